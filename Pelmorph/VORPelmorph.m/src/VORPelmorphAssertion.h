@@ -1,0 +1,20 @@
+// Failure reports of the module's checks.
+//
+// Every check that guards an operation reports its failure here before
+// the operation takes its failure path: a one-line message naming the kind
+// of check, a detail, the source file and the line.
+#pragma once
+
+/// Formats ">> ASSERTION FAILED <kind>: <detail> [File: <file>:<line>].<<"
+/// and hands it to the runtime's error log, or, in the runtime's
+/// development stage, prints it on standard output and hands it to the
+/// abend log. Returns normally; the caller goes on with its failure path.
+void ReportAssertionFailure(const char* kind, const char* detail, const char* file, int line);
+
+/// A handle, interface pointer or key that must not be null was null.
+#define VORReportNullPointer() \
+  ReportAssertionFailure("ON POINTER ", "NULL handler", __FILE__, __LINE__)
+/// A condition or call result that must hold did not.
+#define VORReportFalse() ReportAssertionFailure("BOOL IS FALSE", "", __FILE__, __LINE__)
+/// A request the shape type refuses, with its fixed text.
+#define VORReportRefusal(text) ReportAssertionFailure("", text, __FILE__, __LINE__)

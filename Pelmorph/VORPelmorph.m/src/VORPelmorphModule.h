@@ -1,0 +1,151 @@
+// The module object, its registration table, and the one mechanism every
+// implementation class of the module is declared, registered and bound
+// with (basic object adapter or tie).
+#pragma once
+
+#include <atomic>
+#include <initializer_list>
+#include <mutex>
+#include <new>
+
+#include "VORBaseUnknown.h"
+#include "VORDictionary.h"
+#include "VOROMModule.h"
+#include "VORPelmorphAssertion.h"
+#include "VORPelmorphExport.h"
+#include "VORTie.h"
+
+/// The module object, built over the registration table when the module
+/// is loaded.
+extern VOROMModule g_VORPelmorphModule;
+
+/// Places registration function `fn` in the module's registration table
+/// (section "kvrom"). The linker gathers the entries of all sources in
+/// link order, between the null entries of the first and last source.
+#define VORKvromEntry(fn)                                                       \
+  static VORRegistrationFunction vorKvrom_##fn                                  \
+      __attribute__((used, section("kvrom"), aligned(sizeof(void*)))) = &fn
+
+/// Meta class of an implementation class, created once under om_guard:
+/// fct_RetrieveMetaObject with the first late type, then SetExtensionOf
+/// for each further one.
+VORMetaClass* VORCreateImplementationMeta(std::atomic<VORMetaClass*>& slot, const char* name,
+                                          int typeOfClass, VORMetaClass* (*baseMeta)(),
+                                          std::initializer_list<const char*> lateTypes,
+                                          std::size_t instanceSize);
+
+/// Allocates and constructs a `C` with VORBaseUnknown's allocation
+/// operator, freeing the memory again if construction throws.
+template <class C>
+VORBaseUnknown* VORCreateInstance() {
+  void* memory = VORBaseUnknown::operator new(sizeof(C));
+  try {
+    return new (memory) C();
+  } catch (...) {
+    VORBaseUnknown::operator delete(memory, sizeof(C));
+    throw;
+  }
+}
+
+/// Members of a registered implementation class.
+#define VORDeclareExtensionClass(C)                 \
+ public:                                            \
+  C();                                              \
+  ~C() override;                                    \
+  VORMetaClass* GetMetaObject() const override;     \
+  const char* IsA() const override;                 \
+  int IsAKindOf(const char* name) const override;   \
+  static VORMetaClass* MetaObject();                \
+  static VORBaseUnknown* Creator();                 \
+                                                    \
+ private:                                           \
+  C(const C&) = delete;                             \
+  C& operator=(const C&) = delete
+
+/// Defines them. `BaseMeta` is the function giving the base meta class;
+/// the late types follow, the first one first.
+#define VORImplementExtensionClass(C, TypeOfClass, BaseMeta, ...)                         \
+  C::C() {}                                                                               \
+  C::~C() {}                                                                              \
+  VORMetaClass* C::MetaObject() {                                                         \
+    static std::atomic<VORMetaClass*> slot{nullptr};                                      \
+    VORMetaClass* meta = slot.load(std::memory_order_acquire);                            \
+    if (meta) return meta;                                                                \
+    return VORCreateImplementationMeta(slot, #C, TypeOfClass, &BaseMeta, {__VA_ARGS__},   \
+                                       sizeof(C));                                        \
+  }                                                                                       \
+  VORMetaClass* C::GetMetaObject() const { return MetaObject(); }                         \
+  const char* C::IsA() const { return MetaObject()->GetClassName(); }                     \
+  int C::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }      \
+  VORBaseUnknown* C::Creator() { return VORCreateInstance<C>(); }
+
+/// Binds class C to interface I as a basic object adapter: the exported
+/// creation function CreateBOA<I><C> and its registration.
+#define VORImplementBOA(I, C)                                                             \
+  extern "C" ExportedByVORPelmorph VORBaseUnknown* CreateBOA##I##C(VORBaseUnknown* object, \
+                                                                   VORBaseUnknown* second) { \
+    return ToCreateBOA(object, second, C::MetaObject(), IID_##I, &C::Creator);            \
+  }                                                                                       \
+  static VOROMModule* VORRegister##C() {                                                  \
+    VORMetaClass* interfaceMeta = I::MetaObject();                                        \
+    VORMetaClass* classMeta = C::MetaObject();                                            \
+    VORFillDictionary entry(classMeta, interfaceMeta, &CreateBOA##I##C, nullptr, 1);      \
+    return &g_VORPelmorphModule;                                                          \
+  }                                                                                       \
+  VORKvromEntry(VORRegister##C)
+
+/// Binds class C to interface I through the tie TIE<I><C> (declared with
+/// VORDeclareTie): its meta class, the exported creation function
+/// CreateTIE<I><C> and its registration.
+#define VORImplementTIE(I, C)                                                             \
+  void* TIE##I##C::s_tieClassSlot = nullptr;                                              \
+  VORMetaClass* TIE##I##C::MetaObject() {                                                 \
+    static std::atomic<VORMetaClass*> slot{nullptr};                                      \
+    VORMetaClass* meta = slot.load(std::memory_order_acquire);                            \
+    if (meta) return meta;                                                                \
+    std::lock_guard<VORGuard> lock(om_guard);                                             \
+    meta = slot.load(std::memory_order_relaxed);                                          \
+    if (meta) return meta;                                                                \
+    VORMetaClass* interfaceMeta = I::MetaObject();                                        \
+    VORMetaClass* implementationMeta = C::MetaObject();                                   \
+    meta = Tie_InitMetaObject(IID_##I, #I, interfaceMeta, implementationMeta,             \
+                              VORTypeTie);                                                \
+    slot.store(meta, std::memory_order_release);                                          \
+    return meta;                                                                          \
+  }                                                                                       \
+  extern "C" ExportedByVORPelmorph VORBaseUnknown* CreateTIE##I##C(VORBaseUnknown* object, \
+                                                                   VORBaseUnknown* second) { \
+    if (VORBaseUnknown* linked = Tie_Link(object, second, IID_##I)) return linked;        \
+    void* memory = VORBaseUnknown::operator new(sizeof(TIE##I##C));                       \
+    TIE##I##C* tie;                                                                       \
+    try {                                                                                 \
+      tie = new (memory) TIE##I##C();                                                     \
+    } catch (...) {                                                                       \
+      VORBaseUnknown::operator delete(memory, sizeof(TIE##I##C));                         \
+      throw;                                                                              \
+    }                                                                                     \
+    VORMetaClass* implementationMeta = C::MetaObject();                                   \
+    Tie_Construct(tie, TIE##I##C::MetaObject(), &tie->_tieImpl, 1, object,                \
+                  implementationMeta->GetClassId(), implementationMeta->GetTypeOfClass(), \
+                  &TIE##I##C::s_tieClassSlot, &C::Creator, second, &tie->_tieLast);       \
+    return tie;                                                                           \
+  }                                                                                       \
+  static VOROMModule* VORRegister##C() {                                                  \
+    VORMetaClass* interfaceMeta = I::MetaObject();                                        \
+    VORMetaClass* classMeta = C::MetaObject();                                            \
+    VORFillDictionary entry(classMeta, interfaceMeta, &CreateTIE##I##C, nullptr, 1);      \
+    return &g_VORPelmorphModule;                                                          \
+  }                                                                                       \
+  VORKvromEntry(VORRegister##C)
+
+/// An interface of the module: identifier, statics and special members,
+/// its meta class under the framework name "Pelmorph", and its handle.
+#define VORImplementPelmorphInterface(I) VORImplementInterface(I, "Pelmorph")
+
+/// Registration of an interface of the module in the table.
+#define VORRegisterPelmorphInterface(I)                                                   \
+  static VOROMModule* VORRegisterInterface##I() {                                         \
+    VORFillDictionary entry(&IID_##I, &CLSID_VORMetaClass, I::MetaObject(), nullptr);     \
+    return &g_VORPelmorphModule;                                                          \
+  }                                                                                       \
+  VORKvromEntry(VORRegisterInterface##I)

@@ -1,0 +1,80 @@
+// The feature types the feature modeler knows, declared in one place
+// (VORFeatureCatalog.cpp): for each type its attributes (name, kind,
+// size, whether it aggregates), its knowledge parameters with their
+// defaults, the base type it derives from and the host interfaces its
+// features answer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VORISpecAttrKey.h"
+
+class VORMetaClass;
+
+/// Host interfaces a feature type's features answer besides attribute
+/// access and the feature interface.
+enum VORFeatureTrait : unsigned {
+  VORTraitShape2D = 1u << 0,          ///< VORIDif2DShape
+  VORTraitGroup = 1u << 1,            ///< VORIDifGroup
+  VORTraitSymbolContainer = 1u << 2,  ///< VORIDifSymbolContainer
+  VORTraitRedraw = 1u << 3,           ///< VORIRedrawEvent
+  VORTraitActivation = 1u << 4,       ///< VORIDibComponentActivation
+  VORTraitViewable = 1u << 5,         ///< VORIDibBuildPathFromView
+  VORTraitStretchableParent = 1u << 6 ///< its aggregated features answer VORIDifStretchableComponent
+};
+
+struct VORAttributeDeclaration {
+  std::string name;
+  VORAttrKind kind;
+  int maxSize;        ///< largest count of a list (0: unbounded); 1 for single values
+  bool aggregating;   ///< component values are aggregated (their parent is the feature)
+};
+
+struct VORParameterDeclaration {
+  std::string name;
+  double defaultValue;
+};
+
+class ExportedByVORHost VORFeatureType {
+ public:
+  const std::string& Name() const { return _name; }
+  const VORFeatureType* Base() const { return _base; }
+  unsigned Traits() const { return _traits; }
+  bool HasTrait(VORFeatureTrait t) const { return (_traits & t) != 0; }
+  VORMetaClass* LateType() const { return _lateType; }
+
+  /// Attributes, the base type's first.
+  const std::vector<VORAttributeDeclaration>& Attributes() const { return _attributes; }
+  const std::vector<VORParameterDeclaration>& Parameters() const { return _parameters; }
+  /// Index of attribute `name`, or -1.
+  int AttributeIndex(const char* name) const;
+  /// Index of parameter `name`, or -1.
+  int ParameterIndex(const char* name) const;
+  /// The interned key of attribute `index` (no new reference).
+  VORISpecAttrKey* Key(int index) const { return _keys[static_cast<std::size_t>(index)]; }
+
+ private:
+  friend class VORFeatureCatalog;
+  std::string _name;
+  const VORFeatureType* _base = nullptr;
+  unsigned _traits = 0;
+  VORMetaClass* _lateType = nullptr;
+  std::vector<VORAttributeDeclaration> _attributes;
+  std::vector<VORParameterDeclaration> _parameters;
+  std::vector<VORISpecAttrKey*> _keys;
+};
+
+class ExportedByVORHost VORFeatureCatalog {
+ public:
+  /// The type named `name`, or null.
+  static const VORFeatureType* Find(const char* name);
+  /// Every declared type, in declaration order.
+  static std::vector<const VORFeatureType*> All();
+  /// Declares a further type (tests and tools): attributes and parameters
+  /// come after those of `baseName`'s type, traits are added to the base's.
+  /// Returns null when the name is taken or the base is unknown.
+  static const VORFeatureType* Declare(const char* name, const char* baseName, unsigned traits,
+                                       const std::vector<VORAttributeDeclaration>& attributes,
+                                       const std::vector<VORParameterDeclaration>& parameters);
+};

@@ -1,0 +1,53 @@
+// VOROsmCloningService: clones features with their aggregated content.
+//
+// OpenTransaction names the source and the container that receives the
+// clones; AddFeatureToClone adds a feature to clone; Clone copies each
+// added feature and everything it aggregates (attribute values, knowledge
+// parameters, aggregated features) into the container as new features.
+// References to features inside the cloned set are re-pointed to their
+// clones; references outside it are kept. VisitAssociations calls the
+// visitor once per pair of a cloned feature and its clone, the added
+// features included.
+#pragma once
+
+#include <vector>
+
+#include "VORIContainer.h"
+
+class ExportedByVORHost VOROsmCloningService {
+ public:
+  class ExportedByVORHost Visitor {
+   public:
+    virtual ~Visitor();
+    virtual HRESULT Visit(VORBaseUnknown* item, VORBaseUnknown* itemClone) = 0;
+  };
+
+  VOROsmCloningService();
+  ~VOROsmCloningService();
+  VOROsmCloningService(const VOROsmCloningService&) = delete;
+  VOROsmCloningService& operator=(const VOROsmCloningService&) = delete;
+
+  /// E_INVALIDARG when either is null or `container` is no container;
+  /// E_UNEXPECTED when a transaction is already open.
+  HRESULT OpenTransaction(VORBaseUnknown* source, VORBaseUnknown* container);
+  /// E_INVALIDARG when `feature` is no feature; E_UNEXPECTED outside a
+  /// transaction.
+  HRESULT AddFeatureToClone(VORBaseUnknown* feature, VORBaseUnknown* container);
+  /// Makes the clones. E_UNEXPECTED outside a transaction or when nothing
+  /// was added; E_FAIL when a feature cannot be created in the container.
+  HRESULT Clone();
+  /// The visitor's first negative result stops the visit and is returned.
+  HRESULT VisitAssociations(Visitor& visitor);
+
+ private:
+  struct Pair {
+    VORBaseUnknown_var item;
+    VORBaseUnknown_var clone;
+  };
+  VORIContainer_var _container;
+  VORBaseUnknown_var _source;
+  std::vector<VORBaseUnknown_var> _toClone;
+  std::vector<Pair> _pairs;
+  bool _open = false;
+  bool _cloned = false;
+};

@@ -1,0 +1,105 @@
+// VORMetaClass: what the runtime knows of a class, an interface or a late
+// type (a feature type known by its name).
+//
+// A meta class has an identifier, a name, a base meta class, a type-of-class
+// code and a framework name. An implementation class's meta class also
+// lists the late types it extends; a late type's meta class holds the table
+// of extensions registered for it, read without locks once published.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "VORTypes.h"
+
+class VORBaseUnknown;
+class VORMetaClass;
+
+/// Creation function of an extension, as registered in the dictionary:
+/// given the extended object and a second pointer of the runtime, returns
+/// the interface object with one reference for the caller, or null.
+typedef VORBaseUnknown* (*VORExtensionCreator)(VORBaseUnknown* object, VORBaseUnknown* second);
+
+/// One row of a late type's extension table.
+struct VORExtensionRow {
+  IID iid;
+  VORExtensionCreator create;
+  VORMetaClass* classMeta;
+  VORMetaClass* interfaceMeta;
+};
+
+class ExportedByVORHost VORMetaClass {
+ public:
+  /// `id` may be null: the meta class then carries an identifier made from
+  /// its name.
+  VORMetaClass(const IID* id, const char* name, VORMetaClass* base, VORMetaClass* second,
+               int typeOfClass);
+  ~VORMetaClass();
+  VORMetaClass(const VORMetaClass&) = delete;
+  VORMetaClass& operator=(const VORMetaClass&) = delete;
+
+  void SetFWname(const char* framework);
+  const char* GetFWname() const { return _framework.c_str(); }
+
+  const IID& GetClassId() const { return *_id; }
+  const char* GetClassName() const { return _name.c_str(); }
+  int GetTypeOfClass() const { return _typeOfClass; }
+  VORMetaClass* GetBaseMetaObject() const { return _base; }
+  VORMetaClass* GetSecondMetaObject() const { return _second; }
+  /// Sets the base of a late type (the feature type it derives from).
+  void SetBaseMetaObject(VORMetaClass* base) { _base = base; }
+  std::size_t GetInstanceSize() const { return _instanceSize; }
+  void SetInstanceSize(std::size_t size) { _instanceSize = size; }
+
+  /// Non-zero when `name` is this class's name or that of a base, or of a
+  /// late type this class extends.
+  int IsAKindOf(const char* name) const;
+
+  /// Declares that this implementation class also extends `lateType`.
+  /// Rows already registered for the class are entered for it as well.
+  void SetExtensionOf(VORMetaClass* lateType);
+  int CountExtendedTypes() const { return static_cast<int>(_extendedTypes.size()); }
+  VORMetaClass* GetExtendedType(int i) const { return _extendedTypes[static_cast<std::size_t>(i)]; }
+
+  /// Interface meta class `iid` in this class's base chain, or null.
+  const VORMetaClass* FindInterfaceInChain(const IID& iid) const {
+    for (const VORMetaClass* m = this; m; m = m->_base)
+      if (m->_typeOfClass == VORTypeInterface && *m->_id == iid) return m;
+    return nullptr;
+  }
+
+  /// Extension row registered on this late type for `iid`, or null.
+  /// Lock-free: reads the last published table.
+  const VORExtensionRow* FindExtension(const IID& iid) const {
+    const Table* t = _extensions.load(std::memory_order_acquire);
+    if (!t) return nullptr;
+    for (std::size_t i = 0; i < t->count; ++i)
+      if (t->rows[i].iid.Data1 == iid.Data1 && t->rows[i].iid == iid) return &t->rows[i];
+    return nullptr;
+  }
+
+  /// Runtime-private: publishes `row` in this late type's table.
+  void AddExtensionRow(const VORExtensionRow& row);
+
+  /// Rows this implementation class was registered with (for SetExtensionOf
+  /// after registration).
+  std::vector<VORExtensionRow> registeredRows;
+
+ private:
+  struct Table {
+    std::size_t count;
+    const VORExtensionRow* rows;  // stored right behind the table
+  };
+  IID _ownId;
+  const IID* _id;
+  std::string _name;
+  std::string _framework;
+  VORMetaClass* _base;
+  VORMetaClass* _second;
+  int _typeOfClass;
+  std::size_t _instanceSize = 0;
+  std::vector<VORMetaClass*> _extendedTypes;
+  std::atomic<const Table*> _extensions{nullptr};
+  std::vector<const Table*> _retiredTables;  // freed with the meta class
+};

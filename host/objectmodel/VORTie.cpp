@@ -1,0 +1,142 @@
+// Ties and basic object adapters.
+#include "VORTie.h"
+
+#include <string>
+
+#include "VORBaseUnknown_var.h"
+#include "VORDictionary.h"
+#include "VORLogs.h"
+
+namespace {
+
+// Link of a tie on the component it is bound to; the component's
+// TieLinks() heads a singly linked list of them.
+struct TieLink {
+  const IID* iid;
+  VORBaseUnknown* tie;
+  TieLink* next;
+};
+
+void Unlink(VORBaseUnknown* object, TieLink* link) {
+  if (!object || !link) return;
+  void** head = &object->TieLinks();
+  while (*head) {
+    TieLink* current = static_cast<TieLink*>(*head);
+    if (current == link) {
+      *head = current->next;
+      delete current;
+      return;
+    }
+    head = reinterpret_cast<void**>(&current->next);
+  }
+  VORSysLogError("Tie_Release: tie not linked on its component");
+  delete link;
+}
+
+}  // namespace
+
+VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClass* classMeta,
+                            const IID& iid, VORImplementationCreator creator) {
+  if (!object || !creator) return nullptr;
+  if (classMeta && !classMeta->FindInterfaceInChain(iid)) {
+    std::string text = std::string("ToCreateBOA: ") + classMeta->GetClassName() +
+                       " does not derive from the interface it is registered for";
+    VORSysLogError(text.c_str());
+    return nullptr;
+  }
+  VORBaseUnknown* adapter = creator();
+  if (!adapter) return nullptr;
+  adapter->SetImpl(object);
+  return adapter;
+}
+
+VORMetaClass* Tie_InitMetaObject(const IID& iid, const char* interfaceName,
+                                 VORMetaClass* interfaceMeta, VORMetaClass* implementationMeta,
+                                 int typeOfClass) {
+  std::string name = std::string("TIE") + (interfaceName ? interfaceName : "") +
+                     (implementationMeta ? implementationMeta->GetClassName() : "");
+  VORMetaClass* meta = new VORMetaClass(interfaceMeta ? &interfaceMeta->GetClassId() : &iid,
+                                        name.c_str(), interfaceMeta, implementationMeta,
+                                        typeOfClass);
+  if (implementationMeta) meta->SetFWname(implementationMeta->GetFWname());
+  AddDictionary(nullptr, &CLSID_VORMetaClass, name.c_str(), "MetaObject", nullptr, meta, nullptr,
+                nullptr, 1, 0, 2, nullptr);
+  return meta;
+}
+
+VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid) {
+  if (!object) return nullptr;
+  for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
+    if (*link->iid == iid) {
+      link->tie->AddRef();
+      return link->tie;
+    }
+  }
+  return nullptr;
+}
+
+void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** implementationSlot,
+                   int link, VORBaseUnknown* object, const IID&, int, void** classSlot,
+                   VORImplementationCreator creator, VORBaseUnknown*, void** lastSlot) {
+  if (!tie || !tieMeta || !implementationSlot || !object || !creator) {
+    VORSysLogError("Tie_Construct: incomplete tie");
+    return;
+  }
+  if (classSlot && !*classSlot) *classSlot = tieMeta;
+  tie->SetImpl(object);
+  VORBaseUnknown* impl = creator();
+  if (impl) impl->SetImpl(object);
+  *implementationSlot = impl;
+  if (link && lastSlot) {
+    TieLink* node = new TieLink{&tieMeta->GetClassId(), tie,
+                                static_cast<TieLink*>(object->TieLinks())};
+    object->TieLinks() = node;
+    *lastSlot = node;
+  }
+}
+
+HRESULT Tie_Query(VORBaseUnknown* tie, VORMetaClass* tieMeta, const IID& iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (tieMeta && tieMeta->GetClassId() == iid) {
+    tie->AddRef();
+    *out = tie;
+    return S_OK;
+  }
+  VORBaseUnknown* object = tie->GetImpl(0);
+  if (!object || object == tie) return E_NOINTERFACE;
+  return object->QueryInterface(iid, out);
+}
+
+ULONG Tie_AddRef(VORBaseUnknown*, VORTieRefCount* refSlot) {
+  return refSlot->fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot, void** lastSlot) {
+  ULONG before = refSlot->fetch_sub(1, std::memory_order_acq_rel);
+  if (before == 0) {
+    refSlot->store(0, std::memory_order_relaxed);
+    VORSysLogError("Tie_Release: release of a tie that holds no reference");
+    return 1;  // not deleted again
+  }
+  if (before == 1 && lastSlot && *lastSlot) {
+    Unlink(tie->GetImpl(0), static_cast<TieLink*>(*lastSlot));
+    *lastSlot = nullptr;
+  }
+  return before - 1;
+}
+
+void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass*, VORBaseUnknown** implementationSlot,
+                  void** lastSlot) {
+  if (lastSlot && *lastSlot) {
+    Unlink(tie->GetImpl(0), static_cast<TieLink*>(*lastSlot));
+    *lastSlot = nullptr;
+  }
+  if (implementationSlot && *implementationSlot) {
+    VORBaseUnknown* impl = *implementationSlot;
+    *implementationSlot = nullptr;
+    impl->Release();
+  }
+}
+
+void Tie_StackCtx::RaiseUnbound() { VORBaseUnknown_var::ThrowErrorNullVar(); }

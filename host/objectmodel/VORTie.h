@@ -1,0 +1,128 @@
+// Ties and basic object adapters: the two ways an implementation class is
+// bound to the interface it implements on a feature.
+//
+// A basic object adapter is its own interface object: ToCreateBOA creates
+// it, binds it to the feature and hands it out. A tie is a small object
+// that derives from the interface and forwards every operation by name to
+// an implementation object; the runtime links it to the feature so that a
+// second query finds the same tie (Tie_Link). A tie keeps three slots for
+// the runtime: its implementation, its reference count and a last slot
+// (its link on the feature).
+#pragma once
+
+#include <atomic>
+
+#include "VORBaseUnknown.h"
+#include "VORMetaClass.h"
+
+/// Creator of an implementation object: allocates and constructs it.
+typedef VORBaseUnknown* (*VORImplementationCreator)();
+
+/// Reference-count slot of a tie.
+typedef std::atomic<ULONG> VORTieRefCount;
+
+/// Creates `creator()`, binds it to `object` and returns it as the
+/// interface `iid` with one reference, or null when it cannot.
+ExportedByVORHost VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown* second,
+                                              VORMetaClass* classMeta, const IID& iid,
+                                              VORImplementationCreator creator);
+
+/// Meta class of a tie class.
+ExportedByVORHost VORMetaClass* Tie_InitMetaObject(const IID& iid, const char* interfaceName,
+                                                   VORMetaClass* interfaceMeta,
+                                                   VORMetaClass* implementationMeta,
+                                                   int typeOfClass);
+
+/// The tie of interface `iid` already bound to `object`, with one more
+/// reference, or null.
+ExportedByVORHost VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown* second,
+                                           const IID& iid);
+
+/// Sets up a newly constructed tie: creates its implementation with
+/// `creator`, binds tie and implementation to `object`, and, when `link`
+/// is non-zero, links the tie to `object` for Tie_Link.
+ExportedByVORHost void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
+                                     VORBaseUnknown** implementationSlot, int link,
+                                     VORBaseUnknown* object, const IID& implementationId,
+                                     int implementationType, void** classSlot,
+                                     VORImplementationCreator creator, VORBaseUnknown* second,
+                                     void** lastSlot);
+
+ExportedByVORHost HRESULT Tie_Query(VORBaseUnknown* tie, VORMetaClass* tieMeta, const IID& iid,
+                                    void** out);
+ExportedByVORHost ULONG Tie_AddRef(VORBaseUnknown* tie, VORTieRefCount* refSlot);
+/// Returns the references left; 0 means the tie is no longer used and has
+/// been unlinked: its owner deletes it.
+ExportedByVORHost ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot,
+                                    void** lastSlot);
+/// Releases what Tie_Construct set up (the implementation object).
+ExportedByVORHost void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
+                                    VORBaseUnknown** implementationSlot, void** lastSlot);
+
+/// Context of one forwarded call.
+class ExportedByVORHost Tie_StackCtx {
+ public:
+  Tie_StackCtx() noexcept {}
+  ~Tie_StackCtx() {}
+  Tie_StackCtx(const Tie_StackCtx&) = delete;
+  Tie_StackCtx& operator=(const Tie_StackCtx&) = delete;
+
+  /// The implementation object of a tie, given its class slot and its
+  /// implementation slot.
+  VORBaseUnknown* Run(void** classSlot, VORBaseUnknown** implementationSlot) {
+    (void)classSlot;
+    VORBaseUnknown* impl = *implementationSlot;
+    if (!impl) RaiseUnbound();
+    return impl;
+  }
+
+ private:
+  [[noreturn]] static void RaiseUnbound();
+};
+
+/// The three runtime slots and the base operations every tie class has.
+/// `TieClass` is the tie's own name; used inside the tie class body.
+#define VORTieRuntimeSlots(TieClass)                                              \
+ public:                                                                          \
+  TieClass() : _tieImpl(nullptr), _tieRefCount(1), _tieLast(nullptr) {}           \
+  ~TieClass() override {                                                          \
+    Tie_Destruct(this, MetaObject(), &_tieImpl, &_tieLast);                       \
+  }                                                                               \
+  HRESULT QueryInterface(const IID& iid, void** out) override {                   \
+    return Tie_Query(this, MetaObject(), iid, out);                               \
+  }                                                                               \
+  using VORBaseUnknown::QueryInterface;                                           \
+  ULONG AddRef() override { return Tie_AddRef(this, &_tieRefCount); }             \
+  ULONG Release() override {                                                      \
+    ULONG left = Tie_Release(this, &_tieRefCount, &_tieLast);                     \
+    if (left == 0) delete this;                                                   \
+    return left;                                                                  \
+  }                                                                               \
+  VORMetaClass* GetMetaObject() const override { return MetaObject(); }           \
+  static VORMetaClass* MetaObject();                                              \
+  VORBaseUnknown* _tieImpl;                                                       \
+  VORTieRefCount _tieRefCount;                                                    \
+  void* _tieLast
+
+/// Declares one operation pure virtual, for an interface's operation list.
+#define VORDeclarePureOperation(Result, Name, Params, Args) virtual Result Name Params = 0;
+
+/// Forwards one operation by name to the tie's implementation object.
+#define VORTieForwardOperation(Result, Name, Params, Args)                              \
+  Result Name Params override {                                                         \
+    Tie_StackCtx ctx;                                                                   \
+    return static_cast<TieImplementation*>(ctx.Run(&s_tieClassSlot, &_tieImpl))->Name Args; \
+  }
+
+/// Declares tie class TIE<I><Impl>, which forwards every operation of
+/// interface I (its list I##_Operations) to an Impl object.
+#define VORDeclareTie(ExportMacro, I, Impl)          \
+  class ExportMacro TIE##I##Impl : public I {        \
+    VORTieRuntimeSlots(TIE##I##Impl);                \
+                                                     \
+   public:                                           \
+    typedef Impl TieImplementation;                  \
+    /* per-tie-class slot the runtime fills */       \
+    static void* s_tieClassSlot;                     \
+    I##_Operations(VORTieForwardOperation)           \
+  }
