@@ -3,7 +3,7 @@
 
 #include "PelmorphTestSupport.h"
 #include "VORDibCoordConverter.h"
-#include "ViewTestComponents.h"
+#include "DiagramTestComponents.h"
 
 namespace {
 constexpr double kEps = 1e-12;

@@ -3,7 +3,7 @@
 
 #include "PelmorphTestSupport.h"
 #include "VORPathElement.h"
-#include "ViewTestComponents.h"
+#include "DiagramTestComponents.h"
 
 TEST(VORPathElement, ElementsAndPlacementsInOrder) {
   LiveComponentsScope scope;

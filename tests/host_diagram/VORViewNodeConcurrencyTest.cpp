@@ -9,7 +9,7 @@
 #include "PelmorphTestSupport.h"
 #include "VORPathElement.h"
 #include "VORViewNode.h"
-#include "ViewTestComponents.h"
+#include "DiagramTestComponents.h"
 
 namespace {
 constexpr int kReaders = 4;

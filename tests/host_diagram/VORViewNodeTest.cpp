@@ -11,7 +11,7 @@
 #include "VORIPLMNavInstance.h"
 #include "VORPathElement.h"
 #include "VORViewNode.h"
-#include "ViewTestComponents.h"
+#include "DiagramTestComponents.h"
 
 namespace {
 constexpr double kEps = 1e-12;
