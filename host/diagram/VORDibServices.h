@@ -35,6 +35,8 @@ class ExportedByVORHost VORIDibModificationRecorder : public VORBaseUnknown {
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibModificationRecorder);
 
+/// Answered by view nodes (their own path) and by features shown in a
+/// view; a feature answers it with VORViewNode::BuildPathOf.
 class ExportedByVORHost VORIDibBuildPathFromView : public VORBaseUnknown {
   VORDeclareInterface(VORIDibBuildPathFromView);
 
@@ -45,11 +47,15 @@ class ExportedByVORHost VORIDibBuildPathFromView : public VORBaseUnknown {
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibBuildPathFromView);
 
+/// Location and display scale of a component of a view. A failing call
+/// leaves its outputs untouched.
 class ExportedByVORHost VORIDibPosition2D : public VORBaseUnknown {
   VORDeclareInterface(VORIDibPosition2D);
 
  public:
+  /// The component's location (a navigation instance's, for view nodes).
   virtual HRESULT GetLocation(double& x, double& y) = 0;
+  /// The scale the component is displayed at (a view's top).
   virtual HRESULT GetScale(double& scale) = 0;
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibPosition2D);
