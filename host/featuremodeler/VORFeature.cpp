@@ -392,11 +392,21 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
     for (VORFeature* p = this; p; p = p->_parent)
       if (p == child) return E_INVALIDARG;  // would aggregate itself or an ancestor
   }
+  if (s.storage == VORAttributeSlot::ComponentList && index > 0 &&
+      At<ComponentVector>(s.offset)[static_cast<std::size_t>(index - 1)] == value)
+    return S_OK;    // already there: moving it first would shift the list under the index
   value->AddRef();  // the reference the attribute keeps; also holds it while it moves
   if (aggregating && child && child->_parent) {
     if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value) {
       value->Release();
       return S_OK;  // already aggregated here
+    }
+    if (child->_parent == this && s.storage == VORAttributeSlot::ComponentList && index > 0) {
+      // Moving within this list: the element the index names moves up by
+      // one once the feature is taken out in front of it.
+      const ComponentVector& values = At<ComponentVector>(s.offset);
+      auto at = std::find(values.begin(), values.end(), value);
+      if (at != values.end() && at - values.begin() < index - 1) --index;
     }
     child->_parent->RemoveAggregated(child);
   }
@@ -407,7 +417,6 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
     if (old) ReleaseValue(a, old);
   } else {
     ComponentVector& values = At<ComponentVector>(s.offset);
-    if (index > static_cast<int>(values.size())) index = 0;  // the move shortened the list
     if (index == 0) {
       values.push_back(value);
     } else {
