@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "VORAttributeKey.h"
@@ -47,21 +48,22 @@ typedef std::vector<VORISpecObject*> ComponentVector;
 class VORFeature::ChangeScope {
  public:
   ChangeScope(VORFeature* feature, int index, bool parameter = false)
-      : _feature(feature), _index(index), _parameter(parameter), _active(feature->IsJournaling()) {
-    if (!_active) return;
+      : _feature(feature), _index(index), _parameter(parameter) {
+    if (!feature->IsJournaling()) return;
+    _before.emplace();
     if (_parameter)
-      _feature->TakeParameterSnapshot(_index, _before);
+      _feature->TakeParameterSnapshot(_index, *_before);
     else
-      _feature->TakeSnapshot(_index, _before);
+      _feature->TakeSnapshot(_index, *_before);
   }
   ~ChangeScope() {
-    if (!_active) return;
+    if (!_before) return;
     VORAttributeSnapshot after;
     if (_parameter)
       _feature->TakeParameterSnapshot(_index, after);
     else
       _feature->TakeSnapshot(_index, after);
-    _feature->_container->Journal(_feature, _index, _parameter, std::move(_before),
+    _feature->_container->Journal(_feature, _index, _parameter, std::move(*_before),
                                   std::move(after));
   }
   ChangeScope(const ChangeScope&) = delete;
@@ -71,8 +73,7 @@ class VORFeature::ChangeScope {
   VORFeature* _feature;
   int _index;
   bool _parameter;
-  bool _active;
-  VORAttributeSnapshot _before;
+  std::optional<VORAttributeSnapshot> _before;  // made only while journaling
 };
 
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
@@ -684,7 +685,9 @@ HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
 }
 
 HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
-  VORFeature* target = From(feature);
+  // The feature is nearly always the recorder's own; only another one needs
+  // the cast.
+  VORFeature* target = feature == _owner ? _owner : From(feature);
   if (!target) return E_INVALIDARG;
   target->AddModification();
   if (target->_container) target->_container->CloseStep();
