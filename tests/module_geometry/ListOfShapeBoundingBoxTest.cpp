@@ -1,9 +1,9 @@
 // The box around a list of shapes, each placed by its own matrix.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "GeometryTestShapes.h"
 #include "PelmorphTestSupport.h"
@@ -86,25 +86,52 @@ TEST_F(ListOfShapeBoundingBoxTest, BoxOfTheListAndWhatAShapeThatCannotBeMeasured
   const Row rows[] = {
       {"one rectangle", {rectangle}, 0, AxisBox(8, 12, 4, 6), 0, ""},
       {"one rectangle with the origin", {rectangle}, 1, AxisBox(0, 12, 0, 6), 0, ""},
-      {"two rectangles", {rectangle, {"DifRectangle", -3, 0, 4, 2, 0}}, 0, AxisBox(-5, 12, -1, 6),
-       0, ""},
-      {"two rectangles with the origin", {{"DifRectangle", 10, 5, 4, 2, 0}, {"DifRectangle", 20, 8, 2, 2, 0}},
-       1, AxisBox(0, 21, 0, 9), 0, ""},
-      {"a quarter-turned rectangle", {{"DifRectangle", 0, 0, 4, 2, 90}}, 0, AxisBox(-1, 1, -2, 2),
-       0, ""},
+      {"two rectangles",
+       {rectangle, {"DifRectangle", -3, 0, 4, 2, 0}},
+       0,
+       AxisBox(-5, 12, -1, 6),
+       0,
+       ""},
+      {"two rectangles with the origin",
+       {{"DifRectangle", 10, 5, 4, 2, 0}, {"DifRectangle", 20, 8, 2, 2, 0}},
+       1,
+       AxisBox(0, 21, 0, 9),
+       0,
+       ""},
+      {"a quarter-turned rectangle",
+       {{"DifRectangle", 0, 0, 4, 2, 90}},
+       0,
+       AxisBox(-1, 1, -2, 2),
+       0,
+       ""},
       {"empty list", {}, 0, kUntouched, 0, ""},
       {"empty list with the origin", {}, 1, kUntouched, 0, ""},
       {"a point first", {point, rectangle}, 0, kUntouched, 1, "ON POINTER "},
       {"a point second", {rectangle, point}, 0, AxisBox(8, 12, 4, 6), 1, "ON POINTER "},
-      {"first placement fails", {{"TestRectangleMatrixFails", 0, 0, 0, 0, 0}, rectangle}, 0,
-       kUntouched, 1, "BOOL IS FALSE"},
-      {"a later placement fails", {rectangle, {"TestRectangleMatrixFails", 0, 0, 0, 0, 0}}, 0,
-       AxisBox(8, 12, 4, 6), 1, "BOOL IS FALSE"},
-      {"first without shape access", {{"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}, rectangle},
-       0, kUntouched, 1, "ON POINTER "},
+      {"first placement fails",
+       {{"TestRectangleMatrixFails", 0, 0, 0, 0, 0}, rectangle},
+       0,
+       kUntouched,
+       1,
+       "BOOL IS FALSE"},
+      {"a later placement fails",
+       {rectangle, {"TestRectangleMatrixFails", 0, 0, 0, 0, 0}},
+       0,
+       AxisBox(8, 12, 4, 6),
+       1,
+       "BOOL IS FALSE"},
+      {"first without shape access",
+       {{"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}, rectangle},
+       0,
+       kUntouched,
+       1,
+       "ON POINTER "},
       // A later shape without shape access is measured in the common frame.
       {"a later one without shape access",
-       {rectangle, {"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}}, 0, AxisBox(-1, 12, -1, 6), 0,
+       {rectangle, {"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}},
+       0,
+       AxisBox(-1, 12, -1, 6),
+       0,
        ""},
   };
   for (const Row& row : rows) {

@@ -1,8 +1,8 @@
 // Cloning the representations of one representation set onto another.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "DibShapeRepServices.h"
 #include "PelmorphTestSupport.h"
@@ -148,8 +148,8 @@ TEST_F(RepresentationCloningTest, ClonesMainAndComplementaryRepresentations) {
       SCOPED_TRACE("clone " + std::to_string(i));
       EXPECT_FALSE(Same(clones[i], first));
       EXPECT_FALSE(Same(clones[i], second));
-      VORIContainer_var home = TakeHandedOut<VORIContainer_var>(
-          VORISpecObject_var(clones[i])->GetContainer());
+      VORIContainer_var home =
+          TakeHandedOut<VORIContainer_var>(VORISpecObject_var(clones[i])->GetContainer());
       EXPECT_TRUE(Same(home, targetContainer));
       EXPECT_EQ(Activations(clones[i]), 1);
       EXPECT_EQ(Activations(GeometriesOf(clones[i])[1]), 1);
