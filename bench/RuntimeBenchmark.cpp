@@ -25,7 +25,7 @@ const Loaded g_loaded;
 // First query: each query goes to a feature not queried before, so the
 // tie is made (and released again when the handle goes).
 void BM_QueryTieFirst(benchmark::State& state) {
-  VORIContainer_var container = VORFeatureContainer::New();
+  VORIContainer_var container;
   constexpr std::size_t kBatch = 1024;
   std::vector<VORISpecObject*> features;
   std::size_t next = kBatch;
@@ -34,6 +34,7 @@ void BM_QueryTieFirst(benchmark::State& state) {
       state.PauseTiming();
       for (VORISpecObject* f : features) f->Release();
       features.clear();
+      container = VORFeatureContainer::New();  // the last batch's features go with the old one
       for (std::size_t i = 0; i < kBatch; ++i)
         features.push_back(container->CreateFeature("DifRectangle", nullptr));
       next = 0;
