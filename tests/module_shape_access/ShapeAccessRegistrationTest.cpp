@@ -2,7 +2,6 @@
 // shape type, how it is bound, and that a tie is found again on the same
 // feature.
 #include "ShapeFeatures.h"
-#include "VORDifPointExtI2DShapeAccess.h"
 #include "VORDictionary.h"
 #include "VORDifPolylineExtIDif2DShapeAccess.h"
 #include "VORDifRectangleExtIDif2DShapeAccess.h"
@@ -42,9 +41,8 @@ TEST_F(ShapeAccessRegistration, EachShapeTypeReachesItsClass) {
       {"DifArcEllipse", "VOREDif2DShapeAccess", "TIEVORIDif2DShapeAccessVOREDif2DShapeAccess",
        &ImplementationOf<TIEVORIDif2DShapeAccessVOREDif2DShapeAccess>, 3},
       {"DifPoint", "VORDifPointExtI2DShapeAccess", "VORDifPointExtI2DShapeAccess",
-       [](VORIDif2DShapeAccess* shape) -> VORBaseUnknown* {
-         return static_cast<VORDifPointExtI2DShapeAccess*>(shape);
-       },
+       // A basic object adapter is its own interface object.
+       [](VORIDif2DShapeAccess* shape) -> VORBaseUnknown* { return shape; },
        4},
   };
   for (const Row& row : rows) {
