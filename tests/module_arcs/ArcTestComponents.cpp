@@ -108,8 +108,12 @@ class ScriptedArcEllipseAccess : public VORIDifArcEllipseAccess {
 template <int Tag>
 class ScriptedShapeAccess : public VORIDif2DShapeAccess {
  public:
-  HRESULT SetWidth(double width) override { return Record("SetWidth", width, TheShapeAccessScript().widthResult); }
-  HRESULT SetHeight(double height) override { return Record("SetHeight", height, TheShapeAccessScript().heightResult); }
+  HRESULT SetWidth(double width) override {
+    return Record("SetWidth", width, TheShapeAccessScript().widthResult);
+  }
+  HRESULT SetHeight(double height) override {
+    return Record("SetHeight", height, TheShapeAccessScript().heightResult);
+  }
   HRESULT GetPosition(VORMathPoint2D&) override { return E_NOTIMPL; }
   HRESULT SetPosition(const VORMathPoint2D&) override { return E_NOTIMPL; }
   HRESULT GetWidth(double&) override { return E_NOTIMPL; }

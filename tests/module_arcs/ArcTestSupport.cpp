@@ -59,7 +59,9 @@ std::string ReportIn(const char* kind, const char* detail, const char* file) {
 
 }  // namespace
 
-std::string PointerReport(const char* file) { return ReportIn("ON POINTER ", "NULL handler", file); }
+std::string PointerReport(const char* file) {
+  return ReportIn("ON POINTER ", "NULL handler", file);
+}
 
 std::string FalseReport(const char* file) { return ReportIn("BOOL IS FALSE", "", file); }
 

@@ -27,15 +27,15 @@ struct Angles {
   std::function<HRESULT(double&)> getStart, getEnd;
 };
 
-Angles CircleAngles(VORIDifArcCircleAccess_var a) {
-  return {[a](double v) { return a->SetStartAngle(v); }, [a](double v) { return a->SetEndAngle(v); },
-          [a](double& v) { return a->GetStartAngle(v); }, [a](double& v) { return a->GetEndAngle(v); }};
+template <class Handle>
+Angles AnglesOf(Handle a) {
+  return {[a](double v) { return a->SetStartAngle(v); },
+          [a](double v) { return a->SetEndAngle(v); },
+          [a](double& v) { return a->GetStartAngle(v); },
+          [a](double& v) { return a->GetEndAngle(v); }};
 }
-
-Angles EllipseAngles(VORIDifArcEllipseAccess_var a) {
-  return {[a](double v) { return a->SetStartAngle(v); }, [a](double v) { return a->SetEndAngle(v); },
-          [a](double& v) { return a->GetStartAngle(v); }, [a](double& v) { return a->GetEndAngle(v); }};
-}
+Angles CircleAngles(VORIDifArcCircleAccess_var a) { return AnglesOf(a); }
+Angles EllipseAngles(VORIDifArcEllipseAccess_var a) { return AnglesOf(a); }
 
 TEST(ArcAngles, StoredAsPassedWithOneEventPerWrite) {
   LiveComponentsScope live;
@@ -113,8 +113,8 @@ TEST(ArcAngles, FailuresLeaveTheCallersValueAndSendNoEvent) {
     ASSERT_NE(raw, nullptr);
     VORBaseUnknown_var tie(raw);
     raw->Release();
-    const Angles angles =
-        c.ellipse ? EllipseAngles(VORIDifArcEllipseAccess_var(tie)) : CircleAngles(VORIDifArcCircleAccess_var(tie));
+    const Angles angles = c.ellipse ? EllipseAngles(VORIDifArcEllipseAccess_var(tie))
+                                    : CircleAngles(VORIDifArcCircleAccess_var(tie));
     const int events = VORDibModelerUndoRedoServices::CountModificationEvents(c.component);
     for (int which = 0; which < 2; ++which) {
       SCOPED_TRACE(which == 0 ? "start" : "end");
