@@ -19,13 +19,19 @@ extern ExportedByVORHost IID IID_VORIDibComponentActivation;
 extern ExportedByVORHost IID IID_VORIRedrawEvent;
 
 /// Receives the modification events of a feature. Host features answer it
-/// through their container's undo history.
+/// through their container's undo history. The feature modeler implements
+/// both operations: VORDibModelerUndoRedoServices asks the recorder of a
+/// feature (queried on the feature's identity) to record, and to count.
 class ExportedByVORHost VORIDibModificationRecorder : public VORBaseUnknown {
   VORDeclareInterface(VORIDibModificationRecorder);
 
  public:
-  /// Records one undoable modification of `feature`; negative when refused.
+  /// Records one undoable modification of `feature` and closes one undo
+  /// step; negative when refused (then nothing is counted).
   virtual HRESULT RecordModification(VORBaseUnknown* feature) = 0;
+  /// Modifications recorded for `feature` so far (the count each accepted
+  /// RecordModification raised by one); 0 for a feature never modified.
+  virtual int CountRecordedModifications(VORBaseUnknown* feature) = 0;
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibModificationRecorder);
 
