@@ -10,7 +10,9 @@ class ExportedByVORHost VORDibCoordConverter {
  public:
   VORDibCoordConverter();
   ~VORDibCoordConverter();
-  /// Takes the path whose placements are composed.
+  /// Takes the path whose placements are composed (a path of one element
+  /// or none converts nothing). Until a path is given, LeafToTop is the
+  /// identity.
   void ModifyBasePath(const VORPathElement& path);
   VORMathTransformation2D LeafToTop(const VORMathTransformation2D& value) const;
   /// Vectors: the linear part only.

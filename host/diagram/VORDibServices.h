@@ -35,6 +35,8 @@ class ExportedByVORHost VORIDibModificationRecorder : public VORBaseUnknown {
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibModificationRecorder);
 
+/// Answered by view nodes (their own path) and by features shown in a
+/// view; a feature answers it with VORViewNode::BuildPathOf.
 class ExportedByVORHost VORIDibBuildPathFromView : public VORBaseUnknown {
   VORDeclareInterface(VORIDibBuildPathFromView);
 
@@ -45,11 +47,15 @@ class ExportedByVORHost VORIDibBuildPathFromView : public VORBaseUnknown {
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibBuildPathFromView);
 
+/// Location and display scale of a component of a view. A failing call
+/// leaves its outputs untouched.
 class ExportedByVORHost VORIDibPosition2D : public VORBaseUnknown {
   VORDeclareInterface(VORIDibPosition2D);
 
  public:
+  /// The component's location (a navigation instance's, for view nodes).
   virtual HRESULT GetLocation(double& x, double& y) = 0;
+  /// The scale the component is displayed at (a view's top).
   virtual HRESULT GetScale(double& scale) = 0;
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibPosition2D);
@@ -90,10 +96,11 @@ class ExportedByVORHost VORDibModelerUndoRedoServices {
 class ExportedByVORHost VORDibPositioningToolbox {
  public:
   /// Writes the translation (x, y) into coefficients 4 and 5; the others
-  /// are kept.
+  /// are kept. E_INVALIDARG, nothing written, for null coefficients.
   static HRESULT SetTranslation(double coefficients[6], double x, double y);
   /// Writes a rotation by `radians` into the linear part (coefficients 0
-  /// to 3); the translation is kept.
+  /// to 3: a = cos, b = -sin, c = sin, d = cos); the translation is kept.
+  /// E_INVALIDARG, nothing written, for null coefficients.
   static HRESULT SetRotation(double coefficients[6], double radians);
 };
 
@@ -103,7 +110,8 @@ class ExportedByVORHost VORDibTolerances {
  public:
   explicit VORDibTolerances(double factor = 1.0);
   /// A small positive tolerance times the factor: 1e-9 radians for
-  /// angles (type 1), 1e-9 model units for lengths (type 2).
+  /// angles (type 1), 1e-9 model units for lengths (type 2 and any
+  /// other).
   double GetTolerance(DibToleranceType type) const;
 
  private:
@@ -115,11 +123,15 @@ class ExportedByVORHost VORDibFeatPropertiesServices {
   /// Key of attribute `name` of `feature`; null when the feature has no
   /// attribute access or no such attribute.
   static VORISpecAttrKey_var GetKey(VORBaseUnknown* feature, const char* name);
-  /// Appends `value` to the feature list `name` of `feature`.
+  /// Appends `value` to the feature list `name` of `feature` (sets it, for
+  /// a single feature attribute); otherwise the attribute access's code.
   /// E_INVALIDARG for a null pointer or a value that is no feature,
   /// E_UNEXPECTED without attribute access or attribute.
   static HRESULT AddFeature(VORBaseUnknown* feature, const char* name, VORBaseUnknown* value);
-  /// Appends the features of list `name` of `feature` to `list`, in order.
+  /// Appends the features of list `name` of `feature` to `list`, in order
+  /// (empty places are skipped). E_INVALIDARG for a null pointer,
+  /// E_UNEXPECTED without attribute access or attribute; `list` is
+  /// untouched on failure.
   static HRESULT GetFeatureList(VORBaseUnknown* feature, const char* name,
                                 VORListValVORBaseUnknown_var& list);
 };

@@ -1,0 +1,97 @@
+// VORViewNode: creating view nodes, showing features at them, and the
+// paths of features from the top of their view.
+#include "VORViewNode.h"
+
+#include <vector>
+
+#include "VORISpecObject.h"
+#include "VORPathElement.h"
+#include "VORShownFeatureRegistry.h"
+#include "VORViewNodeComponent.h"
+
+namespace {
+// A feature chain deeper than this is taken as a cycle of parents.
+constexpr int kMaxFeatureDepth = 4096;
+
+// The aggregating feature of `feature` as an identity, or null.
+VORBaseUnknown_var ParentOf(VORBaseUnknown* feature) {
+  VORISpecObject_var spec(feature);
+  if (!spec) return VORBaseUnknown_var();
+  VORISpecObject* parent = spec->GetParentFeature();
+  if (!parent) return VORBaseUnknown_var();
+  VORBaseUnknown_var identity(VORBaseUnknown::Identity(parent));
+  parent->Release();
+  return identity;
+}
+}  // namespace
+
+VORBaseUnknown* VORViewNode::CreateTop(const char* name, bool hasScale, double scale) {
+  return static_cast<VORIDibBuildPathFromView*>(new VORViewNodeComponent(
+      name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
+}
+
+VORBaseUnknown* VORViewNode::CreateChild(VORBaseUnknown* parent, const char* name,
+                                         const VORMathTransformation2D& placement) {
+  VORViewNodeComponent* parentNode = VORViewNodeComponent::FromComponent(parent);
+  if (!parentNode) return nullptr;
+  auto* child = new VORViewNodeComponent(name, parentNode, placement, false, false, 1.0);
+  parentNode->AdoptChild(child);
+  return static_cast<VORIDibBuildPathFromView*>(child);
+}
+
+bool VORViewNode::SetNavigationInstance(VORBaseUnknown* node, double x, double y) {
+  VORViewNodeComponent* viewNode = VORViewNodeComponent::FromComponent(node);
+  if (!viewNode) return false;
+  viewNode->SetNavigationInstance(x, y);
+  return true;
+}
+
+bool VORViewNode::Show(VORBaseUnknown* node, VORBaseUnknown* feature,
+                       const VORMathTransformation2D& placement) {
+  VORViewNodeComponent* viewNode = VORViewNodeComponent::FromComponent(node);
+  if (!viewNode || !feature) return false;
+  VORShownFeatureRegistry::Show(viewNode, VORBaseUnknown::Identity(feature), placement);
+  return true;
+}
+
+void VORViewNode::Hide(VORBaseUnknown* feature) {
+  if (!feature) return;
+  VORShownFeatureRegistry::Hide(VORBaseUnknown::Identity(feature));
+}
+
+HRESULT VORViewNode::BuildPathOf(VORBaseUnknown* feature, VORPathElement& path) {
+  if (!feature) return E_INVALIDARG;
+  // From `feature` up to the first feature that is shown.
+  std::vector<VORBaseUnknown_var> chain;
+  VORBaseUnknown_var current(VORBaseUnknown::Identity(feature));
+  VORMathTransformation2D placement;
+  VORBaseUnknown_var node;
+  while (current) {
+    if (static_cast<int>(chain.size()) >= kMaxFeatureDepth) return E_FAIL;
+    chain.push_back(current);
+    VORViewNodeComponent* found = VORShownFeatureRegistry::Find(current, placement);
+    if (found) {
+      node = static_cast<VORIDibBuildPathFromView*>(found);
+      found->Release();
+      break;
+    }
+    current = ParentOf(current);
+  }
+  if (!node) return E_FAIL;
+  VORPathElement built;
+  if (FAILED(VORViewNodeComponent::FromComponent(node)->BuildPath(built))) return E_FAIL;
+  built.AddChildElement(chain.back(), placement);
+  for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+    built.AddChildElement(*it, VORMathTransformation2D());
+  for (int index = 0; index < built.GetSize(); ++index)
+    path.AddChildElement(built[index], built.GetPlacement(index));
+  return S_OK;
+}
+
+HRESULT VORViewNode::BuildPathOfNode(VORBaseUnknown* node, VORPathElement& path) {
+  VORViewNodeComponent* viewNode = VORViewNodeComponent::FromComponent(node);
+  if (!viewNode) return E_INVALIDARG;
+  return viewNode->BuildPath(path);
+}
+
+int VORViewNode::CountShownFeatures() { return VORShownFeatureRegistry::Count(); }

@@ -1,0 +1,114 @@
+// VORViewNodeComponent: tree, placement, navigation location and scale of
+// a view node.
+#include "VORViewNodeComponent.h"
+
+#include "VORIPLMNavInstance.h"
+#include "VORPathElement.h"
+#include "VORShownFeatureRegistry.h"
+#include "VORViewNodeNavInstance.h"
+#include "VORViewNodePosition.h"
+
+namespace {
+// A view deeper than this is taken as a corrupted parent chain.
+constexpr int kMaxViewDepth = 4096;
+}  // namespace
+
+VORViewNodeComponent::VORViewNodeComponent(const char* name, VORViewNodeComponent* parent,
+                                           const VORMathTransformation2D& placement, bool isTop,
+                                           bool hasScale, double scale)
+    : _name(name ? name : ""),
+      _parent(parent),
+      _placement(placement),
+      _isTop(isTop),
+      _hasScale(hasScale),
+      _scale(scale) {}
+
+VORViewNodeComponent::~VORViewNodeComponent() {
+  VORShownFeatureRegistry::HideAllAt(this);
+  std::vector<VORViewNodeComponent*> children;
+  {
+    std::lock_guard<std::mutex> lock(_childrenGuard);
+    children.swap(_children);
+  }
+  // A child someone else still holds stays alive, detached from the view.
+  for (VORViewNodeComponent* child : children) {
+    child->_parent.store(nullptr, std::memory_order_release);
+    child->Release();
+  }
+}
+
+HRESULT VORViewNodeComponent::QueryInterface(const IID& iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid == IID_VORIDibBuildPathFromView || iid == IID_VORBaseUnknown) {
+    AddRef();
+    *out = static_cast<VORIDibBuildPathFromView*>(this);
+    return S_OK;
+  }
+  if (iid == IID_VORIDibPosition2D && (_hasScale || IsNavigationInstance())) {
+    *out = static_cast<VORIDibPosition2D*>(new VORViewNodePosition(this));
+    return S_OK;
+  }
+  if (iid == IID_VORIPLMNavInstance && IsNavigationInstance()) {
+    *out = static_cast<VORIPLMNavInstance*>(new VORViewNodeNavInstance(this));
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+HRESULT VORViewNodeComponent::BuildPath(VORPathElement& path) {
+  // Collected leaf first; the path is only written once the chain is known
+  // to reach a top.
+  std::vector<VORViewNodeComponent*> chain;
+  VORViewNodeComponent* node = this;
+  while (node) {
+    chain.push_back(node);
+    if (node->_isTop) break;
+    if (static_cast<int>(chain.size()) > kMaxViewDepth) return E_FAIL;
+    node = node->_parent.load(std::memory_order_acquire);
+  }
+  if (!node) return E_FAIL;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    path.AddChildElement(*it, (*it)->_placement);
+  return S_OK;
+}
+
+VORViewNodeComponent* VORViewNodeComponent::FromComponent(VORBaseUnknown* component) {
+  if (!component) return nullptr;
+  return dynamic_cast<VORViewNodeComponent*>(VORBaseUnknown::Identity(component));
+}
+
+void VORViewNodeComponent::AdoptChild(VORViewNodeComponent* child) {
+  child->AddRef();
+  std::lock_guard<std::mutex> lock(_childrenGuard);
+  _children.push_back(child);
+}
+
+void VORViewNodeComponent::SetNavigationInstance(double x, double y) {
+  _locationX.store(x, std::memory_order_relaxed);
+  _locationY.store(y, std::memory_order_relaxed);
+  _isNavigation.store(true, std::memory_order_release);
+}
+
+HRESULT VORViewNodeComponent::GetLocation(double& x, double& y) const {
+  if (!IsNavigationInstance()) return E_FAIL;
+  x = _locationX.load(std::memory_order_relaxed);
+  y = _locationY.load(std::memory_order_relaxed);
+  return S_OK;
+}
+
+HRESULT VORViewNodeComponent::GetScale(double& scale) const {
+  if (!_hasScale) return E_FAIL;
+  scale = _scale;
+  return S_OK;
+}
+
+bool VORViewNodeComponent::TryAddRef() {
+  ULONG count = _vorRefCount.load(std::memory_order_relaxed);
+  while (count != 0) {
+    if (_vorRefCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+      return true;
+  }
+  return false;
+}
