@@ -1,0 +1,100 @@
+// The command line: the default command, help, usage errors, the module
+// file, colour, and the JSON inspection.
+#include <gtest/gtest.h>
+
+#include "ToolRunner.h"
+
+namespace {
+
+TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSample) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  ToolResult bare = tool.Run("");
+  ToolResult inspected = tool.Run("inspect sample.json");
+  ASSERT_EQ(bare.exitCode, 0) << bare.err;
+  ASSERT_EQ(inspected.exitCode, 0) << inspected.err;
+  // The same report but for the first line, which names the document.
+  EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')),
+            "Document <embedded sample sample-symbol.pelmorph.json>");
+  EXPECT_EQ(bare.out.substr(bare.out.find('\n')), inspected.out.substr(inspected.out.find('\n')));
+  for (const char* text : {"Shapes", "body  DifRectangle", "wheel  DifArcCircle",
+                           "dial  DifArcEllipse", "Representation sets", "valve.simple"})
+    EXPECT_NE(bare.out.find(text), std::string::npos) << text;
+  // Not a terminal: no colour.
+  EXPECT_EQ(bare.out.find('\033'), std::string::npos);
+}
+
+TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  nlohmann::json inspection = tool.Inspect("sample.json");
+  nlohmann::json body = ToolRunner::Shape(inspection, "body");
+  EXPECT_EQ(body["position"], nlohmann::json::array({0, 0}));
+  EXPECT_EQ(body["width"], 40);
+  EXPECT_EQ(body["cornerRadius"], 4);
+  EXPECT_EQ(body["filled"], false);
+  EXPECT_EQ(body["owner"], "valve");
+  EXPECT_EQ(body["matrix"], nlohmann::json::array({1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(body["box"], nlohmann::json::parse("[[-20,-12],[20,-12],[-20,12],[20,12]]"));
+  EXPECT_FALSE(body.contains("unavailable")) << body.dump();
+  nlohmann::json wheel = ToolRunner::Shape(inspection, "wheel");
+  EXPECT_EQ(wheel["radius"], 6);
+  EXPECT_EQ(ToolRunner::Shape(inspection, "port")["width"], nlohmann::json({{"result", "E_FAIL"}}));
+
+  ASSERT_EQ(inspection["representationSets"].size(), 1u);
+  nlohmann::json set = inspection["representationSets"][0];
+  EXPECT_EQ(set["main"], "valve.main");
+  EXPECT_EQ(set["complementary"], nlohmann::json::array({"valve.simple"}));
+  EXPECT_EQ(set["current"], "valve.main");
+  for (const nlohmann::json& representation : inspection["representations"]) {
+    if (representation["id"] != "valve.simple") continue;
+    EXPECT_EQ(representation["box"],
+              nlohmann::json::parse(R"({"xMin":-20,"xMax":20,"yMin":-12,"yMax":12})"));
+  }
+}
+
+TEST(CommandLineTest, HelpAndUsageErrors) {
+  ToolRunner tool;
+  ToolResult help = tool.Run("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* text : {"inspect", "render", "run", "--module", "Exit codes"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  ToolResult runHelp = tool.Run("run --help");
+  EXPECT_EQ(runHelp.exitCode, 0);
+  for (const char* text : {"clone-representations SOURCE-SET TARGET-SET", "undo", "-o,--output"})
+    EXPECT_NE(runHelp.out.find(text), std::string::npos) << text;
+  for (const char* command : {"inspect --help", "render --help"})
+    EXPECT_EQ(tool.Run(command).exitCode, 0) << command;
+
+  for (const char* bad : {"frobnicate", "inspect", "render sample.json", "inspect a.json b.json"}) {
+    SCOPED_TRACE(bad);
+    ToolResult result = tool.Run(bad);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err, "");
+  }
+}
+
+TEST(CommandLineTest, AModuleThatCannotBeLoadedIsNamed) {
+  ToolRunner tool;
+  tool.Write("not-a-module.so", "text");
+  struct Row {
+    const char* label;
+    std::string arguments;
+    std::string environment;
+    std::string path;
+  } rows[] = {
+      {"--module", "--module /nonexistent/libVORPelmorph.so", "", "/nonexistent/libVORPelmorph.so"},
+      {"environment", "", "PELMORPH_MODULE=/nonexistent/libX.so", "/nonexistent/libX.so"},
+      {"not a shared library", "--module not-a-module.so", "", "./not-a-module.so"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ToolResult result = tool.Run(row.arguments, row.environment);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err.rfind("pelmorph: error: cannot load the module " + row.path + ": ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
