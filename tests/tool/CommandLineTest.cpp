@@ -46,7 +46,7 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   EXPECT_EQ(set["main"], "valve.main");
   EXPECT_EQ(set["complementary"], nlohmann::json::array({"valve.simple"}));
   EXPECT_EQ(set["current"], "valve.main");
-  for (const nlohmann::json& representation : inspection["representations"]) {
+  for (nlohmann::json representation : inspection["representations"]) {
     if (representation["id"] != "valve.simple") continue;
     EXPECT_EQ(representation["box"],
               nlohmann::json::parse(R"({"xMin":-20,"xMax":20,"yMin":-12,"yMax":12})"));

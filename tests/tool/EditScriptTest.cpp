@@ -20,7 +20,7 @@ class EditScriptTest : public ::testing::Test {
   nlohmann::json Saved(const std::string& id, const std::string& name) {
     nlohmann::json document = nlohmann::json::parse(tool.Read("out.json"));
     for (const nlohmann::json& symbol : document["symbols"])
-      for (const nlohmann::json& feature : symbol["features"])
+      for (nlohmann::json feature : symbol["features"])
         if (feature["id"] == id) return feature["attributes"][name];
     ADD_FAILURE() << "no feature " << id;
     return nullptr;
@@ -85,9 +85,40 @@ TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
             "[1] box body\n    S_OK\n"
             "    corner 1: (-20, -12)\n    corner 2: (20, -12)\n"
             "    corner 3: (-20, 12)\n    corner 4: (20, 12)\n"
-            "[2] box-representation valve.simple\n    S_OK\n"
+            "[2] box-representation valve.simple\n    (returns no result code)\n"
             "    limits: x -20 .. 20, y -12 .. 12\n"
             "    with origin: x -20 .. 20, y -12 .. 12\n");
+}
+
+TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
+  // A second, empty representation set to clone onto.
+  nlohmann::json document = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  document["symbols"][0]["features"].push_back(
+      {{"id", "spare"}, {"type", "DifCompBaseRepresentation"}});
+  tool.Write("sample.json", document.dump(2));
+
+  ToolResult result = RunScript("clone-representations valve spare\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.rfind("[1] clone-representations valve spare\n    S_OK\n    main: ", 0), 0u)
+      << result.out;
+
+  // The clones are in the saved document, which loads again, and the
+  // spare set now lists clones, not the originals.
+  nlohmann::json inspection = tool.Inspect("out.json");
+  EXPECT_EQ(inspection["representations"].size(), 4u);
+  EXPECT_EQ(inspection["shapes"].size(), 14u);
+  for (nlohmann::json set : inspection["representationSets"]) {
+    if (set["id"] != "spare") continue;
+    ASSERT_TRUE(set["main"].is_string()) << set.dump();
+    EXPECT_NE(set["main"], "valve.main");
+    ASSERT_EQ(set["complementary"].size(), 1u);
+    EXPECT_NE(set["complementary"][0], "valve.simple");
+    EXPECT_TRUE(set["current"].is_null());
+  }
+  // Saving what was loaded back changes nothing.
+  tool.Write("empty.txt", "");
+  ASSERT_EQ(tool.Run("run out.json empty.txt -o again.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("again.json"), tool.Read("out.json"));
 }
 
 struct BadScript {

@@ -64,7 +64,7 @@ struct FeatureEntry {
 
 class Checker {
  public:
-  Checker(const json& document, std::string file) : _document(document), _file(std::move(file)) {}
+  explicit Checker(std::string file) : _file(std::move(file)) {}
 
   [[noreturn]] void Fail(const std::string& pointer, const std::string& problem) const {
     throw DocumentError(_file, pointer.empty() ? "/" : pointer, problem);
@@ -311,7 +311,6 @@ class Checker {
   }
 
  private:
-  const json& _document;
   std::string _file;
 };
 
@@ -350,7 +349,7 @@ HRESULT WriteAttribute(VORISpecAttrAccess* access, VORISpecAttrKey* key,
 std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text,
                                                          const std::string& file) {
   json document = JsonReader::Read(text, file);
-  Checker check(document, file);
+  Checker check(file);
 
   check.Expect(document.is_object(), document, "", "a document object");
   check.OnlyMembers(document, "", {"format", "version", "symbols", "view"});

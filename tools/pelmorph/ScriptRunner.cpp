@@ -31,6 +31,7 @@ std::string MatrixText(const VORMathTransformation2D& m) {
 // What one line did: a result code (or why no call was made) and values.
 struct Outcome {
   bool called = true;
+  bool hasCode = true;  // false for the operations that return nothing
   HRESULT hr = S_OK;
   std::string unavailable;  // when no call was made
   std::vector<std::pair<std::string, std::string>> values;
@@ -183,12 +184,14 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
       for (std::size_t i = 0; i < line.ids.size(); ++i) shapes.Append(VORBaseUnknown_var(feature(i)));
       double c[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
       service(shapes, c[0], c[1], c[2], c[3], 0);
+      outcome.hasCode = false;
       Corners(outcome, c[0], c[1], c[2], c[3]);
       return outcome;
     }
     case Op::BoxRepresentation: {
       auto representation = ModuleCalls::Representation(feature(0));
       if (!Need(representation, "VORIDifRepresentationAccess", id, &outcome)) return outcome;
+      outcome.hasCode = false;
       for (int withOrigin = 0; withOrigin <= 1; ++withOrigin) {
         double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
         representation->GetBoundingBoxLimits(xMin, xMax, yMin, yMax, withOrigin);
@@ -252,6 +255,8 @@ bool ScriptRunner::Run(SymbolDocument& document, const std::vector<EditScript::L
     if (!outcome.called) {
       out << "    " << bad << "unavailable" << reset << ": " << outcome.unavailable << "\n";
       allSucceeded = false;
+    } else if (!outcome.hasCode) {
+      out << "    " << dim << "(returns no result code)" << reset << "\n";
     } else {
       bool failed = outcome.hr < 0;
       out << "    " << (failed ? bad : good) << ResultCode::Name(outcome.hr) << reset << "\n";
