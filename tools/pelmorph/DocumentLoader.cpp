@@ -180,6 +180,11 @@ class Checker {
         if (index < 0)
           Fail(attributePointer,
                "feature type " + typeName + " has no attribute \"" + it.key() + "\"");
+        // The vertices have a member of their own, in pairs, so that a
+        // document has one way to give them.
+        if (DocumentFormat::HasVertices(typeName) &&
+            it.key() == SymbolDocument::VertexAttribute(typeName))
+          Fail(attributePointer, "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
         CheckAttribute(entry, entry.type->Attributes()[static_cast<std::size_t>(index)],
                        it.value(), attributePointer);
       }
