@@ -8,11 +8,13 @@ VORDibCoordConverter::~VORDibCoordConverter() = default;
 // Element 0 is the top: its own placement is not part of the top's system.
 void VORDibCoordConverter::ModifyBasePath(const VORPathElement& path) {
   VORMathTransformation2D composed;
-  for (int index = 1; index < path.GetSize(); ++index) composed = composed * path.GetPlacement(index);
+  for (int index = 1; index < path.GetSize(); ++index)
+    composed = composed * path.GetPlacement(index);
   _leafToTop = composed;
 }
 
-VORMathTransformation2D VORDibCoordConverter::LeafToTop(const VORMathTransformation2D& value) const {
+VORMathTransformation2D VORDibCoordConverter::LeafToTop(
+    const VORMathTransformation2D& value) const {
   return _leafToTop * value;
 }
 

@@ -12,7 +12,7 @@ VORISpecAttrKey_var AdoptKey(VORISpecAttrKey* raw) {
 }  // namespace
 
 VORISpecAttrKey_var VORDibFeatPropertiesServices::GetKey(VORBaseUnknown* feature,
-                                                        const char* name) {
+                                                         const char* name) {
   if (!feature || !name) return VORISpecAttrKey_var();
   VORISpecAttrAccess_var access(feature);
   if (!access) return VORISpecAttrKey_var();

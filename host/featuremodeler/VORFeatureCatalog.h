@@ -11,6 +11,23 @@
 #include "VORISpecAttrKey.h"
 
 class VORMetaClass;
+class VORAttributeKey;
+
+/// Where and how one attribute's value lives in a feature's value block
+/// (host-internal; filled when the type is declared).
+struct VORAttributeSlot {
+  enum Storage : unsigned char {
+    Real,             ///< double, set flag
+    BoundedRealList,  ///< count, then maxSize doubles
+    RealList,         ///< std::vector<double>
+    Boolean,          ///< int, set flag
+    Component,        ///< one counted VORISpecObject*
+    ComponentList,    ///< std::vector<VORISpecObject*>, each counted
+    String            ///< std::string, set flag
+  };
+  unsigned offset;
+  Storage storage;
+};
 
 /// Host interfaces a feature type's features answer besides attribute
 /// access and the feature interface.
@@ -21,14 +38,15 @@ enum VORFeatureTrait : unsigned {
   VORTraitRedraw = 1u << 3,           ///< VORIRedrawEvent
   VORTraitActivation = 1u << 4,       ///< VORIDibComponentActivation
   VORTraitViewable = 1u << 5,         ///< VORIDibBuildPathFromView
-  VORTraitStretchableParent = 1u << 6 ///< its aggregated features answer VORIDifStretchableComponent
+  VORTraitStretchableParent =
+      1u << 6  ///< its aggregated features answer VORIDifStretchableComponent
 };
 
 struct VORAttributeDeclaration {
   std::string name;
   VORAttrKind kind;
-  int maxSize;        ///< largest count of a list (0: unbounded); 1 for single values
-  bool aggregating;   ///< component values are aggregated (their parent is the feature)
+  int maxSize;       ///< largest count of a list (0: unbounded); 1 for single values
+  bool aggregating;  ///< component values are aggregated (their parent is the feature)
 };
 
 struct VORParameterDeclaration {
@@ -54,8 +72,25 @@ class ExportedByVORHost VORFeatureType {
   /// The interned key of attribute `index` (no new reference).
   VORISpecAttrKey* Key(int index) const { return _keys[static_cast<std::size_t>(index)]; }
 
+  /// Index of attribute `name` through the type's hash table, or -1. No
+  /// allocation; this is what LookupAttributeKey runs on every call.
+  int FindAttribute(const char* name) const;
+  /// Index of `key` when it is one of this type's keys, else -1 (a null or
+  /// foreign key).
+  int KeyIndex(const VORISpecAttrKey* key) const;
+  const VORAttributeSlot& Slot(int index) const { return _slots[static_cast<std::size_t>(index)]; }
+  /// Offset of parameter `index`'s value in the value block.
+  unsigned ParameterOffset(int index) const {
+    return _parameterOffset + 16u * static_cast<unsigned>(index);
+  }
+  /// Bytes of a feature's value block.
+  unsigned StorageSize() const { return _storageSize; }
+  /// Whether any attribute holds components (features to unlink).
+  bool HasComponents() const { return _hasComponents; }
+
  private:
   friend class VORFeatureCatalog;
+  friend struct VORFeatureTypeBuilder;
   std::string _name;
   const VORFeatureType* _base = nullptr;
   unsigned _traits = 0;
@@ -63,6 +98,13 @@ class ExportedByVORHost VORFeatureType {
   std::vector<VORAttributeDeclaration> _attributes;
   std::vector<VORParameterDeclaration> _parameters;
   std::vector<VORISpecAttrKey*> _keys;
+  VORAttributeKey* _keyBlock = nullptr;  ///< the keys, contiguous (KeyIndex)
+  std::vector<VORAttributeSlot> _slots;
+  std::vector<int> _hashSlots;  ///< attribute index or -1, power-of-two size
+  std::vector<unsigned> _hashCodes;
+  unsigned _parameterOffset = 0;
+  unsigned _storageSize = 0;
+  bool _hasComponents = false;
 };
 
 class ExportedByVORHost VORFeatureCatalog {

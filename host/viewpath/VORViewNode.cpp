@@ -26,8 +26,8 @@ VORBaseUnknown_var ParentOf(VORBaseUnknown* feature) {
 }  // namespace
 
 VORBaseUnknown* VORViewNode::CreateTop(const char* name, bool hasScale, double scale) {
-  return static_cast<VORIDibBuildPathFromView*>(new VORViewNodeComponent(
-      name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
+  return static_cast<VORIDibBuildPathFromView*>(
+      new VORViewNodeComponent(name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
 }
 
 VORBaseUnknown* VORViewNode::CreateChild(VORBaseUnknown* parent, const char* name,

@@ -1,9 +1,9 @@
 // VORDibCoordConverter over view paths of two and three elements.
 #include <gtest/gtest.h>
 
+#include "DiagramTestComponents.h"
 #include "PelmorphTestSupport.h"
 #include "VORDibCoordConverter.h"
-#include "DiagramTestComponents.h"
 
 namespace {
 constexpr double kEps = 1e-12;
@@ -27,9 +27,9 @@ TEST(VORDibCoordConverter, ComposesThePlacementsBelowTheTop) {
   struct Row {
     const char* label;
     bool withB;
-    VORMathPoint2D point;       // (1, 0) at the leaf, in the top
-    VORMathVector2D vector;     // (1, 0) at the leaf, in the top
-    double matrix[6];           // the identity at the leaf, in the top
+    VORMathPoint2D point;    // (1, 0) at the leaf, in the top
+    VORMathVector2D vector;  // (1, 0) at the leaf, in the top
+    double matrix[6];        // the identity at the leaf, in the top
   } rows[] = {
       // a(1, 0) = (0, 1) + (10, 0)
       {"top and a", false, {10.0, 1.0}, {0.0, 1.0}, {0, -1, 1, 0, 10, 0}},

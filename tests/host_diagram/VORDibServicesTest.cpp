@@ -1,16 +1,57 @@
 // Diagram modeler services: modification events, placement toolbox and
 // tolerances.
-#include <cmath>
-
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "DiagramTestComponents.h"
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
-#include "DiagramTestComponents.h"
+#include "VORIPLMNavInstance.h"
 
 namespace {
 constexpr double kEps = 1e-12;
 }  // namespace
+
+TEST(VORDibInterfaces, IdentifiersNamesAndMetaClasses) {
+  struct Row {
+    const char* label;  // the interface's name
+    const IID& iid;
+    const IID& classId;
+    const char* name;
+    VORMetaClass* meta;
+    const char* framework;
+  } rows[] = {
+      {"VORIDibModificationRecorder", IID_VORIDibModificationRecorder,
+       VORIDibModificationRecorder::ClassId(), VORIDibModificationRecorder::ClassName(),
+       VORIDibModificationRecorder::MetaObject(), "DiagramModeler"},
+      {"VORIDibBuildPathFromView", IID_VORIDibBuildPathFromView,
+       VORIDibBuildPathFromView::ClassId(), VORIDibBuildPathFromView::ClassName(),
+       VORIDibBuildPathFromView::MetaObject(), "DiagramModeler"},
+      {"VORIDibPosition2D", IID_VORIDibPosition2D, VORIDibPosition2D::ClassId(),
+       VORIDibPosition2D::ClassName(), VORIDibPosition2D::MetaObject(), "DiagramModeler"},
+      {"VORIDibComponentActivation", IID_VORIDibComponentActivation,
+       VORIDibComponentActivation::ClassId(), VORIDibComponentActivation::ClassName(),
+       VORIDibComponentActivation::MetaObject(), "DiagramModeler"},
+      {"VORIRedrawEvent", IID_VORIRedrawEvent, VORIRedrawEvent::ClassId(),
+       VORIRedrawEvent::ClassName(), VORIRedrawEvent::MetaObject(), "DiagramModeler"},
+      {"VORIPLMNavInstance", IID_VORIPLMNavInstance, VORIPLMNavInstance::ClassId(),
+       VORIPLMNavInstance::ClassName(), VORIPLMNavInstance::MetaObject(), "PLMNavigation"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_TRUE(row.classId == row.iid);
+    EXPECT_STREQ(row.name, row.label);
+    EXPECT_STREQ(row.name, kvr::internal::LookupInterface(row.iid)->GetClassName());
+    EXPECT_EQ(row.meta->GetTypeOfClass(), VORTypeInterface);
+    EXPECT_STREQ(row.meta->GetFWname(), row.framework);
+    EXPECT_EQ(kvr::internal::LookupInterface(row.iid), row.meta);
+    for (const Row& other : rows)
+      if (&other != &row) {
+        EXPECT_FALSE(other.iid == row.iid) << "shared with " << other.label;
+      }
+  }
+}
 
 TEST(VORDibModelerUndoRedoServices, RecordsThroughTheFeaturesRecorder) {
   LiveComponentsScope scope;
@@ -30,8 +71,8 @@ TEST(VORDibModelerUndoRedoServices, RecordsThroughTheFeaturesRecorder) {
 
 TEST(VORDibModelerUndoRedoServices, Failures) {
   LiveComponentsScope scope;
-  VORBaseUnknown_var refusing = Adopt(
-      static_cast<VORIDibModificationRecorder*>(new TestRecordingFeature(E_ACCESSDENIED)));
+  VORBaseUnknown_var refusing =
+      Adopt(static_cast<VORIDibModificationRecorder*>(new TestRecordingFeature(E_ACCESSDENIED)));
   VORBaseUnknown_var silent = Adopt(new TestFeature("no recorder"));
   struct Row {
     const char* label;

@@ -1,8 +1,8 @@
 // Points, vectors and transformations of the 2D mathematics.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "VORMath.h"
 
@@ -37,9 +37,10 @@ TEST(VORMath, ProductAppliesTheRightFactorFirst) {
       {"translation after rotation", t * r, {1.0, 2.0}, {8.0, 21.0}},
       {"rotation after translation", r * t, {1.0, 2.0}, {-22.0, 11.0}},
       {"rotation alone", r, {1.0, 0.0}, {0.0, 1.0}},
-      {"two half turns", VORMathTransformation2D::Rotation(VORPI) *
-                             VORMathTransformation2D::Rotation(VORPI),
-       {3.0, -4.0}, {3.0, -4.0}},
+      {"two half turns",
+       VORMathTransformation2D::Rotation(VORPI) * VORMathTransformation2D::Rotation(VORPI),
+       {3.0, -4.0},
+       {3.0, -4.0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -90,8 +91,14 @@ TEST(VORMath, Normalize) {
     SCOPED_TRACE(row.label);
     VORMathVector2D v = row.in;
     v.Normalize();
-    if (std::isnan(row.x)) EXPECT_TRUE(std::isnan(v.x)); else EXPECT_NEAR(v.x, row.x, kEps);
-    if (std::isnan(row.y)) EXPECT_TRUE(std::isnan(v.y)); else EXPECT_NEAR(v.y, row.y, kEps);
+    if (std::isnan(row.x))
+      EXPECT_TRUE(std::isnan(v.x));
+    else
+      EXPECT_NEAR(v.x, row.x, kEps);
+    if (std::isnan(row.y))
+      EXPECT_TRUE(std::isnan(v.y));
+    else
+      EXPECT_NEAR(v.y, row.y, kEps);
   }
 }
 

@@ -1,9 +1,9 @@
 // VORPathElement: building, finding, removing and reading elements.
 #include <gtest/gtest.h>
 
+#include "DiagramTestComponents.h"
 #include "PelmorphTestSupport.h"
 #include "VORPathElement.h"
-#include "DiagramTestComponents.h"
 
 TEST(VORPathElement, ElementsAndPlacementsInOrder) {
   LiveComponentsScope scope;
@@ -37,8 +37,10 @@ TEST(VORPathElement, ElementsAndPlacementsInOrder) {
 TEST(VORPathElement, FindElementGivesTheFirstAnswerWithAReference) {
   LiveComponentsScope scope;
   VORBaseUnknown_var plain = Adopt(new TestExtension(nullptr));
-  VORBaseUnknown_var first = Adopt(static_cast<VORIDibModificationRecorder*>(new TestRecordingFeature()));
-  VORBaseUnknown_var second = Adopt(static_cast<VORIDibModificationRecorder*>(new TestRecordingFeature()));
+  VORBaseUnknown_var first =
+      Adopt(static_cast<VORIDibModificationRecorder*>(new TestRecordingFeature()));
+  VORBaseUnknown_var second =
+      Adopt(static_cast<VORIDibModificationRecorder*>(new TestRecordingFeature()));
   VORPathElement path(plain);
   path.AddChildElement(first);
   path.AddChildElement(second);

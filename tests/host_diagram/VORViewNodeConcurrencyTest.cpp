@@ -1,15 +1,15 @@
 // View paths built while other threads show, hide and release: every path
 // a reader gets is one of the views' valid paths, and nothing is left.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "DiagramTestComponents.h"
 #include "PelmorphTestSupport.h"
 #include "VORPathElement.h"
 #include "VORViewNode.h"
-#include "DiagramTestComponents.h"
 
 namespace {
 constexpr int kReaders = 4;

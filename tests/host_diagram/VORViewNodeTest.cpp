@@ -1,17 +1,17 @@
 // View nodes: their tree and paths, the paths of features shown at them,
 // navigation instances and scale, and what a view leaves behind.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "DiagramTestComponents.h"
 #include "PelmorphTestSupport.h"
 #include "VORDibCoordConverter.h"
 #include "VORDibServices.h"
 #include "VORIPLMNavInstance.h"
 #include "VORPathElement.h"
 #include "VORViewNode.h"
-#include "DiagramTestComponents.h"
 
 namespace {
 constexpr double kEps = 1e-12;
@@ -103,8 +103,8 @@ TEST(VORViewNode, PathsOfShownFeaturesAndOfFeaturesBelowThem) {
   ASSERT_TRUE(VORViewNode::Show(view.n1, view.g, VORMathTransformation2D::Translation(5.0, 0.0)));
   VORPathElement viaG;
   ASSERT_EQ(VORViewNode::BuildPathOf(view.h, viaG), S_OK);
-  ExpectPath(viaG, {top, n1, {view.g, VORMathTransformation2D::Translation(5.0, 0.0)},
-                    {view.h, {}}});
+  ExpectPath(viaG,
+             {top, n1, {view.g, VORMathTransformation2D::Translation(5.0, 0.0)}, {view.h, {}}});
   ASSERT_TRUE(VORViewNode::Show(view.top, view.g, VORMathTransformation2D()));
   VORPathElement moved;
   ASSERT_EQ(VORViewNode::BuildPathOf(view.g, moved), S_OK);
@@ -169,8 +169,8 @@ TEST(VORViewNode, NavigationInstanceAndScale) {
     const char* label;
     bool hasScale;
     double scale;
-  } rows[] = {{"scale 2", true, 2.0}, {"negative", true, -2.0}, {"zero", true, 0.0},
-              {"none", false, 0.0}};
+  } rows[] = {
+      {"scale 2", true, 2.0}, {"negative", true, -2.0}, {"zero", true, 0.0}, {"none", false, 0.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     VORBaseUnknown_var top = Adopt(VORViewNode::CreateTop(row.label, row.hasScale, row.scale));

@@ -1,0 +1,688 @@
+// VORFeature: attribute storage checked against the type's declaration,
+// aggregation with parents, journaling of changes, and the interfaces a
+// feature answers.
+#include "VORFeature.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "VORAttributeKey.h"
+#include "VORDictionary.h"
+#include "VORFeatureDocument.h"
+#include "VORFeatureTearOff.h"
+#include "VORSmallObjectPool.h"
+#include "VORSymbolInterfaces.h"
+
+namespace {
+
+// The block in front of a feature keeps its allocation size, since a
+// feature is followed by a value block whose size its type decides.
+constexpr std::size_t kHeader = 16;
+
+struct RealValue {
+  double value;
+  bool set;
+};
+struct BooleanValue {
+  int value;
+  bool set;
+};
+struct StringValue {
+  std::string text;
+  bool set;
+};
+struct ParameterCell {
+  double value;
+  bool set;
+};
+typedef std::vector<double> RealVector;
+typedef std::vector<VORISpecObject*> ComponentVector;
+
+}  // namespace
+
+// Journals one change of an attribute or parameter: the value before is
+// taken as the scope opens, the value after as it closes. Costs nothing
+// while the container journals nothing.
+class VORFeature::ChangeScope {
+ public:
+  ChangeScope(VORFeature* feature, int index, bool parameter = false)
+      : _feature(feature), _index(index), _parameter(parameter), _active(feature->IsJournaling()) {
+    if (!_active) return;
+    if (_parameter)
+      _feature->TakeParameterSnapshot(_index, _before);
+    else
+      _feature->TakeSnapshot(_index, _before);
+  }
+  ~ChangeScope() {
+    if (!_active) return;
+    VORAttributeSnapshot after;
+    if (_parameter)
+      _feature->TakeParameterSnapshot(_index, after);
+    else
+      _feature->TakeSnapshot(_index, after);
+    _feature->_container->Journal(_feature, _index, _parameter, std::move(_before),
+                                  std::move(after));
+  }
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+
+ private:
+  VORFeature* _feature;
+  int _index;
+  bool _parameter;
+  bool _active;
+  VORAttributeSnapshot _before;
+};
+
+VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
+                               const char* id) {
+  if (!type) return nullptr;
+  std::size_t total = kHeader + sizeof(VORFeature) + type->StorageSize();
+  unsigned char* raw = static_cast<unsigned char*>(VORSmallObjectPool::Allocate(total));
+  *reinterpret_cast<std::size_t*>(raw) = total;
+  return new (raw + kHeader) VORFeature(type, container, id);
+}
+
+void VORFeature::operator delete(void* p) noexcept {
+  if (!p) return;
+  unsigned char* raw = static_cast<unsigned char*>(p) - kHeader;
+  VORSmallObjectPool::Free(raw, *reinterpret_cast<std::size_t*>(raw));
+}
+
+VORFeature* VORFeature::From(const VORBaseUnknown* component) {
+  if (!component) return nullptr;
+  return dynamic_cast<VORFeature*>(VORBaseUnknown::Identity(component));
+}
+
+VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id)
+    : _specObject(this),
+      _attrAccess(this),
+      _recorder(this),
+      _type(type),
+      _container(container),
+      _id(id ? id : "") {
+  const std::vector<VORAttributeDeclaration>& attributes = type->Attributes();
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    const VORAttributeSlot& s = type->Slot(static_cast<int>(i));
+    unsigned char* p = Block() + s.offset;
+    switch (s.storage) {
+      case VORAttributeSlot::Real:
+        new (p) RealValue{0.0, false};
+        break;
+      case VORAttributeSlot::BoundedRealList:
+        new (p) int(0);
+        for (int k = 0; k < attributes[i].maxSize; ++k) new (p + 8 + 8 * k) double(0.0);
+        break;
+      case VORAttributeSlot::RealList:
+        new (p) RealVector();
+        break;
+      case VORAttributeSlot::Boolean:
+        new (p) BooleanValue{0, false};
+        break;
+      case VORAttributeSlot::Component:
+        new (p) VORISpecObject*(nullptr);
+        break;
+      case VORAttributeSlot::ComponentList:
+        new (p) ComponentVector();
+        break;
+      case VORAttributeSlot::String:
+        new (p) StringValue{std::string(), false};
+        break;
+    }
+  }
+  const std::vector<VORParameterDeclaration>& parameters = type->Parameters();
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    new (Block() + type->ParameterOffset(static_cast<int>(i)))
+        ParameterCell{parameters[i].defaultValue, true};
+}
+
+VORFeature::~VORFeature() {
+  UnlinkComponents();
+  for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
+    const VORAttributeSlot& s = _type->Slot(static_cast<int>(i));
+    switch (s.storage) {
+      case VORAttributeSlot::RealList:
+        At<RealVector>(s.offset).~RealVector();
+        break;
+      case VORAttributeSlot::ComponentList:
+        At<ComponentVector>(s.offset).~ComponentVector();
+        break;
+      case VORAttributeSlot::String:
+        At<StringValue>(s.offset).~StringValue();
+        break;
+      default:
+        break;  // trivially destructible
+    }
+  }
+}
+
+void VORFeature::UnlinkComponents() {
+  if (!_type->HasComponents()) return;
+  for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
+    int index = static_cast<int>(i);
+    const VORAttributeSlot& s = _type->Slot(index);
+    if (s.storage == VORAttributeSlot::Component) {
+      VORISpecObject* value = At<VORISpecObject*>(s.offset);
+      At<VORISpecObject*>(s.offset) = nullptr;
+      if (value) ReleaseValue(index, value);
+    } else if (s.storage == VORAttributeSlot::ComponentList) {
+      ComponentVector values;
+      values.swap(At<ComponentVector>(s.offset));
+      for (VORISpecObject* value : values) ReleaseValue(index, value);
+    }
+  }
+}
+
+bool VORFeature::IsJournaling() const { return _container && _container->IsJournaling(); }
+
+void VORFeature::ReleaseValue(int index, VORISpecObject* value) {
+  if (Aggregates(index)) {
+    VORFeature* child = From(value);
+    if (child && child->_parent == this) child->_parent = nullptr;
+  }
+  value->Release();
+}
+
+VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
+
+HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  VORBaseUnknown* answer = nullptr;
+  if (iid == IID_VORISpecAttrAccess)
+    answer = &_attrAccess;
+  else if (iid == IID_VORISpecObject)
+    answer = &_specObject;
+  else if (iid == IID_VORIDibModificationRecorder)
+    answer = &_recorder;
+  else if (iid == IID_VORBaseUnknown)
+    answer = this;
+  if (answer) {
+    AddRef();
+    *out = answer;
+    return S_OK;
+  }
+  // Interfaces given by the type's traits: tear-offs, made per query.
+  VORBaseUnknown* tearOff = nullptr;
+  if (iid == IID_VORIDif2DShape) {
+    if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
+  } else if (iid == IID_VORIDifStretchableComponent) {
+    if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
+      tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
+  } else if (iid == IID_VORIDifGroup) {
+    if (_type->HasTrait(VORTraitGroup)) tearOff = new VORFeatureTearOff<VORIDifGroup>(this);
+  } else if (iid == IID_VORIDifSymbolContainer) {
+    if (_type->HasTrait(VORTraitSymbolContainer))
+      tearOff = new VORFeatureTearOff<VORIDifSymbolContainer>(this);
+  } else if (iid == IID_VORIDibComponentActivation) {
+    if (_type->HasTrait(VORTraitActivation)) tearOff = new VORFeatureActivation(this);
+  } else if (iid == IID_VORIRedrawEvent) {
+    if (_type->HasTrait(VORTraitRedraw)) tearOff = new VORFeatureRedraw(this);
+  } else if (iid == IID_VORIDibBuildPathFromView) {
+    if (_type->HasTrait(VORTraitViewable)) tearOff = new VORFeaturePathFromView(this);
+  }
+  if (tearOff) {
+    *out = tearOff;
+    return S_OK;
+  }
+  // Everything else (and a trait interface the type lacks) comes from the
+  // dictionary's extensions of the late type and its bases.
+  return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
+}
+
+// --- attribute access -----------------------------------------------------
+
+VORISpecAttrKey* VORFeature::LookupAttributeKey(const char* name) const {
+  int index = _type->FindAttribute(name);
+  return index < 0 ? nullptr : _type->Key(index);  // keys count no references
+}
+
+bool VORFeature::HasAttributeValue(VORISpecAttrKey* key) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return false;
+  const VORAttributeSlot& s = _type->Slot(a);
+  switch (s.storage) {
+    case VORAttributeSlot::Real:
+      return At<RealValue>(s.offset).set;
+    case VORAttributeSlot::BoundedRealList:
+      return At<int>(s.offset) > 0;
+    case VORAttributeSlot::RealList:
+      return !At<RealVector>(s.offset).empty();
+    case VORAttributeSlot::Boolean:
+      return At<BooleanValue>(s.offset).set;
+    case VORAttributeSlot::Component:
+      return At<VORISpecObject*>(s.offset) != nullptr;
+    case VORAttributeSlot::ComponentList:
+      return !At<ComponentVector>(s.offset).empty();
+    case VORAttributeSlot::String:
+      return At<StringValue>(s.offset).set;
+  }
+  return false;
+}
+
+HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return E_INVALIDARG;
+  const VORAttributeSlot& s = _type->Slot(a);
+  ChangeScope change(this, a);
+  switch (s.storage) {
+    case VORAttributeSlot::Real:
+      At<RealValue>(s.offset) = {0.0, false};
+      break;
+    case VORAttributeSlot::BoundedRealList:
+      At<int>(s.offset) = 0;
+      break;
+    case VORAttributeSlot::RealList:
+      At<RealVector>(s.offset).clear();
+      break;
+    case VORAttributeSlot::Boolean:
+      At<BooleanValue>(s.offset) = {0, false};
+      break;
+    case VORAttributeSlot::Component: {
+      VORISpecObject* value = At<VORISpecObject*>(s.offset);
+      At<VORISpecObject*>(s.offset) = nullptr;
+      if (value) ReleaseValue(a, value);
+      break;
+    }
+    case VORAttributeSlot::ComponentList: {
+      ComponentVector values;
+      values.swap(At<ComponentVector>(s.offset));
+      for (VORISpecObject* value : values) ReleaseValue(a, value);
+      break;
+    }
+    case VORAttributeSlot::String: {
+      StringValue& v = At<StringValue>(s.offset);
+      v.text.clear();
+      v.set = false;
+      break;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VORFeature::WriteRealAttribute(VORISpecAttrKey* key, double value, int index) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return E_INVALIDARG;
+  const VORAttributeSlot& s = _type->Slot(a);
+  switch (s.storage) {
+    case VORAttributeSlot::Real: {
+      if (index != 1) return E_INVALIDARG;
+      ChangeScope change(this, a);
+      At<RealValue>(s.offset) = {value, true};
+      return S_OK;
+    }
+    case VORAttributeSlot::BoundedRealList: {
+      int& count = At<int>(s.offset);
+      int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
+      if (index < 1 || index > count + 1 || index > maxSize) return E_INVALIDARG;
+      ChangeScope change(this, a);
+      At<double>(s.offset + 8u * static_cast<unsigned>(index)) = value;
+      if (index == count + 1) ++count;
+      return S_OK;
+    }
+    case VORAttributeSlot::RealList: {
+      RealVector& values = At<RealVector>(s.offset);
+      int count = static_cast<int>(values.size());
+      int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
+      if (index < 1 || index > count + 1 || (maxSize > 0 && index > maxSize)) return E_INVALIDARG;
+      ChangeScope change(this, a);
+      if (index == count + 1)
+        values.push_back(value);
+      else
+        values[static_cast<std::size_t>(index - 1)] = value;
+      return S_OK;
+    }
+    default:
+      return E_INVALIDARG;
+  }
+}
+
+HRESULT VORFeature::WriteBooleanAttribute(VORISpecAttrKey* key, int value, int index) {
+  int a = _type->KeyIndex(key);
+  if (a < 0 || index != 0) return E_INVALIDARG;
+  const VORAttributeSlot& s = _type->Slot(a);
+  if (s.storage != VORAttributeSlot::Boolean) return E_INVALIDARG;
+  ChangeScope change(this, a);
+  At<BooleanValue>(s.offset) = {value != 0 ? 1 : 0, true};
+  return S_OK;
+}
+
+void VORFeature::RemoveAggregated(VORFeature* child) {
+  VORISpecObject* value = child->AsSpecObject();
+  for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
+    int index = static_cast<int>(i);
+    if (!Aggregates(index)) continue;
+    const VORAttributeSlot& s = _type->Slot(index);
+    if (s.storage == VORAttributeSlot::Component) {
+      if (At<VORISpecObject*>(s.offset) != value) continue;
+      ChangeScope change(this, index);
+      At<VORISpecObject*>(s.offset) = nullptr;
+      ReleaseValue(index, value);
+    } else if (s.storage == VORAttributeSlot::ComponentList) {
+      ComponentVector& values = At<ComponentVector>(s.offset);
+      std::size_t n = static_cast<std::size_t>(std::count(values.begin(), values.end(), value));
+      if (n == 0) continue;
+      ChangeScope change(this, index);
+      values.erase(std::remove(values.begin(), values.end(), value), values.end());
+      for (std::size_t k = 0; k < n; ++k) ReleaseValue(index, value);
+    }
+  }
+}
+
+HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject* feature,
+                                            int index, bool flag) {
+  int a = _type->KeyIndex(key);
+  if (a < 0 || !feature || flag) return E_INVALIDARG;
+  const VORAttributeSlot& s = _type->Slot(a);
+  if (s.storage == VORAttributeSlot::Component) {
+    if (index != 0) return E_INVALIDARG;
+  } else if (s.storage == VORAttributeSlot::ComponentList) {
+    int count = static_cast<int>(At<ComponentVector>(s.offset).size());
+    if (index < 0 || index > count) return E_INVALIDARG;
+  } else {
+    return E_INVALIDARG;
+  }
+  // A host feature is always stored as its own feature interface, so that
+  // one feature is one value whichever interface of it was passed.
+  VORFeature* child = From(feature);
+  VORISpecObject* value = child ? child->AsSpecObject() : feature;
+  bool aggregating = Aggregates(a);
+  if (aggregating && child) {
+    for (VORFeature* p = this; p; p = p->_parent)
+      if (p == child) return E_INVALIDARG;  // would aggregate itself or an ancestor
+  }
+  value->AddRef();  // the reference the attribute keeps; also holds it while it moves
+  if (aggregating && child && child->_parent) {
+    if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value) {
+      value->Release();
+      return S_OK;  // already aggregated here
+    }
+    child->_parent->RemoveAggregated(child);
+  }
+  ChangeScope change(this, a);
+  if (s.storage == VORAttributeSlot::Component) {
+    VORISpecObject* old = At<VORISpecObject*>(s.offset);
+    At<VORISpecObject*>(s.offset) = value;
+    if (old) ReleaseValue(a, old);
+  } else {
+    ComponentVector& values = At<ComponentVector>(s.offset);
+    if (index > static_cast<int>(values.size())) index = 0;  // the move shortened the list
+    if (index == 0) {
+      values.push_back(value);
+    } else {
+      VORISpecObject* old = values[static_cast<std::size_t>(index - 1)];
+      values[static_cast<std::size_t>(index - 1)] = value;
+      ReleaseValue(a, old);
+    }
+  }
+  if (aggregating && child) child->_parent = this;
+  return S_OK;
+}
+
+double VORFeature::ReadRealAttribute(VORISpecAttrKey* key, int index) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return 0.0;
+  const VORAttributeSlot& s = _type->Slot(a);
+  switch (s.storage) {
+    case VORAttributeSlot::Real: {
+      const RealValue& v = At<RealValue>(s.offset);
+      return index == 1 && v.set ? v.value : 0.0;
+    }
+    case VORAttributeSlot::BoundedRealList:
+      if (index < 1 || index > At<int>(s.offset)) return 0.0;
+      return At<double>(s.offset + 8u * static_cast<unsigned>(index));
+    case VORAttributeSlot::RealList: {
+      const RealVector& values = At<RealVector>(s.offset);
+      if (index < 1 || index > static_cast<int>(values.size())) return 0.0;
+      return values[static_cast<std::size_t>(index - 1)];
+    }
+    default:
+      return 0.0;
+  }
+}
+
+int VORFeature::ReadBooleanAttribute(VORISpecAttrKey* key, int index) {
+  int a = _type->KeyIndex(key);
+  if (a < 0 || index != 0) return 0;
+  const VORAttributeSlot& s = _type->Slot(a);
+  if (s.storage != VORAttributeSlot::Boolean) return 0;
+  return At<BooleanValue>(s.offset).value;
+}
+
+VORISpecObject* VORFeature::ReadComponentAttribute(VORISpecAttrKey* key, int index) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return nullptr;
+  const VORAttributeSlot& s = _type->Slot(a);
+  VORISpecObject* value = nullptr;
+  if (s.storage == VORAttributeSlot::Component) {
+    if (index == 0 || index == 1) value = At<VORISpecObject*>(s.offset);
+  } else if (s.storage == VORAttributeSlot::ComponentList) {
+    const ComponentVector& values = At<ComponentVector>(s.offset);
+    if (index >= 1 && index <= static_cast<int>(values.size()))
+      value = values[static_cast<std::size_t>(index - 1)];
+  }
+  if (value) value->AddRef();
+  return value;
+}
+
+int VORFeature::CountListAttribute(VORISpecAttrKey* key) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return 0;
+  const VORAttributeSlot& s = _type->Slot(a);
+  switch (s.storage) {
+    case VORAttributeSlot::BoundedRealList:
+      return At<int>(s.offset);
+    case VORAttributeSlot::RealList:
+      return static_cast<int>(At<RealVector>(s.offset).size());
+    case VORAttributeSlot::ComponentList:
+      return static_cast<int>(At<ComponentVector>(s.offset).size());
+    default:
+      return HasAttributeValue(key) ? 1 : 0;
+  }
+}
+
+HRESULT VORFeature::ResetListAttribute(VORISpecAttrKey* key) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return E_INVALIDARG;
+  VORAttributeSlot::Storage storage = _type->Slot(a).storage;
+  if (storage != VORAttributeSlot::BoundedRealList && storage != VORAttributeSlot::RealList &&
+      storage != VORAttributeSlot::ComponentList)
+    return E_INVALIDARG;
+  return UnsetAttribute(key);
+}
+
+HRESULT VORFeature::WriteStringAttribute(VORISpecAttrKey* key, const char* value) {
+  int a = _type->KeyIndex(key);
+  if (a < 0 || !value) return E_INVALIDARG;
+  const VORAttributeSlot& s = _type->Slot(a);
+  if (s.storage != VORAttributeSlot::String) return E_INVALIDARG;
+  ChangeScope change(this, a);
+  StringValue& v = At<StringValue>(s.offset);
+  v.text = value;
+  v.set = true;
+  return S_OK;
+}
+
+const char* VORFeature::ReadStringAttribute(VORISpecAttrKey* key) {
+  int a = _type->KeyIndex(key);
+  if (a < 0) return nullptr;
+  const VORAttributeSlot& s = _type->Slot(a);
+  if (s.storage != VORAttributeSlot::String) return nullptr;
+  const StringValue& v = At<StringValue>(s.offset);
+  return v.set ? v.text.c_str() : nullptr;
+}
+
+// --- parameters -----------------------------------------------------------
+
+bool VORFeature::HasParameterValue(int index) const {
+  return At<ParameterCell>(_type->ParameterOffset(index)).set;
+}
+
+double VORFeature::ParameterValue(int index) const {
+  const ParameterCell& v = At<ParameterCell>(_type->ParameterOffset(index));
+  return v.set ? v.value : 0.0;
+}
+
+void VORFeature::SetParameter(int index, bool set, double value) {
+  ChangeScope change(this, index, true);
+  At<ParameterCell>(_type->ParameterOffset(index)) = {set ? value : 0.0, set};
+}
+
+// --- whole values ---------------------------------------------------------
+
+void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
+  const VORAttributeSlot& s = _type->Slot(index);
+  out.reals.clear();
+  out.components.clear();
+  out.text.clear();
+  out.set = false;
+  switch (s.storage) {
+    case VORAttributeSlot::Real: {
+      const RealValue& v = At<RealValue>(s.offset);
+      out.set = v.set;
+      if (v.set) out.reals.push_back(v.value);
+      break;
+    }
+    case VORAttributeSlot::BoundedRealList: {
+      int count = At<int>(s.offset);
+      for (int k = 1; k <= count; ++k)
+        out.reals.push_back(At<double>(s.offset + 8u * static_cast<unsigned>(k)));
+      out.set = count > 0;
+      break;
+    }
+    case VORAttributeSlot::RealList:
+      out.reals = At<RealVector>(s.offset);
+      out.set = !out.reals.empty();
+      break;
+    case VORAttributeSlot::Boolean: {
+      const BooleanValue& v = At<BooleanValue>(s.offset);
+      out.set = v.set;
+      if (v.set) out.reals.push_back(v.value);
+      break;
+    }
+    case VORAttributeSlot::Component:
+      if (VORISpecObject* v = At<VORISpecObject*>(s.offset)) {
+        out.components.emplace_back(v);
+        out.set = true;
+      }
+      break;
+    case VORAttributeSlot::ComponentList:
+      for (VORISpecObject* v : At<ComponentVector>(s.offset)) out.components.emplace_back(v);
+      out.set = !out.components.empty();
+      break;
+    case VORAttributeSlot::String: {
+      const StringValue& v = At<StringValue>(s.offset);
+      out.set = v.set;
+      out.text = v.text;
+      break;
+    }
+  }
+}
+
+void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
+  const VORAttributeSlot& s = _type->Slot(index);
+  int maxSize = _type->Attributes()[static_cast<std::size_t>(index)].maxSize;
+  switch (s.storage) {
+    case VORAttributeSlot::Real:
+      At<RealValue>(s.offset) = {in.set && !in.reals.empty() ? in.reals[0] : 0.0,
+                                 in.set && !in.reals.empty()};
+      break;
+    case VORAttributeSlot::BoundedRealList: {
+      int count = std::min(static_cast<int>(in.reals.size()), maxSize);
+      for (int k = 1; k <= count; ++k)
+        At<double>(s.offset + 8u * static_cast<unsigned>(k)) =
+            in.reals[static_cast<std::size_t>(k - 1)];
+      At<int>(s.offset) = count;
+      break;
+    }
+    case VORAttributeSlot::RealList:
+      At<RealVector>(s.offset) = in.reals;
+      break;
+    case VORAttributeSlot::Boolean:
+      At<BooleanValue>(s.offset) = {in.set && !in.reals.empty() && in.reals[0] != 0.0 ? 1 : 0,
+                                    in.set && !in.reals.empty()};
+      break;
+    case VORAttributeSlot::Component:
+    case VORAttributeSlot::ComponentList: {
+      // Take the new references first, so that a value in both the old and
+      // the new content never drops to no reference in between.
+      ComponentVector incoming;
+      for (const VORBaseUnknown_var& v : in.components) {
+        VORISpecObject* value = static_cast<VORISpecObject*>(v.GetPointer());
+        if (!value) continue;
+        value->AddRef();
+        incoming.push_back(value);
+      }
+      if (s.storage == VORAttributeSlot::Component && incoming.size() > 1) {
+        for (std::size_t k = 1; k < incoming.size(); ++k) incoming[k]->Release();
+        incoming.resize(1);
+      }
+      ComponentVector outgoing;
+      if (s.storage == VORAttributeSlot::Component) {
+        if (VORISpecObject* old = At<VORISpecObject*>(s.offset)) outgoing.push_back(old);
+        At<VORISpecObject*>(s.offset) = incoming.empty() ? nullptr : incoming[0];
+      } else {
+        outgoing.swap(At<ComponentVector>(s.offset));
+        At<ComponentVector>(s.offset) = incoming;
+      }
+      for (VORISpecObject* old : outgoing) ReleaseValue(index, old);
+      if (Aggregates(index))
+        for (VORISpecObject* value : incoming)
+          if (VORFeature* child = From(value)) child->_parent = this;
+      break;
+    }
+    case VORAttributeSlot::String: {
+      StringValue& v = At<StringValue>(s.offset);
+      v.text = in.set ? in.text : std::string();
+      v.set = in.set;
+      break;
+    }
+  }
+}
+
+void VORFeature::TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const {
+  const ParameterCell& v = At<ParameterCell>(_type->ParameterOffset(index));
+  out.reals.assign(1, v.value);
+  out.set = v.set;
+}
+
+void VORFeature::RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in) {
+  At<ParameterCell>(_type->ParameterOffset(index)) = {in.reals.empty() ? 0.0 : in.reals[0], in.set};
+}
+
+// --- facets ---------------------------------------------------------------
+
+VORISpecObject* VORFeature::SpecObjectFacet::GetParentFeature() {
+  if (!_owner->_parent) return nullptr;
+  VORISpecObject* parent = _owner->_parent->AsSpecObject();
+  parent->AddRef();
+  return parent;
+}
+
+VORIContainer* VORFeature::SpecObjectFacet::GetContainer() {
+  VORFeatureDocument* container = _owner->_container;
+  if (!container) return nullptr;
+  container->AddRef();
+  return container;
+}
+
+HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
+  if (!id || !*id) return E_INVALIDARG;
+  if (_owner->_container) return _owner->_container->RenameFeature(_owner, id);
+  _owner->_id = id;
+  return S_OK;
+}
+
+HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
+  VORFeature* target = From(feature);
+  if (!target) return E_INVALIDARG;
+  target->AddModification();
+  if (target->_container) target->_container->CloseStep();
+  return S_OK;
+}
+
+int VORFeature::RecorderFacet::CountRecordedModifications(VORBaseUnknown* feature) {
+  VORFeature* target = From(feature);
+  return target ? target->CountModifications() : 0;
+}

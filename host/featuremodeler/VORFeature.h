@@ -1,0 +1,219 @@
+// VORFeature: a feature of the host's feature modeler (host-internal).
+//
+// A feature is a root component whose meta class is its type's late type,
+// so the dictionary's extensions of the type (and of its base types) answer
+// the interfaces it does not answer itself. It keeps its attribute values
+// and knowledge parameters in a value block allocated with it, laid out by
+// its type's declaration. Attribute access, the feature interface and the
+// modification recorder are facets inside the feature (their references
+// are the feature's); the rarely used interfaces its traits give are
+// tear-offs made per query. Component values hold a reference; the parent
+// of an aggregated feature is a weak pointer that the parent clears when
+// it lets the feature go.
+#pragma once
+
+#include <string>
+
+#include "VORAttributeSnapshot.h"
+#include "VORDibServices.h"
+#include "VORFeatureCatalog.h"
+#include "VORISpecAttrAccess.h"
+#include "VORISpecObject.h"
+
+class VORFeatureDocument;
+
+class VORFeature final : public VORBaseUnknown {
+ public:
+  /// A new feature of `type` with one reference for the caller, held (not
+  /// counted) by `container`, which may be null.
+  static VORFeature* Create(const VORFeatureType* type, VORFeatureDocument* container,
+                            const char* id);
+  /// The host feature behind any interface of it, or null for a component
+  /// that is no host feature.
+  static VORFeature* From(const VORBaseUnknown* component);
+
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+  using VORBaseUnknown::QueryInterface;
+  VORMetaClass* GetMetaObject() const override;
+
+  const VORFeatureType* Type() const { return _type; }
+  VORISpecObject* AsSpecObject() { return &_specObject; }
+  VORISpecAttrAccess* AsAttrAccess() { return &_attrAccess; }
+  VORFeature* Parent() const { return _parent; }
+  VORFeatureDocument* Container() const { return _container; }
+  const std::string& Id() const { return _id; }
+  /// Host-internal: the container checked uniqueness.
+  void AssignId(const char* id) { _id = id; }
+  /// Called by a container that goes away before the feature.
+  void DetachFromContainer() { _container = nullptr; }
+  /// Releases every component value (and unlinks aggregated features), so
+  /// that features referencing each other can be freed.
+  void UnlinkComponents();
+
+  int CountModifications() const { return _modifications; }
+  void AddModification() { ++_modifications; }
+  int CountActivations() const { return _activations; }
+  void AddActivation() { ++_activations; }
+  int CountRedraws() const { return _redraws; }
+  void AddRedraw() { ++_redraws; }
+
+  // Attribute access, as VORISpecAttrAccess states it.
+  VORISpecAttrKey* LookupAttributeKey(const char* name) const;
+  bool HasAttributeValue(VORISpecAttrKey* key);
+  HRESULT UnsetAttribute(VORISpecAttrKey* key);
+  HRESULT WriteRealAttribute(VORISpecAttrKey* key, double value, int index);
+  HRESULT WriteBooleanAttribute(VORISpecAttrKey* key, int value, int index);
+  HRESULT WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject* feature, int index,
+                                  bool flag);
+  double ReadRealAttribute(VORISpecAttrKey* key, int index);
+  int ReadBooleanAttribute(VORISpecAttrKey* key, int index);
+  VORISpecObject* ReadComponentAttribute(VORISpecAttrKey* key, int index);
+  int CountListAttribute(VORISpecAttrKey* key);
+  HRESULT ResetListAttribute(VORISpecAttrKey* key);
+  HRESULT WriteStringAttribute(VORISpecAttrKey* key, const char* value);
+  const char* ReadStringAttribute(VORISpecAttrKey* key);
+
+  // Knowledge parameters, by index in the type's declaration.
+  bool HasParameterValue(int index) const;
+  double ParameterValue(int index) const;
+  /// Sets (or, with `set` false, empties) parameter `index`, journaled.
+  void SetParameter(int index, bool set, double value);
+
+  // Whole values, for the undo history and the cloning service. Restoring
+  // is not journaled and does not move aggregated features from elsewhere.
+  void TakeSnapshot(int index, VORAttributeSnapshot& out) const;
+  void RestoreSnapshot(int index, const VORAttributeSnapshot& in);
+  void TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const;
+  void RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in);
+
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+  static void operator delete(void* p) noexcept;
+
+ private:
+  class SpecObjectFacet final : public VORISpecObject {
+   public:
+    explicit SpecObjectFacet(VORFeature* owner) : _owner(owner) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+      return _owner->QueryInterface(iid, out);
+    }
+    using VORBaseUnknown::QueryInterface;
+    ULONG AddRef() override { return _owner->AddRef(); }
+    ULONG Release() override { return _owner->Release(); }
+    VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
+    VORBaseUnknown* GetImpl(int) const override { return _owner; }
+    VORISpecObject* GetParentFeature() override;
+    VORIContainer* GetContainer() override;
+    const char* GetFeatureTypeName() override { return _owner->_type->Name().c_str(); }
+    const char* GetFeatureId() override { return _owner->_id.c_str(); }
+    HRESULT SetFeatureId(const char* id) override;
+
+   private:
+    VORFeature* _owner;
+  };
+
+  class AttrAccessFacet final : public VORISpecAttrAccess {
+   public:
+    explicit AttrAccessFacet(VORFeature* owner) : _owner(owner) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+      return _owner->QueryInterface(iid, out);
+    }
+    using VORBaseUnknown::QueryInterface;
+    ULONG AddRef() override { return _owner->AddRef(); }
+    ULONG Release() override { return _owner->Release(); }
+    VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
+    VORBaseUnknown* GetImpl(int) const override { return _owner; }
+    VORISpecAttrKey* LookupAttributeKey(const char* name) override {
+      return _owner->LookupAttributeKey(name);
+    }
+    bool HasAttributeValue(VORISpecAttrKey* key) override { return _owner->HasAttributeValue(key); }
+    HRESULT UnsetAttribute(VORISpecAttrKey* key) override { return _owner->UnsetAttribute(key); }
+    HRESULT WriteRealAttribute(VORISpecAttrKey* key, double value, int index) override {
+      return _owner->WriteRealAttribute(key, value, index);
+    }
+    HRESULT WriteBooleanAttribute(VORISpecAttrKey* key, int value, int index) override {
+      return _owner->WriteBooleanAttribute(key, value, index);
+    }
+    HRESULT WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject* feature, int index,
+                                    bool flag) override {
+      return _owner->WriteComponentAttribute(key, feature, index, flag);
+    }
+    double ReadRealAttribute(VORISpecAttrKey* key, int index) override {
+      return _owner->ReadRealAttribute(key, index);
+    }
+    int ReadBooleanAttribute(VORISpecAttrKey* key, int index) override {
+      return _owner->ReadBooleanAttribute(key, index);
+    }
+    VORISpecObject* ReadComponentAttribute(VORISpecAttrKey* key, int index) override {
+      return _owner->ReadComponentAttribute(key, index);
+    }
+    int CountListAttribute(VORISpecAttrKey* key) override {
+      return _owner->CountListAttribute(key);
+    }
+    HRESULT ResetListAttribute(VORISpecAttrKey* key) override {
+      return _owner->ResetListAttribute(key);
+    }
+    HRESULT WriteStringAttribute(VORISpecAttrKey* key, const char* value) override {
+      return _owner->WriteStringAttribute(key, value);
+    }
+    const char* ReadStringAttribute(VORISpecAttrKey* key) override {
+      return _owner->ReadStringAttribute(key);
+    }
+
+   private:
+    VORFeature* _owner;
+  };
+
+  class RecorderFacet final : public VORIDibModificationRecorder {
+   public:
+    explicit RecorderFacet(VORFeature* owner) : _owner(owner) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+      return _owner->QueryInterface(iid, out);
+    }
+    using VORBaseUnknown::QueryInterface;
+    ULONG AddRef() override { return _owner->AddRef(); }
+    ULONG Release() override { return _owner->Release(); }
+    VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
+    VORBaseUnknown* GetImpl(int) const override { return _owner; }
+    HRESULT RecordModification(VORBaseUnknown* feature) override;
+    int CountRecordedModifications(VORBaseUnknown* feature) override;
+
+   private:
+    VORFeature* _owner;
+  };
+
+  class ChangeScope;
+
+  VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id);
+  ~VORFeature() override;
+
+  unsigned char* Block() { return reinterpret_cast<unsigned char*>(this + 1); }
+  const unsigned char* Block() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+  template <typename T>
+  T& At(unsigned offset) {
+    return *reinterpret_cast<T*>(Block() + offset);
+  }
+  template <typename T>
+  const T& At(unsigned offset) const {
+    return *reinterpret_cast<const T*>(Block() + offset);
+  }
+  bool IsJournaling() const;
+  bool Aggregates(int index) const {
+    return _type->Attributes()[static_cast<std::size_t>(index)].aggregating;
+  }
+  /// Lets go of component value `value` of attribute `index`.
+  void ReleaseValue(int index, VORISpecObject* value);
+  /// Removes `child` from whichever aggregating attribute holds it.
+  void RemoveAggregated(VORFeature* child);
+
+  SpecObjectFacet _specObject;
+  AttrAccessFacet _attrAccess;
+  RecorderFacet _recorder;
+  const VORFeatureType* _type;
+  VORFeatureDocument* _container;
+  VORFeature* _parent = nullptr;
+  std::string _id;
+  int _modifications = 0;
+  int _activations = 0;
+  int _redraws = 0;
+};

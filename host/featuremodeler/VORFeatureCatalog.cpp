@@ -1,0 +1,286 @@
+// VORFeatureCatalog: the declaration of every feature type the host knows.
+//
+// The built-in types are declared when the host library loads, so their
+// keys (components that live as long as the process) exist before any
+// caller counts live components. Each type is also given its value layout
+// and a small hash table of its attribute names, so that looking a key up
+// by name, which the module does on every operation, allocates nothing.
+#include "VORFeatureCatalog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "VORAttributeKey.h"
+#include "VORDictionary.h"
+#include "VORMetaClass.h"
+
+namespace {
+
+inline unsigned HashName(const char* name) {
+  unsigned h = 2166136261u;  // FNV-1a
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    h = (h ^ *p) * 16777619u;
+  return h;
+}
+
+struct Catalog {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<VORFeatureType>> types;
+  std::unordered_map<std::string, const VORFeatureType*> byName;
+};
+
+Catalog& TheCatalog() {
+  // Never destroyed: features released during shutdown still read their
+  // type.
+  static Catalog* c = new Catalog;
+  return *c;
+}
+
+unsigned Align8(unsigned n) { return (n + 7u) & ~7u; }
+
+}  // namespace
+
+int VORFeatureType::AttributeIndex(const char* name) const { return FindAttribute(name); }
+
+int VORFeatureType::ParameterIndex(const char* name) const {
+  if (!name) return -1;
+  for (std::size_t i = 0; i < _parameters.size(); ++i)
+    if (_parameters[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+int VORFeatureType::FindAttribute(const char* name) const {
+  if (!name || _hashSlots.empty()) return -1;
+  unsigned h = HashName(name);
+  std::size_t mask = _hashSlots.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    int index = _hashSlots[i];
+    if (index < 0) return -1;
+    if (_hashCodes[i] == h &&
+        std::strcmp(_attributes[static_cast<std::size_t>(index)].name.c_str(), name) == 0)
+      return index;
+  }
+}
+
+int VORFeatureType::KeyIndex(const VORISpecAttrKey* key) const {
+  // A key of this type lies inside the type's key block; anything else
+  // (null, another type's key, a key of someone else's making) does not.
+  if (!key || !_keyBlock) return -1;
+  std::uintptr_t p = reinterpret_cast<std::uintptr_t>(key);
+  std::uintptr_t first = reinterpret_cast<std::uintptr_t>(_keyBlock);
+  std::uintptr_t end = first + _attributes.size() * sizeof(VORAttributeKey);
+  if (p < first || p >= end) return -1;
+  std::size_t index = (p - first) / sizeof(VORAttributeKey);
+  if (static_cast<const VORISpecAttrKey*>(&_keyBlock[index]) != key) return -1;
+  return static_cast<int>(index);
+}
+
+// Builds a type: attributes and parameters (the base's first), traits,
+// keys, value layout, name table and late type. Called under the
+// catalog's lock.
+struct VORFeatureTypeBuilder {
+  static const VORFeatureType* DeclareLocked(
+      Catalog& c, const char* name, const char* baseName, unsigned traits,
+      const std::vector<VORAttributeDeclaration>& attributes,
+      const std::vector<VORParameterDeclaration>& parameters) {
+    if (!name || !*name || c.byName.count(name)) return nullptr;
+    const VORFeatureType* base = nullptr;
+    if (baseName) {
+      auto it = c.byName.find(baseName);
+      if (it == c.byName.end()) return nullptr;
+      base = it->second;
+    }
+    auto type = std::make_unique<VORFeatureType>();
+    type->_name = name;
+    type->_base = base;
+    type->_traits = traits | (base ? base->Traits() : 0u);
+    if (base) {
+      type->_attributes = base->Attributes();
+      type->_parameters = base->Parameters();
+    }
+    for (const VORAttributeDeclaration& a : attributes) {
+      for (const VORAttributeDeclaration& b : type->_attributes)
+        if (b.name == a.name) return nullptr;  // a name is declared once per type
+      type->_attributes.push_back(a);
+    }
+    for (const VORParameterDeclaration& p : parameters) type->_parameters.push_back(p);
+
+    // Value layout: one slot per attribute, then 16 bytes per parameter.
+    unsigned offset = 0;
+    for (const VORAttributeDeclaration& a : type->_attributes) {
+      VORAttributeSlot slot{offset, VORAttributeSlot::Real};
+      unsigned size = 16;
+      switch (a.kind) {
+        case VORAttrKind::Real:
+          slot.storage = VORAttributeSlot::Real;
+          size = 16;
+          break;
+        case VORAttrKind::RealList:
+          if (a.maxSize > 0 && a.maxSize <= 8) {
+            slot.storage = VORAttributeSlot::BoundedRealList;
+            size = 8 + 8u * static_cast<unsigned>(a.maxSize);
+          } else {
+            slot.storage = VORAttributeSlot::RealList;
+            size = sizeof(std::vector<double>);
+          }
+          break;
+        case VORAttrKind::Boolean:
+          slot.storage = VORAttributeSlot::Boolean;
+          size = 8;
+          break;
+        case VORAttrKind::Component:
+          slot.storage = VORAttributeSlot::Component;
+          size = sizeof(void*);
+          type->_hasComponents = true;
+          break;
+        case VORAttrKind::ComponentList:
+          slot.storage = VORAttributeSlot::ComponentList;
+          size = sizeof(std::vector<void*>);
+          type->_hasComponents = true;
+          break;
+        case VORAttrKind::String:
+          slot.storage = VORAttributeSlot::String;
+          size = Align8(sizeof(std::string) + 1);
+          break;
+      }
+      type->_slots.push_back(slot);
+      offset = Align8(offset + size);
+    }
+    type->_parameterOffset = offset;
+    offset += 16u * static_cast<unsigned>(type->_parameters.size());
+    type->_storageSize = offset;
+
+    // Keys, contiguous, so that KeyIndex can tell them by address.
+    std::size_t n = type->_attributes.size();
+    if (n > 0) {
+      type->_keyBlock = new VORAttributeKey[n];
+      for (std::size_t i = 0; i < n; ++i) {
+        type->_keyBlock[i].Bind(type.get(), static_cast<int>(i));
+        type->_keys.push_back(&type->_keyBlock[i]);
+      }
+      std::size_t buckets = 4;
+      while (buckets < 2 * n) buckets *= 2;
+      type->_hashSlots.assign(buckets, -1);
+      type->_hashCodes.assign(buckets, 0);
+      for (std::size_t i = 0; i < n; ++i) {
+        unsigned h = HashName(type->_attributes[i].name.c_str());
+        std::size_t j = h & (buckets - 1);
+        while (type->_hashSlots[j] >= 0) j = (j + 1) & (buckets - 1);
+        type->_hashSlots[j] = static_cast<int>(i);
+        type->_hashCodes[j] = h;
+      }
+    }
+
+    // The late type is the runtime's meta class of the name; a base type
+    // becomes its base, so that extensions registered on the base apply.
+    type->_lateType = kvr::internal::fct_FindMetaObject(name);
+    if (base && type->_lateType) type->_lateType->SetBaseMetaObject(base->LateType());
+
+    const VORFeatureType* result = type.get();
+    c.byName[name] = result;
+    c.types.push_back(std::move(type));
+    return result;
+  }
+};
+
+namespace {
+using Builder = VORFeatureTypeBuilder;
+
+void DeclareBuiltInTypes(Catalog& c) {
+  using K = VORAttrKind;
+  const VORAttributeDeclaration position{"position", K::RealList, 2, false};
+  const VORAttributeDeclaration width{"width", K::Real, 1, false};
+  const VORAttributeDeclaration height{"height", K::Real, 1, false};
+  const VORAttributeDeclaration angle{"angle", K::Real, 1, false};
+  const VORAttributeDeclaration fill{"fill", K::Boolean, 1, false};
+  const VORAttributeDeclaration vertices{"vertices", K::RealList, 0, false};
+  const VORAttributeDeclaration startAngle{"startAngle", K::Real, 1, false};
+  const VORAttributeDeclaration endAngle{"endAngle", K::Real, 1, false};
+  const std::vector<VORAttributeDeclaration> placed{position, width, height, angle, fill};
+  const unsigned shape = VORTraitShape2D | VORTraitActivation;
+  auto with = [](std::vector<VORAttributeDeclaration> list,
+                 std::initializer_list<VORAttributeDeclaration> more) {
+    list.insert(list.end(), more);
+    return list;
+  };
+  auto aggregating = [](const char* name) {
+    return VORAttributeDeclaration{name, K::ComponentList, 0, true};
+  };
+
+  Builder::DeclareLocked(c, "DifRectangle", nullptr, shape, placed, {{"cornerRadius", 0.0}});
+  Builder::DeclareLocked(c, "DifPolyline", nullptr, shape, with(placed, {vertices}), {});
+  Builder::DeclareLocked(c, "DifLine", nullptr, shape, with(placed, {vertices}), {});
+  Builder::DeclareLocked(c, "DifPoint", nullptr, shape, {position}, {});
+  Builder::DeclareLocked(c, "DifArcCircle", nullptr, shape, with(placed, {startAngle, endAngle}),
+                         {{"radius", 0.5}});
+  Builder::DeclareLocked(c, "DifArcEllipse", nullptr, shape, with(placed, {startAngle, endAngle}),
+                         {{"xRadius", 0.5}, {"yRadius", 0.5}});
+  const std::vector<VORAttributeDeclaration> content{aggregating("geometries"), aggregating("text"),
+                                                     aggregating("pictures")};
+  Builder::DeclareLocked(c, "DifRepresentation", nullptr, VORTraitActivation, content, {});
+  Builder::DeclareLocked(c, "DifComplementaryRepresentation", nullptr, VORTraitActivation, content,
+                         {});
+  Builder::DeclareLocked(c, "DifCompBaseRepresentation", nullptr,
+                         VORTraitRedraw | VORTraitActivation | VORTraitViewable,
+                         {{"compRepresentation", K::Component, 1, true},
+                          aggregating("compComplementaryRepresentation"),
+                          {"currentRepresentation", K::Component, 1, false}},
+                         {});
+  Builder::DeclareLocked(c, "DifGroup", nullptr,
+                         VORTraitGroup | VORTraitViewable | VORTraitActivation,
+                         {aggregating("members")}, {});
+  Builder::DeclareLocked(c, "DifSymbolContainer", nullptr,
+                         VORTraitSymbolContainer | VORTraitViewable | VORTraitActivation,
+                         {aggregating("components"), {"representations", K::Component, 1, true}},
+                         {});
+  Builder::DeclareLocked(c, "DifSymbolReference", nullptr,
+                         VORTraitSymbolContainer | VORTraitStretchableParent | VORTraitViewable,
+                         {aggregating("components")}, {});
+  Builder::DeclareLocked(c, "DifText", nullptr, VORTraitActivation,
+                         {{"text", K::String, 1, false}, position}, {});
+  Builder::DeclareLocked(c, "DifPicture", nullptr, VORTraitActivation,
+                         {{"source", K::String, 1, false}, position, width, height}, {});
+}
+
+Catalog& LoadedCatalog() {
+  static Catalog& c = []() -> Catalog& {
+    Catalog& fresh = TheCatalog();
+    std::lock_guard<std::mutex> lock(fresh.mutex);
+    DeclareBuiltInTypes(fresh);
+    return fresh;
+  }();
+  return c;
+}
+
+// Declares the built-in types as the host library loads.
+[[maybe_unused]] const bool g_builtInTypesDeclared = (LoadedCatalog(), true);
+
+}  // namespace
+
+const VORFeatureType* VORFeatureCatalog::Find(const char* name) {
+  if (!name) return nullptr;
+  Catalog& c = LoadedCatalog();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.byName.find(name);
+  return it == c.byName.end() ? nullptr : it->second;
+}
+
+std::vector<const VORFeatureType*> VORFeatureCatalog::All() {
+  Catalog& c = LoadedCatalog();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  std::vector<const VORFeatureType*> all;
+  for (const auto& t : c.types) all.push_back(t.get());
+  return all;
+}
+
+const VORFeatureType* VORFeatureCatalog::Declare(
+    const char* name, const char* baseName, unsigned traits,
+    const std::vector<VORAttributeDeclaration>& attributes,
+    const std::vector<VORParameterDeclaration>& parameters) {
+  Catalog& c = LoadedCatalog();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return VORFeatureTypeBuilder::DeclareLocked(c, name, baseName, traits, attributes, parameters);
+}

@@ -1,0 +1,24 @@
+// VORFeatureParameter: snapshots of the value, journaled writes.
+#include "VORFeatureParameter.h"
+
+#include "VORZulRealValue.h"
+
+VORIZulValue* VORFeatureParameter::GetCurrentValue() {
+  VORFeature* f = Feature();
+  if (!f->HasParameterValue(_index)) return nullptr;
+  return new VORZulRealValue(f->ParameterValue(_index));
+}
+
+HRESULT VORFeatureParameter::SetRealValue(double value) {
+  Feature()->SetParameter(_index, true, value);
+  return S_OK;
+}
+
+HRESULT VORFeatureParameter::Unset() {
+  Feature()->SetParameter(_index, false, 0.0);
+  return S_OK;
+}
+
+const char* VORFeatureParameter::GetParameterName() {
+  return Feature()->Type()->Parameters()[static_cast<std::size_t>(_index)].name.c_str();
+}

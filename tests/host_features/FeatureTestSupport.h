@@ -1,0 +1,62 @@
+// Helpers of the feature modeler tests: features made in a container, keys
+// and parents read as handles.
+#pragma once
+
+#include <string>
+
+#include "VORFeatureContainer.h"
+#include "VORISpecAttrAccess.h"
+#include "VORISpecObject.h"
+
+/// A new feature of `type` in `container`, as a handle (null when refused).
+inline VORISpecObject_var MakeFeature(const VORIContainer_var& container, const char* type,
+                                      const char* id = nullptr) {
+  VORISpecObject* raw = container->CreateFeature(type, id);
+  VORISpecObject_var feature(raw);
+  if (raw) raw->Release();
+  return feature;
+}
+
+inline VORISpecAttrAccess_var AccessOf(const VORBaseUnknown_var& feature) {
+  return VORISpecAttrAccess_var(feature);
+}
+
+inline VORISpecAttrKey_var KeyOf(const VORBaseUnknown_var& feature, const char* name) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) return VORISpecAttrKey_var();
+  VORISpecAttrKey* raw = access->LookupAttributeKey(name);
+  VORISpecAttrKey_var key(raw);
+  if (raw) raw->Release();
+  return key;
+}
+
+inline VORISpecObject_var ParentOf(const VORBaseUnknown_var& feature) {
+  VORISpecObject_var spec(feature);
+  VORISpecObject* raw = spec->GetParentFeature();
+  VORISpecObject_var parent(raw);
+  if (raw) raw->Release();
+  return parent;
+}
+
+/// Component `index` of attribute `name`, as a handle.
+inline VORISpecObject_var ReadComponent(const VORBaseUnknown_var& feature, const char* name,
+                                        int index) {
+  VORISpecObject* raw = AccessOf(feature)->ReadComponentAttribute(KeyOf(feature, name), index);
+  VORISpecObject_var value(raw);
+  if (raw) raw->Release();
+  return value;
+}
+
+inline HRESULT Append(const VORBaseUnknown_var& parent, const char* name,
+                      const VORISpecObject_var& child) {
+  return AccessOf(parent)->WriteComponentAttribute(KeyOf(parent, name), child, 0, false);
+}
+
+inline HRESULT WriteReal(const VORBaseUnknown_var& feature, const char* name, double value,
+                         int index = 1) {
+  return AccessOf(feature)->WriteRealAttribute(KeyOf(feature, name), value, index);
+}
+
+inline double ReadReal(const VORBaseUnknown_var& feature, const char* name, int index = 1) {
+  return AccessOf(feature)->ReadRealAttribute(KeyOf(feature, name), index);
+}

@@ -1,0 +1,209 @@
+// Containers: identifiers, lifetime of what they hold, undo and redo.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FeatureTestSupport.h"
+#include "PelmorphTestSupport.h"
+#include "VORDibServices.h"
+#include "VORKnowledge.h"
+
+namespace {
+
+TEST(VORFeatureContainerTest, IdentifiersAreUnique) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORISpecObject_var named = MakeFeature(container, "DifRectangle", "frame");
+  ASSERT_TRUE(!!named);
+  EXPECT_STREQ(named->GetFeatureId(), "frame");
+  EXPECT_FALSE(MakeFeature(container, "DifLine", "frame")) << "a taken identifier";
+  EXPECT_FALSE(MakeFeature(container, "DifRectangle", "")) << "an empty identifier";
+  EXPECT_FALSE(MakeFeature(container, "NoSuchType"));
+  EXPECT_EQ(container->CountFeatures(), 1);
+
+  std::vector<std::string> ids{"frame"};
+  for (int i = 0; i < 20; ++i) {
+    VORISpecObject_var f = MakeFeature(container, i % 2 ? "DifLine" : "DifPoint");
+    ASSERT_TRUE(!!f);
+    for (const std::string& id : ids) ASSERT_NE(id, f->GetFeatureId());
+    ids.push_back(f->GetFeatureId());
+  }
+  // A given identifier that looks like a generated one is skipped over.
+  VORISpecObject_var squatter = MakeFeature(container, "DifPoint", "DifPoint.100");
+  ASSERT_TRUE(!!squatter);
+  EXPECT_EQ(container->CountFeatures(), 22);
+  EXPECT_EQ(container->GetFeature(1), named.GetPointer());
+  EXPECT_EQ(container->GetFeature(23), nullptr);
+  EXPECT_EQ(container->GetFeature(0), nullptr);
+  EXPECT_EQ(container->FindFeature("frame"), named.GetPointer());
+
+  EXPECT_EQ(named->SetFeatureId(ids[3].c_str()), E_INVALIDARG);
+  EXPECT_EQ(named->SetFeatureId("border"), S_OK);
+  EXPECT_EQ(container->FindFeature("frame"), nullptr);
+  EXPECT_EQ(container->FindFeature("border"), named.GetPointer());
+  VORIContainer* owner = named->GetContainer();
+  EXPECT_EQ(owner, container.GetPointer());
+  owner->Release();
+}
+
+TEST(VORFeatureContainerTest, ReleasingTheContainerFreesFeaturesThatReferenceEachOther) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORISpecObject_var set = MakeFeature(container, "DifCompBaseRepresentation");
+  VORISpecObject_var main = MakeFeature(container, "DifRepresentation");
+  VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+  ASSERT_EQ(Append(main, "geometries", shape), S_OK);
+  ASSERT_EQ(
+      AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"), main, 0, false),
+      S_OK);
+  // A reference cycle: the symbol aggregates the set, whose current
+  // representation (not aggregating) points back up to the symbol.
+  VORISpecObject_var symbol = MakeFeature(container, "DifSymbolContainer");
+  ASSERT_EQ(
+      AccessOf(symbol)->WriteComponentAttribute(KeyOf(symbol, "representations"), set, 0, false),
+      S_OK);
+  ASSERT_EQ(
+      AccessOf(set)->WriteComponentAttribute(KeyOf(set, "currentRepresentation"), symbol, 0, false),
+      S_OK);
+  ASSERT_EQ(Append(main, "text", MakeFeature(container, "DifText")), S_OK);
+  VORIDibUndoHistory_var(container)->EnableUndo(true);
+  ASSERT_EQ(WriteReal(shape, "width", 1.0), S_OK);
+  // LiveComponentsScope checks that all of it went.
+}
+
+TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  ASSERT_TRUE(!!history);
+  VORISpecObject_var rep = MakeFeature(container, "DifRepresentation");
+  VORISpecObject_var other = MakeFeature(container, "DifRepresentation");
+  VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+  ASSERT_EQ(WriteReal(shape, "width", 1.0), S_OK);  // before journaling: not undoable
+  history->EnableUndo(true);
+  EXPECT_TRUE(history->IsUndoEnabled());
+
+  auto step = [&] { return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(shape); };
+  auto position = [&] {
+    return std::vector<double>{
+        ReadReal(shape, "position", 1), ReadReal(shape, "position", 2),
+        double(AccessOf(shape)->CountListAttribute(KeyOf(shape, "position")))};
+  };
+  VORISpecAttrAccess_var a = AccessOf(shape);
+  // Step 1: a position written as the module does (reset, then two writes).
+  a->ResetListAttribute(KeyOf(shape, "position"));
+  a->WriteRealAttribute(KeyOf(shape, "position"), 10.0, 1);
+  a->WriteRealAttribute(KeyOf(shape, "position"), 5.0, 2);
+  ASSERT_EQ(step(), S_OK);
+  // Step 2: width, fill and a parameter.
+  WriteReal(shape, "width", 4.0);
+  a->WriteBooleanAttribute(KeyOf(shape, "fill"), 1, 0);
+  VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.75);
+  ASSERT_EQ(step(), S_OK);
+  // Step 3: aggregation, then a move to another representation.
+  Append(rep, "geometries", shape);
+  Append(other, "geometries", shape);
+  ASSERT_EQ(step(), S_OK);
+  ASSERT_EQ(step(), S_OK) << "an empty step";
+  EXPECT_EQ(history->CountUndoSteps(), 3) << "the empty step is not kept";
+
+  auto corner = [&] { return VORZul_GetParm(a, "cornerRadius", 1)->GetCurrentValue(); };
+  auto cornerValue = [&] {
+    VORIZulValue* v = corner();
+    double d = v->GetReal();
+    v->Release();
+    return d;
+  };
+
+  EXPECT_EQ(history->Undo(), S_OK);  // step 3
+  EXPECT_FALSE(ParentOf(shape));
+  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), 0);
+  EXPECT_EQ(AccessOf(other)->CountListAttribute(KeyOf(other, "geometries")), 0);
+  EXPECT_EQ(history->Undo(), S_OK);  // step 2
+  EXPECT_EQ(ReadReal(shape, "width"), 1.0);
+  EXPECT_EQ(a->ReadBooleanAttribute(KeyOf(shape, "fill"), 0), 0);
+  EXPECT_FALSE(a->HasAttributeValue(KeyOf(shape, "fill")));
+  EXPECT_EQ(cornerValue(), 0.0);
+  EXPECT_EQ(history->Undo(), S_OK);  // step 1
+  EXPECT_EQ(position(), (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(history->Undo(), S_FALSE);
+  EXPECT_EQ(history->CountRedoSteps(), 3);
+
+  EXPECT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(position(), (std::vector<double>{10.0, 5.0, 2.0}));
+  EXPECT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(ReadReal(shape, "width"), 4.0);
+  EXPECT_EQ(cornerValue(), 0.75);
+  EXPECT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(ParentOf(shape), other);
+  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), 0);
+  EXPECT_EQ(ReadComponent(other, "geometries", 1), shape);
+  EXPECT_EQ(history->Redo(), S_FALSE);
+
+  // A new change after an undo drops what could be redone.
+  EXPECT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(history->CountRedoSteps(), 1);
+  WriteReal(shape, "height", 2.0);
+  EXPECT_EQ(history->CountRedoSteps(), 0);
+  EXPECT_EQ(history->Redo(), S_FALSE);
+  // Undo closes the open step first.
+  EXPECT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(ReadReal(shape, "height"), 0.0);
+  EXPECT_EQ(ParentOf(shape), VORISpecObject_var()) << "step 3 stays undone";
+}
+
+TEST(VORFeatureContainerTest, NothingIsJournaledWhileUndoIsOff) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+  WriteReal(shape, "width", 4.0);
+  history->CloseStep();
+  EXPECT_EQ(history->CountUndoSteps(), 0);
+  history->EnableUndo(true);
+  WriteReal(shape, "width", 5.0);
+  history->CloseStep();
+  EXPECT_EQ(history->CountUndoSteps(), 1);
+  history->EnableUndo(false);
+  EXPECT_EQ(history->CountUndoSteps(), 0) << "turning journaling off drops the history";
+  EXPECT_EQ(history->Undo(), S_FALSE);
+  EXPECT_EQ(ReadReal(shape, "width"), 5.0);
+}
+
+// The memory a rectangle with all its values takes, container bookkeeping
+// included, measured on the general allocator.
+TEST(VORFeatureContainerTest, ARectangleWithItsValuesStaysWithin512Bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator is not the one measured";
+#endif
+  LiveComponentsScope scope;
+  constexpr int kCount = 4000;
+  VORIContainer_var container = VORFeatureContainer::New();
+  std::vector<VORISpecObject*> kept;
+  kept.reserve(kCount);
+  struct mallinfo2 before = mallinfo2();
+  for (int i = 0; i < kCount; ++i) {
+    VORISpecObject* f = container->CreateFeature("DifRectangle", nullptr);
+    VORISpecAttrAccess_var a(static_cast<VORBaseUnknown*>(f));
+    VORISpecAttrKey* position = a->LookupAttributeKey("position");
+    a->WriteRealAttribute(position, 1.0, 1);
+    a->WriteRealAttribute(position, 2.0, 2);
+    a->WriteRealAttribute(a->LookupAttributeKey("width"), 3.0, 1);
+    a->WriteRealAttribute(a->LookupAttributeKey("height"), 4.0, 1);
+    a->WriteRealAttribute(a->LookupAttributeKey("angle"), 5.0, 1);
+    a->WriteBooleanAttribute(a->LookupAttributeKey("fill"), 1, 0);
+    VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.5);
+    kept.push_back(f);
+  }
+  struct mallinfo2 after = mallinfo2();
+  double perFeature = double(after.uordblks - before.uordblks) / kCount;
+  RecordProperty("bytes_per_rectangle", std::to_string(perFeature));
+  std::printf("memory of one DifRectangle with its values: %.1f bytes\n", perFeature);
+  EXPECT_LE(perFeature, 512.0);
+  for (VORISpecObject* f : kept) f->Release();
+}
+
+}  // namespace
