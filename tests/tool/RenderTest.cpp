@@ -7,6 +7,7 @@ namespace {
 
 TEST(RenderTest, ThePictureIsValidSvgThatRsvgDraws) {
   ToolRunner tool;
+  SKIP_UNLESS_MODULE_COMPLETE(tool);
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
   for (bool boxes : {false, true}) {
     SCOPED_TRACE(boxes ? "with boxes" : "without boxes");

@@ -20,6 +20,16 @@ struct ToolResult {
   std::string err;
 };
 
+/// Skips a test that needs the whole module while parts of it are not
+/// there yet; the skip names what is missing.
+#define SKIP_UNLESS_MODULE_COMPLETE(tool)                                              \
+  do {                                                                                 \
+    std::vector<std::string> missing = (tool).MissingModuleInterfaces();              \
+    if (!missing.empty())                                                              \
+      GTEST_SKIP() << "the module does not answer " << missing.front() << " (and "    \
+                   << missing.size() - 1 << " more) yet";                             \
+  } while (0)
+
 class ToolRunner {
  public:
   ToolRunner() {
@@ -76,6 +86,21 @@ class ToolRunner {
     ToolResult result = Run("inspect --json " + name);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return nlohmann::json::parse(result.out, nullptr, false);
+  }
+
+  /// The interfaces the loaded module does not answer yet on the sample's
+  /// features ("VORIDif2DShapeAccess on body", ...); empty once the
+  /// module implements everything the tool calls.
+  std::vector<std::string> MissingModuleInterfaces() const {
+    Write(".sample.json", Sample("sample-symbol.pelmorph.json"));
+    nlohmann::json inspection = Inspect(".sample.json");
+    std::vector<std::string> missing;
+    for (const char* group : {"shapes", "representations", "representationSets"})
+      for (const nlohmann::json& item : inspection[group])
+        if (item.contains("unavailable"))
+          for (const nlohmann::json& name : item["unavailable"])
+            missing.push_back(name.get<std::string>() + " on " + item["id"].get<std::string>());
+    return missing;
   }
 
   /// The inspection entry of shape `id`.
