@@ -98,10 +98,12 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   a->WriteRealAttribute(KeyOf(shape, "position"), 10.0, 1);
   a->WriteRealAttribute(KeyOf(shape, "position"), 5.0, 2);
   ASSERT_EQ(step(), S_OK);
-  // Step 2: width, fill and a parameter.
+  // Step 2: width, fill, a parameter, and the width again (two changes
+  // of one value, apart, which only a replay in reverse undoes).
   WriteReal(shape, "width", 4.0);
   a->WriteBooleanAttribute(KeyOf(shape, "fill"), 1, 0);
   VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.75);
+  WriteReal(shape, "width", 4.5);
   ASSERT_EQ(step(), S_OK);
   // Step 3: aggregation, then a move to another representation.
   Append(rep, "geometries", shape);
@@ -135,7 +137,7 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   EXPECT_EQ(history->Redo(), S_OK);
   EXPECT_EQ(position(), (std::vector<double>{10.0, 5.0, 2.0}));
   EXPECT_EQ(history->Redo(), S_OK);
-  EXPECT_EQ(ReadReal(shape, "width"), 4.0);
+  EXPECT_EQ(ReadReal(shape, "width"), 4.5);
   EXPECT_EQ(cornerValue(), 0.75);
   EXPECT_EQ(history->Redo(), S_OK);
   EXPECT_EQ(ParentOf(shape), other);

@@ -1,0 +1,357 @@
+// VORDif2DShapeAccessAdapter: placement and fill of a 2D shape feature,
+// read and written through the feature modeler on every call.
+#include "VORDif2DShapeAccessAdapter.h"
+
+#include "VORDibServices.h"
+#include "VORDifViewPositioningServices.h"
+#include "VORIDif2DShapeAccess.h"
+#include "VORIDifRepresentationAccess.h"
+#include "VORIDifRepresentationSetAccess.h"
+#include "VORIDifSymbolReferenceAccess.h"
+#include "VORISpecAttrAccess.h"
+#include "VORISpecObject.h"
+#include "VORPelmorphAssertion.h"
+#include "VORSymbolInterfaces.h"
+
+namespace {
+
+// The key of attribute `name`, or a null key when the feature has no such
+// attribute. The lookup hands out one reference, which the handle takes
+// over.
+VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const char* name) {
+  if (!access) {
+    VORReportNullPointer();
+    return VORISpecAttrKey_var();
+  }
+  VORISpecAttrKey* raw = access->LookupAttributeKey(name);
+  VORISpecAttrKey_var key(raw);
+  if (raw) raw->Release();
+  return key;
+}
+
+// Reads the real at index 1 of `name` into `value`; false, `value`
+// untouched, when the attribute is missing.
+bool ReadRealValue(const char* name, const VORISpecAttrAccess_var& access, double& value) {
+  VORISpecAttrKey_var key = GetAttributeKey(access, name);
+  if (!key) {
+    VORReportNullPointer();
+    return false;
+  }
+  value = access->ReadRealAttribute(key, 1);
+  return true;
+}
+
+// Writes `value` at index 1 of `name`; E_UNEXPECTED when the attribute is
+// missing or the feature modeler refuses the write.
+HRESULT WriteRealValue(const char* name, const VORISpecAttrAccess_var& access, double value) {
+  VORISpecAttrKey_var key = GetAttributeKey(access, name);
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (access->WriteRealAttribute(key, value, 1) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+// A shape that stretches with a symbol reference tells the reference that
+// it moved or changed size. The owner is asked through the feature's own
+// shape access, so that whichever class serves the feature answers. False
+// only when the feature has no shape access.
+bool NotifyStretchableOwner(VORBaseUnknown* feature) {
+  VORIDif2DShapeAccess_var shape(feature);
+  if (!shape) {
+    VORReportNullPointer();
+    return false;
+  }
+  VORIDifStretchableComponent_var stretchable(feature);
+  if (!!stretchable) {
+    VORIDifSymbolReferenceAccess_var reference(shape->GetOwner());
+    if (!!reference) reference->NotifyComponentModified();
+  }
+  return true;
+}
+
+}  // namespace
+
+VORDif2DShapeAccessAdapter::VORDif2DShapeAccessAdapter() {}
+VORDif2DShapeAccessAdapter::~VORDif2DShapeAccessAdapter() {}
+
+HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = GetAttributeKey(access, "position");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  // A reset list followed by the two indexed writes holds exactly x and y.
+  access->ResetListAttribute(key);
+  access->WriteRealAttribute(key, position.x, 1);
+  access->WriteRealAttribute(key, position.y, 2);
+  if (!NotifyStretchableOwner(feature)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::GetPosition(VORMathPoint2D& position) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = GetAttributeKey(access, "position");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  position.x = access->ReadRealAttribute(key, 1);
+  position.y = access->ReadRealAttribute(key, 2);
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::GetWidth(double& width) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (!ReadRealValue("width", access, width)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::SetWidth(double width) {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (WriteRealValue("width", access, width) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (!NotifyStretchableOwner(feature)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::GetHeight(double& height) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (!ReadRealValue("height", access, height)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::SetHeight(double height) {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (WriteRealValue("height", access, height) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (!NotifyStretchableOwner(feature)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::GetAngle(double& angle) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (!ReadRealValue("angle", access, angle)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::SetAngle(double angle) {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (WriteRealValue("angle", access, angle) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (!NotifyStretchableOwner(feature)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::GetMatrix(VORMathTransformation2D& matrix) {
+  VORIDif2DShapeAccess_var shape(GetImpl(0));
+  if (!shape) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  double coefficients[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  matrix.GetCoef(coefficients);
+  // Own operations, so that a derived class's override applies.
+  VORMathPoint2D position(0.0, 0.0);
+  if (GetPosition(position) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  VORDibPositioningToolbox::SetTranslation(coefficients, position.x, position.y);
+  double angle = 0.0;
+  if (GetAngle(angle) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  VORDibPositioningToolbox::SetRotation(coefficients, angle * VORDegreeToRadian);
+  matrix.SetCoef(coefficients);
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::GetMatrixInView(VORMathTransformation2D& matrix) {
+  VORBaseUnknown_var owner = GetOwner();
+  if (!owner) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
+}
+
+HRESULT VORDif2DShapeAccessAdapter::Fill() {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (access->ReadBooleanAttribute(key, 0) == 1) return S_FALSE;
+  access->WriteBooleanAttribute(key, 1, 0);
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::Unfill() {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (access->ReadBooleanAttribute(key, 0) == 0) return S_FALSE;
+  access->WriteBooleanAttribute(key, 0, 0);
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDif2DShapeAccessAdapter::IsFilled() {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  return access->ReadBooleanAttribute(key, 0);
+}
+
+VORBaseUnknown_var VORDif2DShapeAccessAdapter::GetOwner() {
+  VORISpecObject_var object(GetImpl(0));
+  if (!object) {
+    VORReportNullPointer();
+    return VORBaseUnknown_var();
+  }
+  VORISpecObject* rawParent = object->GetParentFeature();
+  VORBaseUnknown_var parent(rawParent);
+  if (rawParent) rawParent->Release();
+  if (!parent) {
+    VORReportNullPointer();
+    return VORBaseUnknown_var();
+  }
+  // A shape directly in a representation belongs to the representation
+  // set that holds the representation, not to the representation itself.
+  VORIDifRepresentationAccess_var representation(parent);
+  if (!!representation) {
+    VORISpecObject_var representationObject(representation);
+    if (!representationObject) {
+      VORReportNullPointer();
+      return VORBaseUnknown_var();
+    }
+    VORISpecObject* rawSet = representationObject->GetParentFeature();
+    VORIDifRepresentationSetAccess_var representationSet(rawSet);
+    if (rawSet) rawSet->Release();
+    if (!representationSet) {
+      VORReportNullPointer();
+      return VORBaseUnknown_var();
+    }
+    return representationSet;
+  }
+  VORIDifGroup_var group(parent);
+  if (!!group) return group;
+  VORIDifSymbolContainer_var container(parent);
+  if (!!container) return container;
+  VORReportNullPointer();
+  return VORBaseUnknown_var();
+}

@@ -1,0 +1,148 @@
+// VORDifPointExtI2DShapeAccess: the position of a point feature, its
+// translation and its symbol container; the refusals of what a point lacks.
+#include "VORDifPointExtI2DShapeAccess.h"
+
+#include "VORDibServices.h"
+#include "VORDifViewPositioningServices.h"
+#include "VORISpecAttrAccess.h"
+#include "VORISpecObject.h"
+#include "VORSymbolInterfaces.h"
+
+VORImplementExtensionClass(VORDifPointExtI2DShapeAccess, VORTypeDataExtension,
+                           VORIDif2DShapeAccess::MetaObject, "DifPoint")
+VORImplementBOA(VORIDif2DShapeAccess, VORDifPointExtI2DShapeAccess);
+
+HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  position.x = access->ReadRealAttribute(key, 1);
+  position.y = access->ReadRealAttribute(key, 2);
+  return S_OK;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::SetPosition(const VORMathPoint2D& position) {
+  VORBaseUnknown* feature = GetImpl(0);
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  access->ResetListAttribute(key);
+  access->WriteRealAttribute(key, position.x, 1);
+  access->WriteRealAttribute(key, position.y, 2);
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::GetWidth(double&) {
+  VORReportRefusal("DifPoint doesn't have width");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::SetWidth(double) {
+  VORReportRefusal("DifPoint doesn't have width");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::GetHeight(double&) {
+  VORReportRefusal("DifPoint doesn't have height");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::SetHeight(double) {
+  VORReportRefusal("DifPoint doesn't have height");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::GetAngle(double&) {
+  VORReportRefusal("DifPoint doesn't have angle");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::SetAngle(double) {
+  VORReportRefusal("DifPoint doesn't have angle");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::GetMatrix(VORMathTransformation2D& matrix) {
+  VORIDif2DShapeAccess_var shape(GetImpl(0));
+  if (!shape) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  double coefficients[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  matrix.GetCoef(coefficients);
+  // Through this object's own interface, so that the point's reading of
+  // its position applies.
+  VORMathPoint2D position(0.0, 0.0);
+  if (GetPosition(position) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  // A point has no angle: the linear part stays the caller's.
+  VORDibPositioningToolbox::SetTranslation(coefficients, position.x, position.y);
+  matrix.SetCoef(coefficients);
+  return S_OK;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::GetMatrixInView(VORMathTransformation2D& matrix) {
+  VORBaseUnknown_var owner = GetOwner();
+  if (!owner) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::Fill() {
+  VORReportRefusal("DifPoint can not be filled");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::Unfill() {
+  VORReportRefusal("DifPoint can not be filled");
+  return E_FAIL;
+}
+
+HRESULT VORDifPointExtI2DShapeAccess::IsFilled() {
+  VORReportRefusal("DifPoint can not be filled");
+  return E_FAIL;
+}
+
+VORBaseUnknown_var VORDifPointExtI2DShapeAccess::GetOwner() {
+  VORISpecObject_var object(GetImpl(0));
+  if (!object) {
+    VORReportNullPointer();
+    return VORBaseUnknown_var();
+  }
+  VORISpecObject* rawParent = object->GetParentFeature();
+  VORBaseUnknown_var parent(rawParent);
+  if (rawParent) rawParent->Release();
+  if (!parent) {
+    VORReportNullPointer();
+    return VORBaseUnknown_var();
+  }
+  // Unlike other shapes, a point belongs to a symbol container only.
+  VORIDifSymbolContainer_var container(parent);
+  if (!container) {
+    VORReportNullPointer();
+    return VORBaseUnknown_var();
+  }
+  return container;
+}

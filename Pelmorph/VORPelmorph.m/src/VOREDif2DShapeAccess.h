@@ -1,0 +1,14 @@
+// VOREDif2DShapeAccess: VORIDif2DShapeAccess of arcs of circles, arcs of
+// ellipses and lines, which place and fill exactly as the shape access
+// adapter does. Reached through its tie.
+#pragma once
+
+#include "VORDif2DShapeAccessAdapter.h"
+#include "VORIDif2DShapeAccess.h"
+#include "VORPelmorphModule.h"
+
+class VOREDif2DShapeAccess : public VORDif2DShapeAccessAdapter {
+  VORDeclareExtensionClass(VOREDif2DShapeAccess);
+};
+
+VORDeclareTie(ExportedByVORPelmorph, VORIDif2DShapeAccess, VOREDif2DShapeAccess);

@@ -1,0 +1,58 @@
+// VOREDifRectangle: the corner radius of "DifRectangle" features. The
+// converse rule, on width and height, is
+// VORDifRectangleExtIDif2DShapeAccess's.
+#include "VOREDifRectangle.h"
+
+#include <limits>
+
+#include "VORIDif2DShapeAccess.h"
+#include "VORISpecAttrAccess.h"
+#include "VORKnowledge.h"
+
+VORImplementExtensionClass(VOREDifRectangle, VORTypeDataExtension, VORIDifRectangle::MetaObject,
+                           "DifRectangle")
+VORImplementBOA(VORIDifRectangle, VOREDifRectangle);
+
+HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
+  VORIDif2DShapeAccess_var shape(GetImpl(0));
+  if (!shape) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  // A side that cannot be read stays at minus infinity: whichever side it
+  // is, the smaller side is then minus infinity or NaN, so no radius passes
+  // both checks below and an unknown size never admits a radius.
+  double width = -std::numeric_limits<double>::infinity();
+  double height = -std::numeric_limits<double>::infinity();
+  shape->GetWidth(width);
+  shape->GetHeight(height);
+  const double smaller = height < width ? height : width;
+  if (!(0.5 * smaller >= radius)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (!(radius >= 0.0)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORZul_GetParm(access, "cornerRadius", 1)->SetRealValue(radius);
+  return S_OK;
+}
+
+HRESULT VOREDifRectangle::GetCornerRadius(double& radius) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORIZulValue* rawValue = VORZul_GetParm(access, "cornerRadius", 1)->GetCurrentValue();
+  VORIZulValue_var value(rawValue);
+  if (rawValue) rawValue->Release();
+  radius = value->GetReal();
+  return S_OK;
+}

@@ -1,0 +1,153 @@
+// Shape features in a container of their own, for the shape access tests:
+// creation, parents of each owner kind, direct attribute reads and writes
+// that bypass the module, and the reports a call left in the error log.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PelmorphTestSupport.h"
+#include "VORDibServices.h"
+#include "VORFeatureCatalog.h"
+#include "VORFeatureContainer.h"
+#include "VORIDif2DShapeAccess.h"
+#include "VORKnowledge.h"
+#include "VORSymbolInterfaces.h"
+#include "VORTestSymbolReference.h"
+#include "VORTestWrappedFeature.h"
+
+// Parents of each owner kind: the host's group, symbol container and
+// symbol reference (a symbol container whose components stretch with it),
+// and a parent type of the tests' own that is of no owner kind.
+constexpr const char* kGroupType = "DifGroup";
+constexpr const char* kSymbolContainerType = "DifSymbolContainer";
+constexpr const char* kStretchingReferenceType = "DifSymbolReference";
+constexpr const char* kNoKindType = "ShapeTestPlainParent";
+// A feature with a "width" and no "height".
+constexpr const char* kWidthOnlyType = "ShapeTestWidthOnly";
+
+inline void DeclareShapeTestTypes() {
+  static bool declared = [] {
+    VORFeatureCatalog::Declare(kNoKindType, nullptr, 0,
+                               {{"children", VORAttrKind::ComponentList, 0, true}}, {});
+    VORFeatureCatalog::Declare(kWidthOnlyType, nullptr, 0,
+                               {{"width", VORAttrKind::Real, 1, false}}, {});
+    VORTestSymbolReference::Register();
+    return true;
+  }();
+  (void)declared;
+}
+
+/// The reports a call left, as "<kind>: <detail>" pairs, with the source
+/// file each names.
+struct Report {
+  std::string kind;
+  std::string detail;
+  std::string file;
+  int line;
+};
+
+inline std::vector<Report> ParseReports(const std::vector<std::string>& lines) {
+  static const std::regex format(
+      R"(>> ASSERTION FAILED (.*): (.*) \[File: (.*):( *[0-9]+)\]\.<<\n)");
+  std::vector<Report> reports;
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (!std::regex_match(line, m, format)) {
+      ADD_FAILURE() << "not a report: " << line;
+      continue;
+    }
+    std::string file = m[3];
+    reports.push_back({m[1], m[2], file.substr(file.find_last_of('/') + 1), std::stoi(m[4])});
+  }
+  return reports;
+}
+
+/// "P" for a pointer report, "B" for a boolean one, "M:<text>" for a
+/// message: the sequence a call made, for comparison with a table.
+inline std::string ReportKinds(const std::vector<Report>& reports) {
+  std::string s;
+  for (const Report& r : reports) {
+    if (!s.empty()) s += ' ';
+    if (r.kind == "ON POINTER " && r.detail == "NULL handler") s += 'P';
+    else if (r.kind == "BOOL IS FALSE" && r.detail.empty()) s += 'B';
+    else if (r.kind.empty()) s += "M:" + r.detail;
+    else s += "?" + r.kind + "/" + r.detail;
+  }
+  return s;
+}
+
+class ShapeFeatures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { DeclareShapeTestTypes(); }
+
+  /// A new feature of `type` in the container.
+  VORBaseUnknown_var NewFeature(const char* type) {
+    VORISpecObject* raw = container->CreateFeature(type, nullptr);
+    VORBaseUnknown_var feature(raw);
+    if (raw) raw->Release();
+    EXPECT_TRUE(!!feature) << "cannot create a " << type;
+    return feature;
+  }
+  /// Makes `parent` aggregate `child` in its list of members, components
+  /// or children, whichever it has.
+  void Adopt(const VORBaseUnknown_var& parent, const VORBaseUnknown_var& child) {
+    VORISpecAttrAccess_var access(parent);
+    ASSERT_TRUE(!!access);
+    VORISpecAttrKey_var key;
+    for (const char* name : {"members", "components", "children"})
+      if (!key) key = Key(parent, name);
+    ASSERT_TRUE(!!key);
+    VORISpecObject_var object(child);
+    ASSERT_EQ(access->WriteComponentAttribute(key, object, 0, false), S_OK);
+  }
+  static VORISpecAttrKey_var Key(const VORBaseUnknown_var& feature, const char* name) {
+    VORISpecAttrAccess_var access(feature);
+    if (!access) return VORISpecAttrKey_var();
+    VORISpecAttrKey* raw = access->LookupAttributeKey(name);
+    VORISpecAttrKey_var key(raw);
+    if (raw) raw->Release();
+    return key;
+  }
+  /// Attribute values read and written past the module.
+  static double Real(const VORBaseUnknown_var& feature, const char* name, int index = 1) {
+    return VORISpecAttrAccess_var(feature)->ReadRealAttribute(Key(feature, name), index);
+  }
+  static void SetReal(const VORBaseUnknown_var& feature, const char* name, double value,
+                      int index = 1) {
+    ASSERT_EQ(VORISpecAttrAccess_var(feature)->WriteRealAttribute(Key(feature, name), value, index),
+              S_OK);
+  }
+  static int Boolean(const VORBaseUnknown_var& feature, const char* name) {
+    return VORISpecAttrAccess_var(feature)->ReadBooleanAttribute(Key(feature, name), 0);
+  }
+  static double CornerRadius(const VORBaseUnknown_var& feature) {
+    VORIZulParm_var parm = VORZul_GetParm(VORISpecAttrAccess_var(feature), "cornerRadius", 1);
+    VORIZulValue* raw = parm->GetCurrentValue();
+    VORIZulValue_var value(raw);
+    if (raw) raw->Release();
+    return value->GetReal();
+  }
+  static void SetCornerRadiusDirectly(const VORBaseUnknown_var& feature, double radius) {
+    VORZul_GetParm(VORISpecAttrAccess_var(feature), "cornerRadius", 1)->SetRealValue(radius);
+  }
+  static int Events(VORBaseUnknown* feature) {
+    return VORDibModelerUndoRedoServices::CountModificationEvents(feature);
+  }
+  /// The reports made since the last call, and clears them.
+  std::vector<Report> TakeReports() {
+    std::vector<Report> reports = ParseReports(logs.Errors());
+    logs.Clear();
+    return reports;
+  }
+  std::string TakeReportKinds() { return ReportKinds(TakeReports()); }
+
+  // Destroyed in reverse: the features go with the container, then the
+  // log capture, and the live-component count is checked last.
+  LiveComponentsScope live;
+  VORLogCapture logs;
+  VORIContainer_var container{VORFeatureContainer::New()};
+};
