@@ -38,6 +38,7 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   EXPECT_EQ(body["matrix"], nlohmann::json::array({1, 0, 0, 1, 0, 0}));
   EXPECT_EQ(body["box"], nlohmann::json::parse("[[-20,-12],[20,-12],[-20,12],[20,12]]"));
   EXPECT_FALSE(body.contains("unavailable")) << body.dump();
+  EXPECT_EQ(ToolRunner::Shape(inspection, "pipe")["position"], nlohmann::json::array({0, -20}));
   nlohmann::json wheel = ToolRunner::Shape(inspection, "wheel");
   EXPECT_EQ(wheel["radius"], 6);
   EXPECT_EQ(ToolRunner::Shape(inspection, "port")["width"], nlohmann::json({{"result", "E_FAIL"}}));

@@ -30,7 +30,7 @@ class EditScriptTest : public ::testing::Test {
 };
 
 TEST_F(EditScriptTest, UndoAndRedoRestoreTheEditsAndTheSavedDocumentShowsThem) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
+  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on body");
   ToolResult result = RunScript(
       "width body 50\n"
       "position body 5 6\n"
@@ -66,7 +66,7 @@ TEST_F(EditScriptTest, UndoWithNothingToUndoIsSFalse) {
 }
 
 TEST_F(EditScriptTest, ARefusedOperationShowsItsReportAndExitsWithOne) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
+  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on outline", "VORIDif2DShapeAccess on port", "VORIDif2DShapeAccess on body");
   ToolResult result = RunScript("fill outline\nwidth port 3\nwidth body 44\n");
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
   // The point refuses a width: its report comes between the line and the code.
@@ -81,7 +81,7 @@ TEST_F(EditScriptTest, ARefusedOperationShowsItsReportAndExitsWithOne) {
 }
 
 TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
+  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on body", "VORIDifBoundingBoxAccess on body", "VORIDifRepresentationAccess on valve.simple");
   ToolResult result = RunScript("box body\nbox-representation valve.simple\n", "");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out,

@@ -30,6 +30,17 @@ struct ToolResult {
                    << missing.size() - 1 << " more) yet";                             \
   } while (0)
 
+/// Skips a test while the module does not answer the interfaces it needs
+/// ({"VORIDif2DShapeAccess on body", ...}, as MissingModuleInterfaces
+/// names them).
+#define SKIP_UNLESS_MODULE_ANSWERS(tool, ...)                                        \
+  do {                                                                                \
+    std::vector<std::string> missing = (tool).MissingModuleInterfaces();             \
+    for (const std::string& needed : std::vector<std::string>{__VA_ARGS__})            \
+      for (const std::string& absent : missing)                                       \
+        if (absent == needed) GTEST_SKIP() << "the module does not answer " << needed << " yet"; \
+  } while (0)
+
 class ToolRunner {
  public:
   ToolRunner() {

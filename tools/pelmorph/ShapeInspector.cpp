@@ -20,11 +20,16 @@ json Matrix(const VORMathTransformation2D& m) {
   return value;
 }
 
-// A value read by an operation, or the operation's failure code.
+// A value read by an operation, or the operation's failure code. The
+// value is taken by reference, so that it is read after the call.
 template <class T>
 json Read(HRESULT hr, const T& value) {
   if (hr < 0) return json{{"result", ResultCode::Name(hr)}};
   return value;
+}
+json Read(HRESULT hr, const VORMathPoint2D& value) { return hr < 0 ? Read(hr, 0) : Point(value); }
+json Read(HRESULT hr, const VORMathTransformation2D& value) {
+  return hr < 0 ? Read(hr, 0) : Matrix(value);
 }
 
 bool IsShapeType(const std::string& type) {
@@ -43,7 +48,7 @@ json Shape(VORISpecObject* feature, bool hasView) {
   auto access = ModuleCalls::ShapeAccess(feature);
   if (access) {
     VORMathPoint2D position;
-    shape["position"] = Read(access->GetPosition(position), Point(position));
+    shape["position"] = Read(access->GetPosition(position), position);
     double width = 0, height = 0, angle = 0;
     shape["width"] = Read(access->GetWidth(width), width);
     shape["height"] = Read(access->GetHeight(height), height);
@@ -52,10 +57,10 @@ json Shape(VORISpecObject* feature, bool hasView) {
     shape["filled"] = filled < 0 ? json{{"result", ResultCode::Name(filled)}} : json(filled != 0);
     HRESULT hr = access->GetMatrix(matrix);
     matrixKnown = hr >= 0;
-    shape["matrix"] = Read(hr, Matrix(matrix));
+    shape["matrix"] = Read(hr, matrix);
     if (hasView) {
       VORMathTransformation2D inView;
-      shape["matrixInView"] = Read(access->GetMatrixInView(inView), Matrix(inView));
+      shape["matrixInView"] = Read(access->GetMatrixInView(inView), inView);
     }
     VORBaseUnknown_var owner = access->GetOwner();
     shape["owner"] = owner ? json(ModuleCalls::FeatureId(owner)) : json(nullptr);
