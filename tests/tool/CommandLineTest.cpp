@@ -36,6 +36,9 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   EXPECT_EQ(body["filled"], false);
   EXPECT_EQ(body["owner"], "valve");
   EXPECT_EQ(body["matrix"], nlohmann::json::array({1, 0, 0, 1, 0, 0}));
+  // The set is shown 20 to the right in a node at (100, 50) that is a
+  // navigation instance located at (10, 5).
+  EXPECT_EQ(body["matrixInView"], nlohmann::json::array({1, 0, 0, 1, 110, 45}));
   EXPECT_EQ(body["box"], nlohmann::json::parse("[[-20,-12],[20,-12],[-20,12],[20,12]]"));
   EXPECT_FALSE(body.contains("unavailable")) << body.dump();
   EXPECT_EQ(ToolRunner::Shape(inspection, "pipe")["position"], nlohmann::json::array({0, -20}));
@@ -53,6 +56,20 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
     EXPECT_EQ(representation["box"],
               nlohmann::json::parse(R"({"xMin":-20,"xMax":20,"yMin":-12,"yMax":12})"));
   }
+}
+
+TEST(CommandLineTest, ShapesAreFoundInTheDocumentsView) {
+  ToolRunner tool;
+  for (const std::string& absent : tool.MissingModuleInterfaces("grouped-symbol.pelmorph.json"))
+    if (absent == "VORIDif2DShapeAccess on knob") GTEST_SKIP() << absent << " is missing";
+  tool.Write("grouped.json", ToolRunner::Sample("grouped-symbol.pelmorph.json"));
+  nlohmann::json inspection = tool.Inspect("grouped.json");
+  // The knob's owner is its group, which lies in the container shown at
+  // the view's top turned a quarter and moved to (40, 40).
+  nlohmann::json knob = ToolRunner::Shape(inspection, "knob");
+  EXPECT_EQ(knob["owner"], "cluster");
+  EXPECT_EQ(knob["matrixInView"], nlohmann::json::array({0, -1, 1, 0, 40, 40}));
+  EXPECT_EQ(ToolRunner::Shape(inspection, "anchor")["owner"], "panel");
 }
 
 TEST(CommandLineTest, HelpAndUsageErrors) {

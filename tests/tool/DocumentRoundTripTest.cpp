@@ -6,22 +6,25 @@
 namespace {
 
 TEST(DocumentRoundTripTest, LoadSaveLoadGivesTheSameDocument) {
-  ToolRunner tool;
-  std::string sample = ToolRunner::Sample("sample-symbol.pelmorph.json");
-  tool.Write("sample.json", sample);
-  tool.Write("empty.txt", "# nothing to do\n");
+  for (const char* name : {"sample-symbol.pelmorph.json", "grouped-symbol.pelmorph.json"}) {
+    SCOPED_TRACE(name);
+    ToolRunner tool;
+    std::string sample = ToolRunner::Sample(name);
+    tool.Write("sample.json", sample);
+    tool.Write("empty.txt", "# nothing to do\n");
 
-  ToolResult first = tool.Run("run sample.json empty.txt -o first.json");
-  ASSERT_EQ(first.exitCode, 0) << first.err;
-  ToolResult second = tool.Run("run first.json empty.txt -o second.json");
-  ASSERT_EQ(second.exitCode, 0) << second.err;
+    ToolResult first = tool.Run("run sample.json empty.txt -o first.json");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ToolResult second = tool.Run("run first.json empty.txt -o second.json");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
 
-  // The saved document holds what the sample holds, view included ...
-  nlohmann::json original = nlohmann::json::parse(sample);
-  nlohmann::json saved = nlohmann::json::parse(tool.Read("first.json"));
-  EXPECT_EQ(saved, original) << saved.dump(2);
-  // ... and saving it again changes not one byte.
-  EXPECT_EQ(tool.Read("second.json"), tool.Read("first.json"));
+    // The saved document holds what the sample holds, view included ...
+    nlohmann::json original = nlohmann::json::parse(sample);
+    nlohmann::json saved = nlohmann::json::parse(tool.Read("first.json"));
+    EXPECT_EQ(saved, original) << saved.dump(2);
+    // ... and saving it again changes not one byte.
+    EXPECT_EQ(tool.Read("second.json"), tool.Read("first.json"));
+  }
 }
 
 // Names in the scratch folder that start with `prefix`.

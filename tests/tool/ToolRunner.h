@@ -102,8 +102,9 @@ class ToolRunner {
   /// The interfaces the loaded module does not answer yet on the sample's
   /// features ("VORIDif2DShapeAccess on body", ...); empty once the
   /// module implements everything the tool calls.
-  std::vector<std::string> MissingModuleInterfaces() const {
-    Write(".sample.json", Sample("sample-symbol.pelmorph.json"));
+  std::vector<std::string> MissingModuleInterfaces(
+      const std::string& sample = "sample-symbol.pelmorph.json") const {
+    Write(".sample.json", Sample(sample));
     nlohmann::json inspection = Inspect(".sample.json");
     std::vector<std::string> missing;
     for (const char* group : {"shapes", "representations", "representationSets"})
