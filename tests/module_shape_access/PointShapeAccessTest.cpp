@@ -114,6 +114,7 @@ TEST_F(PointShapeAccess, OnlyASymbolContainerOwnsAPoint) {
     bool owned;
   } rows[] = {
       {"symbol container", kSymbolContainerType, true},
+      {"group that is also a symbol container", kGroupAndContainerType, true},
       {"group", kGroupType, false},
       {"parent of no owner kind", kNoKindType, false},
       {"no parent", nullptr, false},

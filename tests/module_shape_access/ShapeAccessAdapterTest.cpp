@@ -157,6 +157,7 @@ TEST_F(ShapeAccessAdapter, OwnerIsTheGroupOrSymbolContainerThatHoldsTheShape) {
   } rows[] = {
       {kGroupType, &IID_VORIDifGroup},
       {kSymbolContainerType, &IID_VORIDifSymbolContainer},
+      {kGroupAndContainerType, &IID_VORIDifGroup},  // the group is asked first
   };
   for (const Row& row : rows) {
     for (const char* type : kAdapterShapes) {
@@ -172,6 +173,9 @@ TEST_F(ShapeAccessAdapter, OwnerIsTheGroupOrSymbolContainerThatHoldsTheShape) {
       ASSERT_EQ(owner->QueryInterface(*row.ownerInterface, &asked), S_OK);
       EXPECT_EQ(asked, static_cast<void*>(owner.GetPointer()));
       static_cast<VORBaseUnknown*>(asked)->Release();
+      if (row.ownerInterface == &IID_VORIDifGroup) {
+        EXPECT_NE(owner.GetPointer(), VORIDifSymbolContainer_var(parent).GetPointer());
+      }
     }
   }
   EXPECT_TRUE(logs.Errors().empty());

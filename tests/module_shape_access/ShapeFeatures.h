@@ -26,12 +26,17 @@ constexpr const char* kGroupType = "DifGroup";
 constexpr const char* kSymbolContainerType = "DifSymbolContainer";
 constexpr const char* kStretchingReferenceType = "DifSymbolReference";
 constexpr const char* kNoKindType = "ShapeTestPlainParent";
+// A parent that is a group and a symbol container at once.
+constexpr const char* kGroupAndContainerType = "ShapeTestGroupAndContainer";
 // A feature with a "width" and no "height".
 constexpr const char* kWidthOnlyType = "ShapeTestWidthOnly";
 
 inline void DeclareShapeTestTypes() {
   static bool declared = [] {
     VORFeatureCatalog::Declare(kNoKindType, nullptr, 0,
+                               {{"children", VORAttrKind::ComponentList, 0, true}}, {});
+    VORFeatureCatalog::Declare(kGroupAndContainerType, nullptr,
+                               VORTraitGroup | VORTraitSymbolContainer,
                                {{"children", VORAttrKind::ComponentList, 0, true}}, {});
     VORFeatureCatalog::Declare(kWidthOnlyType, nullptr, 0,
                                {{"width", VORAttrKind::Real, 1, false}}, {});

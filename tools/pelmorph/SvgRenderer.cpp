@@ -12,6 +12,7 @@
 namespace {
 
 std::string Number(double value) {
+  if (value == 0) value = 0;  // a rotation by zero leaves -0 in the matrix
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.9g", value);
   return buffer;
