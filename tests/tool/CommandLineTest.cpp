@@ -20,8 +20,10 @@ TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSample) {
   for (const char* text : {"Shapes", "body  DifRectangle", "wheel  DifArcCircle",
                            "dial  DifArcEllipse", "Representation sets", "valve.simple"})
     EXPECT_NE(bare.out.find(text), std::string::npos) << text;
-  // Not a terminal: no colour.
+  // Not a terminal: no colour. The module's reports are in the report.
   EXPECT_EQ(bare.out.find('\033'), std::string::npos);
+  EXPECT_NE(bare.out.find("    >> ASSERTION FAILED : DifPoint doesn't have width"), std::string::npos);
+  EXPECT_EQ(bare.err, "");
 }
 
 TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
@@ -44,7 +46,13 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   EXPECT_EQ(ToolRunner::Shape(inspection, "pipe")["position"], nlohmann::json::array({0, -20}));
   nlohmann::json wheel = ToolRunner::Shape(inspection, "wheel");
   EXPECT_EQ(wheel["radius"], 6);
-  EXPECT_EQ(ToolRunner::Shape(inspection, "port")["width"], nlohmann::json({{"result", "E_FAIL"}}));
+  // A point refuses a width: the code, and the module's report with it.
+  nlohmann::json port = ToolRunner::Shape(inspection, "port");
+  EXPECT_EQ(port["width"], nlohmann::json({{"result", "E_FAIL"}}));
+  ASSERT_TRUE(port["reports"].is_array()) << port.dump();
+  EXPECT_EQ(port["reports"][0].get<std::string>().rfind(
+                ">> ASSERTION FAILED : DifPoint doesn't have width [File: ", 0),
+            0u);
 
   ASSERT_EQ(inspection["representationSets"].size(), 1u);
   nlohmann::json set = inspection["representationSets"][0];

@@ -7,6 +7,7 @@
 #include "PelmorphModule.h"
 #include "ResultCode.h"
 #include "VORLists.h"
+#include "VORLogs.h"
 
 namespace {
 
@@ -171,12 +172,29 @@ nlohmann::json ShapeInspector::Inspect(SymbolDocument& document) {
   for (int i = 1; i <= container->CountFeatures(); ++i) {
     VORISpecObject* feature = container->GetFeature(i);
     std::string type = feature->GetFeatureTypeName();
-    if (IsShapeType(type))
-      shapes.push_back(Shape(feature, hasView));
-    else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation")
-      representations.push_back(Representation(feature));
-    else if (type == "DifCompBaseRepresentation")
-      sets.push_back(RepresentationSet(feature));
+    // The module's reports about an item are shown with the item.
+    VORLogCapture capture;
+    json item;
+    json* list = nullptr;
+    if (IsShapeType(type)) {
+      item = Shape(feature, hasView);
+      list = &shapes;
+    } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
+      item = Representation(feature);
+      list = &representations;
+    } else if (type == "DifCompBaseRepresentation") {
+      item = RepresentationSet(feature);
+      list = &sets;
+    }
+    if (!list) continue;
+    json reports = json::array();
+    for (const std::vector<std::string>* log : {&capture.Errors(), &capture.Abends()})
+      for (std::string text : *log) {
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        reports.push_back(text);
+      }
+    if (!reports.empty()) item["reports"] = reports;
+    list->push_back(item);
   }
   result["shapes"] = shapes;
   result["representations"] = representations;
@@ -203,9 +221,11 @@ std::string Text(const json& value) {
     return "x " + Number(value["xMin"]) + " .. " + Number(value["xMax"]) + ", y " +
            Number(value["yMin"]) + " .. " + Number(value["yMax"]);
   if (value.is_array()) {
-    std::string text = value.size() == 6 ? "[" : "(";
+    // Matrices (six numbers) in brackets; points and lists of ids in parentheses.
+    bool matrix = value.size() == 6 && value[0].is_number();
+    std::string text = matrix ? "[" : "(";
     for (std::size_t i = 0; i < value.size(); ++i) text += (i ? ", " : "") + Text(value[i]);
-    return text + (value.size() == 6 ? "]" : ")");
+    return text + (matrix ? "]" : ")");
   }
   return value.dump();
 }
@@ -226,6 +246,8 @@ void ShapeInspector::PrintTable(const nlohmann::json& inspection, std::ostream& 
   };
   auto unavailable = [&](const json& item) {
     if (item.contains("unavailable")) row("unavailable", item["unavailable"]);
+    if (item.contains("reports"))
+      for (const json& report : item["reports"]) out << "    " << warn << report.get<std::string>() << reset << "\n";
   };
 
   out << bold << "Document " << inspection["document"].get<std::string>() << reset << "\n";

@@ -7,8 +7,9 @@
 // and the box corners under the shape's own matrix. For every
 // representation its box limits with and without the origin; for every
 // representation set its main, complementary and current representations.
-// An operation that fails is shown with its result code; an interface the
-// feature does not answer is listed as unavailable.
+// An operation that fails is shown with its result code and the module's
+// reports about the item; an interface the feature does not answer is
+// listed as unavailable.
 #pragma once
 
 #include <ostream>

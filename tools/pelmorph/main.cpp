@@ -48,9 +48,9 @@ int Error(const std::string& message) {
 // the command chose. In the development stage the module prints its
 // report on standard output itself, so only error-log lines are shown.
 struct ReportListener {
-  std::ostream* out = &std::cerr;
+  std::ostream* out = &std::cerr;  ///< null: the command shows them itself
   static void Receive(const char* text, bool abend, void* context) {
-    if (abend) return;
+    if (abend || !static_cast<ReportListener*>(context)->out) return;
     std::ostream& out = *static_cast<ReportListener*>(context)->out;
     out << text;
     if (!*text || text[std::strlen(text) - 1] != '\n') out << "\n";
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
   if (!PelmorphModule::Load(modulePath, argv[0], &why)) return Error(why);
 
   try {
+    if (*inspect || (!*render && !*run)) listener.out = nullptr;  // shown with each item
     if (*inspect) return Inspect(inspectPath, inspectJson);
     if (*render) return Render(renderPath, renderOutput, renderBoxes);
     if (*run) return Run(runPath, runScript, runOutput, listener);
