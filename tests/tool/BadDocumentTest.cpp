@@ -1,8 +1,8 @@
 // Bad documents: each kind gives one message naming the file, the place
 // and the problem, exit code 2, and leaves the save target untouched.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "ToolRunner.h"
 
@@ -24,7 +24,8 @@ struct BadDocument {
 TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
   const std::string rect = "{\"id\": \"r\", \"type\": \"DifRectangle\", \"attributes\": {";
   const BadDocument rows[] = {
-      {"malformed JSON", "{\n  \"format\": \"pelmorph-document\",\n  \"version\": 1,\n  \"symbols\": [,]\n}\n",
+      {"malformed JSON",
+       "{\n  \"format\": \"pelmorph-document\",\n  \"version\": 1,\n  \"symbols\": [,]\n}\n",
        "doc.json:4:15: syntax error while parsing value - unexpected ','; expected '[', '{', or a "
        "literal"},
       {"truncated JSON", "{\"format\": \"pelmorph-document\", \"symbols\": [",
@@ -38,7 +39,8 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
       {"attribute of the wrong kind", Document(rect + "\"width\": \"wide\"}}"),
        "doc.json: at /symbols/0/features/0/attributes/width: expected a number, found a string"},
       {"boolean given as a number", Document(rect + "\"fill\": 1}}"),
-       "doc.json: at /symbols/0/features/0/attributes/fill: expected true or false, found a number"},
+       "doc.json: at /symbols/0/features/0/attributes/fill: expected true or false, found a "
+       "number"},
       {"attribute of the wrong size", Document(rect + "\"position\": [1, 2, 3]}}"),
        "doc.json: at /symbols/0/features/0/attributes/position: the attribute \"position\" holds 2 "
        "numbers, found 3"},

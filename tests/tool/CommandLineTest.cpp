@@ -22,7 +22,8 @@ TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSample) {
     EXPECT_NE(bare.out.find(text), std::string::npos) << text;
   // Not a terminal: no colour. The module's reports are in the report.
   EXPECT_EQ(bare.out.find('\033'), std::string::npos);
-  EXPECT_NE(bare.out.find("    >> ASSERTION FAILED : DifPoint doesn't have width"), std::string::npos);
+  EXPECT_NE(bare.out.find("    >> ASSERTION FAILED : DifPoint doesn't have width"),
+            std::string::npos);
   EXPECT_EQ(bare.err, "");
 }
 

@@ -53,8 +53,9 @@ TEST(DocumentRoundTripTest, AFailedSaveLeavesTheTargetAsItWas) {
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
   tool.Write("empty.txt", "");
   // A folder cannot be replaced by a file: the rename fails.
-  ASSERT_EQ(std::system(("mkdir '" + tool.Path("target") + "' && touch '" +
-                         tool.Path("target/kept") + "'").c_str()),
+  ASSERT_EQ(std::system(
+                ("mkdir '" + tool.Path("target") + "' && touch '" + tool.Path("target/kept") + "'")
+                    .c_str()),
             0);
   ToolResult result = tool.Run("run sample.json empty.txt -o target");
   EXPECT_EQ(result.exitCode, 2);

@@ -66,13 +66,15 @@ TEST_F(EditScriptTest, UndoWithNothingToUndoIsSFalse) {
 }
 
 TEST_F(EditScriptTest, ARefusedOperationShowsItsReportAndExitsWithOne) {
-  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on outline", "VORIDif2DShapeAccess on port", "VORIDif2DShapeAccess on body");
+  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on outline",
+                             "VORIDif2DShapeAccess on port", "VORIDif2DShapeAccess on body");
   ToolResult result = RunScript("fill outline\nwidth port 3\nwidth body 44\n");
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
   // The point refuses a width: its report comes between the line and the code.
-  EXPECT_NE(result.out.find("[1] fill outline\n    S_FALSE\n[2] width port 3\n>> ASSERTION FAILED : "
-                            "DifPoint doesn't have width [File: "),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("[1] fill outline\n    S_FALSE\n[2] width port 3\n>> ASSERTION FAILED : "
+                      "DifPoint doesn't have width [File: "),
+      std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("].<<\n    E_FAIL\n[3] width body 44\n    S_OK\n"), std::string::npos)
       << result.out;
@@ -81,7 +83,9 @@ TEST_F(EditScriptTest, ARefusedOperationShowsItsReportAndExitsWithOne) {
 }
 
 TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
-  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on body", "VORIDifBoundingBoxAccess on body", "VORIDifRepresentationAccess on valve.simple");
+  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on body",
+                             "VORIDifBoundingBoxAccess on body",
+                             "VORIDifRepresentationAccess on valve.simple");
   ToolResult result = RunScript("box body\nbox-representation valve.simple\n", "");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
@@ -96,7 +100,8 @@ TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
 TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
   SKIP_UNLESS_MODULE_COMPLETE(tool);
   // A second, empty representation set to clone onto.
-  nlohmann::json document = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  nlohmann::json document =
+      nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
   document["symbols"][0]["features"].push_back(
       {{"id", "spare"}, {"type", "DifCompBaseRepresentation"}});
   tool.Write("sample.json", document.dump(2));

@@ -11,7 +11,8 @@ TEST(RenderTest, ThePictureIsValidSvgThatRsvgDraws) {
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
   for (bool boxes : {false, true}) {
     SCOPED_TRACE(boxes ? "with boxes" : "without boxes");
-    ToolResult result = tool.Run(std::string("render sample.json -o picture.svg") + (boxes ? " --boxes" : ""));
+    ToolResult result =
+        tool.Run(std::string("render sample.json -o picture.svg") + (boxes ? " --boxes" : ""));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string svg = tool.Read("picture.svg");
     // One panel per representation, every shape of the main one drawn.

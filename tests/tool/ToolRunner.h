@@ -2,17 +2,16 @@
 // and gives back its exit code, standard output and standard error.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 struct ToolResult {
   int exitCode = -1;
@@ -22,22 +21,22 @@ struct ToolResult {
 
 /// Skips a test that needs the whole module while parts of it are not
 /// there yet; the skip names what is missing.
-#define SKIP_UNLESS_MODULE_COMPLETE(tool)                                              \
-  do {                                                                                 \
-    std::vector<std::string> missing = (tool).MissingModuleInterfaces();              \
-    if (!missing.empty())                                                              \
-      GTEST_SKIP() << "the module does not answer " << missing.front() << " (and "    \
-                   << missing.size() - 1 << " more) yet";                             \
+#define SKIP_UNLESS_MODULE_COMPLETE(tool)                                          \
+  do {                                                                             \
+    std::vector<std::string> missing = (tool).MissingModuleInterfaces();           \
+    if (!missing.empty())                                                          \
+      GTEST_SKIP() << "the module does not answer " << missing.front() << " (and " \
+                   << missing.size() - 1 << " more) yet";                          \
   } while (0)
 
 /// Skips a test while the module does not answer the interfaces it needs
 /// ({"VORIDif2DShapeAccess on body", ...}, as MissingModuleInterfaces
 /// names them).
-#define SKIP_UNLESS_MODULE_ANSWERS(tool, ...)                                        \
-  do {                                                                                \
-    std::vector<std::string> missing = (tool).MissingModuleInterfaces();             \
-    for (const std::string& needed : std::vector<std::string>{__VA_ARGS__})            \
-      for (const std::string& absent : missing)                                       \
+#define SKIP_UNLESS_MODULE_ANSWERS(tool, ...)                                                    \
+  do {                                                                                           \
+    std::vector<std::string> missing = (tool).MissingModuleInterfaces();                         \
+    for (const std::string& needed : std::vector<std::string>{__VA_ARGS__})                      \
+      for (const std::string& absent : missing)                                                  \
         if (absent == needed) GTEST_SKIP() << "the module does not answer " << needed << " yet"; \
   } while (0)
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string SystemError(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ void AtomicFile::Write(const std::string& path, const std::string& text) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
-  if (fd < 0) throw DocumentError(path, "", SystemError("cannot create a temporary file beside it"));
+  if (fd < 0)
+    throw DocumentError(path, "", SystemError("cannot create a temporary file beside it"));
   std::string temporary = name.data();
   auto fail = [&](const std::string& problem) {
     if (fd >= 0) close(fd);

@@ -29,15 +29,22 @@ std::string Token(const std::string& key) {
 
 std::string KindOf(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value of another kind";
+    case json::value_t::number_float:
+      return "a number";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a value of another kind";
   }
 }
 
@@ -71,7 +78,8 @@ class Checker {
   }
 
   const json& Member(const json& object, const std::string& pointer, const char* name) const {
-    if (!object.contains(name)) Fail(pointer, std::string("the member \"") + name + "\" is missing");
+    if (!object.contains(name))
+      Fail(pointer, std::string("the member \"") + name + "\" is missing");
     return object.at(name);
   }
 
@@ -103,8 +111,8 @@ class Checker {
   VORMathTransformation2D Placement(const json& value, const std::string& pointer) const {
     Expect(value.is_array(), value, pointer, "an array of 6 numbers (a, b, c, d, tx, ty)");
     if (value.size() != 6)
-      Fail(pointer, "a placement has 6 numbers (a, b, c, d, tx, ty), found " +
-                        std::to_string(value.size()));
+      Fail(pointer,
+           "a placement has 6 numbers (a, b, c, d, tx, ty), found " + std::to_string(value.size()));
     double c[6];
     for (std::size_t i = 0; i < 6; ++i) c[i] = Number(value[i], pointer + "/" + std::to_string(i));
     return VORMathTransformation2D(c);
@@ -127,7 +135,8 @@ class Checker {
         break;
       case VORAttrKind::RealList: {
         Expect(value.is_array(), value, pointer, "an array of numbers");
-        if (declaration.maxSize > 0 && value.size() != static_cast<std::size_t>(declaration.maxSize))
+        if (declaration.maxSize > 0 &&
+            value.size() != static_cast<std::size_t>(declaration.maxSize))
           Fail(pointer, "the attribute \"" + name + "\" holds " +
                             std::to_string(declaration.maxSize) + " numbers, found " +
                             std::to_string(value.size()));
@@ -184,9 +193,10 @@ class Checker {
         // document has one way to give them.
         if (DocumentFormat::HasVertices(typeName) &&
             it.key() == SymbolDocument::VertexAttribute(typeName))
-          Fail(attributePointer, "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
-        CheckAttribute(entry, entry.type->Attributes()[static_cast<std::size_t>(index)],
-                       it.value(), attributePointer);
+          Fail(attributePointer,
+               "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
+        CheckAttribute(entry, entry.type->Attributes()[static_cast<std::size_t>(index)], it.value(),
+                       attributePointer);
       }
     }
     if (feature.contains("parameters")) {
@@ -222,7 +232,8 @@ class Checker {
   // Every reference names a feature; aggregation is a forest.
   void CheckReferences(const std::vector<FeatureEntry>& features,
                        const std::map<std::string, std::size_t>& byId) const {
-    std::map<std::string, std::pair<std::string, std::string>> parentOf;  // child -> parent, pointer
+    std::map<std::string, std::pair<std::string, std::string>>
+        parentOf;  // child -> parent, pointer
     for (const FeatureEntry& entry : features) {
       for (const Reference& reference : entry.references) {
         if (!byId.count(reference.target))
@@ -289,10 +300,12 @@ class Checker {
       for (std::size_t i = 0; i < shows.size(); ++i) {
         std::string showPointer = at + "/" + std::to_string(i);
         const json& show = shows[i];
-        Expect(show.is_object(), show, showPointer, "{\"feature\": <reference>, \"placement\": [...]}");
+        Expect(show.is_object(), show, showPointer,
+               "{\"feature\": <reference>, \"placement\": [...]}");
         OnlyMembers(show, showPointer, {"feature", "placement"});
         ViewShowing showing;
-        showing.featureId = ReferenceId(Member(show, showPointer, "feature"), showPointer + "/feature");
+        showing.featureId =
+            ReferenceId(Member(show, showPointer, "feature"), showPointer + "/feature");
         if (!byId.count(showing.featureId))
           Fail(showPointer + "/feature/ref",
                "dangling reference: no feature has the id \"" + showing.featureId + "\"");
@@ -334,8 +347,8 @@ HRESULT WriteAttribute(VORISpecAttrAccess* access, VORISpecAttrKey* key,
     case VORAttrKind::Boolean:
       return access->WriteBooleanAttribute(key, value.get<bool>() ? 1 : 0, 0);
     case VORAttrKind::Component:
-      return access->WriteComponentAttribute(
-          key, document.Find(value.at("ref").get<std::string>()), 0, false);
+      return access->WriteComponentAttribute(key, document.Find(value.at("ref").get<std::string>()),
+                                             0, false);
     case VORAttrKind::ComponentList: {
       HRESULT hr = access->ResetListAttribute(key);
       for (std::size_t i = 0; i < value.size() && hr >= 0; ++i)
@@ -360,8 +373,8 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
   check.OnlyMembers(document, "", {"format", "version", "symbols", "view"});
   std::string format = check.Text(check.Member(document, "", "format"), "/format");
   if (format != DocumentFormat::kFormatName)
-    check.Fail("/format", "expected \"" + std::string(DocumentFormat::kFormatName) + "\", found \"" +
-                              format + "\"");
+    check.Fail("/format", "expected \"" + std::string(DocumentFormat::kFormatName) +
+                              "\", found \"" + format + "\"");
   const json& version = check.Member(document, "", "version");
   if (!version.is_number_integer() || version.get<long long>() != DocumentFormat::kVersion)
     check.Fail("/version", "this tool reads version " + std::to_string(DocumentFormat::kVersion) +
@@ -406,7 +419,8 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
     ViewDescription description;
     if (value.contains("scale")) description.scale = check.Number(value.at("scale"), "/view/scale");
     std::set<std::string> shown;
-    description.top = check.ViewNode(check.Member(value, "/view", "top"), "/view/top", true, byId, shown);
+    description.top =
+        check.ViewNode(check.Member(value, "/view", "top"), "/view/top", true, byId, shown);
     view = description;
   }
 
@@ -418,8 +432,8 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
     VORISpecObject_var made = TakeReference<VORISpecObject_var>(
         result->Container()->CreateFeature(entry.type->Name().c_str(), entry.id.c_str()));
     if (!made)
-      check.Fail(entry.pointer, "the feature modeler cannot make a feature of type " +
-                                    entry.type->Name());
+      check.Fail(entry.pointer,
+                 "the feature modeler cannot make a feature of type " + entry.type->Name());
   }
   for (const FeatureEntry& entry : features) {
     const json& feature = *entry.value;
@@ -430,7 +444,8 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
       for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         std::string at = entry.pointer + "/attributes/" + Token(it.key());
         const VORAttributeDeclaration& declaration =
-            entry.type->Attributes()[static_cast<std::size_t>(entry.type->AttributeIndex(it.key().c_str()))];
+            entry.type->Attributes()[static_cast<std::size_t>(
+                entry.type->AttributeIndex(it.key().c_str()))];
         VORISpecAttrKey_var key =
             TakeReference<VORISpecAttrKey_var>(access->LookupAttributeKey(it.key().c_str()));
         if (!key) check.Fail(at, "the feature modeler gives no key for \"" + it.key() + "\"");
@@ -443,7 +458,8 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
       for (auto it = parameters.begin(); it != parameters.end(); ++it) {
         std::string at = entry.pointer + "/parameters/" + Token(it.key());
         VORIZulParm_var parameter = VORZul_GetParm(access, it.key().c_str(), 1);
-        if (!parameter) check.Fail(at, "the feature has no knowledge parameter \"" + it.key() + "\"");
+        if (!parameter)
+          check.Fail(at, "the feature has no knowledge parameter \"" + it.key() + "\"");
         HRESULT hr = parameter->SetRealValue(it.value().get<double>());
         if (hr < 0) check.Fail(at, "the parameter refuses the value (" + CodeText(hr) + ")");
       }

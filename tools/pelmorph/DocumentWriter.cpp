@@ -96,7 +96,8 @@ json Feature(SymbolDocument& document, VORISpecObject* feature) {
     std::vector<double> flat = document.Vertices(id);
     if (!flat.empty()) {
       json vertices = json::array();
-      for (std::size_t i = 0; i + 1 < flat.size(); i += 2) vertices.push_back({flat[i], flat[i + 1]});
+      for (std::size_t i = 0; i + 1 < flat.size(); i += 2)
+        vertices.push_back({flat[i], flat[i + 1]});
       value["vertices"] = vertices;
     }
   }
@@ -112,13 +113,14 @@ json ViewNode(const ViewNodeDescription& node, bool top) {
   if (!node.showings.empty()) {
     json shows = json::array();
     for (const ViewShowing& showing : node.showings)
-      shows.push_back({{"feature", {{"ref", showing.featureId}}},
-                       {"placement", Placement(showing.placement)}});
+      shows.push_back(
+          {{"feature", {{"ref", showing.featureId}}}, {"placement", Placement(showing.placement)}});
     value["shows"] = shows;
   }
   if (!node.children.empty()) {
     json children = json::array();
-    for (const ViewNodeDescription& child : node.children) children.push_back(ViewNode(child, false));
+    for (const ViewNodeDescription& child : node.children)
+      children.push_back(ViewNode(child, false));
     value["children"] = children;
   }
   return value;

@@ -6,9 +6,8 @@
 // loading again gives the same document.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "SymbolDocument.h"
 

@@ -20,7 +20,8 @@ const std::vector<EditScript::Command>& EditScript::Commands() {
       {"start-angle", Op::StartAngle, 1, 1, "start-angle ARC RADIANS"},
       {"end-angle", Op::EndAngle, 1, 1, "end-angle ARC RADIANS"},
       {"corner-radius", Op::CornerRadius, 1, 1, "corner-radius RECTANGLE R"},
-      {"shape-data", Op::ShapeData, 1, -1, "shape-data ID V1 V2 ...  (x1 y1 x2 y2 ... for a polyline or line)"},
+      {"shape-data", Op::ShapeData, 1, -1,
+       "shape-data ID V1 V2 ...  (x1 y1 x2 y2 ... for a polyline or line)"},
       {"add-geometry", Op::AddGeometry, 2, 0, "add-geometry REPRESENTATION SHAPE"},
       {"add-text", Op::AddText, 2, 0, "add-text REPRESENTATION TEXT"},
       {"add-picture", Op::AddPicture, 2, 0, "add-picture REPRESENTATION PICTURE"},
@@ -28,7 +29,8 @@ const std::vector<EditScript::Command>& EditScript::Commands() {
       {"add-complementary", Op::AddComplementary, 2, 0, "add-complementary SET REPRESENTATION"},
       {"set-current", Op::SetCurrent, 2, 0, "set-current SET REPRESENTATION"},
       {"clear-current", Op::ClearCurrent, 1, 0, "clear-current SET"},
-      {"clone-representations", Op::CloneRepresentations, 2, 0, "clone-representations SOURCE-SET TARGET-SET"},
+      {"clone-representations", Op::CloneRepresentations, 2, 0,
+       "clone-representations SOURCE-SET TARGET-SET"},
       {"box", Op::Box, 1, 0, "box SHAPE"},
       {"box-list", Op::BoxList, -1, 0, "box-list SHAPE SHAPE ..."},
       {"box-representation", Op::BoxRepresentation, 1, 0, "box-representation REPRESENTATION"},
@@ -75,10 +77,9 @@ std::vector<EditScript::Line> EditScript::Parse(const std::string& text, const s
       std::size_t wanted = static_cast<std::size_t>(command->ids) +
                            static_cast<std::size_t>(command->numbers < 0 ? 1 : command->numbers);
       if (command->numbers < 0 ? given < wanted : given != wanted)
-        throw fail("\"" + tokens[0] + "\" takes " +
-                   (command->numbers < 0 ? "at least " : "") + std::to_string(wanted) +
-                   " argument" + (wanted == 1 ? "" : "s") + ", found " + std::to_string(given) +
-                   usage);
+        throw fail("\"" + tokens[0] + "\" takes " + (command->numbers < 0 ? "at least " : "") +
+                   std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s") + ", found " +
+                   std::to_string(given) + usage);
       for (int i = 0; i < command->ids; ++i) line.ids.push_back(tokens[next++]);
       for (; next < tokens.size(); ++next) {
         const std::string& token = tokens[next];

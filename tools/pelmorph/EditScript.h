@@ -13,18 +13,38 @@
 class EditScript {
  public:
   enum class Op {
-    Position, Width, Height, Angle, Fill, Unfill,
-    Radius, XRadius, YRadius, StartAngle, EndAngle, CornerRadius,
+    Position,
+    Width,
+    Height,
+    Angle,
+    Fill,
+    Unfill,
+    Radius,
+    XRadius,
+    YRadius,
+    StartAngle,
+    EndAngle,
+    CornerRadius,
     ShapeData,
-    AddGeometry, AddText, AddPicture,
-    SetMain, AddComplementary, SetCurrent, ClearCurrent, CloneRepresentations,
-    Box, BoxList, BoxRepresentation, MatrixInView,
-    Undo, Redo
+    AddGeometry,
+    AddText,
+    AddPicture,
+    SetMain,
+    AddComplementary,
+    SetCurrent,
+    ClearCurrent,
+    CloneRepresentations,
+    Box,
+    BoxList,
+    BoxRepresentation,
+    MatrixInView,
+    Undo,
+    Redo
   };
 
   struct Line {
-    int number = 0;          ///< 1-based line of the script file
-    std::string text;        ///< the line without its comment, trimmed
+    int number = 0;    ///< 1-based line of the script file
+    std::string text;  ///< the line without its comment, trimmed
     Op op = Op::Undo;
     std::vector<std::string> ids;
     std::vector<double> numbers;
@@ -33,8 +53,8 @@ class EditScript {
   struct Command {
     const char* name;
     Op op;
-    int ids;       ///< feature ids first; -1: one or more
-    int numbers;   ///< then numbers; -1: one or more
+    int ids;      ///< feature ids first; -1: one or more
+    int numbers;  ///< then numbers; -1: one or more
     const char* usage;
   };
 

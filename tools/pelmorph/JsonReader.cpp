@@ -76,8 +76,8 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     // A number out of range is reported after it was read whole: point at
     // its first character rather than past it.
     const bool wholeToken = dynamic_cast<const nlohmann::detail::out_of_range*>(&error) != nullptr;
-    _errorPosition = wholeToken && position >= lastToken.size() ? position - lastToken.size() + 1
-                                                                : position;
+    _errorPosition =
+        wholeToken && position >= lastToken.size() ? position - lastToken.size() + 1 : position;
     _errorText = error.what();
     return false;
   }

@@ -5,9 +5,8 @@
 // twice in one object are all caught with their place.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 class JsonReader {
  public:

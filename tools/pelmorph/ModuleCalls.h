@@ -43,9 +43,10 @@ struct ModuleCalls {
     return ModuleInterface<VORIDifRepresentationAccess>::Query(feature,
                                                                "VORIDifRepresentationAccess");
   }
-  static ModuleInterface<VORIDifRepresentationSetAccess> RepresentationSet(VORBaseUnknown* feature) {
-    return ModuleInterface<VORIDifRepresentationSetAccess>::Query(
-        feature, "VORIDifRepresentationSetAccess");
+  static ModuleInterface<VORIDifRepresentationSetAccess> RepresentationSet(
+      VORBaseUnknown* feature) {
+    return ModuleInterface<VORIDifRepresentationSetAccess>::Query(feature,
+                                                                  "VORIDifRepresentationSetAccess");
   }
   /// The id of the feature behind any of its interfaces, or "" for null.
   static std::string FeatureId(VORBaseUnknown* component) {

@@ -85,7 +85,9 @@ bool PelmorphModule::Load(const std::string& explicitPath, const std::string& to
 
 const std::string& PelmorphModule::Path() { return Loaded().path; }
 
-PelmorphModule::ListBoxService PelmorphModule::ListBox() { return Find<ListBoxService>(kListBoxName); }
+PelmorphModule::ListBoxService PelmorphModule::ListBox() {
+  return Find<ListBoxService>(kListBoxName);
+}
 
 PelmorphModule::MatrixInViewService PelmorphModule::MatrixInView() {
   return Find<MatrixInViewService>(kMatrixInViewName);

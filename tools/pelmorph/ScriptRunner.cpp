@@ -73,17 +73,27 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
   Outcome outcome;
 
   switch (line.op) {
-    case Op::Position: case Op::Width: case Op::Height: case Op::Angle:
-    case Op::Fill: case Op::Unfill: {
+    case Op::Position:
+    case Op::Width:
+    case Op::Height:
+    case Op::Angle:
+    case Op::Fill:
+    case Op::Unfill: {
       auto access = ModuleCalls::ShapeAccess(feature(0));
       if (!Need(access, "VORIDif2DShapeAccess", id, &outcome)) return outcome;
       switch (line.op) {
-        case Op::Position: return Code(access->SetPosition(VORMathPoint2D(n[0], n[1])));
-        case Op::Width: return Code(access->SetWidth(n[0]));
-        case Op::Height: return Code(access->SetHeight(n[0]));
-        case Op::Angle: return Code(access->SetAngle(n[0]));
-        case Op::Fill: return Code(access->Fill());
-        default: return Code(access->Unfill());
+        case Op::Position:
+          return Code(access->SetPosition(VORMathPoint2D(n[0], n[1])));
+        case Op::Width:
+          return Code(access->SetWidth(n[0]));
+        case Op::Height:
+          return Code(access->SetHeight(n[0]));
+        case Op::Angle:
+          return Code(access->SetAngle(n[0]));
+        case Op::Fill:
+          return Code(access->Fill());
+        default:
+          return Code(access->Unfill());
       }
     }
     case Op::Radius: {
@@ -91,12 +101,14 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
       if (!Need(circle, "VORIDifArcCircleAccess", id, &outcome)) return outcome;
       return Code(circle->SetRadius(n[0]));
     }
-    case Op::XRadius: case Op::YRadius: {
+    case Op::XRadius:
+    case Op::YRadius: {
       auto ellipse = ModuleCalls::ArcEllipse(feature(0));
       if (!Need(ellipse, "VORIDifArcEllipseAccess", id, &outcome)) return outcome;
       return Code(line.op == Op::XRadius ? ellipse->SetXRadius(n[0]) : ellipse->SetYRadius(n[0]));
     }
-    case Op::StartAngle: case Op::EndAngle: {
+    case Op::StartAngle:
+    case Op::EndAngle: {
       bool start = line.op == Op::StartAngle;
       auto circle = ModuleCalls::ArcCircle(feature(0));
       if (circle) return Code(start ? circle->SetStartAngle(n[0]) : circle->SetEndAngle(n[0]));
@@ -125,7 +137,9 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
         document.SetVertices(id, n);
       return outcome;
     }
-    case Op::AddGeometry: case Op::AddText: case Op::AddPicture: {
+    case Op::AddGeometry:
+    case Op::AddText:
+    case Op::AddPicture: {
       auto representation = ModuleCalls::Representation(feature(0));
       if (!Need(representation, "VORIDifRepresentationAccess", id, &outcome)) return outcome;
       VORBaseUnknown* item = feature(1);
@@ -133,10 +147,14 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
       if (line.op == Op::AddText) return Code(representation->AddText(item));
       return Code(representation->AddPicture(item));
     }
-    case Op::SetMain: case Op::AddComplementary: case Op::SetCurrent: case Op::ClearCurrent: {
+    case Op::SetMain:
+    case Op::AddComplementary:
+    case Op::SetCurrent:
+    case Op::ClearCurrent: {
       auto set = ModuleCalls::RepresentationSet(feature(0));
       if (!Need(set, "VORIDifRepresentationSetAccess", id, &outcome)) return outcome;
-      if (line.op == Op::ClearCurrent) return Code(set->SetCurrentRepresentation(VORBaseUnknown_var()));
+      if (line.op == Op::ClearCurrent)
+        return Code(set->SetCurrentRepresentation(VORBaseUnknown_var()));
       VORBaseUnknown_var representation(feature(1));
       if (line.op == Op::SetMain) return Code(set->SetRepresentation(representation));
       if (line.op == Op::AddComplementary)
@@ -145,7 +163,8 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
     }
     case Op::CloneRepresentations: {
       auto clone = PelmorphModule::CloneRepresentations();
-      if (!clone) return Unavailable("the module exports no DibShapeRepServices::CloneRepresentations");
+      if (!clone)
+        return Unavailable("the module exports no DibShapeRepServices::CloneRepresentations");
       outcome = Code(clone(feature(0), feature(1)));
       auto target = ModuleCalls::RepresentationSet(feature(1));
       if (outcome.hr >= 0 && target) {
@@ -179,9 +198,11 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
     }
     case Op::BoxList: {
       auto service = PelmorphModule::ListBox();
-      if (!service) return Unavailable("the module exports no VORDifShapeServices::GetListOfShapeBoundingBox");
+      if (!service)
+        return Unavailable("the module exports no VORDifShapeServices::GetListOfShapeBoundingBox");
       VORListValVORBaseUnknown_var shapes;
-      for (std::size_t i = 0; i < line.ids.size(); ++i) shapes.Append(VORBaseUnknown_var(feature(i)));
+      for (std::size_t i = 0; i < line.ids.size(); ++i)
+        shapes.Append(VORBaseUnknown_var(feature(i)));
       double c[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
       service(shapes, c[0], c[1], c[2], c[3], 0);
       outcome.hasCode = false;
@@ -209,12 +230,14 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
       if (outcome.hr >= 0) outcome.values.push_back({"matrix", MatrixText(matrix)});
       return outcome;
     }
-    case Op::Undo: case Op::Redo: {
+    case Op::Undo:
+    case Op::Redo: {
       VORIDibUndoHistory_var history(document.Container());
       if (!history) return Unavailable("the container keeps no undo history");
       outcome = Code(line.op == Op::Undo ? history->Undo() : history->Redo());
       outcome.values.push_back({"steps", std::to_string(history->CountUndoSteps()) + " to undo, " +
-                                             std::to_string(history->CountRedoSteps()) + " to redo"});
+                                             std::to_string(history->CountRedoSteps()) +
+                                             " to redo"});
       return outcome;
     }
   }

@@ -247,15 +247,15 @@ void ShapeInspector::PrintTable(const nlohmann::json& inspection, std::ostream& 
   auto unavailable = [&](const json& item) {
     if (item.contains("unavailable")) row("unavailable", item["unavailable"]);
     if (item.contains("reports"))
-      for (const json& report : item["reports"]) out << "    " << warn << report.get<std::string>() << reset << "\n";
+      for (const json& report : item["reports"])
+        out << "    " << warn << report.get<std::string>() << reset << "\n";
   };
 
   out << bold << "Document " << inspection["document"].get<std::string>() << reset << "\n";
   out << "\n" << bold << "Shapes" << reset << "\n";
-  static const char* kShapeRows[] = {"position", "width",    "height",       "angle",
-                                     "filled",   "radius",   "xRadius",      "yRadius",
-                                     "startAngle", "endAngle", "cornerRadius", "matrix",
-                                     "matrixInView", "owner"};
+  static const char* kShapeRows[] = {
+      "position", "width",      "height",   "angle",        "filled", "radius",       "xRadius",
+      "yRadius",  "startAngle", "endAngle", "cornerRadius", "matrix", "matrixInView", "owner"};
   for (const json& shape : inspection["shapes"]) {
     out << "  " << bold << shape["id"].get<std::string>() << reset << "  "
         << shape["type"].get<std::string>() << "\n";

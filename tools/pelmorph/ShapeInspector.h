@@ -12,9 +12,8 @@
 // listed as unavailable.
 #pragma once
 
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "SymbolDocument.h"
 

@@ -22,11 +22,20 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -80,8 +89,8 @@ std::string Outline(SymbolDocument& document, VORBaseUnknown* geometry, double s
     return std::string();
   }
   HRESULT filled = access->IsFilled();
-  std::string paint = filled > 0 ? "fill=\"#9ecae1\" stroke=\"#08519c\""
-                                 : "fill=\"none\" stroke=\"#08519c\"";
+  std::string paint =
+      filled > 0 ? "fill=\"#9ecae1\" stroke=\"#08519c\"" : "fill=\"none\" stroke=\"#08519c\"";
   std::string shape;
   if (type == "DifRectangle") {
     double width = 0, height = 0, corner = 0;
@@ -139,8 +148,8 @@ std::string ShapeBox(VORBaseUnknown* geometry) {
   VORMathPoint2D c1, c2, c3, c4;
   box->GetBoundingBox(matrix, c1, c2, c3, c4);
   auto point = [](const VORMathPoint2D& p) { return Number(p.x) + "," + Number(p.y); };
-  return "<polygon class=\"shape-box\" points=\"" + point(c1) + " " + point(c2) + " " +
-         point(c4) + " " + point(c3) + "\" fill=\"none\" stroke=\"#e6550d\"/>";
+  return "<polygon class=\"shape-box\" points=\"" + point(c1) + " " + point(c2) + " " + point(c4) +
+         " " + point(c3) + "\" fill=\"none\" stroke=\"#e6550d\"/>";
 }
 
 }  // namespace
@@ -175,7 +184,8 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, bool boxes
     for (int g = 1; g <= geometries.Size(); ++g)
       body += "      " + Outline(document, geometries[g], stroke, &skipped) + "\n";
     if (boxes) {
-      for (int g = 1; g <= geometries.Size(); ++g) body += "      " + ShapeBox(geometries[g]) + "\n";
+      for (int g = 1; g <= geometries.Size(); ++g)
+        body += "      " + ShapeBox(geometries[g]) + "\n";
       double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
       representation->GetBoundingBoxLimits(xMin, xMax, yMin, yMax, 0);
       body += "      <rect class=\"representation-box\" x=\"" + Number(xMin) + "\" y=\"" +
@@ -221,7 +231,8 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, bool boxes
   if (!skipped.empty()) {
     // "--" may not appear inside an XML comment.
     std::string text = Escape(skipped);
-    for (std::string::size_type at; (at = text.find("--")) != std::string::npos;) text.replace(at, 2, "- -");
+    for (std::string::size_type at; (at = text.find("--")) != std::string::npos;)
+      text.replace(at, 2, "- -");
     out << "  <!-- not drawn:" << text << " -->\n";
   }
   out << content.str() << "</svg>\n";

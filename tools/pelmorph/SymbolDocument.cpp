@@ -28,8 +28,8 @@ std::string SymbolDocument::VertexAttribute(const std::string& type) {
   const VORFeatureType* featureType = VORFeatureCatalog::Find(type.c_str());
   if (!featureType) return std::string();
   int index = featureType->AttributeIndex("vertices");
-  if (index < 0 || featureType->Attributes()[static_cast<std::size_t>(index)].kind !=
-                       VORAttrKind::RealList)
+  if (index < 0 ||
+      featureType->Attributes()[static_cast<std::size_t>(index)].kind != VORAttrKind::RealList)
     return std::string();
   return "vertices";
 }
@@ -107,8 +107,8 @@ bool BuildNode(VORBaseUnknown* node, const ViewNodeDescription& description,
 }  // namespace
 
 bool SymbolDocument::BuildView(const ViewDescription& view, std::string* problem) {
-  VORBaseUnknown* top =
-      VORViewNode::CreateTop(view.top.name.c_str(), view.scale.has_value(), view.scale.value_or(1.0));
+  VORBaseUnknown* top = VORViewNode::CreateTop(view.top.name.c_str(), view.scale.has_value(),
+                                               view.scale.value_or(1.0));
   if (!top) {
     *problem = "the view's top node cannot be made";
     return false;

@@ -28,7 +28,7 @@ struct ViewNodeDescription {
   std::string name;
   VORMathTransformation2D placement;  ///< in the parent node; unused at the top
   bool isNavigationInstance = false;
-  VORMathPoint2D location;            ///< of a navigation instance
+  VORMathPoint2D location;  ///< of a navigation instance
   std::vector<ViewShowing> showings;
   std::vector<ViewNodeDescription> children;
 };

@@ -5,13 +5,12 @@
 // usage or bad input (nothing is written then).
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include <CLI/CLI.hpp>
 
 #include "AtomicFile.h"
 #include "DocumentError.h"
