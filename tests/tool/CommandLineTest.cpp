@@ -81,6 +81,28 @@ TEST(CommandLineTest, ShapesAreFoundInTheDocumentsView) {
   EXPECT_EQ(ToolRunner::Shape(inspection, "anchor")["owner"], "panel");
 }
 
+TEST(CommandLineTest, ColourOnlyOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  ToolRunner tool;
+  struct Row {
+    const char* label;
+    std::string command;
+    bool coloured;
+  } rows[] = {
+      {"terminal", "script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' /dev/null", true},
+      {"terminal with NO_COLOR",
+       "NO_COLOR=1 script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' /dev/null", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::string command = "cd '" + tool.Dir() + "' && " + row.command + " >out.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string out = tool.Read("out.txt");
+    EXPECT_NE(out.find("Shapes"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\033[1mShapes") != std::string::npos, row.coloured) << out;
+  }
+}
+
 TEST(CommandLineTest, HelpAndUsageErrors) {
   ToolRunner tool;
   ToolResult help = tool.Run("--help");
