@@ -1,6 +1,7 @@
 // Cost of the box of a list of shapes: time per shape over lists of 1,000,
 // 10,000 and 100,000 mixed shapes (rectangles, polylines, lines, arcs of
 // circles), and the host memory each shape feature takes.
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -8,8 +9,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "VORDifShapeServices.h"
 #include "VORFeatureContainer.h"
@@ -79,11 +78,16 @@ void BM_ListOfShapeBoundingBox(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * count);
-  state.counters["ns_per_shape"] = benchmark::Counter(
-      count * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds per shape (shown with an SI prefix: "850n" is 850 ns).
+  state.counters["time_per_shape"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_feature"] = list.bytesPerFeature;
 }
-BENCHMARK(BM_ListOfShapeBoundingBox)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListOfShapeBoundingBox)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

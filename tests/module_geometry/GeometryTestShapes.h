@@ -43,7 +43,9 @@ class ScriptedShapeAccess : public TestAdapter<ScriptedShapeAccess<Script>, VORI
     width = Script::kWidth;
     return S_OK;
   }
-  HRESULT SetWidth(double width) override { return Record("SetWidth", width, Script::kSetWidthFails); }
+  HRESULT SetWidth(double width) override {
+    return Record("SetWidth", width, Script::kSetWidthFails);
+  }
   HRESULT GetHeight(double& height) override {
     height = Script::kHeight;
     return S_OK;
@@ -81,8 +83,8 @@ class ScriptedShapeAccess : public TestAdapter<ScriptedShapeAccess<Script>, VORI
 class SquareBoxAccess : public TestAdapter<SquareBoxAccess, VORIDifBoundingBoxAccess> {
  public:
   static constexpr const char* kName = "TestSquareBoxAccess";
-  void GetBoundingBox(const VORMathTransformation2D& placement, VORMathPoint2D& c1, VORMathPoint2D& c2,
-                      VORMathPoint2D& c3, VORMathPoint2D& c4) override {
+  void GetBoundingBox(const VORMathTransformation2D& placement, VORMathPoint2D& c1,
+                      VORMathPoint2D& c2, VORMathPoint2D& c3, VORMathPoint2D& c4) override {
     c1 = placement * VORMathPoint2D(-1, -1);
     c2 = placement * VORMathPoint2D(1, -1);
     c3 = placement * VORMathPoint2D(-1, 1);

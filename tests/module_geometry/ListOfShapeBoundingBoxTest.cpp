@@ -1,9 +1,9 @@
 // The box around a list of shapes, each placed by its own matrix.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "GeometryTestShapes.h"
 #include "PelmorphTestSupport.h"
@@ -41,7 +41,7 @@ void ExpectBox(const Box& actual, const Box& expected) {
 
 /// One member of a list: a feature type and, for the shapes that take
 /// them, its placement and size.
-struct ShapeSpec {
+struct ShapeMember {
   const char* type;
   double x, y, width, height, angle;
 };
@@ -52,16 +52,16 @@ class ListOfShapeBoundingBoxTest : public ::testing::Test {
   // process: before any test's count of live components starts.
   static void SetUpTestSuite() { DeclareGeometryTestTypes(); }
 
-  VORListValVORBaseUnknown_var Build(const std::vector<ShapeSpec>& specs) {
+  VORListValVORBaseUnknown_var Build(const std::vector<ShapeMember>& members) {
     VORListValVORBaseUnknown_var shapes;
-    for (const ShapeSpec& spec : specs) {
-      VORISpecObject_var shape = NewFeature(container, spec.type);
-      EXPECT_TRUE(!!shape) << spec.type;
-      const std::string type = spec.type;
+    for (const ShapeMember& member : members) {
+      VORISpecObject_var shape = NewFeature(container, member.type);
+      EXPECT_TRUE(!!shape) << member.type;
+      const std::string type = member.type;
       if (type == "DifPoint") {
-        VORIDif2DShapeAccess_var(shape)->SetPosition(VORMathPoint2D(spec.x, spec.y));
+        VORIDif2DShapeAccess_var(shape)->SetPosition(VORMathPoint2D(member.x, member.y));
       } else if (type.compare(0, 3, "Dif") == 0) {
-        Place(shape, spec.x, spec.y, spec.width, spec.height, spec.angle);
+        Place(shape, member.x, member.y, member.width, member.height, member.angle);
       }
       shapes.Append(shape);
     }
@@ -73,11 +73,11 @@ class ListOfShapeBoundingBoxTest : public ::testing::Test {
 };
 
 TEST_F(ListOfShapeBoundingBoxTest, BoxOfTheListAndWhatAShapeThatCannotBeMeasuredDoes) {
-  const ShapeSpec rectangle{"DifRectangle", 10, 5, 4, 2, 0};
-  const ShapeSpec point{"DifPoint", 50, 50, 0, 0, 0};
+  const ShapeMember rectangle{"DifRectangle", 10, 5, 4, 2, 0};
+  const ShapeMember point{"DifPoint", 50, 50, 0, 0, 0};
   struct Row {
     const char* label;
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeMember> shapes;
     int withOrigin;
     Box expected;
     std::size_t reports;
@@ -86,25 +86,52 @@ TEST_F(ListOfShapeBoundingBoxTest, BoxOfTheListAndWhatAShapeThatCannotBeMeasured
   const Row rows[] = {
       {"one rectangle", {rectangle}, 0, AxisBox(8, 12, 4, 6), 0, ""},
       {"one rectangle with the origin", {rectangle}, 1, AxisBox(0, 12, 0, 6), 0, ""},
-      {"two rectangles", {rectangle, {"DifRectangle", -3, 0, 4, 2, 0}}, 0, AxisBox(-5, 12, -1, 6),
-       0, ""},
-      {"two rectangles with the origin", {{"DifRectangle", 10, 5, 4, 2, 0}, {"DifRectangle", 20, 8, 2, 2, 0}},
-       1, AxisBox(0, 21, 0, 9), 0, ""},
-      {"a quarter-turned rectangle", {{"DifRectangle", 0, 0, 4, 2, 90}}, 0, AxisBox(-1, 1, -2, 2),
-       0, ""},
+      {"two rectangles",
+       {rectangle, {"DifRectangle", -3, 0, 4, 2, 0}},
+       0,
+       AxisBox(-5, 12, -1, 6),
+       0,
+       ""},
+      {"two rectangles with the origin",
+       {{"DifRectangle", 10, 5, 4, 2, 0}, {"DifRectangle", 20, 8, 2, 2, 0}},
+       1,
+       AxisBox(0, 21, 0, 9),
+       0,
+       ""},
+      {"a quarter-turned rectangle",
+       {{"DifRectangle", 0, 0, 4, 2, 90}},
+       0,
+       AxisBox(-1, 1, -2, 2),
+       0,
+       ""},
       {"empty list", {}, 0, kUntouched, 0, ""},
       {"empty list with the origin", {}, 1, kUntouched, 0, ""},
       {"a point first", {point, rectangle}, 0, kUntouched, 1, "ON POINTER "},
       {"a point second", {rectangle, point}, 0, AxisBox(8, 12, 4, 6), 1, "ON POINTER "},
-      {"first placement fails", {{"TestRectangleMatrixFails", 0, 0, 0, 0, 0}, rectangle}, 0,
-       kUntouched, 1, "BOOL IS FALSE"},
-      {"a later placement fails", {rectangle, {"TestRectangleMatrixFails", 0, 0, 0, 0, 0}}, 0,
-       AxisBox(8, 12, 4, 6), 1, "BOOL IS FALSE"},
-      {"first without shape access", {{"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}, rectangle},
-       0, kUntouched, 1, "ON POINTER "},
+      {"first placement fails",
+       {{"TestRectangleMatrixFails", 0, 0, 0, 0, 0}, rectangle},
+       0,
+       kUntouched,
+       1,
+       "BOOL IS FALSE"},
+      {"a later placement fails",
+       {rectangle, {"TestRectangleMatrixFails", 0, 0, 0, 0, 0}},
+       0,
+       AxisBox(8, 12, 4, 6),
+       1,
+       "BOOL IS FALSE"},
+      {"first without shape access",
+       {{"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}, rectangle},
+       0,
+       kUntouched,
+       1,
+       "ON POINTER "},
       // A later shape without shape access is measured in the common frame.
       {"a later one without shape access",
-       {rectangle, {"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}}, 0, AxisBox(-1, 12, -1, 6), 0,
+       {rectangle, {"TestSquareWithoutShapeAccess", 0, 0, 0, 0, 0}},
+       0,
+       AxisBox(-1, 12, -1, 6),
+       0,
        ""},
   };
   for (const Row& row : rows) {

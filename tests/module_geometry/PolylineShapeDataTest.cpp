@@ -1,9 +1,9 @@
 // Width and height of polylines and lines from their vertex lists.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "GeometryTestShapes.h"
 #include "PelmorphTestSupport.h"
@@ -44,9 +44,13 @@ TEST_F(PolylineShapeDataTest, SetsHeightThenWidthOfTheVertexExtent) {
       {"three vertices, one below", {0, 0, 10, 2, 5, -3}, "SetHeight 5", "SetWidth 10"},
       {"vertical line", {2, 0, 2, 5}, "SetHeight 5", "SetWidth 0"},
       {"all vertices equal", {7, -1, 7, -1, 7, -1}, "SetHeight 0", "SetWidth 0"},
-      {"first vertex neither minimum nor maximum", {5, 5, 0, 0, 10, 10}, "SetHeight 10",
+      {"first vertex neither minimum nor maximum",
+       {5, 5, 0, 0, 10, 10},
+       "SetHeight 10",
        "SetWidth 10"},
-      {"extremes only in later vertices", {1, 1, 2, 2, -4, 9, 6, -3}, "SetHeight 12",
+      {"extremes only in later vertices",
+       {1, 1, 2, 2, -4, 9, 6, -3},
+       "SetHeight 12",
        "SetWidth 10"},
   };
   VORISpecObject_var polyline = NewFeature(container, "TestRecordingPolyline");
@@ -76,12 +80,24 @@ TEST_F(PolylineShapeDataTest, FailuresStopWhereTheyHappen) {
     const char* detail;
   };
   const Row rows[] = {
-      {"height refused", "TestPolylineRefusingHeight", Values({0, 0, 4, 3}), {"SetHeight 3"},
-       "BOOL IS FALSE", ""},
-      {"width refused", "TestPolylineRefusingWidth", Values({0, 0, 4, 3}),
-       {"SetHeight 3", "SetWidth 4"}, "BOOL IS FALSE", ""},
-      {"no shape access", "TestPolylineWithoutShapeAccess", Values({0, 0, 4, 3}), {},
-       "ON POINTER ", "NULL handler"},
+      {"height refused",
+       "TestPolylineRefusingHeight",
+       Values({0, 0, 4, 3}),
+       {"SetHeight 3"},
+       "BOOL IS FALSE",
+       ""},
+      {"width refused",
+       "TestPolylineRefusingWidth",
+       Values({0, 0, 4, 3}),
+       {"SetHeight 3", "SetWidth 4"},
+       "BOOL IS FALSE",
+       ""},
+      {"no shape access",
+       "TestPolylineWithoutShapeAccess",
+       Values({0, 0, 4, 3}),
+       {},
+       "ON POINTER ",
+       "NULL handler"},
       {"empty list", "TestRecordingPolyline", Values({}), {}, "BOOL IS FALSE", ""},
       {"one vertex", "TestRecordingPolyline", Values({1, 2}), {}, "BOOL IS FALSE", ""},
       {"three values", "TestRecordingPolyline", Values({0, 0, 4}), {}, "BOOL IS FALSE", ""},

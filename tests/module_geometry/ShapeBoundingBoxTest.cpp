@@ -1,8 +1,8 @@
 // Boxes of rectangles, polylines and lines under a placement, and which
 // geometry interfaces each shape type answers.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "GeometryTestShapes.h"
 #include "PelmorphTestSupport.h"
@@ -52,9 +52,11 @@ TEST_F(ShapeBoundingBoxTest, CornersOfTheLocalBoxUnderThePlacement) {
   };
   const Row rows[] = {
       {"identity", VORMathTransformation2D(), {{{-2, -1}, {2, -1}, {-2, 1}, {2, 1}}}},
-      {"translation by (10, 5)", VORMathTransformation2D::Translation(10, 5),
+      {"translation by (10, 5)",
+       VORMathTransformation2D::Translation(10, 5),
        {{{8, 4}, {12, 4}, {8, 6}, {12, 6}}}},
-      {"quarter turn", VORMathTransformation2D::Rotation(VORPIBY2),
+      {"quarter turn",
+       VORMathTransformation2D::Rotation(VORPIBY2),
        {{{1, -2}, {1, 2}, {-1, -2}, {-1, 2}}}},
   };
   for (const char* type : {"DifRectangle", "DifPolyline", "DifLine"}) {

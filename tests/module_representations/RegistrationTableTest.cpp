@@ -2,11 +2,10 @@
 // with their interfaces, bindings, late types and type codes, the exported
 // creation functions, and the order in which the runtime ran the table.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphTestComponents.h"
 #include "PelmorphTestSupport.h"
@@ -31,43 +30,81 @@ struct ClassRow {
 };
 
 const ClassRow kTable[] = {
-    {"VOR2DShapeExtIDifBoundingBoxAccess", "VORIDifBoundingBoxAccess", false,
-     {"DifRectangle", "DifPolyline", "DifLine"}, kAdapter},
-    {"VORDifArcCircleExtICompute2DShapeData", "VORIDifCompute2DShapeData", false, {"DifArcCircle"}, kAdapter},
-    {"VORDifArcCircleExtIDifBoundingBoxAccess", "VORIDifBoundingBoxAccess", false, {"DifArcCircle"}, kAdapter},
-    {"VORDifArcEllipseExtICompute2DShapeData", "VORIDifCompute2DShapeData", false,
-     {"DifArcEllipse"}, kAdapter},
-    {"VORDifArcEllipseExtIDifBoundingBoxAccess", "VORIDifBoundingBoxAccess", false,
-     {"DifArcEllipse"}, kAdapter},
+    {"VOR2DShapeExtIDifBoundingBoxAccess",
+     "VORIDifBoundingBoxAccess",
+     false,
+     {"DifRectangle", "DifPolyline", "DifLine"},
+     kAdapter},
+    {"VORDifArcCircleExtICompute2DShapeData",
+     "VORIDifCompute2DShapeData",
+     false,
+     {"DifArcCircle"},
+     kAdapter},
+    {"VORDifArcCircleExtIDifBoundingBoxAccess",
+     "VORIDifBoundingBoxAccess",
+     false,
+     {"DifArcCircle"},
+     kAdapter},
+    {"VORDifArcEllipseExtICompute2DShapeData",
+     "VORIDifCompute2DShapeData",
+     false,
+     {"DifArcEllipse"},
+     kAdapter},
+    {"VORDifArcEllipseExtIDifBoundingBoxAccess",
+     "VORIDifBoundingBoxAccess",
+     false,
+     {"DifArcEllipse"},
+     kAdapter},
     {"VORDifPointExtI2DShapeAccess", "VORIDif2DShapeAccess", false, {"DifPoint"}, kAdapter},
-    {"VORDifPolylineExtICompute2DShapeData", "VORIDifCompute2DShapeData", false,
-     {"DifPolyline", "DifLine"}, kAdapter},
-    {"VORDifPolylineExtIDif2DShapeAccess", "VORIDif2DShapeAccess", true, {"DifPolyline"}, kTieImplementation},
-    {"VORDifRectangleExtIDif2DShapeAccess", "VORIDif2DShapeAccess", true, {"DifRectangle"}, kTieImplementation},
-    {"VOREDif2DShapeAccess", "VORIDif2DShapeAccess", true,
-     {"DifArcCircle", "DifArcEllipse", "DifLine"}, kTieImplementation},
+    {"VORDifPolylineExtICompute2DShapeData",
+     "VORIDifCompute2DShapeData",
+     false,
+     {"DifPolyline", "DifLine"},
+     kAdapter},
+    {"VORDifPolylineExtIDif2DShapeAccess",
+     "VORIDif2DShapeAccess",
+     true,
+     {"DifPolyline"},
+     kTieImplementation},
+    {"VORDifRectangleExtIDif2DShapeAccess",
+     "VORIDif2DShapeAccess",
+     true,
+     {"DifRectangle"},
+     kTieImplementation},
+    {"VOREDif2DShapeAccess",
+     "VORIDif2DShapeAccess",
+     true,
+     {"DifArcCircle", "DifArcEllipse", "DifLine"},
+     kTieImplementation},
     {"VOREDifArcCircle", "VORIDifArcCircle", false, {"DifArcCircle"}, kAdapter},
     {"VOREDifArcCircleAccess", "VORIDifArcCircleAccess", true, {"DifArcCircle"}, kAdapter},
     {"VOREDifArcEllipse", "VORIDifArcEllipse", false, {"DifArcEllipse"}, kAdapter},
     {"VOREDifArcEllipseAccess", "VORIDifArcEllipseAccess", true, {"DifArcEllipse"}, kAdapter},
     {"VOREDifRectangle", "VORIDifRectangle", false, {"DifRectangle"}, kAdapter},
-    {"VOREDifRepresentationAccess", "VORIDifRepresentationAccess", false,
-     {"DifRepresentation", "DifComplementaryRepresentation"}, kAdapter},
-    {"VOREDifRepresentationSetAccess", "VORIDifRepresentationSetAccess", false,
-     {"DifCompBaseRepresentation"}, kAdapter},
+    {"VOREDifRepresentationAccess",
+     "VORIDifRepresentationAccess",
+     false,
+     {"DifRepresentation", "DifComplementaryRepresentation"},
+     kAdapter},
+    {"VOREDifRepresentationSetAccess",
+     "VORIDifRepresentationSetAccess",
+     false,
+     {"DifCompBaseRepresentation"},
+     kAdapter},
 };
 
 const char* const kInterfaces[] = {
-    "VORIDif2DShapeAccess",          "VORIDifArcCircleAccess",
-    "VORIDifArcEllipseAccess",       "VORIDifBoundingBoxAccess",
-    "VORIDifCompute2DShapeData",     "VORIDifConnectionPointManagerAccess",
-    "VORIDifPolylineAccess",         "VORIDifPortAccess",
-    "VORIDifRepresentation",         "VORIDifRepresentationAccess",
-    "VORIDifRepresentationFactory",  "VORIDifRepresentationSetAccess",
-    "VORIDifSymbolChildLightVisu",   "VORIDifSymbolReferenceAccess",
+    "VORIDif2DShapeAccess",         "VORIDifArcCircleAccess",
+    "VORIDifArcEllipseAccess",      "VORIDifBoundingBoxAccess",
+    "VORIDifCompute2DShapeData",    "VORIDifConnectionPointManagerAccess",
+    "VORIDifPolylineAccess",        "VORIDifPortAccess",
+    "VORIDifRepresentation",        "VORIDifRepresentationAccess",
+    "VORIDifRepresentationFactory", "VORIDifRepresentationSetAccess",
+    "VORIDifSymbolChildLightVisu",  "VORIDifSymbolReferenceAccess",
 };
 
 TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
+  LiveComponentsScope live;
   void* module = dlopen(PELMORPH_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr) << dlerror();
   for (const ClassRow& row : kTable) {
@@ -89,8 +126,8 @@ TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
     }
     EXPECT_EQ(lateTypes, std::vector<std::string>(row.lateTypes.begin(), row.lateTypes.end()));
 
-    const std::string creator = std::string(row.tie ? "CreateTIE" : "CreateBOA") +
-                                row.interfaceName + row.className;
+    const std::string creator =
+        std::string(row.tie ? "CreateTIE" : "CreateBOA") + row.interfaceName + row.className;
     EXPECT_NE(dlsym(module, creator.c_str()), nullptr) << creator;
   }
   EXPECT_NE(dlsym(module, "NORVALE_RKT2_INTERNAL_VORPelmorph"), nullptr);
@@ -109,7 +146,8 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
       ASSERT_TRUE(!!feature);
       void* raw = nullptr;
       ASSERT_EQ(feature->QueryInterface(row.interfaceName, &raw), S_OK);
-      VORBaseUnknown_var answer = TakeHandedOut<VORBaseUnknown_var>(static_cast<VORBaseUnknown*>(raw));
+      VORBaseUnknown_var answer =
+          TakeHandedOut<VORBaseUnknown_var>(static_cast<VORBaseUnknown*>(raw));
       if (row.tie) {
         const std::string tieName = std::string("TIE") + row.interfaceName + row.className;
         EXPECT_STREQ(answer->GetMetaObject()->GetClassName(), tieName.c_str());
@@ -126,13 +164,15 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
 // The runtime ran the 17 class registrations in table order, then the 14
 // interface registrations.
 TEST(RegistrationTableTest, RuntimeRanTheTableInOrder) {
+  LiveComponentsScope live;
   std::vector<std::string> ran, expected;
   for (const kvr::internal::RegistrationRecord& record : kvr::internal::GetRegistrationLog()) {
     // Only the module's own registrations: the tests register classes too.
     VORMetaClass* meta = kvr::internal::LookupMetaObject(record.className.c_str());
     if (!meta || std::string(meta->GetFWname()) != "Pelmorph") continue;
-    ran.push_back((record.kind == kvr::internal::RegistrationRecord::Class ? "class " : "interface ") +
-                  record.className + " " + record.interfaceName);
+    ran.push_back(
+        (record.kind == kvr::internal::RegistrationRecord::Class ? "class " : "interface ") +
+        record.className + " " + record.interfaceName);
   }
   for (const ClassRow& row : kTable)
     expected.push_back(std::string("class ") + row.className + " " + row.interfaceName);

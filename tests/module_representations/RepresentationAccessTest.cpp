@@ -1,8 +1,8 @@
 // Contents of representations and the box of their geometries and pictures.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphTestSupport.h"
 #include "RepresentationTestFeatures.h"
@@ -127,18 +127,21 @@ TEST_F(RepresentationAccessTest, BoxOfGeometriesAndPictures) {
          r->AddGeometry(NewRectangle(c, 10, 5, 4, 2));
          r->AddPicture(NewRectangle(c, -3, 0, 4, 2));
        },
-       0, {-5, 12, -1, 6}},
+       0,
+       {-5, 12, -1, 6}},
       {"a picture alone",
        [](const VORIContainer_var& c, VORIDifRepresentationAccess* r) {
          r->AddPicture(NewRectangle(c, -3, 0, 4, 2));
        },
-       0, {-5, -1, -1, 1}},
+       0,
+       {-5, -1, -1, 1}},
       {"empty", [](const VORIContainer_var&, VORIDifRepresentationAccess*) {}, 1, {0, 0, 0, 0}},
       {"texts only",
        [](const VORIContainer_var& c, VORIDifRepresentationAccess* r) {
          r->AddText(NewRectangle(c, 10, 5, 4, 2));
        },
-       0, {0, 0, 0, 0}},
+       0,
+       {0, 0, 0, 0}},
   };
   for (const char* type : {"DifRepresentation", "DifComplementaryRepresentation"}) {
     for (const Row& row : rows) {

@@ -1,8 +1,8 @@
 // Cloning the representations of one representation set onto another.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "DibShapeRepServices.h"
 #include "PelmorphTestSupport.h"
@@ -21,6 +21,40 @@ class RefusedActivation : public TestAdapter<RefusedActivation, VORIDibComponent
   HRESULT Activate() override { return E_FAIL; }
   int CountActivations() override { return 0; }
 };
+
+/// An activation that records, for each call, how often the feature's
+/// parent had been activated by then.
+class ParentWatchingActivation
+    : public TestAdapter<ParentWatchingActivation, VORIDibComponentActivation> {
+ public:
+  static constexpr const char* kName = "TestParentWatchingActivation";
+  struct Call {
+    VORBaseUnknown_var parent;
+    int parentActivations;
+  };
+  static std::vector<Call>& Calls() {
+    static std::vector<Call> calls;
+    return calls;
+  }
+  HRESULT Activate() override {
+    VORISpecObject_var feature(this->GetImpl(0));
+    VORBaseUnknown_var parent = TakeHandedOut<VORBaseUnknown_var>(feature->GetParentFeature());
+    VORIDibComponentActivation_var parentActivation(parent);
+    Calls().push_back({parent, !!parentActivation ? parentActivation->CountActivations() : -1});
+    return S_OK;
+  }
+  int CountActivations() override { return 0; }
+};
+
+const char* WatchingShapeType() {
+  static bool declared = false;
+  if (!declared) {
+    declared = true;
+    DeclareTestType("TestParentWatchingShape", nullptr, VORTraitShape2D);
+    ParentWatchingActivation::BindTo("TestParentWatchingShape");
+  }
+  return "TestParentWatchingShape";
+}
 
 const char* UnactivatableShapeType() {
   static bool declared = false;
@@ -62,7 +96,10 @@ std::vector<double> Widths(const VORListValVORBaseUnknown_var& representations) 
 class RepresentationCloningTest : public ::testing::Test {
  protected:
   // A declared type's attribute keys live as long as the process.
-  static void SetUpTestSuite() { UnactivatableShapeType(); }
+  static void SetUpTestSuite() {
+    UnactivatableShapeType();
+    WatchingShapeType();
+  }
   void SetUp() override {
     sourceSet = NewFeature(sourceContainer, "DifCompBaseRepresentation");
     targetSet = NewFeature(targetContainer, "DifCompBaseRepresentation");
@@ -148,8 +185,8 @@ TEST_F(RepresentationCloningTest, ClonesMainAndComplementaryRepresentations) {
       SCOPED_TRACE("clone " + std::to_string(i));
       EXPECT_FALSE(Same(clones[i], first));
       EXPECT_FALSE(Same(clones[i], second));
-      VORIContainer_var home = TakeHandedOut<VORIContainer_var>(
-          VORISpecObject_var(clones[i])->GetContainer());
+      VORIContainer_var home =
+          TakeHandedOut<VORIContainer_var>(VORISpecObject_var(clones[i])->GetContainer());
       EXPECT_TRUE(Same(home, targetContainer));
       EXPECT_EQ(Activations(clones[i]), 1);
       EXPECT_EQ(Activations(GeometriesOf(clones[i])[1]), 1);
@@ -180,6 +217,23 @@ TEST_F(RepresentationCloningTest, ComplementaryThatCannotBeClonedIsSkipped) {
   VORIDifRepresentationSetAccess_var target(targetSet);
   EXPECT_EQ(Widths(target->GetComplementaryRepresentations()), std::vector<double>{6});
   EXPECT_TRUE(!!target->GetRepresentation());
+}
+
+// The content of a representation is activated while it is cloned, before
+// the representation's own clone is attached and activated.
+TEST_F(RepresentationCloningTest, ContentIsActivatedBeforeItsRepresentation) {
+  VORIDifRepresentationAccess_var(main)->AddGeometry(
+      NewFeature(sourceContainer, WatchingShapeType()));
+  FillSource();
+  ParentWatchingActivation::Calls().clear();
+  ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, targetSet), S_OK);
+  VORBaseUnknown_var mainClone = VORIDifRepresentationSetAccess_var(targetSet)->GetRepresentation();
+  ASSERT_EQ(ParentWatchingActivation::Calls().size(), 1u);
+  const ParentWatchingActivation::Call call = ParentWatchingActivation::Calls()[0];
+  ParentWatchingActivation::Calls().clear();
+  EXPECT_TRUE(Same(call.parent, mainClone));
+  EXPECT_EQ(call.parentActivations, 0);
+  EXPECT_EQ(Activations(mainClone), 1);
 }
 
 TEST_F(RepresentationCloningTest, WithoutMainRepresentationNothingIsCloned) {

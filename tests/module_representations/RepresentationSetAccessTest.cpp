@@ -4,6 +4,7 @@
 #include "PelmorphTestSupport.h"
 #include "RepresentationTestFeatures.h"
 #include "VORDibServices.h"
+#include "VORViewNode.h"
 
 namespace {
 
@@ -91,6 +92,34 @@ TEST_F(RepresentationSetAccessTest, ComplementaryRepresentations) {
   ExpectReports(capture, 1, "BOOL IS FALSE", "", kSource);
   EXPECT_EQ(Redraws(), 2);
   EXPECT_EQ(set->GetComplementaryRepresentations().Size(), 2);
+}
+
+// A shape that lies directly in a representation belongs to the set that
+// holds the representation, and is placed in the view where the set is.
+TEST_F(RepresentationSetAccessTest, ShapeInARepresentationIsOwnedByTheSet) {
+  VORISpecObject_var representation = NewFeature(container, "DifRepresentation");
+  ASSERT_EQ(set->SetRepresentation(representation), S_OK);
+  VORISpecObject_var rectangle = NewRectangle(container, 50, 60, 4, 2);
+  ASSERT_EQ(VORIDifRepresentationAccess_var(representation)->AddGeometry(rectangle), S_OK);
+
+  const VORMathTransformation2D nodePlacement =
+      VORMathTransformation2D::Translation(100, 0) * VORMathTransformation2D::Rotation(VORPIBY2);
+  const VORMathTransformation2D shownPlacement = VORMathTransformation2D::Translation(3, 4);
+  VORBaseUnknown* top = VORViewNode::CreateTop("view", false, 1.0);
+  VORBaseUnknown* node = VORViewNode::CreateChild(top, "node", nodePlacement);
+  ASSERT_TRUE(VORViewNode::Show(node, set, shownPlacement));
+
+  VORIDif2DShapeAccess_var shape(rectangle);
+  VORLogCapture capture;
+  EXPECT_TRUE(Same(shape->GetOwner(), set));
+  VORMathTransformation2D matrix;
+  EXPECT_EQ(shape->GetMatrixInView(matrix), S_OK);
+  const VORMathTransformation2D expected = nodePlacement * shownPlacement;
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(matrix.Coef(i), expected.Coef(i), 1e-12) << i;
+  EXPECT_TRUE(Reports(capture).empty()) << Joined(Reports(capture));
+  VORViewNode::Hide(set);
+  node->Release();
+  top->Release();
 }
 
 }  // namespace

@@ -187,10 +187,10 @@ TEST_F(ShapeAccessAdapter, ShapeInARepresentationBelongsToTheRepresentationSet) 
   if (!VORIDifRepresentationAccess_var(representation) ||
       !VORIDifRepresentationSetAccess_var(representationSet))
     GTEST_SKIP() << "representations do not answer their interfaces in this build";
-  ASSERT_EQ(VORIDifRepresentationSetAccess_var(representationSet)->SetRepresentation(representation),
-            S_OK);
+  // Wired through the attributes, as the representation classes store it.
+  Adopt(representationSet, representation);
   VORBaseUnknown_var feature = NewFeature("DifLine");
-  ASSERT_EQ(VORIDifRepresentationAccess_var(representation)->AddGeometry(feature), S_OK);
+  Adopt(representation, feature);
   VORBaseUnknown_var owner = VORIDif2DShapeAccess_var(feature)->GetOwner();
   ASSERT_TRUE(!!owner);
   EXPECT_TRUE(owner->IsEqual(representationSet));

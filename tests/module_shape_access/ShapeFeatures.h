@@ -97,13 +97,15 @@ class ShapeFeatures : public ::testing::Test {
     EXPECT_TRUE(!!feature) << "cannot create a " << type;
     return feature;
   }
-  /// Makes `parent` aggregate `child` in its list of members, components
-  /// or children, whichever it has.
+  /// Makes `parent` aggregate `child` in its list of members, components,
+  /// children or geometries, or as its main representation, whichever it
+  /// has.
   void Adopt(const VORBaseUnknown_var& parent, const VORBaseUnknown_var& child) {
     VORISpecAttrAccess_var access(parent);
     ASSERT_TRUE(!!access);
     VORISpecAttrKey_var key;
-    for (const char* name : {"members", "components", "children"})
+    for (const char* name :
+         {"members", "components", "children", "geometries", "compRepresentation"})
       if (!key) key = Key(parent, name);
     ASSERT_TRUE(!!key);
     VORISpecObject_var object(child);

@@ -7,10 +7,10 @@
 // reaches it exactly as it would reach a class of the module.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
@@ -51,7 +51,8 @@ class TestAdapter : public I {
 
   /// Registers C for I (once) and binds it to `lateType`.
   static void BindTo(const char* lateType) {
-    static bool registered = (VORFillDictionary(Meta(), I::MetaObject(), &Create, nullptr, 1), true);
+    static bool registered =
+        (VORFillDictionary(Meta(), I::MetaObject(), &Create, nullptr, 1), true);
     (void)registered;
     Meta()->SetExtensionOf(kvr::internal::fct_FindMetaObject(lateType));
   }
@@ -71,9 +72,9 @@ void HideInterfaceOn(const char* lateType) {
       (std::string("TestHidden") + I::ClassName()).c_str(), VORTypeDataExtension, I::MetaObject(),
       nullptr, "PelmorphTests", sizeof(I));
   static bool registered =
-      (VORFillDictionary(meta, I::MetaObject(),
-                         [](VORBaseUnknown*, VORBaseUnknown*) -> VORBaseUnknown* { return nullptr; },
-                         nullptr, 1),
+      (VORFillDictionary(
+           meta, I::MetaObject(),
+           [](VORBaseUnknown*, VORBaseUnknown*) -> VORBaseUnknown* { return nullptr; }, nullptr, 1),
        true);
   (void)registered;
   meta->SetExtensionOf(kvr::internal::fct_FindMetaObject(lateType));
@@ -93,12 +94,14 @@ inline ::testing::AssertionResult IsReport(const std::string& message, const std
                                            const std::string& detail, const std::string& file) {
   const std::string head = ">> ASSERTION FAILED " + kind + ": " + detail + " [File: ";
   const std::string tail = "].<<\n";
-  bool ok = message.compare(0, head.size(), head) == 0 && message.size() > head.size() + tail.size() &&
+  bool ok = message.compare(0, head.size(), head) == 0 &&
+            message.size() > head.size() + tail.size() &&
             message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
   if (ok) {
     // "<path>/<file>:<line>" between head and tail, the line right-aligned
     // in four positions.
-    const std::string where = message.substr(head.size(), message.size() - head.size() - tail.size());
+    const std::string where =
+        message.substr(head.size(), message.size() - head.size() - tail.size());
     const std::size_t colon = where.rfind(':');
     ok = colon != std::string::npos && colon >= file.size() &&
          where.compare(colon - file.size(), file.size(), file) == 0 &&
@@ -110,8 +113,8 @@ inline ::testing::AssertionResult IsReport(const std::string& message, const std
     }
   }
   if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "not a \"" << kind << "\" / \"" << detail
-                                       << "\" report of " << file << ": " << message;
+  return ::testing::AssertionFailure()
+         << "not a \"" << kind << "\" / \"" << detail << "\" report of " << file << ": " << message;
 }
 
 /// The reports a capture saw, for messages on failure.

@@ -100,8 +100,7 @@ VORISpecObject_var DibShapeRepServices::CloneFeature(VORBaseUnknown* feature,
   return clone;
 }
 
-HRESULT DibShapeRepServices::CloneRepresentations(VORBaseUnknown* source,
-                                                  VORBaseUnknown* target) {
+HRESULT DibShapeRepServices::CloneRepresentations(VORBaseUnknown* source, VORBaseUnknown* target) {
   if (!source || !target) {
     ReportAssertionFailure("ON POINTER ", "", __FILE__, __LINE__);
     return E_UNEXPECTED;

@@ -8,8 +8,7 @@
 #include "VORISpecObject.h"
 
 VORImplementExtensionClass(VOREDifRepresentationSetAccess, VORTypeDataExtension,
-                           VORIDifRepresentationSetAccess::MetaObject,
-                           "DifCompBaseRepresentation");
+                           VORIDifRepresentationSetAccess::MetaObject, "DifCompBaseRepresentation");
 VORImplementBOA(VORIDifRepresentationSetAccess, VOREDifRepresentationSetAccess);
 
 namespace {
