@@ -158,6 +158,95 @@ TEST(ArcRadii, WithoutAttributeAccessNothingIsReadOrWritten) {
   }
 }
 
+// A feature with the parameters but no placement: getters keep the
+// unscaled parameter, setters have reset theirs to 0.5 when they stop.
+TEST(ArcRadii, WithoutPlacementGettersKeepTheParameterAndSettersStopAfterTheirReset) {
+  LiveComponentsScope live;
+  const std::string circleReport = PointerReport("VOREDifArcCircleAccess.cpp");
+  const std::string ellipseReport = PointerReport("VOREDifArcEllipseAccess.cpp");
+  struct Case {
+    const char* label;
+    const char* parameter;
+    bool ellipse;
+    bool getter;
+    double want;  // the output of a getter, or the parameter after a setter
+  } cases[] = {
+      {"GetRadius", "radius", false, true, 0.3},    {"SetRadius", "radius", false, false, 0.5},
+      {"GetXRadius", "xRadius", true, true, 0.3},   {"SetXRadius", "xRadius", true, false, 0.5},
+      {"GetYRadius", "yRadius", true, true, 0.3},   {"SetYRadius", "yRadius", true, false, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ArcFeature arc(kArcWithoutPlacement);
+    arc.SetParameter(c.parameter, 0.3);
+    VORBaseUnknown* raw =
+        c.ellipse ? CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess(arc.feature, nullptr)
+                  : CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess(arc.feature, nullptr);
+    VORBaseUnknown_var tie(raw);
+    raw->Release();
+    VORIDifArcCircleAccess_var circle(tie);
+    VORIDifArcEllipseAccess_var ellipse(tie);
+    double value = c.getter ? -7.0 : 4.0;
+    VORLogCapture capture;
+    HRESULT hr = E_FAIL;
+    if (!c.ellipse)
+      hr = c.getter ? circle->GetRadius(value) : circle->SetRadius(value);
+    else if (std::string(c.parameter) == "xRadius")
+      hr = c.getter ? ellipse->GetXRadius(value) : ellipse->SetXRadius(value);
+    else
+      hr = c.getter ? ellipse->GetYRadius(value) : ellipse->SetYRadius(value);
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    EXPECT_EQ(ReportsOf(capture),
+              std::vector<std::string>{c.ellipse ? ellipseReport : circleReport});
+    EXPECT_EQ(c.getter ? value : arc.Parameter(c.parameter), c.want);
+  }
+}
+
+// The shape data fails when the shape access refuses the width: the setter
+// reports once more after the shape data's report, its parameter holds 0.5
+// and the height is never set.
+TEST(ArcRadii, ASetterWhoseShapeDataFailsReportsOnceMore) {
+  LiveComponentsScope live;
+  ArcFeature circle(kScriptedShapeArcCircle);
+  ArcFeature ellipse(kScriptedShapeArcEllipse);
+  struct Case {
+    const char* label;
+    const ArcFeature& arc;
+    const char* parameter;
+    std::function<HRESULT()> set;
+    std::vector<std::string> calls;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"SetRadius", circle, "radius",
+       [&] { return VORIDifArcCircleAccess_var(circle.feature)->SetRadius(3.0); },
+       {"SetWidth 6"},
+       {FalseReport("VORDifArcCircleExtICompute2DShapeData.cpp"),
+        FalseReport("VOREDifArcCircleAccess.cpp")}},
+      {"SetXRadius", ellipse, "xRadius",
+       [&] { return VORIDifArcEllipseAccess_var(ellipse.feature)->SetXRadius(2.0); },
+       {"SetWidth 4"},
+       {FalseReport("VORDifArcEllipseExtICompute2DShapeData.cpp"),
+        FalseReport("VOREDifArcEllipseAccess.cpp")}},
+      {"SetYRadius", ellipse, "yRadius",
+       [&] { return VORIDifArcEllipseAccess_var(ellipse.feature)->SetYRadius(2.0); },
+       {"SetWidth 0"},  // the scripted shape answers no width: the x radius reads 0
+       {FalseReport("VORDifArcEllipseExtICompute2DShapeData.cpp"),
+        FalseReport("VOREDifArcEllipseAccess.cpp")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.arc.SetParameter(c.parameter, 0.3);
+    ShapeAccessScript& script = TheShapeAccessScript();
+    script.Reset();
+    script.widthResult = E_FAIL;
+    VORLogCapture capture;
+    EXPECT_EQ(c.set(), E_UNEXPECTED);
+    EXPECT_EQ(script.calls, c.calls);
+    EXPECT_EQ(ReportsOf(capture), c.reports);
+    EXPECT_EQ(c.arc.Parameter(c.parameter), 0.5);
+  }
+}
+
 TEST(ArcRadii, AFeatureWithoutTheParameterRaisesTheNullHandleError) {
   LiveComponentsScope live;
   ArcFeature rectangle("DifRectangle");

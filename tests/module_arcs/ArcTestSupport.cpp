@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ArcTestComponents.h"
 #include "VORDibServices.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
 
 ArcFeature::ArcFeature(const char* type) : container(VORFeatureContainer::New()) {
+  RegisterArcTestTypes();
   VORISpecObject* raw = container->CreateFeature(type, nullptr);
   feature = raw;
   if (raw) raw->Release();

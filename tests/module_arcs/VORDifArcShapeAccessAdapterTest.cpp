@@ -131,4 +131,21 @@ TEST(ArcAngles, FailuresLeaveTheCallersValueAndSendNoEvent) {
   }
 }
 
+TEST(ArcAngles, ARefusedWriteIsReportedTwiceAndSendsNoEvent) {
+  LiveComponentsScope live;
+  ArcFeature arc(kArcOfTextAngles);
+  VORBaseUnknown* raw = CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess(arc.feature, nullptr);
+  VORIDifArcCircleAccess_var access(raw);
+  raw->Release();
+  for (const bool start : {true, false}) {
+    SCOPED_TRACE(start ? "start" : "end");
+    const int events = arc.Events();
+    VORLogCapture capture;
+    EXPECT_EQ(start ? access->SetStartAngle(1.0) : access->SetEndAngle(1.0), E_UNEXPECTED);
+    EXPECT_EQ(ReportsOf(capture),
+              (std::vector<std::string>{FalseReport(kAdapter), FalseReport(kAdapter)}));
+    EXPECT_EQ(arc.Events(), events);
+  }
+}
+
 }  // namespace

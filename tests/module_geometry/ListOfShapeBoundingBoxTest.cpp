@@ -41,7 +41,7 @@ void ExpectBox(const Box& actual, const Box& expected) {
 
 /// One member of a list: a feature type and, for the shapes that take
 /// them, its placement and size.
-struct ShapeSpec {
+struct ShapeMember {
   const char* type;
   double x, y, width, height, angle;
 };
@@ -52,16 +52,16 @@ class ListOfShapeBoundingBoxTest : public ::testing::Test {
   // process: before any test's count of live components starts.
   static void SetUpTestSuite() { DeclareGeometryTestTypes(); }
 
-  VORListValVORBaseUnknown_var Build(const std::vector<ShapeSpec>& specs) {
+  VORListValVORBaseUnknown_var Build(const std::vector<ShapeMember>& members) {
     VORListValVORBaseUnknown_var shapes;
-    for (const ShapeSpec& spec : specs) {
-      VORISpecObject_var shape = NewFeature(container, spec.type);
-      EXPECT_TRUE(!!shape) << spec.type;
-      const std::string type = spec.type;
+    for (const ShapeMember& member : members) {
+      VORISpecObject_var shape = NewFeature(container, member.type);
+      EXPECT_TRUE(!!shape) << member.type;
+      const std::string type = member.type;
       if (type == "DifPoint") {
-        VORIDif2DShapeAccess_var(shape)->SetPosition(VORMathPoint2D(spec.x, spec.y));
+        VORIDif2DShapeAccess_var(shape)->SetPosition(VORMathPoint2D(member.x, member.y));
       } else if (type.compare(0, 3, "Dif") == 0) {
-        Place(shape, spec.x, spec.y, spec.width, spec.height, spec.angle);
+        Place(shape, member.x, member.y, member.width, member.height, member.angle);
       }
       shapes.Append(shape);
     }
@@ -73,11 +73,11 @@ class ListOfShapeBoundingBoxTest : public ::testing::Test {
 };
 
 TEST_F(ListOfShapeBoundingBoxTest, BoxOfTheListAndWhatAShapeThatCannotBeMeasuredDoes) {
-  const ShapeSpec rectangle{"DifRectangle", 10, 5, 4, 2, 0};
-  const ShapeSpec point{"DifPoint", 50, 50, 0, 0, 0};
+  const ShapeMember rectangle{"DifRectangle", 10, 5, 4, 2, 0};
+  const ShapeMember point{"DifPoint", 50, 50, 0, 0, 0};
   struct Row {
     const char* label;
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeMember> shapes;
     int withOrigin;
     Box expected;
     std::size_t reports;

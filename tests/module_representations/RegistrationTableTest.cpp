@@ -104,6 +104,7 @@ const char* const kInterfaces[] = {
 };
 
 TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
+  LiveComponentsScope live;
   void* module = dlopen(PELMORPH_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr) << dlerror();
   for (const ClassRow& row : kTable) {
@@ -163,6 +164,7 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
 // The runtime ran the 17 class registrations in table order, then the 14
 // interface registrations.
 TEST(RegistrationTableTest, RuntimeRanTheTableInOrder) {
+  LiveComponentsScope live;
   std::vector<std::string> ran, expected;
   for (const kvr::internal::RegistrationRecord& record : kvr::internal::GetRegistrationLog()) {
     // Only the module's own registrations: the tests register classes too.
