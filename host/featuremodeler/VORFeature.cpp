@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "VORAttributeKey.h"
@@ -47,21 +48,22 @@ typedef std::vector<VORISpecObject*> ComponentVector;
 class VORFeature::ChangeScope {
  public:
   ChangeScope(VORFeature* feature, int index, bool parameter = false)
-      : _feature(feature), _index(index), _parameter(parameter), _active(feature->IsJournaling()) {
-    if (!_active) return;
+      : _feature(feature), _index(index), _parameter(parameter) {
+    if (!feature->IsJournaling()) return;
+    _before.emplace();
     if (_parameter)
-      _feature->TakeParameterSnapshot(_index, _before);
+      _feature->TakeParameterSnapshot(_index, *_before);
     else
-      _feature->TakeSnapshot(_index, _before);
+      _feature->TakeSnapshot(_index, *_before);
   }
   ~ChangeScope() {
-    if (!_active) return;
+    if (!_before) return;
     VORAttributeSnapshot after;
     if (_parameter)
       _feature->TakeParameterSnapshot(_index, after);
     else
       _feature->TakeSnapshot(_index, after);
-    _feature->_container->Journal(_feature, _index, _parameter, std::move(_before),
+    _feature->_container->Journal(_feature, _index, _parameter, std::move(*_before),
                                   std::move(after));
   }
   ChangeScope(const ChangeScope&) = delete;
@@ -71,8 +73,7 @@ class VORFeature::ChangeScope {
   VORFeature* _feature;
   int _index;
   bool _parameter;
-  bool _active;
-  VORAttributeSnapshot _before;
+  std::optional<VORAttributeSnapshot> _before;  // made only while journaling
 };
 
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
@@ -392,11 +393,21 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
     for (VORFeature* p = this; p; p = p->_parent)
       if (p == child) return E_INVALIDARG;  // would aggregate itself or an ancestor
   }
+  if (s.storage == VORAttributeSlot::ComponentList && index > 0 &&
+      At<ComponentVector>(s.offset)[static_cast<std::size_t>(index - 1)] == value)
+    return S_OK;    // already there: moving it first would shift the list under the index
   value->AddRef();  // the reference the attribute keeps; also holds it while it moves
   if (aggregating && child && child->_parent) {
     if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value) {
       value->Release();
       return S_OK;  // already aggregated here
+    }
+    if (child->_parent == this && s.storage == VORAttributeSlot::ComponentList && index > 0) {
+      // Moving within this list: the element the index names moves up by
+      // one once the feature is taken out in front of it.
+      const ComponentVector& values = At<ComponentVector>(s.offset);
+      auto at = std::find(values.begin(), values.end(), value);
+      if (at != values.end() && at - values.begin() < index - 1) --index;
     }
     child->_parent->RemoveAggregated(child);
   }
@@ -407,7 +418,6 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
     if (old) ReleaseValue(a, old);
   } else {
     ComponentVector& values = At<ComponentVector>(s.offset);
-    if (index > static_cast<int>(values.size())) index = 0;  // the move shortened the list
     if (index == 0) {
       values.push_back(value);
     } else {
@@ -675,7 +685,9 @@ HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
 }
 
 HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
-  VORFeature* target = From(feature);
+  // The feature is nearly always the recorder's own; only another one needs
+  // the cast.
+  VORFeature* target = feature == _owner ? _owner : From(feature);
   if (!target) return E_INVALIDARG;
   target->AddModification();
   if (target->_container) target->_container->CloseStep();

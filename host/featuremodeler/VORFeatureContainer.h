@@ -19,11 +19,12 @@ class ExportedByVORHost VORIDibUndoHistory : public VORBaseUnknown {
 
  public:
   /// Starts journaling changes (off by default, so that bulk work costs
-  /// no memory).
+  /// no memory). Turning it off drops the history, which could not be
+  /// replayed around changes it does not see.
   virtual void EnableUndo(bool enabled) = 0;
   virtual bool IsUndoEnabled() = 0;
-  /// Restores the values the last closed step changed. S_FALSE when there
-  /// is nothing to undo.
+  /// Closes the open step, then restores the values the last step changed.
+  /// S_FALSE when there is nothing to undo.
   virtual HRESULT Undo() = 0;
   /// Applies again the last undone step. S_FALSE when there is none.
   virtual HRESULT Redo() = 0;

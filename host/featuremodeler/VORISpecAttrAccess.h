@@ -30,7 +30,11 @@ class ExportedByVORHost VORISpecAttrAccess : public VORBaseUnknown {
   virtual HRESULT WriteBooleanAttribute(VORISpecAttrKey* key, int value, int index) = 0;
   /// A feature: index 0 with `flag` false appends to a list or sets a
   /// single value; 1..n replaces an element of a list. An aggregating
-  /// attribute becomes the feature's parent.
+  /// attribute becomes the feature's parent: a feature aggregated
+  /// elsewhere is first removed from there, and one that is this feature
+  /// or one of its ancestors is refused. A null feature or `flag` true is
+  /// refused (UnsetAttribute empties a value). E_INVALIDARG, nothing
+  /// changed, on refusal.
   virtual HRESULT WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject* feature, int index,
                                           bool flag) = 0;
   virtual double ReadRealAttribute(VORISpecAttrKey* key, int index) = 0;
@@ -46,6 +50,7 @@ class ExportedByVORHost VORISpecAttrAccess : public VORBaseUnknown {
   virtual HRESULT ResetListAttribute(VORISpecAttrKey* key) = 0;
   /// Text attributes (names, references of the tool).
   virtual HRESULT WriteStringAttribute(VORISpecAttrKey* key, const char* value) = 0;
+  /// The text, valid until the attribute next changes; null when unset.
   virtual const char* ReadStringAttribute(VORISpecAttrKey* key) = 0;
 };
 VORDeclareHandle(ExportedByVORHost, VORISpecAttrAccess);

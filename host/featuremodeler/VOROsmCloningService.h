@@ -30,13 +30,18 @@ class ExportedByVORHost VOROsmCloningService {
   /// E_INVALIDARG when either is null or `container` is no container;
   /// E_UNEXPECTED when a transaction is already open.
   HRESULT OpenTransaction(VORBaseUnknown* source, VORBaseUnknown* container);
-  /// E_INVALIDARG when `feature` is no feature; E_UNEXPECTED outside a
-  /// transaction.
+  /// E_INVALIDARG when `feature` is no feature of the host, or `container`
+  /// is neither null nor the transaction's container (every clone goes
+  /// there); E_UNEXPECTED outside a transaction.
   HRESULT AddFeatureToClone(VORBaseUnknown* feature, VORBaseUnknown* container);
-  /// Makes the clones. E_UNEXPECTED outside a transaction or when nothing
-  /// was added; E_FAIL when a feature cannot be created in the container.
+  /// Makes the clones, once. E_UNEXPECTED outside a transaction, when
+  /// nothing was added or after a first Clone; E_FAIL when a feature
+  /// cannot be created in the container (the clones made stay there).
   HRESULT Clone();
-  /// The visitor's first negative result stops the visit and is returned.
+  /// Visits the pairs in pre-order (each added feature, then what it
+  /// aggregates, in declaration and list order). The visitor's first
+  /// negative result stops the visit and is returned; E_UNEXPECTED before
+  /// Clone.
   HRESULT VisitAssociations(Visitor& visitor);
 
  private:

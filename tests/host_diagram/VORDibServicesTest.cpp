@@ -69,6 +69,17 @@ TEST(VORDibModelerUndoRedoServices, RecordsThroughTheFeaturesRecorder) {
   EXPECT_EQ(VORDibModelerUndoRedoServices::CountModificationEvents(extension), 2);
 }
 
+TEST(VORDibModelerUndoRedoServices, CountsPerFeatureOfTheModeler) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORBaseUnknown_var rectangle = MakeFeature(container, "DifRectangle");
+  VORBaseUnknown_var point = MakeFeature(container, "DifPoint");
+  EXPECT_EQ(VORDibModelerUndoRedoServices::DispatchDibModificationEvent(rectangle), S_OK);
+  EXPECT_EQ(VORDibModelerUndoRedoServices::DispatchDibModificationEvent(rectangle), S_OK);
+  EXPECT_EQ(VORDibModelerUndoRedoServices::CountModificationEvents(rectangle), 2);
+  EXPECT_EQ(VORDibModelerUndoRedoServices::CountModificationEvents(point), 0);
+}
+
 TEST(VORDibModelerUndoRedoServices, Failures) {
   LiveComponentsScope scope;
   VORBaseUnknown_var refusing =
@@ -162,6 +173,28 @@ TEST(VORDibFeatPropertiesServices, KeysAndFeatureListsByName) {
   ASSERT_EQ(list.Size(), 3);
   EXPECT_EQ(VORBaseUnknown::Identity(list[2]), a.GetPointer());
   EXPECT_EQ(VORBaseUnknown::Identity(list[3]), b.GetPointer());
+}
+
+TEST(VORDibFeatPropertiesServices, FeatureListsOfTheModeler) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORBaseUnknown_var representation = MakeFeature(container, "DifRepresentation");
+  VORBaseUnknown_var line = MakeFeature(container, "DifLine");
+  VORBaseUnknown_var arc = MakeFeature(container, "DifArcCircle");
+  EXPECT_TRUE(VORDibFeatPropertiesServices::GetKey(representation, "geometries"));
+  EXPECT_FALSE(VORDibFeatPropertiesServices::GetKey(representation, "width"));
+  EXPECT_EQ(VORDibFeatPropertiesServices::AddFeature(representation, "geometries", line), S_OK);
+  EXPECT_EQ(VORDibFeatPropertiesServices::AddFeature(representation, "geometries", arc), S_OK);
+  // The modeler refuses a feature in a real attribute.
+  EXPECT_EQ(VORDibFeatPropertiesServices::AddFeature(line, "width", arc), E_INVALIDARG);
+  VORListValVORBaseUnknown_var list;
+  ASSERT_EQ(VORDibFeatPropertiesServices::GetFeatureList(representation, "geometries", list), S_OK);
+  ASSERT_EQ(list.Size(), 2);
+  EXPECT_EQ(VORBaseUnknown::Identity(list[1]), VORBaseUnknown::Identity(line));
+  EXPECT_EQ(VORBaseUnknown::Identity(list[2]), VORBaseUnknown::Identity(arc));
+  VORListValVORBaseUnknown_var texts;
+  EXPECT_EQ(VORDibFeatPropertiesServices::GetFeatureList(representation, "text", texts), S_OK);
+  EXPECT_EQ(texts.Size(), 0);
 }
 
 TEST(VORDibFeatPropertiesServices, Failures) {

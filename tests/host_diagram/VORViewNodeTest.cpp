@@ -228,3 +228,34 @@ TEST(VORViewNode, DestroyedViewsLeaveNoEntries) {
   EXPECT_EQ(VORLiveComponentCount(), liveWhileShown - 1);
   EXPECT_EQ(VORViewNode::CountShownFeatures(), shownBefore);
 }
+
+TEST(VORViewNode, FeaturesOfTheModelerBuildTheirPathFromTheView) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORBaseUnknown_var set = MakeFeature(container, "DifCompBaseRepresentation");
+  VORBaseUnknown_var representation = MakeFeature(container, "DifRepresentation");
+  VORBaseUnknown_var rectangle = MakeFeature(container, "DifRectangle");
+  ASSERT_EQ(VORDibFeatPropertiesServices::AddFeature(set, "compRepresentation", representation),
+            S_OK);
+  ASSERT_EQ(VORDibFeatPropertiesServices::AddFeature(representation, "geometries", rectangle),
+            S_OK);
+  View view;
+  const VORMathTransformation2D atN1 = VORMathTransformation2D::Translation(0.0, 10.0);
+  ASSERT_TRUE(VORViewNode::Show(view.n1, set, atN1));
+
+  // The set answers path building itself; the rectangle below it is
+  // reached through its parents.
+  VORIDibBuildPathFromView_var builder(set);
+  ASSERT_TRUE(builder);
+  VORPathElement setPath;
+  ASSERT_EQ(builder->BuildPath(setPath), S_OK);
+  const Step top{view.top, {}};
+  const Step n1{view.n1, VORMathTransformation2D::Translation(100.0, 0.0)};
+  ExpectPath(setPath, {top, n1, {set, atN1}});
+  VORPathElement rectanglePath;
+  ASSERT_EQ(VORViewNode::BuildPathOf(rectangle, rectanglePath), S_OK);
+  ExpectPath(rectanglePath, {top, n1, {set, atN1}, {representation, {}}, {rectangle, {}}});
+  VORViewNode::Hide(set);
+  VORPathElement none;
+  EXPECT_EQ(VORViewNode::BuildPathOf(rectangle, none), E_FAIL);
+}

@@ -1,6 +1,8 @@
 // Aggregation, parents, and the interfaces a feature's traits give.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
@@ -49,6 +51,33 @@ TEST_F(VORFeatureAggregationTest, AggregatingWritesSetTheParentAndMoveTheChild) 
   EXPECT_FALSE(ParentOf(shape));
   ASSERT_EQ(AccessOf(set)->UnsetAttribute(KeyOf(set, "compRepresentation")), S_OK);
   EXPECT_FALSE(ParentOf(second));
+}
+
+TEST_F(VORFeatureAggregationTest, MovesWithinOneListKeepTheOtherElements) {
+  VORISpecObject_var group = MakeFeature(container, "DifGroup");
+  VORISpecObject_var a = MakeFeature(container, "DifRectangle");
+  VORISpecObject_var b = MakeFeature(container, "DifRectangle");
+  VORISpecObject_var c = MakeFeature(container, "DifRectangle");
+  VORISpecObject_var d = MakeFeature(container, "DifRectangle");
+  for (const VORISpecObject_var& f : {a, b, c, d}) ASSERT_EQ(Append(group, "members", f), S_OK);
+  VORISpecAttrAccess_var access = AccessOf(group);
+  VORISpecAttrKey_var members = KeyOf(group, "members");
+  auto list = [&] {
+    std::vector<VORISpecObject_var> values;
+    for (int i = 1; i <= access->CountListAttribute(members); ++i)
+      values.push_back(ReadComponent(group, "members", i));
+    return values;
+  };
+  EXPECT_EQ(access->WriteComponentAttribute(members, b, 2, false), S_OK) << "where it is";
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{a, b, c, d}));
+  EXPECT_EQ(access->WriteComponentAttribute(members, a, 3, false), S_OK) << "replaces c";
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{b, a, d}));
+  EXPECT_FALSE(ParentOf(c));
+  EXPECT_EQ(access->WriteComponentAttribute(members, d, 1, false), S_OK) << "replaces b";
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{d, a}));
+  EXPECT_EQ(access->WriteComponentAttribute(members, d, 0, false), S_OK) << "to the end";
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{a, d}));
+  EXPECT_EQ(ParentOf(d), group);
 }
 
 TEST_F(VORFeatureAggregationTest, CyclesAreRefused) {

@@ -1,0 +1,33 @@
+// The box of an arc of a circle from its radius.
+#include "VORDifArcCircleExtICompute2DShapeData.h"
+
+#include "VORIDif2DShapeAccess.h"
+
+VORImplementExtensionClass(VORDifArcCircleExtICompute2DShapeData, VORTypeDataExtension,
+                           VORIDifCompute2DShapeData::MetaObject, "DifArcCircle");
+VORImplementBOA(VORIDifCompute2DShapeData, VORDifArcCircleExtICompute2DShapeData);
+
+HRESULT VORDifArcCircleExtICompute2DShapeData::Compute2DShapeData(const VORRawColldouble& data) {
+  // The list is read before anything is touched; one without a radius is
+  // refused as a whole.
+  if (data.Size() < 1) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  const double radius = data[1];
+
+  VORIDif2DShapeAccess_var shape(GetImpl(0));
+  if (!shape) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (FAILED(shape->SetWidth(2.0 * radius))) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (FAILED(shape->SetHeight(2.0 * radius))) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}

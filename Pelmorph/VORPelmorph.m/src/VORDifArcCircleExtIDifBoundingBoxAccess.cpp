@@ -1,0 +1,60 @@
+// The box of an arc of a circle.
+#include "VORDifArcCircleExtIDifBoundingBoxAccess.h"
+
+#include "VORDifArcBoundingBox.h"
+#include "VORSymbolInterfaces.h"
+
+VORImplementExtensionClass(VORDifArcCircleExtIDifBoundingBoxAccess, VORTypeDataExtension,
+                           VORIDifBoundingBoxAccess::MetaObject, "DifArcCircle");
+VORImplementBOA(VORIDifBoundingBoxAccess, VORDifArcCircleExtIDifBoundingBoxAccess);
+
+namespace {
+
+// The local box of the arc of `feature`; false, after its report, when
+// the arc cannot be read.
+bool ComputeLocalBox(VORBaseUnknown* feature, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
+                     VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
+  VORIDifArcCircle_var arc(feature);
+  if (!arc) {
+    VORReportNullPointer();
+    return false;
+  }
+  double start = 0.0;
+  double end = 0.0;
+  double radius = 0.0;
+  if (FAILED(arc->GetStartAngle(start))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(arc->GetEndAngle(end))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(arc->GetRadius(radius))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(ComputeArcBoundingBox(start, end, radius, radius, corner1, corner2, corner3,
+                                   corner4))) {
+    VORReportFalse();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void VORDifArcCircleExtIDifBoundingBoxAccess::GetBoundingBox(
+    const VORMathTransformation2D& placement, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
+    VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
+  VORMathPoint2D local1, local2, local3, local4;
+  if (!ComputeLocalBox(GetImpl(0), local1, local2, local3, local4)) {
+    // The caller keeps whatever its corners held.
+    VORReportFalse();
+    return;
+  }
+  corner1 = placement * local1;
+  corner2 = placement * local2;
+  corner3 = placement * local3;
+  corner4 = placement * local4;
+}

@@ -1,0 +1,65 @@
+// The box of an arc of an ellipse.
+#include "VORDifArcEllipseExtIDifBoundingBoxAccess.h"
+
+#include "VORDifArcBoundingBox.h"
+#include "VORSymbolInterfaces.h"
+
+VORImplementExtensionClass(VORDifArcEllipseExtIDifBoundingBoxAccess, VORTypeDataExtension,
+                           VORIDifBoundingBoxAccess::MetaObject, "DifArcEllipse");
+VORImplementBOA(VORIDifBoundingBoxAccess, VORDifArcEllipseExtIDifBoundingBoxAccess);
+
+namespace {
+
+// The local box of the arc of `feature`; false, after its report, when
+// the arc cannot be read.
+bool ComputeLocalBox(VORBaseUnknown* feature, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
+                     VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
+  VORIDifArcEllipse_var arc(feature);
+  if (!arc) {
+    VORReportNullPointer();
+    return false;
+  }
+  double start = 0.0;
+  double end = 0.0;
+  double xRadius = 0.0;
+  double yRadius = 0.0;
+  if (FAILED(arc->GetStartAngle(start))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(arc->GetEndAngle(end))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(arc->GetXRadius(xRadius))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(arc->GetYRadius(yRadius))) {
+    VORReportFalse();
+    return false;
+  }
+  if (FAILED(ComputeArcBoundingBox(start, end, xRadius, yRadius, corner1, corner2, corner3,
+                                   corner4))) {
+    VORReportFalse();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void VORDifArcEllipseExtIDifBoundingBoxAccess::GetBoundingBox(
+    const VORMathTransformation2D& placement, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
+    VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
+  VORMathPoint2D local1, local2, local3, local4;
+  if (!ComputeLocalBox(GetImpl(0), local1, local2, local3, local4)) {
+    // The caller keeps whatever its corners held.
+    VORReportFalse();
+    return;
+  }
+  corner1 = placement * local1;
+  corner2 = placement * local2;
+  corner3 = placement * local3;
+  corner4 = placement * local4;
+}

@@ -1,0 +1,58 @@
+// The angles and the radius of an arc of a circle.
+#include "VOREDifArcCircleAccess.h"
+
+#include "VORIDif2DShapeAccess.h"
+#include "VORIDifCompute2DShapeData.h"
+#include "VORKnowledge.h"
+#include "VORLists.h"
+
+VORImplementExtensionClass(VOREDifArcCircleAccess, VORTypeDataExtension,
+                           VORIDifArcCircleAccess::MetaObject, "DifArcCircle");
+VORImplementTIE(VORIDifArcCircleAccess, VOREDifArcCircleAccess);
+
+HRESULT VOREDifArcCircleAccess::SetRadius(double radius) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  // The shape is a unit arc stretched by its box: the radius is kept as
+  // half the height.
+  VORZul_GetParm(access, "radius", 1)->SetRealValue(0.5);
+
+  VORIDifCompute2DShapeData_var shapeData(GetImpl(0));
+  if (!shapeData) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORRawColldouble data;
+  data.Append(radius);
+  if (FAILED(shapeData->Compute2DShapeData(data))) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+HRESULT VOREDifArcCircleAccess::GetRadius(double& radius) {
+  VORISpecAttrAccess_var access(GetImpl(0));
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORIZulValue* rawValue = VORZul_GetParm(access, "radius", 1)->GetCurrentValue();
+  VORIZulValue_var value(rawValue);
+  if (rawValue) rawValue->Release();
+  radius = value->GetReal();
+
+  VORIDif2DShapeAccess_var shape(GetImpl(0));
+  if (!shape) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  // A height that cannot be read counts as 0.
+  double height = 0.0;
+  shape->GetHeight(height);
+  radius = height * radius;
+  return S_OK;
+}
