@@ -6,6 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -77,7 +81,6 @@ std::unique_ptr<RectangleFixture> g_rectangle;
 std::unique_ptr<ArcFixture> g_arcs;
 std::unique_ptr<ListFixture> g_lists[4];
 double g_bytesPerRectangle = std::nan("");
-std::unique_ptr<ShapeDocument> g_rectangleCensus;
 
 RectangleFixture& Rectangle() {
   if (g_rectangle) return *g_rectangle;
@@ -129,17 +132,36 @@ ListFixture& ShapeList(int sizeIndex) {
   return *slot;
 }
 
-// Host memory of rectangles as a document holds them: created, placed,
-// their tie queried once. Measured before any benchmark has freed
-// components, so that no recycled block hides a new one.
-void CountRectangleBytes() {
+// Host memory of rectangles as a document holds them: created and placed
+// through their tie. Counted in a child process, whose heap and pools are
+// the parent's at the fork and which runs nothing else, so that no block
+// recycled from another benchmark hides a new one and no profile of the
+// parent sees the census. NaN when the child could not count.
+double CountRectangleBytes() {
   constexpr int kCount = 100000;
-  const std::size_t before = HeapBytesInUse();
-  g_rectangleCensus = std::make_unique<ShapeDocument>();
-  for (int i = 0; i < kCount; ++i) {
-    if (!g_rectangleCensus->Rectangle(i, -i, 4.0, 2.0, 0.0)) return;
+  int fds[2];
+  if (pipe(fds) != 0) return std::nan("");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    double bytes = std::nan("");
+    const std::size_t before = HeapBytesInUse();
+    {
+      ShapeDocument document;
+      int made = 0;
+      for (; made < kCount; ++made)
+        if (!document.Rectangle(made, -made, 4.0, 2.0, 0.0)) break;
+      if (made == kCount) bytes = static_cast<double>(HeapBytesInUse() - before) / kCount;
+    }
+    ssize_t written = write(fds[1], &bytes, sizeof bytes);
+    _exit(written == sizeof bytes ? 0 : 1);
   }
-  g_bytesPerRectangle = static_cast<double>(HeapBytesInUse() - before) / kCount;
+  close(fds[1]);
+  double bytes = std::nan("");
+  if (child < 0 || read(fds[0], &bytes, sizeof bytes) != sizeof bytes) bytes = std::nan("");
+  close(fds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return bytes;
 }
 
 bool SkipUnless(benchmark::State& state, const std::string& error) {
@@ -504,8 +526,8 @@ void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviat
         report.NanosecondsPerIteration("ListBox/" + std::to_string(n) + "/" + std::to_string(i)) /
         static_cast<double>(n);
     std::printf(" %ld: %.2f ns%s", n, perShape, i < 3 ? "," : "\n");
-    fastest = std::fmin(fastest, perShape);
-    slowest = std::fmax(slowest, perShape);
+    fastest = std::isnan(perShape) ? std::nan("") : std::min(fastest, perShape);
+    slowest = std::isnan(perShape) ? std::nan("") : std::max(slowest, perShape);
   }
   const double spread = slowest / fastest - 1.0;
   std::printf("    spread %.1f%% (target <= 25%%: %s); host bytes per shape:", spread * 100.0,
@@ -535,7 +557,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     return 2;
   }
-  CountRectangleBytes();
+  g_bytesPerRectangle = CountRectangleBytes();
 
   benchmark::RegisterBenchmark("Query/TieLinked/Pelmorph", QueryTieLinked);
   benchmark::RegisterBenchmark("Query/Adapter/Pelmorph", QueryAdapter);
@@ -569,7 +591,6 @@ int main(int argc, char** argv) {
   g_rectangle.reset();
   g_arcs.reset();
   for (auto& list : g_lists) list.reset();
-  g_rectangleCensus.reset();
   benchmark::Shutdown();
   return 0;
 }
