@@ -172,6 +172,35 @@ bool SkipUnless(benchmark::State& state, const std::string& error) {
 
 // --- 1. Interface query, then release ---------------------------------------
 
+// The operations measured, each kept out of line so that a profiler can
+// count the instructions of exactly one operation (callgrind's
+// --toggle-collect=Op*).
+__attribute__((noinline)) void OpQueryAndRelease(VORBaseUnknown* feature, const IID& iid) {
+  void* out = nullptr;
+  feature->QueryInterface(iid, &out);
+  benchmark::DoNotOptimize(out);
+  if (out) static_cast<VORBaseUnknown*>(out)->Release();
+}
+
+__attribute__((noinline)) void OpArcBoxFromFeature(VORBaseUnknown* arc,
+                                                   const VORMathTransformation2D& placement,
+                                                   VORMathPoint2D (&corners)[4]) {
+  void* out = nullptr;
+  arc->QueryInterface(IID_VORIDifBoundingBoxAccess, &out);
+  VORIDifBoundingBoxAccess* box = static_cast<VORIDifBoundingBoxAccess*>(out);
+  if (!box) return;
+  box->GetBoundingBox(placement, corners[0], corners[1], corners[2], corners[3]);
+  box->Release();
+}
+
+__attribute__((noinline)) double OpRealAttributeByName(VORISpecAttrAccess* access, double value) {
+  VORISpecAttrKey* key = access->LookupAttributeKey("width");
+  access->WriteRealAttribute(key, value, 1);
+  double read = access->ReadRealAttribute(key, 1);
+  if (key) key->Release();
+  return read;
+}
+
 void QueryAndRelease(benchmark::State& state, const IID& iid, bool expectHit) {
   RectangleFixture& f = Rectangle();
   if (SkipUnless(state, f.error)) return;
@@ -182,12 +211,7 @@ void QueryAndRelease(benchmark::State& state, const IID& iid, bool expectHit) {
     return;
   }
   if (probe) static_cast<VORBaseUnknown*>(probe)->Release();
-  for (auto _ : state) {
-    void* out = nullptr;
-    feature->QueryInterface(iid, &out);
-    benchmark::DoNotOptimize(out);
-    if (out) static_cast<VORBaseUnknown*>(out)->Release();
-  }
+  for (auto _ : state) OpQueryAndRelease(feature, iid);
 }
 
 void QueryTieLinked(benchmark::State& state) {
@@ -247,11 +271,8 @@ void RealAttribute(benchmark::State& state) {
   VORISpecAttrAccess* access = f.attributes;
   double value = 1.0;
   for (auto _ : state) {
-    VORISpecAttrKey* key = access->LookupAttributeKey("width");
-    access->WriteRealAttribute(key, value, 1);
-    double read = access->ReadRealAttribute(key, 1);
+    double read = OpRealAttributeByName(access, value);
     benchmark::DoNotOptimize(read);
-    if (key) key->Release();
     value += 1.0;
   }
   if (access->ReadRealAttribute(f.attributes->LookupAttributeKey("width"), 1) != value - 1.0)
@@ -295,17 +316,9 @@ void ArcBoxFeature(benchmark::State& state) {
   const VORMathTransformation2D identity;
   std::size_t i = 0;
   for (auto _ : state) {
-    VORBaseUnknown* arc = f.arcs[i++ & (kArcCount - 1)];
-    void* out = nullptr;
-    arc->QueryInterface(IID_VORIDifBoundingBoxAccess, &out);
-    VORIDifBoundingBoxAccess* box = static_cast<VORIDifBoundingBoxAccess*>(out);
-    VORMathPoint2D c1, c2, c3, c4;
-    if (box) {
-      box->GetBoundingBox(identity, c1, c2, c3, c4);
-      box->Release();
-    }
-    benchmark::DoNotOptimize(c1);
-    benchmark::DoNotOptimize(c4);
+    VORMathPoint2D corners[4];
+    OpArcBoxFromFeature(f.arcs[i++ & (kArcCount - 1)], identity, corners);
+    benchmark::DoNotOptimize(corners);
   }
 }
 
