@@ -35,7 +35,10 @@ struct ThreadCache {
   FreeBlock* heads[kClasses] = {};
 };
 
-thread_local ThreadCache t_cache;
+// Initial-exec: the host library is loaded with the program, so its
+// thread-local block is static and reached without a call to
+// __tls_get_addr on every allocation and free.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCache t_cache;
 
 void Refill(std::size_t cls) {
   std::size_t blockSize = (cls + 1) * kGranule;
