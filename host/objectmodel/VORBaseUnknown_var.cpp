@@ -1,7 +1,11 @@
 // Handles, lists and strings of the runtime.
 #include "VORBaseUnknown_var.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "VORLists.h"
 #include "VORUnicodeString.h"
@@ -38,9 +42,64 @@ void VORListValVORBaseUnknown_var::Append(const VORListValVORBaseUnknown_var& ot
   _items.insert(_items.end(), other._items.begin(), other._items.end());
 }
 
-VORRawColldouble::VORRawColldouble(int capacity) {
-  if (capacity > 0) _values.reserve(static_cast<std::size_t>(capacity));
+VORRawColldouble::VORRawColldouble(int capacity) : VORRawColldouble() {
+  if (capacity > kInlineCapacity) Grow(capacity);
 }
-VORRawColldouble::~VORRawColldouble() = default;
+
+VORRawColldouble::VORRawColldouble(const VORRawColldouble& other) : VORRawColldouble() {
+  if (other._size > kInlineCapacity) Grow(other._size);
+  std::memcpy(_data, other._data, sizeof(double) * static_cast<std::size_t>(other._size));
+  _size = other._size;
+}
+
+VORRawColldouble::VORRawColldouble(VORRawColldouble&& other) noexcept : VORRawColldouble() {
+  *this = std::move(other);
+}
+
+VORRawColldouble& VORRawColldouble::operator=(const VORRawColldouble& other) {
+  if (this == &other) return *this;
+  if (other._size > _capacity) Grow(other._size);
+  std::memcpy(_data, other._data, sizeof(double) * static_cast<std::size_t>(other._size));
+  _size = other._size;
+  return *this;
+}
+
+VORRawColldouble& VORRawColldouble::operator=(VORRawColldouble&& other) noexcept {
+  if (this == &other) return *this;
+  if (other._data != other._inline) {
+    // Take the other's heap block; it falls back to its inline storage.
+    Release();
+    _data = other._data;
+    _capacity = other._capacity;
+    _size = other._size;
+    other._data = other._inline;
+    other._capacity = kInlineCapacity;
+    other._size = 0;
+    return *this;
+  }
+  // Inline values are copied (they fit the inline storage of any list).
+  std::memcpy(_data, other._data, sizeof(double) * static_cast<std::size_t>(other._size));
+  _size = other._size;
+  other._size = 0;
+  return *this;
+}
+
+VORRawColldouble::~VORRawColldouble() { Release(); }
+
+void VORRawColldouble::Release() noexcept {
+  if (_data != _inline) std::free(_data);
+  _data = _inline;
+  _capacity = kInlineCapacity;
+}
+
+void VORRawColldouble::Grow(int capacity) {
+  if (capacity <= _capacity) return;
+  double* grown = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(capacity)));
+  if (!grown) throw std::bad_alloc();
+  std::memcpy(grown, _data, sizeof(double) * static_cast<std::size_t>(_size));
+  if (_data != _inline) std::free(_data);
+  _data = grown;
+  _capacity = capacity;
+}
 
 VORUnicodeString::~VORUnicodeString() = default;

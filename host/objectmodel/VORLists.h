@@ -48,32 +48,46 @@ class ExportedByVORHost VORListValVORBaseUnknown_var {
   std::vector<VORBaseUnknown_var> _items;
 };
 
+/// Doubles, indexed from 1. Up to kInlineCapacity values live inside the
+/// list itself, so the short lists that geometry builds per shape (corner
+/// coordinates, radii, a few vertices) cost no allocation.
 class ExportedByVORHost VORRawColldouble {
  public:
-  VORRawColldouble() = default;
+  static constexpr int kInlineCapacity = 8;
+
+  VORRawColldouble() noexcept : _data(_inline), _size(0), _capacity(kInlineCapacity) {}
   explicit VORRawColldouble(int capacity);
-  VORRawColldouble(const VORRawColldouble&) = default;
-  VORRawColldouble(VORRawColldouble&&) noexcept = default;
-  VORRawColldouble& operator=(const VORRawColldouble&) = default;
-  VORRawColldouble& operator=(VORRawColldouble&&) noexcept = default;
+  VORRawColldouble(const VORRawColldouble& other);
+  VORRawColldouble(VORRawColldouble&& other) noexcept;
+  VORRawColldouble& operator=(const VORRawColldouble& other);
+  VORRawColldouble& operator=(VORRawColldouble&& other) noexcept;
   ~VORRawColldouble();
 
-  int Size() const { return static_cast<int>(_values.size()); }
-  void Append(double value) { _values.push_back(value); }
-  void RemoveAll() { _values.clear(); }
+  int Size() const { return _size; }
+  void Append(double value) {
+    if (_size == _capacity) Grow(_capacity * 2);
+    _data[_size++] = value;
+  }
+  void RemoveAll() { _size = 0; }
 
   double& operator[](int index) {
     Check(index);
-    return _values[static_cast<std::size_t>(index - 1)];
+    return _data[index - 1];
   }
   const double& operator[](int index) const {
     Check(index);
-    return _values[static_cast<std::size_t>(index - 1)];
+    return _data[index - 1];
   }
 
  private:
   void Check(int index) const {
-    if (index < 1 || index > Size()) throw VORIndexError(index, Size());
+    if (index < 1 || index > _size) throw VORIndexError(index, _size);
   }
-  std::vector<double> _values;
+  void Grow(int capacity);
+  void Release() noexcept;
+
+  double* _data;
+  int _size;
+  int _capacity;
+  double _inline[kInlineCapacity];
 };

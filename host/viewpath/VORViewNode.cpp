@@ -15,9 +15,9 @@ constexpr int kMaxFeatureDepth = 4096;
 
 // The aggregating feature of `feature` as an identity, or null.
 VORBaseUnknown_var ParentOf(VORBaseUnknown* feature) {
-  VORISpecObject_var spec(feature);
-  if (!spec) return VORBaseUnknown_var();
-  VORISpecObject* parent = spec->GetParentFeature();
+  VORISpecObject_var asFeature(feature);
+  if (!asFeature) return VORBaseUnknown_var();
+  VORISpecObject* parent = asFeature->GetParentFeature();
   if (!parent) return VORBaseUnknown_var();
   VORBaseUnknown_var identity(VORBaseUnknown::Identity(parent));
   parent->Release();

@@ -227,3 +227,24 @@ TEST(Lists, IndexedFromOneAndCheckedAtBothEnds) {
   list.RemoveAll();
   thing->Release();
 }
+
+TEST(Lists, DoublesKeepTheirValuesAcrossGrowthCopiesAndMoves) {
+  VORRawColldouble grown;
+  for (int i = 1; i <= 20; ++i) grown.Append(i * 0.5);  // past the inline storage
+  VORRawColldouble small;
+  small.Append(7.0);
+  VORRawColldouble copies[] = {grown, small};
+  VORRawColldouble moved(std::move(copies[0]));
+  VORRawColldouble target(3);
+  target.Append(1.0);
+  target = std::move(copies[1]);
+  ASSERT_EQ(moved.Size(), 20);
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(moved[i], i * 0.5);
+  EXPECT_EQ(copies[0].Size(), 0) << "a moved-from list is empty";
+  ASSERT_EQ(target.Size(), 1);
+  EXPECT_EQ(target[1], 7.0);
+  grown = small;
+  EXPECT_EQ(grown.Size(), 1);
+  EXPECT_EQ(grown[1], 7.0);
+  EXPECT_THROW(grown[2], VORIndexError);
+}

@@ -81,9 +81,9 @@ VORISpecObject* TestListFeature::ReadComponentAttribute(VORISpecAttrKey* key, in
   if (!IsItems(key) || index < 1 || index > static_cast<int>(_items.size())) return nullptr;
   VORBaseUnknown* item = _items[static_cast<std::size_t>(index - 1)];
   if (!item) return nullptr;
-  void* spec = nullptr;
-  item->QueryInterface(IID_VORISpecObject, &spec);
-  return static_cast<VORISpecObject*>(spec);
+  void* asFeature = nullptr;
+  item->QueryInterface(IID_VORISpecObject, &asFeature);
+  return static_cast<VORISpecObject*>(asFeature);
 }
 
 int TestListFeature::CountListAttribute(VORISpecAttrKey* key) {

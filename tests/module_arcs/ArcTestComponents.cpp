@@ -4,7 +4,10 @@
 #include <mutex>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "VORDictionary.h"
+#include "VORFeatureCatalog.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifArcEllipseAccess.h"
@@ -108,8 +111,12 @@ class ScriptedArcEllipseAccess : public VORIDifArcEllipseAccess {
 template <int Tag>
 class ScriptedShapeAccess : public VORIDif2DShapeAccess {
  public:
-  HRESULT SetWidth(double width) override { return Record("SetWidth", width, TheShapeAccessScript().widthResult); }
-  HRESULT SetHeight(double height) override { return Record("SetHeight", height, TheShapeAccessScript().heightResult); }
+  HRESULT SetWidth(double width) override {
+    return Record("SetWidth", width, TheShapeAccessScript().widthResult);
+  }
+  HRESULT SetHeight(double height) override {
+    return Record("SetHeight", height, TheShapeAccessScript().heightResult);
+  }
   HRESULT GetPosition(VORMathPoint2D&) override { return E_NOTIMPL; }
   HRESULT SetPosition(const VORMathPoint2D&) override { return E_NOTIMPL; }
   HRESULT GetWidth(double&) override { return E_NOTIMPL; }
@@ -176,13 +183,42 @@ void RegisterTestTypes() {
   VORFillDictionary ellipseShape(ScriptedShapeAccess<1>::Meta(),
                                  VORIDif2DShapeAccess::MetaObject(),
                                  &ScriptedShapeAccess<1>::Create, nullptr, 1);
+
+  VORFeatureCatalog::Declare(kScriptedShapeArcCircle, "DifArcCircle", 0, {}, {});
+  VORFeatureCatalog::Declare(kScriptedShapeArcEllipse, "DifArcEllipse", 0, {}, {});
+  VORFeatureCatalog::Declare(kArcWithoutPlacement, nullptr, 0,
+                             {{"startAngle", VORAttrKind::Real, 1, false},
+                              {"endAngle", VORAttrKind::Real, 1, false}},
+                             {{"radius", 0.5}, {"xRadius", 0.5}, {"yRadius", 0.5}});
+  VORFeatureCatalog::Declare(kArcOfTextAngles, nullptr, 0,
+                             {{"startAngle", VORAttrKind::String, 1, false},
+                              {"endAngle", VORAttrKind::String, 1, false}},
+                             {});
 }
 
 }  // namespace
 
-VORBaseUnknown_var NewTestComponent(const char* lateType) {
+void RegisterArcTestTypes() {
   static std::once_flag registered;
   std::call_once(registered, RegisterTestTypes);
+}
+
+namespace {
+
+// Registers the test types before the first test, once the module is
+// loaded: the keys of the declared feature types live as long as the
+// process, outside any test's count of live components.
+class ArcTestTypes : public ::testing::Environment {
+ public:
+  void SetUp() override { RegisterArcTestTypes(); }
+};
+::testing::Environment* const kArcTestTypes =
+    ::testing::AddGlobalTestEnvironment(new ArcTestTypes);
+
+}  // namespace
+
+VORBaseUnknown_var NewTestComponent(const char* lateType) {
+  RegisterArcTestTypes();
   TestComponent* component = new TestComponent(lateType);
   VORBaseUnknown_var handle(component);
   component->Release();

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ArcTestComponents.h"
 #include "VORDibServices.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
 
 ArcFeature::ArcFeature(const char* type) : container(VORFeatureContainer::New()) {
+  RegisterArcTestTypes();
   VORISpecObject* raw = container->CreateFeature(type, nullptr);
   feature = raw;
   if (raw) raw->Release();
@@ -59,7 +61,9 @@ std::string ReportIn(const char* kind, const char* detail, const char* file) {
 
 }  // namespace
 
-std::string PointerReport(const char* file) { return ReportIn("ON POINTER ", "NULL handler", file); }
+std::string PointerReport(const char* file) {
+  return ReportIn("ON POINTER ", "NULL handler", file);
+}
 
 std::string FalseReport(const char* file) { return ReportIn("BOOL IS FALSE", "", file); }
 

@@ -74,7 +74,8 @@ TEST(ArcBoundingBox, HoldsTheArcAndTouchesEachSide) {
     // other; some arcs short, down to a little above the tolerance.
     const double start = kind(random) < 3 ? eighth(random) * VORPI / 4 : anyAngle(random);
     double end = kind(random) < 3 ? eighth(random) * VORPI / 4 : anyAngle(random);
-    if (kind(random) == 0) end = start + (kind(random) < 5 ? 1 : -1) * std::pow(10.0, logSpan(random));
+    if (kind(random) == 0)
+      end = start + (kind(random) < 5 ? 1 : -1) * std::pow(10.0, logSpan(random));
     const double rx = std::pow(10.0, logRadius(random));
     const double ry = kind(random) < 3 ? rx : std::pow(10.0, logRadius(random));
     SCOPED_TRACE(::testing::Message() << "arc " << arc << ": start " << start << ", end " << end

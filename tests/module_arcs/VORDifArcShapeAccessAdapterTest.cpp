@@ -27,15 +27,15 @@ struct Angles {
   std::function<HRESULT(double&)> getStart, getEnd;
 };
 
-Angles CircleAngles(VORIDifArcCircleAccess_var a) {
-  return {[a](double v) { return a->SetStartAngle(v); }, [a](double v) { return a->SetEndAngle(v); },
-          [a](double& v) { return a->GetStartAngle(v); }, [a](double& v) { return a->GetEndAngle(v); }};
+template <class Handle>
+Angles AnglesOf(Handle a) {
+  return {[a](double v) { return a->SetStartAngle(v); },
+          [a](double v) { return a->SetEndAngle(v); },
+          [a](double& v) { return a->GetStartAngle(v); },
+          [a](double& v) { return a->GetEndAngle(v); }};
 }
-
-Angles EllipseAngles(VORIDifArcEllipseAccess_var a) {
-  return {[a](double v) { return a->SetStartAngle(v); }, [a](double v) { return a->SetEndAngle(v); },
-          [a](double& v) { return a->GetStartAngle(v); }, [a](double& v) { return a->GetEndAngle(v); }};
-}
+Angles CircleAngles(VORIDifArcCircleAccess_var a) { return AnglesOf(a); }
+Angles EllipseAngles(VORIDifArcEllipseAccess_var a) { return AnglesOf(a); }
 
 TEST(ArcAngles, StoredAsPassedWithOneEventPerWrite) {
   LiveComponentsScope live;
@@ -113,8 +113,8 @@ TEST(ArcAngles, FailuresLeaveTheCallersValueAndSendNoEvent) {
     ASSERT_NE(raw, nullptr);
     VORBaseUnknown_var tie(raw);
     raw->Release();
-    const Angles angles =
-        c.ellipse ? EllipseAngles(VORIDifArcEllipseAccess_var(tie)) : CircleAngles(VORIDifArcCircleAccess_var(tie));
+    const Angles angles = c.ellipse ? EllipseAngles(VORIDifArcEllipseAccess_var(tie))
+                                    : CircleAngles(VORIDifArcCircleAccess_var(tie));
     const int events = VORDibModelerUndoRedoServices::CountModificationEvents(c.component);
     for (int which = 0; which < 2; ++which) {
       SCOPED_TRACE(which == 0 ? "start" : "end");
@@ -128,6 +128,23 @@ TEST(ArcAngles, FailuresLeaveTheCallersValueAndSendNoEvent) {
       EXPECT_EQ(ReportsOf(setCapture), c.setReports);
     }
     EXPECT_EQ(VORDibModelerUndoRedoServices::CountModificationEvents(c.component), events);
+  }
+}
+
+TEST(ArcAngles, ARefusedWriteIsReportedTwiceAndSendsNoEvent) {
+  LiveComponentsScope live;
+  ArcFeature arc(kArcOfTextAngles);
+  VORBaseUnknown* raw = CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess(arc.feature, nullptr);
+  VORIDifArcCircleAccess_var access(raw);
+  raw->Release();
+  for (const bool start : {true, false}) {
+    SCOPED_TRACE(start ? "start" : "end");
+    const int events = arc.Events();
+    VORLogCapture capture;
+    EXPECT_EQ(start ? access->SetStartAngle(1.0) : access->SetEndAngle(1.0), E_UNEXPECTED);
+    EXPECT_EQ(ReportsOf(capture),
+              (std::vector<std::string>{FalseReport(kAdapter), FalseReport(kAdapter)}));
+    EXPECT_EQ(arc.Events(), events);
   }
 }
 

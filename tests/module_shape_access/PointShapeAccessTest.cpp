@@ -43,6 +43,10 @@ TEST_F(PointShapeAccess, RefusesSizeAngleAndFillWithItsTexts) {
   VORBaseUnknown_var feature = NewFeature("DifPoint");
   VORIDif2DShapeAccess_var shape(feature);
   ASSERT_TRUE(!!shape);
+  // The stage goes back to the environment's however the test ends.
+  struct StageGuard {
+    ~StageGuard() { VORSetDevelopmentStage(-1); }
+  } guard;
   for (int stage : {0, 1}) {
     // The refusal is the same whether the runtime is in its development
     // stage (abend log) or not (error log).
@@ -63,7 +67,6 @@ TEST_F(PointShapeAccess, RefusesSizeAngleAndFillWithItsTexts) {
       EXPECT_EQ(lines[0].rfind(std::string(">> ASSERTION FAILED : ") + row.text + " [File: ", 0), 0u);
     }
   }
-  VORSetDevelopmentStage(-1);
   EXPECT_EQ(Events(feature), 0);
 }
 
@@ -114,6 +117,7 @@ TEST_F(PointShapeAccess, OnlyASymbolContainerOwnsAPoint) {
     bool owned;
   } rows[] = {
       {"symbol container", kSymbolContainerType, true},
+      {"group that is also a symbol container", kGroupAndContainerType, true},
       {"group", kGroupType, false},
       {"parent of no owner kind", kNoKindType, false},
       {"no parent", nullptr, false},

@@ -157,6 +157,7 @@ TEST_F(ShapeAccessAdapter, OwnerIsTheGroupOrSymbolContainerThatHoldsTheShape) {
   } rows[] = {
       {kGroupType, &IID_VORIDifGroup},
       {kSymbolContainerType, &IID_VORIDifSymbolContainer},
+      {kGroupAndContainerType, &IID_VORIDifGroup},  // the group is asked first
   };
   for (const Row& row : rows) {
     for (const char* type : kAdapterShapes) {
@@ -172,6 +173,9 @@ TEST_F(ShapeAccessAdapter, OwnerIsTheGroupOrSymbolContainerThatHoldsTheShape) {
       ASSERT_EQ(owner->QueryInterface(*row.ownerInterface, &asked), S_OK);
       EXPECT_EQ(asked, static_cast<void*>(owner.GetPointer()));
       static_cast<VORBaseUnknown*>(asked)->Release();
+      if (row.ownerInterface == &IID_VORIDifGroup) {
+        EXPECT_NE(owner.GetPointer(), VORIDifSymbolContainer_var(parent).GetPointer());
+      }
     }
   }
   EXPECT_TRUE(logs.Errors().empty());
@@ -183,10 +187,10 @@ TEST_F(ShapeAccessAdapter, ShapeInARepresentationBelongsToTheRepresentationSet) 
   if (!VORIDifRepresentationAccess_var(representation) ||
       !VORIDifRepresentationSetAccess_var(representationSet))
     GTEST_SKIP() << "representations do not answer their interfaces in this build";
-  ASSERT_EQ(VORIDifRepresentationSetAccess_var(representationSet)->SetRepresentation(representation),
-            S_OK);
+  // Wired through the attributes, as the representation classes store it.
+  Adopt(representationSet, representation);
   VORBaseUnknown_var feature = NewFeature("DifLine");
-  ASSERT_EQ(VORIDifRepresentationAccess_var(representation)->AddGeometry(feature), S_OK);
+  Adopt(representation, feature);
   VORBaseUnknown_var owner = VORIDif2DShapeAccess_var(feature)->GetOwner();
   ASSERT_TRUE(!!owner);
   EXPECT_TRUE(owner->IsEqual(representationSet));

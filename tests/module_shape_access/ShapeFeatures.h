@@ -26,12 +26,17 @@ constexpr const char* kGroupType = "DifGroup";
 constexpr const char* kSymbolContainerType = "DifSymbolContainer";
 constexpr const char* kStretchingReferenceType = "DifSymbolReference";
 constexpr const char* kNoKindType = "ShapeTestPlainParent";
+// A parent that is a group and a symbol container at once.
+constexpr const char* kGroupAndContainerType = "ShapeTestGroupAndContainer";
 // A feature with a "width" and no "height".
 constexpr const char* kWidthOnlyType = "ShapeTestWidthOnly";
 
 inline void DeclareShapeTestTypes() {
   static bool declared = [] {
     VORFeatureCatalog::Declare(kNoKindType, nullptr, 0,
+                               {{"children", VORAttrKind::ComponentList, 0, true}}, {});
+    VORFeatureCatalog::Declare(kGroupAndContainerType, nullptr,
+                               VORTraitGroup | VORTraitSymbolContainer,
                                {{"children", VORAttrKind::ComponentList, 0, true}}, {});
     VORFeatureCatalog::Declare(kWidthOnlyType, nullptr, 0,
                                {{"width", VORAttrKind::Real, 1, false}}, {});
@@ -92,13 +97,15 @@ class ShapeFeatures : public ::testing::Test {
     EXPECT_TRUE(!!feature) << "cannot create a " << type;
     return feature;
   }
-  /// Makes `parent` aggregate `child` in its list of members, components
-  /// or children, whichever it has.
+  /// Makes `parent` aggregate `child` in its list of members, components,
+  /// children or geometries, or as its main representation, whichever it
+  /// has.
   void Adopt(const VORBaseUnknown_var& parent, const VORBaseUnknown_var& child) {
     VORISpecAttrAccess_var access(parent);
     ASSERT_TRUE(!!access);
     VORISpecAttrKey_var key;
-    for (const char* name : {"members", "components", "children"})
+    for (const char* name :
+         {"members", "components", "children", "geometries", "compRepresentation"})
       if (!key) key = Key(parent, name);
     ASSERT_TRUE(!!key);
     VORISpecObject_var object(child);

@@ -23,7 +23,6 @@ class VORTestWrappedFeature : public VORBaseUnknown {
 
   /// The interface `iid` is no longer answered (nor forwarded).
   void Hide(const IID& iid) { _hidden.insert(Key(iid)); }
-  void Show(const IID& iid) { _hidden.erase(Key(iid)); }
   /// Attribute writes, list resets included, answer E_ACCESSDENIED and
   /// change nothing; reads and lookups still reach the real feature.
   bool refuseAttributeWrites = false;

@@ -74,6 +74,49 @@ bool NotifyStretchableOwner(VORBaseUnknown* feature) {
   return true;
 }
 
+// Reads the real placement value `name` (width, height or angle) of the
+// feature; the value is written only on success.
+HRESULT ReadPlacementValue(VORBaseUnknown* feature, const char* name, double& value) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (!ReadRealValue(name, access, value)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+// After a change of placement: the stretchable owner is told, then one
+// modification event is sent. A value already written stays written.
+HRESULT AnnouncePlacementChange(VORBaseUnknown* feature) {
+  if (!NotifyStretchableOwner(feature)) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+// Writes the real placement value `name` of the feature and announces it.
+HRESULT WritePlacementValue(VORBaseUnknown* feature, const char* name, double value) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (WriteRealValue(name, access, value) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return AnnouncePlacementChange(feature);
+}
+
 }  // namespace
 
 VORDif2DShapeAccessAdapter::VORDif2DShapeAccessAdapter() {}
@@ -95,15 +138,7 @@ HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) 
   access->ResetListAttribute(key);
   access->WriteRealAttribute(key, position.x, 1);
   access->WriteRealAttribute(key, position.y, 2);
-  if (!NotifyStretchableOwner(feature)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return AnnouncePlacementChange(feature);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::GetPosition(VORMathPoint2D& position) {
@@ -123,108 +158,27 @@ HRESULT VORDif2DShapeAccessAdapter::GetPosition(VORMathPoint2D& position) {
 }
 
 HRESULT VORDif2DShapeAccessAdapter::GetWidth(double& width) {
-  VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (!ReadRealValue("width", access, width)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return ReadPlacementValue(GetImpl(0), "width", width);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::SetWidth(double width) {
-  VORBaseUnknown* feature = GetImpl(0);
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (WriteRealValue("width", access, width) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (!NotifyStretchableOwner(feature)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return WritePlacementValue(GetImpl(0), "width", width);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::GetHeight(double& height) {
-  VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (!ReadRealValue("height", access, height)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return ReadPlacementValue(GetImpl(0), "height", height);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::SetHeight(double height) {
-  VORBaseUnknown* feature = GetImpl(0);
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (WriteRealValue("height", access, height) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (!NotifyStretchableOwner(feature)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return WritePlacementValue(GetImpl(0), "height", height);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::GetAngle(double& angle) {
-  VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (!ReadRealValue("angle", access, angle)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return ReadPlacementValue(GetImpl(0), "angle", angle);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::SetAngle(double angle) {
-  VORBaseUnknown* feature = GetImpl(0);
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (WriteRealValue("angle", access, angle) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (!NotifyStretchableOwner(feature)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return WritePlacementValue(GetImpl(0), "angle", angle);
 }
 
 HRESULT VORDif2DShapeAccessAdapter::GetMatrix(VORMathTransformation2D& matrix) {

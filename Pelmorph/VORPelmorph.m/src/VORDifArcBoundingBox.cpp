@@ -38,9 +38,9 @@ inline double Larger(double e, double s) { return e > s ? e : s; }
 }  // namespace
 
 HRESULT ComputeArcBoundingBox(const double& startAngle, const double& endAngle,
-                              const double& xRadius, const double& yRadius,
-                              VORMathPoint2D& corner1, VORMathPoint2D& corner2,
-                              VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
+                              const double& xRadius, const double& yRadius, VORMathPoint2D& corner1,
+                              VORMathPoint2D& corner2, VORMathPoint2D& corner3,
+                              VORMathPoint2D& corner4) {
   double s = ReduceAngle(startAngle);
   double e = ReduceAngle(endAngle);
   // For this one combination of signs the arc runs from the end angle to

@@ -17,6 +17,6 @@
 /// the full box. Always S_OK; a pure function of its inputs and of the
 /// tolerance.
 HRESULT ComputeArcBoundingBox(const double& startAngle, const double& endAngle,
-                              const double& xRadius, const double& yRadius,
-                              VORMathPoint2D& corner1, VORMathPoint2D& corner2,
-                              VORMathPoint2D& corner3, VORMathPoint2D& corner4);
+                              const double& xRadius, const double& yRadius, VORMathPoint2D& corner1,
+                              VORMathPoint2D& corner2, VORMathPoint2D& corner3,
+                              VORMathPoint2D& corner4);

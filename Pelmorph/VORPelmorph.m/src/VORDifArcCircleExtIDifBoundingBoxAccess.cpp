@@ -34,8 +34,8 @@ bool ComputeLocalBox(VORBaseUnknown* feature, VORMathPoint2D& corner1, VORMathPo
     VORReportFalse();
     return false;
   }
-  if (FAILED(ComputeArcBoundingBox(start, end, radius, radius, corner1, corner2, corner3,
-                                   corner4))) {
+  if (FAILED(
+          ComputeArcBoundingBox(start, end, radius, radius, corner1, corner2, corner3, corner4))) {
     VORReportFalse();
     return false;
   }

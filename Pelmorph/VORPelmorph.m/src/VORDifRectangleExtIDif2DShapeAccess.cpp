@@ -10,9 +10,9 @@ VORImplementExtensionClass(VORDifRectangleExtIDif2DShapeAccess, VORTypeTieImplem
 VORImplementTIE(VORIDif2DShapeAccess, VORDifRectangleExtIDif2DShapeAccess);
 
 // The radius starts at 0.0 for the case where GetCornerRadius writes
-// nothing (a feature without attribute access): 0.0 is greater than half of
-// no size of 0 or more, so the rule lets the value through to the adapter,
-// which then reports the missing attribute access itself.
+// nothing (a feature without attribute access): a rectangle with square
+// corners. No size of 0 or more is refused then, so the value goes on to
+// the adapter, which reports the missing attribute access itself.
 
 HRESULT VORDifRectangleExtIDif2DShapeAccess::SetWidth(double width) {
   VORIDifRectangle_var rectangle(GetImpl(0));

@@ -14,8 +14,8 @@ namespace {
 
 // Calls `operation` of the feature's VORIDifArcEllipseAccess with `args`.
 template <class... Params, class... Args>
-HRESULT Forward(const VORBaseUnknown* self, HRESULT (VORIDifArcEllipseAccess::*operation)(Params...),
-                Args&&... args) {
+HRESULT Forward(const VORBaseUnknown* self,
+                HRESULT (VORIDifArcEllipseAccess::*operation)(Params...), Args&&... args) {
   VORIDifArcEllipseAccess_var access(self->GetImpl(0));
   if (!access) {
     VORReportNullPointer();

@@ -1,0 +1,186 @@
+// DibShapeRepServices: cloning a feature into another container, and giving
+// one representation set clones of the representations of another.
+#include "DibShapeRepServices.h"
+
+#include "VORDibServices.h"
+#include "VORIContainer.h"
+#include "VORIDifRepresentationSetAccess.h"
+#include "VOROsmCloningService.h"
+#include "VORPelmorphAssertion.h"
+
+DibShapeRepServices& DibShapeRepServices::operator=(const DibShapeRepServices&) = default;
+DibShapeRepServices& DibShapeRepServices::operator=(DibShapeRepServices&&) = default;
+
+namespace {
+
+/// A handle on a pointer that the callee handed out with one reference,
+/// which is given back once the handle holds its own.
+template <class Handle, class Interface>
+Handle Take(Interface* handedOut) {
+  Handle handle(handedOut);
+  if (handedOut) handedOut->Release();
+  return handle;
+}
+
+/// Sees every pair of a cloned feature and its clone: keeps the clone of
+/// the source, and activates every accompanying clone that can be
+/// activated. The source's own clone is activated by whoever attaches it.
+class CloneVisitor : public VOROsmCloningService::Visitor {
+ public:
+  explicit CloneVisitor(const VORBaseUnknown_var& source) : _result(), _source(source) {}
+
+  HRESULT Visit(VORBaseUnknown* item, VORBaseUnknown* itemClone) override {
+    if (item && item->IsEqual(_source.GetPointer())) {
+      _result = itemClone;
+      return S_OK;
+    }
+    VORIDibComponentActivation_var activation(itemClone);
+    if (!!activation && FAILED(activation->Activate())) {
+      VORReportFalse();
+      return E_UNEXPECTED;
+    }
+    return S_OK;
+  }
+
+  const VORBaseUnknown_var& Result() const { return _result; }
+
+ private:
+  VORBaseUnknown_var _result;
+  VORBaseUnknown_var _source;
+};
+
+}  // namespace
+
+VORISpecObject_var DibShapeRepServices::CloneFeature(VORBaseUnknown* feature,
+                                                     VORBaseUnknown* target) {
+  VORISpecObject_var source(feature);
+  if (!source) {
+    VORReportNullPointer();
+    return VORISpecObject_var();
+  }
+  // The clone goes into the target itself when it is a container, else
+  // into the container that holds the target.
+  VORIContainer_var container(target);
+  if (!container) {
+    VORISpecObject_var targetFeature(target);
+    if (!targetFeature) {
+      VORReportNullPointer();
+      return VORISpecObject_var();
+    }
+    container = Take<VORIContainer_var>(targetFeature->GetContainer());
+    if (!container) {
+      VORReportNullPointer();
+      return VORISpecObject_var();
+    }
+  }
+
+  VOROsmCloningService cloning;
+  if (FAILED(cloning.OpenTransaction(source, container))) {
+    VORReportFalse();
+    return VORISpecObject_var();
+  }
+  if (FAILED(cloning.AddFeatureToClone(source, container))) {
+    VORReportFalse();
+    return VORISpecObject_var();
+  }
+  if (FAILED(cloning.Clone())) {
+    VORReportFalse();
+    return VORISpecObject_var();
+  }
+  CloneVisitor visitor(source);
+  if (FAILED(cloning.VisitAssociations(visitor))) {
+    VORReportFalse();
+    return VORISpecObject_var();
+  }
+  VORISpecObject_var clone(visitor.Result());
+  if (!clone) {
+    VORReportNullPointer();
+    return VORISpecObject_var();
+  }
+  return clone;
+}
+
+HRESULT DibShapeRepServices::CloneRepresentations(VORBaseUnknown* source, VORBaseUnknown* target) {
+  if (!source || !target) {
+    ReportAssertionFailure("ON POINTER ", "", __FILE__, __LINE__);
+    return E_UNEXPECTED;
+  }
+  VORIDifRepresentationSetAccess_var sourceSet(source);
+  if (!sourceSet) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORBaseUnknown_var main = sourceSet->GetRepresentation();
+  if (!main) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecObject_var targetFeature(target);
+  if (!targetFeature) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORIDifRepresentationSetAccess_var targetSet(targetFeature.GetPointer());
+  if (!targetSet) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  // Nothing is cloned unless the clones have somewhere to go.
+  VORIContainer_var container(target);
+  if (!container) container = Take<VORIContainer_var>(targetFeature->GetContainer());
+  if (!container) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+
+  // The main representation: its content is activated while it is cloned,
+  // the representation itself once it is attached.
+  VORISpecObject_var clone = CloneFeature(main, target);
+  if (!clone) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (FAILED(targetSet->SetRepresentation(clone))) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  VORIDibComponentActivation_var activation(clone.GetPointer());
+  if (!activation) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (FAILED(activation->Activate())) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+
+  // The complementary representations go behind those the target already
+  // has, in the source's order; one that cannot be cloned is left out.
+  VORListValVORBaseUnknown_var complementary = sourceSet->GetComplementaryRepresentations();
+  for (int i = 1; i <= complementary.Size(); ++i) {
+    VORISpecObject_var representation(complementary[i]->GetImpl(0));
+    if (!representation) {
+      VORReportNullPointer();
+      return E_UNEXPECTED;
+    }
+    VORISpecObject_var complementaryClone = CloneFeature(representation, target);
+    if (!complementaryClone) {
+      VORReportNullPointer();
+      continue;
+    }
+    if (FAILED(targetSet->AddComplementaryRepresentation(complementaryClone))) {
+      VORReportFalse();
+      return E_UNEXPECTED;
+    }
+    VORIDibComponentActivation_var cloneActivation(complementaryClone.GetPointer());
+    if (!cloneActivation) {
+      VORReportNullPointer();
+      return E_UNEXPECTED;
+    }
+    if (FAILED(cloneActivation->Activate())) {
+      VORReportFalse();
+      return E_UNEXPECTED;
+    }
+  }
+  return S_OK;
+}

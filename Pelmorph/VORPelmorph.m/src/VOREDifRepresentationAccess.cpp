@@ -1,0 +1,140 @@
+// VOREDifRepresentationAccess: geometries, texts and pictures of a
+// representation, and their box.
+#include "VOREDifRepresentationAccess.h"
+
+#include "VORDifShapeServices.h"
+#include "VORISpecAttrAccess.h"
+#include "VORISpecObject.h"
+#include "VORSymbolInterfaces.h"
+
+VORImplementExtensionClass(VOREDifRepresentationAccess, VORTypeDataExtension,
+                           VORIDifRepresentationAccess::MetaObject, "DifRepresentation",
+                           "DifComplementaryRepresentation");
+VORImplementBOA(VORIDifRepresentationAccess, VOREDifRepresentationAccess);
+
+namespace {
+
+const char kGeometries[] = "geometries";
+const char kTexts[] = "text";
+const char kPictures[] = "pictures";
+
+/// A handle on a pointer that the callee handed out with one reference,
+/// which is given back once the handle holds its own.
+template <class Handle, class Interface>
+Handle Take(Interface* handedOut) {
+  Handle handle(handedOut);
+  if (handedOut) handedOut->Release();
+  return handle;
+}
+
+/// Appends the features of list attribute `name` of `feature` to `list`.
+HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
+                        VORListValVORBaseUnknown_var& list) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = Take<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  const int n = access->CountListAttribute(key);
+  for (int i = 1; i <= n; ++i) {
+    VORBaseUnknown_var value = Take<VORBaseUnknown_var>(access->ReadComponentAttribute(key, i));
+    if (!value) {
+      VORReportNullPointer();
+      return E_UNEXPECTED;
+    }
+    list.Append(value);
+  }
+  return S_OK;
+}
+
+/// Appends `value` to list attribute `name` of `feature`.
+HRESULT AppendToFeatureList(VORBaseUnknown* feature, const char* name, VORBaseUnknown* value) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = Take<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  // Index 0 with the flag false appends to a list attribute.
+  VORISpecObject_var object(value);
+  if (FAILED(access->WriteComponentAttribute(key, object, 0, false))) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT VOREDifRepresentationAccess::GetGeometries(VORListValVORBaseUnknown_var& geometries) {
+  return ReadFeatureList(GetImpl(0), kGeometries, geometries);
+}
+
+HRESULT VOREDifRepresentationAccess::AddGeometry(VORBaseUnknown* geometry) {
+  VORIDif2DShape_var shape(geometry);
+  if (!shape) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  return AppendToFeatureList(GetImpl(0), kGeometries, geometry);
+}
+
+HRESULT VOREDifRepresentationAccess::GetTexts(VORListValVORBaseUnknown_var& texts) {
+  return ReadFeatureList(GetImpl(0), kTexts, texts);
+}
+
+HRESULT VOREDifRepresentationAccess::AddText(VORBaseUnknown* text) {
+  return AppendToFeatureList(GetImpl(0), kTexts, text);
+}
+
+HRESULT VOREDifRepresentationAccess::GetPictures(VORListValVORBaseUnknown_var& pictures) {
+  return ReadFeatureList(GetImpl(0), kPictures, pictures);
+}
+
+HRESULT VOREDifRepresentationAccess::AddPicture(VORBaseUnknown* picture) {
+  return AppendToFeatureList(GetImpl(0), kPictures, picture);
+}
+
+void VOREDifRepresentationAccess::GetBoundingBoxCorners(double* corner1, double* corner2,
+                                                        double* corner3, double* corner4,
+                                                        int withOrigin) {
+  // The lists are read through whatever representation access the feature
+  // answers, which need not be this one.
+  VORIDifRepresentationAccess_var representation(GetImpl(0));
+  if (!representation) {
+    VORReportNullPointer();
+    return;
+  }
+  VORListValVORBaseUnknown_var shapes, pictures;
+  if (FAILED(representation->GetGeometries(shapes))) {
+    VORReportFalse();
+    return;
+  }
+  if (FAILED(representation->GetPictures(pictures))) {
+    VORReportFalse();
+    return;
+  }
+  shapes.Append(pictures);
+  VORDifShapeServices::GetListOfShapeBoundingBox(shapes, corner1, corner2, corner3, corner4,
+                                                 withOrigin);
+}
+
+void VOREDifRepresentationAccess::GetBoundingBoxLimits(double& xMin, double& xMax, double& yMin,
+                                                       double& yMax, int withOrigin) {
+  double corner1[2] = {0.0, 0.0}, corner2[2] = {0.0, 0.0};
+  double corner3[2] = {0.0, 0.0}, corner4[2] = {0.0, 0.0};
+  GetBoundingBoxCorners(corner1, corner2, corner3, corner4, withOrigin);
+  xMin = corner1[0];
+  xMax = corner4[0];
+  yMin = corner1[1];
+  yMax = corner4[1];
+}

@@ -1,0 +1,97 @@
+// Bad documents: each kind gives one message naming the file, the place
+// and the problem, exit code 2, and leaves the save target untouched.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ToolRunner.h"
+
+namespace {
+
+// A document of one symbol whose features are `features` (JSON text).
+std::string Document(const std::string& features) {
+  return "{\n  \"format\": \"pelmorph-document\",\n  \"version\": 1,\n"
+         "  \"symbols\": [{\"name\": \"s\", \"features\": [\n" +
+         features + "\n  ]}]\n}\n";
+}
+
+struct BadDocument {
+  const char* label;
+  std::string text;
+  std::string message;  // the whole line the tool prints, without "pelmorph: error: "
+};
+
+TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
+  const std::string rect = "{\"id\": \"r\", \"type\": \"DifRectangle\", \"attributes\": {";
+  const BadDocument rows[] = {
+      {"malformed JSON",
+       "{\n  \"format\": \"pelmorph-document\",\n  \"version\": 1,\n  \"symbols\": [,]\n}\n",
+       "doc.json:4:15: syntax error while parsing value - unexpected ','; expected '[', '{', or a "
+       "literal"},
+      {"truncated JSON", "{\"format\": \"pelmorph-document\", \"symbols\": [",
+       "doc.json:1:45: syntax error while parsing value - unexpected end of input; expected '[', "
+       "'{', or a literal"},
+      {"unknown feature type", Document("{\"id\": \"h\", \"type\": \"DifHexagon\"}"),
+       "doc.json: at /symbols/0/features/0/type: unknown feature type \"DifHexagon\""},
+      {"unknown attribute", Document(rect + "\"colour\": 3}}"),
+       "doc.json: at /symbols/0/features/0/attributes/colour: feature type DifRectangle has no "
+       "attribute \"colour\""},
+      {"attribute of the wrong kind", Document(rect + "\"width\": \"wide\"}}"),
+       "doc.json: at /symbols/0/features/0/attributes/width: expected a number, found a string"},
+      {"boolean given as a number", Document(rect + "\"fill\": 1}}"),
+       "doc.json: at /symbols/0/features/0/attributes/fill: expected true or false, found a "
+       "number"},
+      {"attribute of the wrong size", Document(rect + "\"position\": [1, 2, 3]}}"),
+       "doc.json: at /symbols/0/features/0/attributes/position: the attribute \"position\" holds 2 "
+       "numbers, found 3"},
+      {"dangling reference",
+       Document("{\"id\": \"m\", \"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": "
+                "[{\"ref\": \"nowhere\"}]}}"),
+       "doc.json: at /symbols/0/features/0/attributes/geometries/0: dangling reference: no feature "
+       "has the id \"nowhere\""},
+      {"cyclic reference",
+       Document("{\"id\": \"a\", \"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": "
+                "[{\"ref\": \"b\"}]}},\n{\"id\": \"b\", \"type\": \"DifRepresentation\", "
+                "\"attributes\": {\"geometries\": [{\"ref\": \"a\"}]}}"),
+       "doc.json: at /symbols/0/features/1/attributes/geometries/0: cyclic reference: the "
+       "aggregation a -> b -> a comes back to its start"},
+      {"number that is not finite", Document(rect + "\"width\": 1e999}}"),
+       "doc.json:5:61: the number '1e999' is not finite as a double"},
+      {"duplicate id",
+       Document("{\"id\": \"r\", \"type\": \"DifPoint\"},\n{\"id\": \"r\", \"type\": \"DifLine\"}"),
+       "doc.json: at /symbols/0/features/1/id: duplicate feature id \"r\" (first given at "
+       "/symbols/0/features/0/id)"},
+      {"key given twice", Document(rect + "\"width\": 1, \"width\": 2}}"),
+       "doc.json: at /symbols/0/features/0/attributes/width: the key \"width\" is given twice in "
+       "one object"},
+      {"parameter the type lacks", Document(rect + "}, \"parameters\": {\"radius\": 1}}"),
+       "doc.json: at /symbols/0/features/0/parameters/radius: feature type DifRectangle has no "
+       "knowledge parameter \"radius\""},
+  };
+  for (const BadDocument& row : rows) {
+    SCOPED_TRACE(row.label);
+    ToolRunner tool;
+    tool.Write("doc.json", row.text);
+    tool.Write("empty.txt", "");
+    tool.Write("out.json", "ORIGINAL");
+    ToolResult result = tool.Run("run doc.json empty.txt -o out.json");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "pelmorph: error: " + row.message + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(tool.Read("out.json"), "ORIGINAL");
+
+    ToolResult inspected = tool.Run("inspect doc.json");
+    EXPECT_EQ(inspected.exitCode, 2);
+    EXPECT_EQ(inspected.err, result.err);
+  }
+}
+
+TEST(BadDocumentTest, MissingFileIsNamed) {
+  ToolRunner tool;
+  ToolResult result = tool.Run("inspect absent.json");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "pelmorph: error: absent.json: cannot be read (no such file, or no permission)\n");
+}
+
+}  // namespace
