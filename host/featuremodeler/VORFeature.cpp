@@ -199,25 +199,30 @@ inline std::uint64_t InterfaceFilterBit(const IID& iid) {
 // tear-offs), as a 64-bit filter. Most queries of a feature are for the
 // extensions the dictionary holds; a query whose bit is clear skips the
 // eleven comparisons with these and goes to the dictionary at once. A set
-// bit only means "compare": the comparisons still decide.
-std::uint64_t OwnInterfaceFilter() {
-  static const std::uint64_t filter =
-      InterfaceFilterBit(IID_VORISpecAttrAccess) | InterfaceFilterBit(IID_VORISpecObject) |
-      InterfaceFilterBit(IID_VORIDibModificationRecorder) | InterfaceFilterBit(IID_VORBaseUnknown) |
-      InterfaceFilterBit(IID_VORIDif2DShape) | InterfaceFilterBit(IID_VORIDifStretchableComponent) |
-      InterfaceFilterBit(IID_VORIDifGroup) | InterfaceFilterBit(IID_VORIDifSymbolContainer) |
-      InterfaceFilterBit(IID_VORIDibComponentActivation) | InterfaceFilterBit(IID_VORIRedrawEvent) |
-      InterfaceFilterBit(IID_VORIDibBuildPathFromView);
-  return filter;
-}
+// bit only means "compare": the comparisons still decide. Computed when
+// the library loads: the identifiers are constants, set before any code
+// runs.
+const std::uint64_t kOwnInterfaceFilter =
+    InterfaceFilterBit(IID_VORISpecAttrAccess) | InterfaceFilterBit(IID_VORISpecObject) |
+    InterfaceFilterBit(IID_VORIDibModificationRecorder) | InterfaceFilterBit(IID_VORBaseUnknown) |
+    InterfaceFilterBit(IID_VORIDif2DShape) | InterfaceFilterBit(IID_VORIDifStretchableComponent) |
+    InterfaceFilterBit(IID_VORIDifGroup) | InterfaceFilterBit(IID_VORIDifSymbolContainer) |
+    InterfaceFilterBit(IID_VORIDibComponentActivation) | InterfaceFilterBit(IID_VORIRedrawEvent) |
+    InterfaceFilterBit(IID_VORIDibBuildPathFromView);
 
 }  // namespace
 
+// The path to the dictionary is kept free of the registers and stack frame
+// the comparisons below need.
 HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!(OwnInterfaceFilter() & InterfaceFilterBit(iid)))
+  if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid)))
     return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
+  return QueryOwnInterface(iid, out);
+}
+
+__attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, void** out) {
   VORBaseUnknown* answer = nullptr;
   if (iid == IID_VORISpecAttrAccess)
     answer = &_attrAccess;
