@@ -187,9 +187,42 @@ void VORFeature::ReleaseValue(int index, VORISpecObject* value) {
 
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
 
+namespace {
+
+// Bit of an identifier in the filter below: the top six bits of a
+// multiplicative hash of its first field.
+inline std::uint64_t InterfaceFilterBit(const IID& iid) {
+  return std::uint64_t{1} << ((iid.Data1 * 0x9E3779B1u) >> 26);
+}
+
+// The interfaces a feature answers itself (its facets and the trait
+// tear-offs), as a 64-bit filter. Most queries of a feature are for the
+// extensions the dictionary holds; a query whose bit is clear skips the
+// eleven comparisons with these and goes to the dictionary at once. A set
+// bit only means "compare": the comparisons still decide. Computed when
+// the library loads: the identifiers are constants, set before any code
+// runs.
+const std::uint64_t kOwnInterfaceFilter =
+    InterfaceFilterBit(IID_VORISpecAttrAccess) | InterfaceFilterBit(IID_VORISpecObject) |
+    InterfaceFilterBit(IID_VORIDibModificationRecorder) | InterfaceFilterBit(IID_VORBaseUnknown) |
+    InterfaceFilterBit(IID_VORIDif2DShape) | InterfaceFilterBit(IID_VORIDifStretchableComponent) |
+    InterfaceFilterBit(IID_VORIDifGroup) | InterfaceFilterBit(IID_VORIDifSymbolContainer) |
+    InterfaceFilterBit(IID_VORIDibComponentActivation) | InterfaceFilterBit(IID_VORIRedrawEvent) |
+    InterfaceFilterBit(IID_VORIDibBuildPathFromView);
+
+}  // namespace
+
+// The path to the dictionary is kept free of the registers and stack frame
+// the comparisons below need.
 HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid)))
+    return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
+  return QueryOwnInterface(iid, out);
+}
+
+__attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, void** out) {
   VORBaseUnknown* answer = nullptr;
   if (iid == IID_VORISpecAttrAccess)
     answer = &_attrAccess;

@@ -184,6 +184,9 @@ class VORFeature final : public VORBaseUnknown {
 
   class ChangeScope;
 
+  /// The interfaces the feature answers itself; QueryInterface's slow path.
+  HRESULT QueryOwnInterface(const IID& iid, void** out);
+
   VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id);
   ~VORFeature() override;
 

@@ -35,7 +35,10 @@ struct ThreadCache {
   FreeBlock* heads[kClasses] = {};
 };
 
-thread_local ThreadCache t_cache;
+// Initial-exec: the host library is loaded with the program, so its
+// thread-local block is static and reached without a call to
+// __tls_get_addr on every allocation and free.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCache t_cache;
 
 void Refill(std::size_t cls) {
   std::size_t blockSize = (cls + 1) * kGranule;
@@ -52,6 +55,10 @@ void Refill(std::size_t cls) {
 }
 #endif
 
+#if !defined(VOR_POOL_DISABLED)
+void* AllocateSlowly(std::size_t size);
+#endif
+
 }  // namespace
 
 void* VORSmallObjectPool::Allocate(std::size_t size) {
@@ -60,6 +67,23 @@ void* VORSmallObjectPool::Allocate(std::size_t size) {
   if (!p) throw std::bad_alloc();
   return p;
 #else
+  // The common case, a block on this thread's list, is a leaf without a
+  // stack frame; everything else takes the call below.
+  if (size - 1 < kMaxSmall) {  // 1..kMaxSmall; 0 wraps round and goes below
+    std::size_t cls = (size - 1) / kGranule;
+    FreeBlock* b = t_cache.heads[cls];
+    if (b) {
+      t_cache.heads[cls] = b->next;
+      return b;
+    }
+  }
+  return AllocateSlowly(size);
+#endif
+}
+
+#if !defined(VOR_POOL_DISABLED)
+namespace {
+__attribute__((noinline)) void* AllocateSlowly(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kMaxSmall) {
     void* p = std::malloc(size);
@@ -71,8 +95,9 @@ void* VORSmallObjectPool::Allocate(std::size_t size) {
   FreeBlock* b = t_cache.heads[cls];
   t_cache.heads[cls] = b->next;
   return b;
-#endif
 }
+}  // namespace
+#endif
 
 void VORSmallObjectPool::Free(void* p, std::size_t size) noexcept {
   if (!p) return;

@@ -6,15 +6,23 @@
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
 #include "VORLogs.h"
+#include "VORSmallObjectPool.h"
 
 namespace {
 
 // Link of a tie on the component it is bound to; the component's
 // TieLinks() heads a singly linked list of them.
+// Links are made and freed with every tie, so they come from the
+// components' small-object pool rather than the general allocator.
 struct TieLink {
   const IID* iid;
   VORBaseUnknown* tie;
   TieLink* next;
+
+  static void* operator new(std::size_t size) { return VORSmallObjectPool::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    VORSmallObjectPool::Free(p, size);
+  }
 };
 
 void Unlink(VORBaseUnknown* object, TieLink* link) {

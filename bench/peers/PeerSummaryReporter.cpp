@@ -1,0 +1,35 @@
+// Keeps the per-iteration times the console reporter prints.
+#include "PeerSummaryReporter.h"
+
+#include <cmath>
+
+namespace {
+// The benchmark's name without the decorations the library appends
+// (iterations, repetitions, time kind): what the summary looks it up by.
+std::string BaseName(const benchmark::BenchmarkReporter::Run& run) {
+  std::string name = run.run_name.function_name;
+  if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+  return name;
+}
+}  // namespace
+
+void PeerSummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.error_occurred || run.iterations <= 0) continue;
+    if (run.run_type == Run::RT_Aggregate) {
+      if (run.aggregate_name == "median")
+        _median[BaseName(run)] = run.GetAdjustedRealTime() /
+                                 benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      continue;
+    }
+    _single[BaseName(run)] = run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+double PeerSummaryReporter::NanosecondsPerIteration(const std::string& name) const {
+  auto median = _median.find(name);
+  if (median != _median.end()) return median->second;
+  auto single = _single.find(name);
+  return single != _single.end() ? single->second : std::nan("");
+}
