@@ -20,6 +20,13 @@ constexpr double kFastReductionLimit = 0x1p40;
 inline double ReduceAngle(double angle) {
   const double magnitude = std::fabs(angle);
   if (magnitude < VOR2PI) return angle;  // fmod returns it unchanged
+  if (magnitude < 2.0 * VOR2PI) {
+    // Within the second turn the quotient is 1 and angle - 2π is exact
+    // (the two differ by at most a factor of two), with no fused
+    // multiply-add, which is a library call on processors without one.
+    const double rest = angle - std::copysign(VOR2PI, angle);
+    return rest == 0.0 ? std::copysign(0.0, angle) : rest;
+  }
   if (!(magnitude < kFastReductionLimit)) return std::fmod(angle, VOR2PI);  // huge, inf, NaN
   double turns = std::trunc(angle / VOR2PI);
   double rest = std::fma(-turns, VOR2PI, angle);
