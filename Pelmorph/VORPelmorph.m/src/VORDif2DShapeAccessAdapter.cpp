@@ -117,6 +117,28 @@ HRESULT WritePlacementValue(VORBaseUnknown* feature, const char* name, double va
   return AnnouncePlacementChange(feature);
 }
 
+// Sets the fill flag to `filled` (1 or 0): S_FALSE, with nothing written
+// and no event, when it already has that value.
+HRESULT ChangeFillFlag(VORBaseUnknown* feature, int filled) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
+  if (!key) {
+    VORReportNullPointer();
+    return E_UNEXPECTED;
+  }
+  if (access->ReadBooleanAttribute(key, 0) == filled) return S_FALSE;
+  access->WriteBooleanAttribute(key, filled, 0);
+  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
+    VORReportFalse();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 VORDif2DShapeAccessAdapter::VORDif2DShapeAccessAdapter() {}
@@ -215,47 +237,9 @@ HRESULT VORDif2DShapeAccessAdapter::GetMatrixInView(VORMathTransformation2D& mat
   return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
 }
 
-HRESULT VORDif2DShapeAccessAdapter::Fill() {
-  VORBaseUnknown* feature = GetImpl(0);
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (access->ReadBooleanAttribute(key, 0) == 1) return S_FALSE;
-  access->WriteBooleanAttribute(key, 1, 0);
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
-}
+HRESULT VORDif2DShapeAccessAdapter::Fill() { return ChangeFillFlag(GetImpl(0), 1); }
 
-HRESULT VORDif2DShapeAccessAdapter::Unfill() {
-  VORBaseUnknown* feature = GetImpl(0);
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (access->ReadBooleanAttribute(key, 0) == 0) return S_FALSE;
-  access->WriteBooleanAttribute(key, 0, 0);
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
-}
+HRESULT VORDif2DShapeAccessAdapter::Unfill() { return ChangeFillFlag(GetImpl(0), 0); }
 
 HRESULT VORDif2DShapeAccessAdapter::IsFilled() {
   VORISpecAttrAccess_var access(GetImpl(0));
