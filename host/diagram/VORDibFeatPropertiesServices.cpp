@@ -2,21 +2,12 @@
 // its attribute access.
 #include "VORDibServices.h"
 
-namespace {
-// Takes over the reference a raw key from LookupAttributeKey carries.
-VORISpecAttrKey_var AdoptKey(VORISpecAttrKey* raw) {
-  VORISpecAttrKey_var key(raw);
-  if (raw) raw->Release();
-  return key;
-}
-}  // namespace
-
 VORISpecAttrKey_var VORDibFeatPropertiesServices::GetKey(VORBaseUnknown* feature,
                                                          const char* name) {
   if (!feature || !name) return VORISpecAttrKey_var();
   VORISpecAttrAccess_var access(feature);
   if (!access) return VORISpecAttrKey_var();
-  return AdoptKey(access->LookupAttributeKey(name));
+  return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
 }
 
 HRESULT VORDibFeatPropertiesServices::AddFeature(VORBaseUnknown* feature, const char* name,
@@ -26,7 +17,7 @@ HRESULT VORDibFeatPropertiesServices::AddFeature(VORBaseUnknown* feature, const 
   if (!valueFeature) return E_INVALIDARG;
   VORISpecAttrAccess_var access(feature);
   if (!access) return E_UNEXPECTED;
-  VORISpecAttrKey_var key = AdoptKey(access->LookupAttributeKey(name));
+  VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
   if (!key) return E_UNEXPECTED;
   return access->WriteComponentAttribute(key, valueFeature, 0, false);
 }
@@ -36,7 +27,7 @@ HRESULT VORDibFeatPropertiesServices::GetFeatureList(VORBaseUnknown* feature, co
   if (!feature || !name) return E_INVALIDARG;
   VORISpecAttrAccess_var access(feature);
   if (!access) return E_UNEXPECTED;
-  VORISpecAttrKey_var key = AdoptKey(access->LookupAttributeKey(name));
+  VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
   if (!key) return E_UNEXPECTED;
   const int count = access->CountListAttribute(key);
   for (int index = 1; index <= count; ++index) {

@@ -6,9 +6,5 @@
 VORIContainer* VORFeatureContainer::Create() { return new VORFeatureDocument(); }
 
 VORIContainer_var VORFeatureContainer::New() {
-  VORIContainer_var container;
-  VORIContainer* raw = Create();
-  container = raw;  // takes a reference
-  raw->Release();
-  return container;
+  return VORTakeHandedOut<VORIContainer_var>(Create());
 }

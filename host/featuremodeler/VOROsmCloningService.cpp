@@ -54,10 +54,8 @@ void Gather(VORFeature* feature, std::vector<VORFeature*>& order,
     int count = access->CountListAttribute(key);
     int first = a.kind == VORAttrKind::Component ? 0 : 1;
     for (int k = first; k < first + count; ++k) {
-      VORISpecObject_var child;
-      VORISpecObject* raw = access->ReadComponentAttribute(key, k);
-      child = raw;
-      if (raw) raw->Release();
+      VORISpecObject_var child =
+          VORTakeHandedOut<VORISpecObject_var>(access->ReadComponentAttribute(key, k));
       if (VORFeature* f = VORFeature::From(child)) Gather(f, order, position);
     }
   }
@@ -73,10 +71,8 @@ HRESULT VOROsmCloningService::Clone() {
 
   std::vector<VORFeature*> clones;
   for (VORFeature* f : order) {
-    VORISpecObject_var made;
-    VORISpecObject* raw = _container->CreateFeature(f->Type()->Name().c_str(), nullptr);
-    made = raw;
-    if (raw) raw->Release();
+    VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
+        _container->CreateFeature(f->Type()->Name().c_str(), nullptr));
     VORFeature* clone = VORFeature::From(made);
     if (!clone) return E_FAIL;  // the clones made so far stay in the container
     clones.push_back(clone);

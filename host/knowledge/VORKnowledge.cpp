@@ -17,11 +17,7 @@ VORIZulParm_var VORZul_GetParm(const VORISpecAttrAccess_var& access, const char*
   if (!feature) return VORIZulParm_var();
   int index = feature->Type()->ParameterIndex(name);
   if (index < 0) return VORIZulParm_var();
-  VORIZulParm_var parm;
-  VORFeatureParameter* raw = new VORFeatureParameter(feature, index);
-  parm = raw;
-  raw->Release();
-  return parm;
+  return VORTakeHandedOut<VORIZulParm_var>(new VORFeatureParameter(feature, index));
 }
 
 // clang-format off

@@ -89,6 +89,16 @@ class ExportedByVORHost VORBaseUnknown_var {
   VORBaseUnknown* _ptr;
 };
 
+/// A handle of type `Handle` on `handedOut`, a pointer that an operation
+/// handed out with one reference for the caller: the handle takes its own
+/// reference and the handed-out one is released. Null gives a null handle.
+template <class Handle, class Interface>
+Handle VORTakeHandedOut(Interface* handedOut) {
+  Handle handle(handedOut);
+  if (handedOut) handedOut->Release();
+  return handle;
+}
+
 /// The null handle, for comparisons.
 extern ExportedByVORHost const VORBaseUnknown_var NULL_var;
 

@@ -11,9 +11,8 @@
 /// A new feature of `type` in `container`, as a handle (null when refused).
 inline VORISpecObject_var MakeFeature(const VORIContainer_var& container, const char* type,
                                       const char* id = nullptr) {
-  VORISpecObject* raw = container->CreateFeature(type, id);
-  VORISpecObject_var feature(raw);
-  if (raw) raw->Release();
+  VORISpecObject_var feature =
+      VORTakeHandedOut<VORISpecObject_var>(container->CreateFeature(type, id));
   return feature;
 }
 
@@ -24,26 +23,21 @@ inline VORISpecAttrAccess_var AccessOf(const VORBaseUnknown_var& feature) {
 inline VORISpecAttrKey_var KeyOf(const VORBaseUnknown_var& feature, const char* name) {
   VORISpecAttrAccess_var access(feature);
   if (!access) return VORISpecAttrKey_var();
-  VORISpecAttrKey* raw = access->LookupAttributeKey(name);
-  VORISpecAttrKey_var key(raw);
-  if (raw) raw->Release();
+  VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
   return key;
 }
 
 inline VORISpecObject_var ParentOf(const VORBaseUnknown_var& feature) {
   VORISpecObject_var spec(feature);
-  VORISpecObject* raw = spec->GetParentFeature();
-  VORISpecObject_var parent(raw);
-  if (raw) raw->Release();
+  VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(spec->GetParentFeature());
   return parent;
 }
 
 /// Component `index` of attribute `name`, as a handle.
 inline VORISpecObject_var ReadComponent(const VORBaseUnknown_var& feature, const char* name,
                                         int index) {
-  VORISpecObject* raw = AccessOf(feature)->ReadComponentAttribute(KeyOf(feature, name), index);
-  VORISpecObject_var value(raw);
-  if (raw) raw->Release();
+  VORISpecObject_var value = VORTakeHandedOut<VORISpecObject_var>(
+      AccessOf(feature)->ReadComponentAttribute(KeyOf(feature, name), index));
   return value;
 }
 

@@ -29,10 +29,7 @@ class TestLoneAccess : public VORISpecAttrAccess {
 };
 
 double Current(const VORIZulParm_var& parm) {
-  VORIZulValue_var value;
-  VORIZulValue* raw = parm->GetCurrentValue();
-  value = raw;
-  if (raw) raw->Release();
+  VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(parm->GetCurrentValue());
   return value->GetReal();  // a null value raises the null-handle error
 }
 

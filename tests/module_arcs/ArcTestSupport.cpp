@@ -13,16 +13,13 @@
 
 ArcFeature::ArcFeature(const char* type) : container(VORFeatureContainer::New()) {
   RegisterArcTestTypes();
-  VORISpecObject* raw = container->CreateFeature(type, nullptr);
-  feature = raw;
-  if (raw) raw->Release();
+  feature = VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(type, nullptr));
   EXPECT_FALSE(!feature) << "no feature of type " << type;
 }
 
 double ArcFeature::Parameter(const char* name) const {
-  VORIZulValue* raw = VORZul_GetParm(VORISpecAttrAccess_var(feature), name, 1)->GetCurrentValue();
-  VORIZulValue_var value(raw);
-  if (raw) raw->Release();
+  VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(
+      VORZul_GetParm(VORISpecAttrAccess_var(feature), name, 1)->GetCurrentValue());
   return value->GetReal();
 }
 

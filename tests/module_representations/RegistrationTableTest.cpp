@@ -147,7 +147,7 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
       void* raw = nullptr;
       ASSERT_EQ(feature->QueryInterface(row.interfaceName, &raw), S_OK);
       VORBaseUnknown_var answer =
-          TakeHandedOut<VORBaseUnknown_var>(static_cast<VORBaseUnknown*>(raw));
+          VORTakeHandedOut<VORBaseUnknown_var>(static_cast<VORBaseUnknown*>(raw));
       if (row.tie) {
         const std::string tieName = std::string("TIE") + row.interfaceName + row.className;
         EXPECT_STREQ(answer->GetMetaObject()->GetClassName(), tieName.c_str());

@@ -38,7 +38,7 @@ class ParentWatchingActivation
   }
   HRESULT Activate() override {
     VORISpecObject_var feature(this->GetImpl(0));
-    VORBaseUnknown_var parent = TakeHandedOut<VORBaseUnknown_var>(feature->GetParentFeature());
+    VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(feature->GetParentFeature());
     VORIDibComponentActivation_var parentActivation(parent);
     Calls().push_back({parent, !!parentActivation ? parentActivation->CountActivations() : -1});
     return S_OK;
@@ -186,7 +186,7 @@ TEST_F(RepresentationCloningTest, ClonesMainAndComplementaryRepresentations) {
       EXPECT_FALSE(Same(clones[i], first));
       EXPECT_FALSE(Same(clones[i], second));
       VORIContainer_var home =
-          TakeHandedOut<VORIContainer_var>(VORISpecObject_var(clones[i])->GetContainer());
+          VORTakeHandedOut<VORIContainer_var>(VORISpecObject_var(clones[i])->GetContainer());
       EXPECT_TRUE(Same(home, targetContainer));
       EXPECT_EQ(Activations(clones[i]), 1);
       EXPECT_EQ(Activations(GeometriesOf(clones[i])[1]), 1);
@@ -280,7 +280,7 @@ TEST_F(RepresentationCloningTest, CloneFeatureIntoAContainerOrBesideAFeature) {
     VORISpecObject_var clone = DibShapeRepServices::CloneFeature(main, row.target);
     ASSERT_TRUE(!!clone);
     EXPECT_FALSE(Same(clone, main));
-    EXPECT_TRUE(Same(TakeHandedOut<VORIContainer_var>(clone->GetContainer()), targetContainer));
+    EXPECT_TRUE(Same(VORTakeHandedOut<VORIContainer_var>(clone->GetContainer()), targetContainer));
     EXPECT_STREQ(clone->GetFeatureTypeName(), "DifRepresentation");
     // The accompanying rectangle was activated, the clone itself not yet.
     EXPECT_EQ(Activations(clone), 0);

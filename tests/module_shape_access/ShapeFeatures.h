@@ -91,9 +91,8 @@ class ShapeFeatures : public ::testing::Test {
 
   /// A new feature of `type` in the container.
   VORBaseUnknown_var NewFeature(const char* type) {
-    VORISpecObject* raw = container->CreateFeature(type, nullptr);
-    VORBaseUnknown_var feature(raw);
-    if (raw) raw->Release();
+    VORBaseUnknown_var feature =
+        VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(type, nullptr));
     EXPECT_TRUE(!!feature) << "cannot create a " << type;
     return feature;
   }
@@ -114,9 +113,8 @@ class ShapeFeatures : public ::testing::Test {
   static VORISpecAttrKey_var Key(const VORBaseUnknown_var& feature, const char* name) {
     VORISpecAttrAccess_var access(feature);
     if (!access) return VORISpecAttrKey_var();
-    VORISpecAttrKey* raw = access->LookupAttributeKey(name);
-    VORISpecAttrKey_var key(raw);
-    if (raw) raw->Release();
+    VORISpecAttrKey_var key =
+        VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
     return key;
   }
   /// Attribute values read and written past the module.
@@ -133,9 +131,7 @@ class ShapeFeatures : public ::testing::Test {
   }
   static double CornerRadius(const VORBaseUnknown_var& feature) {
     VORIZulParm_var parm = VORZul_GetParm(VORISpecAttrAccess_var(feature), "cornerRadius", 1);
-    VORIZulValue* raw = parm->GetCurrentValue();
-    VORIZulValue_var value(raw);
-    if (raw) raw->Release();
+    VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(parm->GetCurrentValue());
     return value->GetReal();
   }
   static void SetCornerRadiusDirectly(const VORBaseUnknown_var& feature, double radius) {

@@ -22,18 +22,9 @@
 #include "VORMetaClass.h"
 #include "VORTie.h"
 
-/// A handle on a pointer that the callee handed out with one reference,
-/// which is given back once the handle holds its own.
-template <class Handle, class Interface>
-Handle TakeHandedOut(Interface* handedOut) {
-  Handle handle(handedOut);
-  if (handedOut) handedOut->Release();
-  return handle;
-}
-
 /// A new feature of `type` in `container`, or a null handle.
 inline VORISpecObject_var NewFeature(const VORIContainer_var& container, const char* type) {
-  return TakeHandedOut<VORISpecObject_var>(container->CreateFeature(type, nullptr));
+  return VORTakeHandedOut<VORISpecObject_var>(container->CreateFeature(type, nullptr));
 }
 
 /// Base of test adapter class C implementing interface I. C names itself

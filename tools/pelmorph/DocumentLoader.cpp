@@ -11,7 +11,6 @@
 
 #include "DocumentError.h"
 #include "DocumentFormat.h"
-#include "HostReference.h"
 #include "JsonReader.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
@@ -429,7 +428,7 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
   if (!result->Container()) throw DocumentError(file, "", "the host gives no feature container");
   result->Symbols() = std::move(symbolList);
   for (const FeatureEntry& entry : features) {
-    VORISpecObject_var made = TakeReference<VORISpecObject_var>(
+    VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
         result->Container()->CreateFeature(entry.type->Name().c_str(), entry.id.c_str()));
     if (!made)
       check.Fail(entry.pointer,
@@ -447,7 +446,7 @@ std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text
             entry.type->Attributes()[static_cast<std::size_t>(
                 entry.type->AttributeIndex(it.key().c_str()))];
         VORISpecAttrKey_var key =
-            TakeReference<VORISpecAttrKey_var>(access->LookupAttributeKey(it.key().c_str()));
+            VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(it.key().c_str()));
         if (!key) check.Fail(at, "the feature modeler gives no key for \"" + it.key() + "\"");
         HRESULT hr = WriteAttribute(access, key, declaration, it.value(), *result);
         if (hr < 0) check.Fail(at, "the feature modeler refuses the value (" + CodeText(hr) + ")");

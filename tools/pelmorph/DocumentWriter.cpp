@@ -3,7 +3,6 @@
 
 #include "AtomicFile.h"
 #include "DocumentFormat.h"
-#include "HostReference.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
@@ -38,7 +37,7 @@ json AttributeValue(VORISpecAttrAccess* access, VORISpecAttrKey* key,
       return access->ReadBooleanAttribute(key, 0) != 0;
     case VORAttrKind::Component: {
       VORISpecObject_var value =
-          TakeReference<VORISpecObject_var>(access->ReadComponentAttribute(key, 0));
+          VORTakeHandedOut<VORISpecObject_var>(access->ReadComponentAttribute(key, 0));
       return Reference(value);
     }
     case VORAttrKind::ComponentList: {
@@ -46,7 +45,7 @@ json AttributeValue(VORISpecAttrAccess* access, VORISpecAttrKey* key,
       int count = access->CountListAttribute(key);
       for (int i = 1; i <= count; ++i) {
         VORISpecObject_var value =
-            TakeReference<VORISpecObject_var>(access->ReadComponentAttribute(key, i));
+            VORTakeHandedOut<VORISpecObject_var>(access->ReadComponentAttribute(key, i));
         list.push_back(Reference(value));
       }
       return list;
@@ -74,7 +73,7 @@ json Feature(SymbolDocument& document, VORISpecObject* feature) {
   for (const VORAttributeDeclaration& declaration : type->Attributes()) {
     if (declaration.name == vertexAttribute) continue;  // written as "vertices"
     VORISpecAttrKey_var key =
-        TakeReference<VORISpecAttrKey_var>(access->LookupAttributeKey(declaration.name.c_str()));
+        VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(declaration.name.c_str()));
     if (!key || !access->HasAttributeValue(key)) continue;
     json attribute = AttributeValue(access, key, declaration);
     if (attribute.is_null()) continue;
@@ -86,7 +85,7 @@ json Feature(SymbolDocument& document, VORISpecObject* feature) {
   for (const VORParameterDeclaration& declaration : type->Parameters()) {
     VORIZulParm_var parameter = VORZul_GetParm(access, declaration.name.c_str(), 1);
     if (!parameter) continue;
-    VORIZulValue_var current = TakeReference<VORIZulValue_var>(parameter->GetCurrentValue());
+    VORIZulValue_var current = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
     if (!current) continue;
     parameters[declaration.name] = current->GetReal();
   }

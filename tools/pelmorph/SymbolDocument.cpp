@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "HostReference.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORViewNode.h"
@@ -45,7 +44,7 @@ std::vector<double> SymbolDocument::Vertices(const std::string& id) const {
   VORISpecAttrAccess_var access(feature);
   if (!access) return {};
   VORISpecAttrKey_var key =
-      TakeReference<VORISpecAttrKey_var>(access->LookupAttributeKey(attribute.c_str()));
+      VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(attribute.c_str()));
   std::vector<double> values;
   if (!key) return values;
   int count = access->CountListAttribute(key);
@@ -64,7 +63,7 @@ bool SymbolDocument::SetVertices(const std::string& id, const std::vector<double
   VORISpecAttrAccess_var access(feature);
   if (!access) return false;
   VORISpecAttrKey_var key =
-      TakeReference<VORISpecAttrKey_var>(access->LookupAttributeKey(attribute.c_str()));
+      VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(attribute.c_str()));
   if (!key) return false;
   if (access->ResetListAttribute(key) < 0) return false;
   for (std::size_t i = 0; i < vertices.size(); ++i)
@@ -131,7 +130,7 @@ void SymbolDocument::AdoptUnlistedFeatures() {
     if (symbolOf.count(id)) continue;
     std::size_t symbol = _symbols.size() - 1;
     // Walk up the aggregation to a feature some symbol lists.
-    VORISpecObject_var parent = TakeReference<VORISpecObject_var>(feature->GetParentFeature());
+    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
     std::set<std::string> seen;
     while (parent) {
       std::string parentId = parent->GetFeatureId();
@@ -141,7 +140,7 @@ void SymbolDocument::AdoptUnlistedFeatures() {
         symbol = found->second;
         break;
       }
-      parent = TakeReference<VORISpecObject_var>(parent->GetParentFeature());
+      parent = VORTakeHandedOut<VORISpecObject_var>(parent->GetParentFeature());
     }
     _symbols[symbol].featureIds.push_back(id);
     symbolOf[id] = symbol;

@@ -13,15 +13,6 @@ DibShapeRepServices& DibShapeRepServices::operator=(DibShapeRepServices&&) = def
 
 namespace {
 
-/// A handle on a pointer that the callee handed out with one reference,
-/// which is given back once the handle holds its own.
-template <class Handle, class Interface>
-Handle Take(Interface* handedOut) {
-  Handle handle(handedOut);
-  if (handedOut) handedOut->Release();
-  return handle;
-}
-
 /// Sees every pair of a cloned feature and its clone: keeps the clone of
 /// the source, and activates every accompanying clone that can be
 /// activated. The source's own clone is activated by whoever attaches it.
@@ -67,7 +58,7 @@ VORISpecObject_var DibShapeRepServices::CloneFeature(VORBaseUnknown* feature,
       VORReportNullPointer();
       return VORISpecObject_var();
     }
-    container = Take<VORIContainer_var>(targetFeature->GetContainer());
+    container = VORTakeHandedOut<VORIContainer_var>(targetFeature->GetContainer());
     if (!container) {
       VORReportNullPointer();
       return VORISpecObject_var();
@@ -127,7 +118,7 @@ HRESULT DibShapeRepServices::CloneRepresentations(VORBaseUnknown* source, VORBas
   }
   // Nothing is cloned unless the clones have somewhere to go.
   VORIContainer_var container(target);
-  if (!container) container = Take<VORIContainer_var>(targetFeature->GetContainer());
+  if (!container) container = VORTakeHandedOut<VORIContainer_var>(targetFeature->GetContainer());
   if (!container) {
     VORReportNullPointer();
     return E_UNEXPECTED;

@@ -23,10 +23,7 @@ VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const 
     VORReportNullPointer();
     return VORISpecAttrKey_var();
   }
-  VORISpecAttrKey* raw = access->LookupAttributeKey(name);
-  VORISpecAttrKey_var key(raw);
-  if (raw) raw->Release();
-  return key;
+  return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
 }
 
 // Reads the real at index 1 of `name` into `value`; false, `value`
@@ -261,9 +258,7 @@ VORBaseUnknown_var VORDif2DShapeAccessAdapter::GetOwner() {
     VORReportNullPointer();
     return VORBaseUnknown_var();
   }
-  VORISpecObject* rawParent = object->GetParentFeature();
-  VORBaseUnknown_var parent(rawParent);
-  if (rawParent) rawParent->Release();
+  VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(object->GetParentFeature());
   if (!parent) {
     VORReportNullPointer();
     return VORBaseUnknown_var();
@@ -277,9 +272,9 @@ VORBaseUnknown_var VORDif2DShapeAccessAdapter::GetOwner() {
       VORReportNullPointer();
       return VORBaseUnknown_var();
     }
-    VORISpecObject* rawSet = representationObject->GetParentFeature();
-    VORIDifRepresentationSetAccess_var representationSet(rawSet);
-    if (rawSet) rawSet->Release();
+    VORIDifRepresentationSetAccess_var representationSet =
+        VORTakeHandedOut<VORIDifRepresentationSetAccess_var>(
+            representationObject->GetParentFeature());
     if (!representationSet) {
       VORReportNullPointer();
       return VORBaseUnknown_var();

@@ -60,9 +60,8 @@ VORISpecAttrKey_var VORDifArcShapeAccessAdapter::GetAngleAttributeKey(
     VORReportNullPointer();
     return VORISpecAttrKey_var();
   }
-  VORISpecAttrKey* raw = access->LookupAttributeKey(name.ConvertToChar());
-  VORISpecAttrKey_var key(raw);
-  if (raw) raw->Release();
+  VORISpecAttrKey_var key =
+      VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name.ConvertToChar()));
   return key;
 }
 

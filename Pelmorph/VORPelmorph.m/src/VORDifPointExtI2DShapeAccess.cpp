@@ -131,9 +131,7 @@ VORBaseUnknown_var VORDifPointExtI2DShapeAccess::GetOwner() {
     VORReportNullPointer();
     return VORBaseUnknown_var();
   }
-  VORISpecObject* rawParent = object->GetParentFeature();
-  VORBaseUnknown_var parent(rawParent);
-  if (rawParent) rawParent->Release();
+  VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(object->GetParentFeature());
   if (!parent) {
     VORReportNullPointer();
     return VORBaseUnknown_var();

@@ -39,9 +39,8 @@ HRESULT PrepareConverter(const VORBaseUnknown_var& object, VORDibCoordConverter&
   }
   // Looked up before the component may leave the path, so the whole path
   // is searched.
-  VORBaseUnknown* found = path.FindElement(IID_VORIPLMNavInstance);
-  VORIPLMNavInstance_var instance(found);
-  if (found) found->Release();
+  VORIPLMNavInstance_var instance =
+      VORTakeHandedOut<VORIPLMNavInstance_var>(path.FindElement(IID_VORIPLMNavInstance));
   if (!keepObject) path.RemoveElement(object.GetPointer());
   if (!!instance) {
     VORIDibPosition2D_var position(instance);

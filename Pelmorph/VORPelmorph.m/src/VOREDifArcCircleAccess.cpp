@@ -40,9 +40,8 @@ HRESULT VOREDifArcCircleAccess::GetRadius(double& radius) {
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
-  VORIZulValue* rawValue = VORZul_GetParm(access, "radius", 1)->GetCurrentValue();
-  VORIZulValue_var value(rawValue);
-  if (rawValue) rawValue->Release();
+  VORIZulValue_var value =
+      VORTakeHandedOut<VORIZulValue_var>(VORZul_GetParm(access, "radius", 1)->GetCurrentValue());
   radius = value->GetReal();
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));

@@ -32,9 +32,8 @@ HRESULT VOREDifArcEllipseAccess::ReadRadius(const char* parameter, bool alongX, 
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
-  VORIZulValue* rawValue = VORZul_GetParm(access, parameter, 1)->GetCurrentValue();
-  VORIZulValue_var value(rawValue);
-  if (rawValue) rawValue->Release();
+  VORIZulValue_var value =
+      VORTakeHandedOut<VORIZulValue_var>(VORZul_GetParm(access, parameter, 1)->GetCurrentValue());
   radius = value->GetReal();
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));

@@ -50,9 +50,8 @@ HRESULT VOREDifRectangle::GetCornerRadius(double& radius) {
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
-  VORIZulValue* rawValue = VORZul_GetParm(access, "cornerRadius", 1)->GetCurrentValue();
-  VORIZulValue_var value(rawValue);
-  if (rawValue) rawValue->Release();
+  VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(
+      VORZul_GetParm(access, "cornerRadius", 1)->GetCurrentValue());
   radius = value->GetReal();
   return S_OK;
 }

@@ -18,15 +18,6 @@ const char kGeometries[] = "geometries";
 const char kTexts[] = "text";
 const char kPictures[] = "pictures";
 
-/// A handle on a pointer that the callee handed out with one reference,
-/// which is given back once the handle holds its own.
-template <class Handle, class Interface>
-Handle Take(Interface* handedOut) {
-  Handle handle(handedOut);
-  if (handedOut) handedOut->Release();
-  return handle;
-}
-
 /// Appends the features of list attribute `name` of `feature` to `list`.
 HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
                         VORListValVORBaseUnknown_var& list) {
@@ -35,14 +26,15 @@ HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
-  VORISpecAttrKey_var key = Take<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+  VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
   if (!key) {
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
   const int n = access->CountListAttribute(key);
   for (int i = 1; i <= n; ++i) {
-    VORBaseUnknown_var value = Take<VORBaseUnknown_var>(access->ReadComponentAttribute(key, i));
+    VORBaseUnknown_var value =
+        VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, i));
     if (!value) {
       VORReportNullPointer();
       return E_UNEXPECTED;
@@ -59,7 +51,7 @@ HRESULT AppendToFeatureList(VORBaseUnknown* feature, const char* name, VORBaseUn
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
-  VORISpecAttrKey_var key = Take<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+  VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
   if (!key) {
     VORReportNullPointer();
     return E_UNEXPECTED;

@@ -17,17 +17,8 @@ const char kMain[] = "compRepresentation";
 const char kComplementary[] = "compComplementaryRepresentation";
 const char kCurrent[] = "currentRepresentation";
 
-/// A handle on a pointer that the callee handed out with one reference,
-/// which is given back once the handle holds its own.
-template <class Handle, class Interface>
-Handle Take(Interface* handedOut) {
-  Handle handle(handedOut);
-  if (handedOut) handedOut->Release();
-  return handle;
-}
-
 VORISpecAttrKey_var LookupKey(VORISpecAttrAccess_var& access, const char* name) {
-  return Take<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+  return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
 }
 
 }  // namespace
@@ -85,7 +76,7 @@ VORBaseUnknown_var VOREDifRepresentationSetAccess::GetRepresentation() {
   if (!key) return VORBaseUnknown_var();
   if (!access->HasAttributeValue(key)) return VORBaseUnknown_var();
   VORIDifRepresentationAccess_var representation =
-      Take<VORIDifRepresentationAccess_var>(access->ReadComponentAttribute(key, 1));
+      VORTakeHandedOut<VORIDifRepresentationAccess_var>(access->ReadComponentAttribute(key, 1));
   if (!representation) {
     VORReportNullPointer();
     return VORBaseUnknown_var();
@@ -114,7 +105,7 @@ VORBaseUnknown_var VOREDifRepresentationSetAccess::GetCurrentRepresentation() {
     VORReportNullPointer();
     return VORBaseUnknown_var();
   }
-  return Take<VORBaseUnknown_var>(access->ReadComponentAttribute(key, 0));
+  return VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, 0));
 }
 
 HRESULT VOREDifRepresentationSetAccess::SetCurrentRepresentation(
