@@ -16,6 +16,7 @@
 
 #include "VORAttributeSnapshot.h"
 #include "VORDibServices.h"
+#include "VORFacet.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
@@ -91,38 +92,21 @@ class VORFeature final : public VORBaseUnknown {
   static void operator delete(void* p) noexcept;
 
  private:
-  class SpecObjectFacet final : public VORISpecObject {
+  class SpecObjectFacet final : public VORFacet<VORISpecObject, VORFeature> {
    public:
-    explicit SpecObjectFacet(VORFeature* owner) : _owner(owner) {}
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-      return _owner->QueryInterface(iid, out);
-    }
-    using VORBaseUnknown::QueryInterface;
-    ULONG AddRef() override { return _owner->AddRef(); }
-    ULONG Release() override { return _owner->Release(); }
+    using VORFacet::VORFacet;
     VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
-    VORBaseUnknown* GetImpl(int) const override { return _owner; }
     VORISpecObject* GetParentFeature() override;
     VORIContainer* GetContainer() override;
     const char* GetFeatureTypeName() override { return _owner->_type->Name().c_str(); }
     const char* GetFeatureId() override { return _owner->_id.c_str(); }
     HRESULT SetFeatureId(const char* id) override;
-
-   private:
-    VORFeature* _owner;
   };
 
-  class AttrAccessFacet final : public VORISpecAttrAccess {
+  class AttrAccessFacet final : public VORFacet<VORISpecAttrAccess, VORFeature> {
    public:
-    explicit AttrAccessFacet(VORFeature* owner) : _owner(owner) {}
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-      return _owner->QueryInterface(iid, out);
-    }
-    using VORBaseUnknown::QueryInterface;
-    ULONG AddRef() override { return _owner->AddRef(); }
-    ULONG Release() override { return _owner->Release(); }
+    using VORFacet::VORFacet;
     VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
-    VORBaseUnknown* GetImpl(int) const override { return _owner; }
     VORISpecAttrKey* LookupAttributeKey(const char* name) override {
       return _owner->LookupAttributeKey(name);
     }
@@ -159,27 +143,14 @@ class VORFeature final : public VORBaseUnknown {
     const char* ReadStringAttribute(VORISpecAttrKey* key) override {
       return _owner->ReadStringAttribute(key);
     }
-
-   private:
-    VORFeature* _owner;
   };
 
-  class RecorderFacet final : public VORIDibModificationRecorder {
+  class RecorderFacet final : public VORFacet<VORIDibModificationRecorder, VORFeature> {
    public:
-    explicit RecorderFacet(VORFeature* owner) : _owner(owner) {}
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-      return _owner->QueryInterface(iid, out);
-    }
-    using VORBaseUnknown::QueryInterface;
-    ULONG AddRef() override { return _owner->AddRef(); }
-    ULONG Release() override { return _owner->Release(); }
+    using VORFacet::VORFacet;
     VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
-    VORBaseUnknown* GetImpl(int) const override { return _owner; }
     HRESULT RecordModification(VORBaseUnknown* feature) override;
     int CountRecordedModifications(VORBaseUnknown* feature) override;
-
-   private:
-    VORFeature* _owner;
   };
 
   class ChangeScope;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VORAttributeSnapshot.h"
+#include "VORFacet.h"
 #include "VORFeatureContainer.h"
 
 class VORFeature;
@@ -47,16 +48,9 @@ class VORFeatureDocument final : public VORIContainer {
   void CloseStep();
 
  private:
-  class UndoFacet final : public VORIDibUndoHistory {
+  class UndoFacet final : public VORFacet<VORIDibUndoHistory, VORFeatureDocument> {
    public:
-    explicit UndoFacet(VORFeatureDocument* owner) : _owner(owner) {}
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-      return _owner->QueryInterface(iid, out);
-    }
-    using VORBaseUnknown::QueryInterface;
-    ULONG AddRef() override { return _owner->AddRef(); }
-    ULONG Release() override { return _owner->Release(); }
-    VORBaseUnknown* GetImpl(int) const override { return _owner; }
+    using VORFacet::VORFacet;
     void EnableUndo(bool enabled) override { _owner->EnableUndo(enabled); }
     bool IsUndoEnabled() override { return _owner->IsUndoEnabled(); }
     HRESULT Undo() override { return _owner->Undo(); }
@@ -64,9 +58,6 @@ class VORFeatureDocument final : public VORIContainer {
     int CountUndoSteps() override { return _owner->CountUndoSteps(); }
     int CountRedoSteps() override { return _owner->CountRedoSteps(); }
     void CloseStep() override { _owner->CloseStep(); }
-
-   private:
-    VORFeatureDocument* _owner;
   };
 
   struct Change {

@@ -8,6 +8,7 @@
 
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
+#include "VORFacet.h"
 #include "VORDifViewPositioningServices.h"
 #include "VORIDifPortAccess.h"
 #include "VORIPLMNavInstance.h"
@@ -19,35 +20,24 @@ class PathComponent;
 
 // One interface of a PathComponent: references and queries go to it.
 template <class I>
-class Facet : public I {
- public:
-  explicit Facet(PathComponent* owner) : _owner(owner) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override;
-  using I::QueryInterface;
-  ULONG AddRef() override;
-  ULONG Release() override;
-  VORBaseUnknown* GetImpl(int) const override;
-
- protected:
-  PathComponent* _owner;
-};
+using Facet = VORFacet<I, PathComponent>;
 
 class BuildPathFacet : public Facet<VORIDibBuildPathFromView> {
  public:
-  using Facet::Facet;
+  using VORFacet::VORFacet;
   HRESULT BuildPath(VORPathElement& path) override;
 };
 
 class PositionFacet : public Facet<VORIDibPosition2D> {
  public:
-  using Facet::Facet;
+  using VORFacet::VORFacet;
   HRESULT GetLocation(double& x, double& y) override;
   HRESULT GetScale(double& scale) override;
 };
 
 class NavFacet : public Facet<VORIPLMNavInstance> {
  public:
-  using Facet::Facet;
+  using VORFacet::VORFacet;
   const char* GetInstanceName() override { return "instance"; }
 };
 
@@ -55,7 +45,7 @@ class NavFacet : public Facet<VORIPLMNavInstance> {
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 class PortFacetBase : public Facet<VORIDifPortAccess> {
  public:
-  using Facet::Facet;
+  using VORFacet::VORFacet;
 #define PELMORPH_PORT_STUB(Result, Name, Params, Args) \
   Result Name Params override { return E_NOTIMPL; }
   VORIDifPortAccess_Operations(PELMORPH_PORT_STUB)
@@ -102,23 +92,6 @@ class PathComponent : public VORBaseUnknown {
   NavFacet _nav{this};
   PortFacet _port{this};
 };
-
-template <class I>
-HRESULT Facet<I>::QueryInterface(const IID& iid, void** out) {
-  return _owner->QueryInterface(iid, out);
-}
-template <class I>
-ULONG Facet<I>::AddRef() {
-  return _owner->AddRef();
-}
-template <class I>
-ULONG Facet<I>::Release() {
-  return _owner->Release();
-}
-template <class I>
-VORBaseUnknown* Facet<I>::GetImpl(int) const {
-  return _owner;
-}
 
 HRESULT BuildPathFacet::BuildPath(VORPathElement& path) {
   if (_owner->buildPathFails) return E_FAIL;

@@ -3,21 +3,15 @@
 #include "VORTestWrappedFeature.h"
 
 #include "VORDictionary.h"
+#include "VORFacet.h"
 
 // The attribute access the wrapper answers itself: lookups and reads go to
 // the real feature's, writes fail when the wrapper says so. Its references
 // are the wrapper's, and it is bound to the wrapper (GetImpl), so a service
 // that asks the access for its feature finds the wrapper.
-class VORTestWrappedFeature::AttrAccessFacet : public VORISpecAttrAccess {
+class VORTestWrappedFeature::AttrAccessFacet : public VORFacet<VORISpecAttrAccess, VORTestWrappedFeature> {
  public:
-  explicit AttrAccessFacet(VORTestWrappedFeature* owner) : _owner(owner) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    return _owner->QueryInterface(iid, out);
-  }
-  using VORISpecAttrAccess::QueryInterface;
-  ULONG AddRef() override { return _owner->AddRef(); }
-  ULONG Release() override { return _owner->Release(); }
-  VORBaseUnknown* GetImpl(int) const override { return _owner; }
+  using VORFacet::VORFacet;
 
   VORISpecAttrKey* LookupAttributeKey(const char* name) override {
     return Real()->LookupAttributeKey(name);
@@ -65,20 +59,12 @@ class VORTestWrappedFeature::AttrAccessFacet : public VORISpecAttrAccess {
     ++_owner->refusedWrites;
     return true;
   }
-  VORTestWrappedFeature* _owner;
 };
 
 // The wrapper's own recorder of modification events.
-class VORTestWrappedFeature::RecorderFacet : public VORIDibModificationRecorder {
+class VORTestWrappedFeature::RecorderFacet : public VORFacet<VORIDibModificationRecorder, VORTestWrappedFeature> {
  public:
-  explicit RecorderFacet(VORTestWrappedFeature* owner) : _owner(owner) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    return _owner->QueryInterface(iid, out);
-  }
-  using VORIDibModificationRecorder::QueryInterface;
-  ULONG AddRef() override { return _owner->AddRef(); }
-  ULONG Release() override { return _owner->Release(); }
-  VORBaseUnknown* GetImpl(int) const override { return _owner; }
+  using VORFacet::VORFacet;
 
   HRESULT RecordModification(VORBaseUnknown*) override {
     if (_owner->refuseModificationEvents) return E_FAIL;
@@ -87,8 +73,6 @@ class VORTestWrappedFeature::RecorderFacet : public VORIDibModificationRecorder 
   }
   int CountRecordedModifications(VORBaseUnknown*) override { return _owner->acceptedEvents; }
 
- private:
-  VORTestWrappedFeature* _owner;
 };
 
 VORTestWrappedFeature* VORTestWrappedFeature::Create(const char* lateType, VORBaseUnknown* real) {
