@@ -30,14 +30,6 @@
 
 namespace {
 
-// Takes a pointer handed out with one reference into a handle, and gives
-// that reference back.
-VORBaseUnknown_var Adopt(VORBaseUnknown* p) {
-  VORBaseUnknown_var handle(p);
-  if (p) p->Release();
-  return handle;
-}
-
 bool Same(const VORBaseUnknown_var& a, const VORBaseUnknown_var& b) {
   return a && b && VORBaseUnknown::Identity(a.GetPointer()) == VORBaseUnknown::Identity(b.GetPointer());
 }
@@ -62,7 +54,7 @@ struct Symbol {
 };
 
 VORBaseUnknown_var Create(PelmorphClientReport& report, Symbol& s, const char* type) {
-  VORBaseUnknown_var feature = Adopt(s.container->CreateFeature(type, nullptr));
+  VORBaseUnknown_var feature = VORTakeHandedOut<VORBaseUnknown_var>(s.container->CreateFeature(type, nullptr));
   report.Check(std::string("feature modeler creates a ") + type, feature != NULL_var);
   return feature;
 }
@@ -286,6 +278,30 @@ void ArcCircle(PelmorphClientReport& r, Symbol& s) {
   }
 }
 
+// The angles and both radii of an arc of an ellipse, set and read back
+// through `Arc` (the module's access interface or the symbol interface,
+// which have the same operations).
+template <class Arc>
+void CheckEllipseAngleAndRadii(PelmorphClientReport& r, const std::string& n,
+                               const VORBaseUnknown_var& feature) {
+  Arc arc(feature);
+  r.Check(n + "query on DifArcEllipse", arc != NULL_var);
+  if (!arc) return;
+  double start = -1.0, end = -1.0, rx = -1.0, ry = -1.0;
+  r.CheckCode(n + "SetStartAngle", arc->SetStartAngle(VORPIBY2), S_OK);
+  r.CheckCode(n + "GetStartAngle", arc->GetStartAngle(start), S_OK);
+  r.CheckNear(n + "GetStartAngle value", start, VORPIBY2);
+  r.CheckCode(n + "SetEndAngle", arc->SetEndAngle(VORPI), S_OK);
+  r.CheckCode(n + "GetEndAngle", arc->GetEndAngle(end), S_OK);
+  r.CheckNear(n + "GetEndAngle value", end, VORPI);
+  r.CheckCode(n + "SetXRadius", arc->SetXRadius(4.0), S_OK);
+  r.CheckCode(n + "GetXRadius", arc->GetXRadius(rx), S_OK);
+  r.CheckNear(n + "GetXRadius value", rx, 4.0);
+  r.CheckCode(n + "SetYRadius", arc->SetYRadius(2.0), S_OK);
+  r.CheckCode(n + "GetYRadius", arc->GetYRadius(ry), S_OK);
+  r.CheckNear(n + "GetYRadius value", ry, 2.0);
+}
+
 // An arc of an ellipse: angles and both radii through both interfaces,
 // its shape data and its box.
 void ArcEllipse(PelmorphClientReport& r, Symbol& s) {
@@ -304,43 +320,10 @@ void ArcEllipse(PelmorphClientReport& r, Symbol& s) {
     r.CheckNear("arc ellipse height from its y radius", height, 2.0);
   }
 
-  const std::string n = "VORIDifArcEllipseAccess::";
-  VORIDifArcEllipseAccess_var access(s.ellipse);
-  r.Check(n + "query on DifArcEllipse", access != NULL_var);
-  if (access) {
-    double start = -1.0, end = -1.0, rx = -1.0, ry = -1.0;
-    r.CheckCode(n + "SetStartAngle", access->SetStartAngle(VORPIBY2), S_OK);
-    r.CheckCode(n + "GetStartAngle", access->GetStartAngle(start), S_OK);
-    r.CheckNear(n + "GetStartAngle value", start, VORPIBY2);
-    r.CheckCode(n + "SetEndAngle", access->SetEndAngle(VORPI), S_OK);
-    r.CheckCode(n + "GetEndAngle", access->GetEndAngle(end), S_OK);
-    r.CheckNear(n + "GetEndAngle value", end, VORPI);
-    r.CheckCode(n + "SetXRadius", access->SetXRadius(4.0), S_OK);
-    r.CheckCode(n + "GetXRadius", access->GetXRadius(rx), S_OK);
-    r.CheckNear(n + "GetXRadius value", rx, 4.0);
-    r.CheckCode(n + "SetYRadius", access->SetYRadius(2.0), S_OK);
-    r.CheckCode(n + "GetYRadius", access->GetYRadius(ry), S_OK);
-    r.CheckNear(n + "GetYRadius value", ry, 2.0);
-  }
+  CheckEllipseAngleAndRadii<VORIDifArcEllipseAccess_var>(r, "VORIDifArcEllipseAccess::", s.ellipse);
 
-  const std::string m = "VORIDifArcEllipse::";
-  VORIDifArcEllipse_var ellipse(s.ellipse);
-  r.Check(m + "query on DifArcEllipse", ellipse != NULL_var);
-  if (ellipse) {
-    double start = -1.0, end = -1.0, rx = -1.0, ry = -1.0;
-    r.CheckCode(m + "SetStartAngle", ellipse->SetStartAngle(VORPIBY2), S_OK);
-    r.CheckCode(m + "GetStartAngle", ellipse->GetStartAngle(start), S_OK);
-    r.CheckNear(m + "GetStartAngle value", start, VORPIBY2);
-    r.CheckCode(m + "SetEndAngle", ellipse->SetEndAngle(VORPI), S_OK);
-    r.CheckCode(m + "GetEndAngle", ellipse->GetEndAngle(end), S_OK);
-    r.CheckNear(m + "GetEndAngle value", end, VORPI);
-    r.CheckCode(m + "SetXRadius", ellipse->SetXRadius(4.0), S_OK);
-    r.CheckCode(m + "GetXRadius", ellipse->GetXRadius(rx), S_OK);
-    r.CheckNear(m + "GetXRadius value", rx, 4.0);
-    r.CheckCode(m + "SetYRadius", ellipse->SetYRadius(2.0), S_OK);
-    r.CheckCode(m + "GetYRadius", ellipse->GetYRadius(ry), S_OK);
-    r.CheckNear(m + "GetYRadius value", ry, 2.0);
-  }
+
+  CheckEllipseAngleAndRadii<VORIDifArcEllipse_var>(r, "VORIDifArcEllipse::", s.ellipse);
 
   // From pi/2 to pi with radii 4 and 2: the upper left quarter.
   VORIDifBoundingBoxAccess_var box(s.ellipse);
@@ -536,10 +519,10 @@ bool Build(PelmorphClientReport& r, Symbol& s) {
     picture->SetHeight(2.0);
   }
 
-  s.top = Adopt(VORViewNode::CreateTop("view", true, 2.0));
+  s.top = VORTakeHandedOut<VORBaseUnknown_var>(VORViewNode::CreateTop("view", true, 2.0));
   r.Check("view gives a top node", s.top != NULL_var);
   if (!s.top) return false;
-  s.node = Adopt(VORViewNode::CreateChild(s.top, "instance", Placement(10.0, 0.0, 90.0)));
+  s.node = VORTakeHandedOut<VORBaseUnknown_var>(VORViewNode::CreateChild(s.top, "instance", Placement(10.0, 0.0, 90.0)));
   r.Check("view gives a child node", s.node != NULL_var);
   if (!s.node) return false;
   r.Check("view makes the child a navigation instance",
