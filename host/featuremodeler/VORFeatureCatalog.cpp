@@ -19,11 +19,29 @@
 
 namespace {
 
-inline unsigned HashName(const char* name) {
-  unsigned h = 2166136261u;  // FNV-1a
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-    h = (h ^ *p) * 16777619u;
-  return h;
+// Hash of an attribute name of `length` characters. Names are looked up on
+// every attribute access, so the hash reads the name a word at a time: its
+// first and last eight (or four) bytes and its length, mixed by one
+// multiplication. Names that collide only cost a comparison more.
+inline unsigned HashName(const char* name, std::size_t length) {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  if (length >= 8) {
+    std::memcpy(&a, name, 8);
+    std::memcpy(&b, name + length - 8, 8);
+  } else if (length >= 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, name, 4);
+    std::memcpy(&y, name + length - 4, 4);
+    a = x;
+    b = y;
+  } else if (length > 0) {
+    a = static_cast<unsigned char>(name[0]) |
+        static_cast<unsigned>(static_cast<unsigned char>(name[length / 2])) << 8 |
+        static_cast<unsigned>(static_cast<unsigned char>(name[length - 1])) << 16;
+  }
+  std::uint64_t h = (a ^ (b + length) * 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+  return static_cast<unsigned>(h >> 32) ^ static_cast<unsigned>(h);
 }
 
 struct Catalog {
@@ -54,13 +72,15 @@ int VORFeatureType::ParameterIndex(const char* name) const {
 
 int VORFeatureType::FindAttribute(const char* name) const {
   if (!name || _hashSlots.empty()) return -1;
-  unsigned h = HashName(name);
-  std::size_t mask = _hashSlots.size() - 1;
+  const std::size_t length = std::strlen(name);
+  const unsigned h = HashName(name, length);
+  const std::size_t mask = _hashSlots.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     int index = _hashSlots[i];
     if (index < 0) return -1;
-    if (_hashCodes[i] == h &&
-        std::strcmp(_attributes[static_cast<std::size_t>(index)].name.c_str(), name) == 0)
+    if (_hashCodes[i] != h) continue;
+    const std::string& candidate = _attributes[static_cast<std::size_t>(index)].name;
+    if (candidate.size() == length && std::memcmp(candidate.data(), name, length) == 0)
       return index;
   }
 }
@@ -166,7 +186,8 @@ struct VORFeatureTypeBuilder {
       type->_hashSlots.assign(buckets, -1);
       type->_hashCodes.assign(buckets, 0);
       for (std::size_t i = 0; i < n; ++i) {
-        unsigned h = HashName(type->_attributes[i].name.c_str());
+        const std::string& attributeName = type->_attributes[i].name;
+        unsigned h = HashName(attributeName.data(), attributeName.size());
         std::size_t j = h & (buckets - 1);
         while (type->_hashSlots[j] >= 0) j = (j + 1) & (buckets - 1);
         type->_hashSlots[j] = static_cast<int>(i);

@@ -63,12 +63,28 @@ class ExportedByVORHost VORBaseUnknown {
 
   /// Runtime-private: head of the list of ties bound to this component.
   void*& TieLinks() { return _vorTieLinks; }
+  /// Runtime-private: binds this extension to `impl` without holding a
+  /// reference on it. Used for an object whose life is bounded by another
+  /// one that does hold `impl` (a tie's implementation object).
+  void BindWithoutReference(VORBaseUnknown* impl);
+  /// Runtime-private: lets go of the reference held on the bound component
+  /// and keeps the binding; the component may be destroyed by this call, so
+  /// the caller must not touch this object afterwards unless it knows
+  /// better. No-op when no reference is held.
+  void DropBindingReference();
+  /// Runtime-private: takes a reference on the bound component again.
+  void RetakeBindingReference();
+  /// Runtime-private: whether a reference is held on the bound component.
+  bool HoldsBindingReference() const { return _vorImplHeld; }
 
  protected:
   /// Reference count shared by components that keep it in the base.
   std::atomic<ULONG> _vorRefCount;
 
  private:
+  // Whether _vorImpl is held by a reference (it sits in the padding after
+  // the count, so it costs no space).
+  bool _vorImplHeld;
   VORBaseUnknown* _vorImpl;
   void* _vorTieLinks;
 };

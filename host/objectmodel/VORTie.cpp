@@ -76,7 +76,9 @@ VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid
   if (!object) return nullptr;
   for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
     if (*link->iid == iid) {
-      link->tie->AddRef();
+      // Two references after this one: the object's and the caller's; the
+      // tie was idle and holds the object again.
+      if (link->tie->AddRef() == 2) link->tie->RetakeBindingReference();
       return link->tie;
     }
   }
@@ -92,14 +94,19 @@ void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** 
   }
   if (classSlot && !*classSlot) *classSlot = tieMeta;
   tie->SetImpl(object);
+  // The implementation object lives exactly as long as its tie, which holds
+  // the object for both of them.
   VORBaseUnknown* impl = creator();
-  if (impl) impl->SetImpl(object);
+  if (impl) impl->BindWithoutReference(object);
   *implementationSlot = impl;
   if (link && lastSlot) {
     TieLink* node = new TieLink{&tieMeta->GetClassId(), tie,
                                 static_cast<TieLink*>(object->TieLinks())};
     object->TieLinks() = node;
     *lastSlot = node;
+    // The object's own reference on its linked tie: the tie is kept, and
+    // found again by Tie_Link, until the object goes.
+    tie->AddRef();
   }
 }
 
@@ -127,7 +134,16 @@ ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot, void** lastSlot)
     VORSysLogError("Tie_Release: release of a tie that holds no reference");
     return 1;  // not deleted again
   }
-  if (before == 1 && lastSlot && *lastSlot) {
+  const bool linked = lastSlot && *lastSlot;
+  if (linked && before == 2) {
+    // Only the object's own reference is left: the tie goes idle and lets
+    // go of the object, so that the two do not keep each other. This may
+    // destroy the object, and with it the tie: nothing touches the tie
+    // after this call.
+    tie->DropBindingReference();
+    return 1;
+  }
+  if (before == 1 && linked) {
     Unlink(tie->GetImpl(0), static_cast<TieLink*>(*lastSlot));
     *lastSlot = nullptr;
   }
@@ -146,5 +162,28 @@ void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass*, VORBaseUnknown** implement
     impl->Release();
   }
 }
+
+namespace kvr {
+namespace internal {
+
+void ReleaseLinkedTies(VORBaseUnknown* object) {
+  while (TieLink* link = static_cast<TieLink*>(object->TieLinks())) {
+    VORBaseUnknown* tie = link->tie;
+    if (tie->HoldsBindingReference()) {
+      // A tie in use holds its object, so the object cannot be going
+      // unless it was destroyed with references outstanding. The tie is
+      // taken off the list and left alone.
+      VORSysLogError("VORBaseUnknown: component destroyed while one of its ties is in use");
+      object->TieLinks() = link->next;
+      continue;
+    }
+    // An idle tie holds only the object's reference: releasing it unlinks
+    // it from the head of the list and deletes it.
+    tie->Release();
+  }
+}
+
+}  // namespace internal
+}  // namespace kvr
 
 void Tie_StackCtx::RaiseUnbound() { VORBaseUnknown_var::ThrowErrorNullVar(); }

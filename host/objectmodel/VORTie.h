@@ -8,6 +8,12 @@
 // second query finds the same tie (Tie_Link). A tie keeps three slots for
 // the runtime: its implementation, its reference count and a last slot
 // (its link on the feature).
+//
+// A linked tie is kept by its feature for the feature's whole life: the
+// feature holds one reference on it, and when every other reference is
+// gone the tie goes idle (it no longer holds the feature) until a query
+// finds it again. Queries of a tie-bound interface thus make each tie and
+// its implementation object once per feature.
 #pragma once
 
 #include <atomic>
@@ -39,8 +45,10 @@ ExportedByVORHost VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknow
                                            const IID& iid);
 
 /// Sets up a newly constructed tie: creates its implementation with
-/// `creator`, binds tie and implementation to `object`, and, when `link`
-/// is non-zero, links the tie to `object` for Tie_Link.
+/// `creator`, binds tie and implementation to `object` (the tie holds the
+/// object; the implementation lives as long as the tie), and, when `link`
+/// is non-zero, links the tie to `object` for Tie_Link; `object` then holds
+/// a reference on the tie until it is destroyed.
 ExportedByVORHost void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
                                      VORBaseUnknown** implementationSlot, int link,
                                      VORBaseUnknown* object, const IID& implementationId,
@@ -52,12 +60,21 @@ ExportedByVORHost HRESULT Tie_Query(VORBaseUnknown* tie, VORMetaClass* tieMeta, 
                                     void** out);
 ExportedByVORHost ULONG Tie_AddRef(VORBaseUnknown* tie, VORTieRefCount* refSlot);
 /// Returns the references left; 0 means the tie is no longer used and has
-/// been unlinked: its owner deletes it.
+/// been unlinked: its owner deletes it. A linked tie left with only its
+/// object's reference goes idle and reports 1; the tie may be gone when
+/// this returns (its object, and the object's ties, were released).
 ExportedByVORHost ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot,
                                     void** lastSlot);
 /// Releases what Tie_Construct set up (the implementation object).
 ExportedByVORHost void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
                                     VORBaseUnknown** implementationSlot, void** lastSlot);
+
+namespace kvr {
+namespace internal {
+/// Releases the ties linked on `object`, which is being destroyed.
+ExportedByVORHost void ReleaseLinkedTies(VORBaseUnknown* object);
+}  // namespace internal
+}  // namespace kvr
 
 /// Context of one forwarded call.
 class ExportedByVORHost Tie_StackCtx {

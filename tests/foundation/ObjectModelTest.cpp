@@ -143,12 +143,40 @@ TEST_F(ObjectModel, TieIsFoundAgainAndForwardsByName) {
     EXPECT_EQ(first->GetImpl(0), thing);
   }
   {
-    // Once every handle is gone the tie is gone too: a new query makes one.
+    // Once every handle is gone the tie stays linked on its component: a new
+    // query finds it again, with the same implementation object.
     ITestCounter_var again(thing);
-    EXPECT_EQ(again->Read(), 0);
-    EXPECT_EQ(g_tiesCreated, created + 2);
+    EXPECT_EQ(again->Read(), 2);
+    EXPECT_EQ(g_tiesCreated, created + 1);
   }
   thing->Release();
+}
+
+TEST_F(ObjectModel, AnIdleTieDoesNotKeepItsComponentAndGoesWithIt) {
+  LiveComponentsScope live;
+  const long before = VORLiveComponentCount();
+  Thing* thing = new Thing;
+  void* out = nullptr;
+  ASSERT_EQ(thing->QueryInterface(IID_ITestCounter, &out), S_OK);
+  VORBaseUnknown* tie = static_cast<VORBaseUnknown*>(out);
+  EXPECT_EQ(thing->AddRef(), 3u) << "the creator's, the tie's and this one";
+  thing->Release();
+  EXPECT_EQ(tie->Release(), 1u) << "the component keeps its tie";
+  EXPECT_EQ(thing->AddRef(), 2u) << "the idle tie holds no reference on its component";
+  thing->Release();
+  EXPECT_EQ(VORLiveComponentCount(), before + 3) << "the component, the tie, its implementation";
+
+  // Found again, the tie holds its component again.
+  ASSERT_EQ(thing->QueryInterface(IID_ITestCounter, &out), S_OK);
+  EXPECT_EQ(out, tie);
+  EXPECT_EQ(thing->AddRef(), 3u);
+  thing->Release();
+  tie->Release();
+
+  // The component's last release takes the idle tie and its implementation
+  // with it (the scope checks the count; the sanitizers check the memory).
+  EXPECT_EQ(thing->Release(), 0u);
+  EXPECT_EQ(VORLiveComponentCount(), before);
 }
 
 TEST_F(ObjectModel, ExtensionsReachEveryOtherInterfaceOfTheirComponent) {
