@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "VORAttributeKey.h"
@@ -93,7 +94,10 @@ void VORFeature::operator delete(void* p) noexcept {
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   if (!component) return nullptr;
-  return dynamic_cast<VORFeature*>(VORBaseUnknown::Identity(component));
+  // The class is final: its dynamic type is exactly VORFeature or not at
+  // all, which typeid tells faster than a dynamic_cast.
+  VORBaseUnknown* root = VORBaseUnknown::Identity(component);
+  return root && typeid(*root) == typeid(VORFeature) ? static_cast<VORFeature*>(root) : nullptr;
 }
 
 VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id)

@@ -81,14 +81,14 @@ long VORLiveComponentCount() {
 }
 
 VORBaseUnknown::VORBaseUnknown()
-    : _vorRefCount(1), _vorImplHeld(false), _vorImpl(nullptr), _vorTieLinks(nullptr) {
+    : _vorRefCount(1), _vorImplHeld(false), _vorKept(false), _vorImpl(nullptr), _vorTieLinks(nullptr) {
   CountLive(1);
 }
 
 // A copy is a new component: it has its own single reference and extends
 // nothing.
 VORBaseUnknown::VORBaseUnknown(const VORBaseUnknown&)
-    : _vorRefCount(1), _vorImplHeld(false), _vorImpl(nullptr), _vorTieLinks(nullptr) {
+    : _vorRefCount(1), _vorImplHeld(false), _vorKept(false), _vorImpl(nullptr), _vorTieLinks(nullptr) {
   CountLive(1);
 }
 
@@ -139,6 +139,13 @@ ULONG VORBaseUnknown::Release() {
   if (before == 1) {
     delete this;
     return 0;
+  }
+  if (before == 2 && _vorKept) {
+    // Only the reference of the component that keeps this adapter is
+    // left: go idle. This may destroy the component, and this adapter with
+    // it, so nothing is touched afterwards.
+    DropBindingReference();
+    return 1;
   }
   return before - 1;
 }

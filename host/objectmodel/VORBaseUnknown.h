@@ -76,6 +76,12 @@ class ExportedByVORHost VORBaseUnknown {
   void RetakeBindingReference();
   /// Runtime-private: whether a reference is held on the bound component.
   bool HoldsBindingReference() const { return _vorImplHeld; }
+  /// Runtime-private: marks an adapter that the component it extends keeps
+  /// (with one reference) to serve again once no one else uses it. When its
+  /// last other reference goes, it lets go of the component and goes idle.
+  void SetKeptByComponent(bool kept) { _vorKept = kept; }
+  /// Runtime-private: the references this component counts in the base.
+  ULONG CountReferences() const { return _vorRefCount.load(std::memory_order_acquire); }
 
  protected:
   /// Reference count shared by components that keep it in the base.
@@ -85,6 +91,7 @@ class ExportedByVORHost VORBaseUnknown {
   // Whether _vorImpl is held by a reference (it sits in the padding after
   // the count, so it costs no space).
   bool _vorImplHeld;
+  bool _vorKept;
   VORBaseUnknown* _vorImpl;
   void* _vorTieLinks;
 };

@@ -9,6 +9,7 @@
 
 #include "VORBaseUnknown.h"
 #include "VORLogs.h"
+#include "VORTie.h"
 
 VORGuard om_guard;
 
@@ -150,6 +151,15 @@ int CountDictionaryEntries(const IID& iid) {
 
 HRESULT QueryExtension(VORBaseUnknown* object, const VORMetaClass* lateType, const IID& iid,
                        void** out) {
+  // A tie, or an idle adapter, that the object keeps for `iid` is what the
+  // extension's creation function would give: finding it first skips the
+  // dictionary.
+  if (object->TieLinks()) {
+    if (VORBaseUnknown* kept = FindKeptExtension(object, iid)) {
+      *out = kept;
+      return S_OK;
+    }
+  }
   for (const VORMetaClass* m = lateType; m; m = m->GetBaseMetaObject()) {
     const VORExtensionRow* row = m->FindExtension(iid);
     if (!row) continue;

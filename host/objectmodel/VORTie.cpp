@@ -1,6 +1,8 @@
 // Ties and basic object adapters.
 #include "VORTie.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "VORBaseUnknown_var.h"
@@ -14,10 +16,13 @@ namespace {
 // TieLinks() heads a singly linked list of them.
 // Links are made and freed with every tie, so they come from the
 // components' small-object pool rather than the general allocator.
+// The same list holds the basic object adapters the component keeps
+// (adapterClass is then their class; it is null for a tie).
 struct TieLink {
   const IID* iid;
   VORBaseUnknown* tie;
   TieLink* next;
+  VORMetaClass* adapterClass;
 
   static void* operator new(std::size_t size) { return VORSmallObjectPool::Allocate(size); }
   static void operator delete(void* p, std::size_t size) noexcept {
@@ -52,9 +57,28 @@ VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClas
     VORSysLogError(text.c_str());
     return nullptr;
   }
+  // An idle adapter of this class that the object keeps serves again:
+  // adapters hold no state of their own, so it is as good as a new one.
+  if (classMeta) {
+    for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
+      if (link->adapterClass == classMeta && link->tie->CountReferences() == 1) {
+        link->tie->AddRef();
+        link->tie->RetakeBindingReference();
+        return link->tie;
+      }
+    }
+  }
   VORBaseUnknown* adapter = creator();
   if (!adapter) return nullptr;
   adapter->SetImpl(object);
+  if (classMeta) {
+    // Kept by the object, with a reference of its own, until the object
+    // goes.
+    object->TieLinks() = new TieLink{&iid, adapter, static_cast<TieLink*>(object->TieLinks()),
+                                     classMeta};
+    adapter->SetKeptByComponent(true);
+    adapter->AddRef();
+  }
   return adapter;
 }
 
@@ -75,7 +99,7 @@ VORMetaClass* Tie_InitMetaObject(const IID& iid, const char* interfaceName,
 VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid) {
   if (!object) return nullptr;
   for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
-    if (*link->iid == iid) {
+    if (!link->adapterClass && *link->iid == iid) {
       // Two references after this one: the object's and the caller's; the
       // tie was idle and holds the object again.
       if (link->tie->AddRef() == 2) link->tie->RetakeBindingReference();
@@ -101,7 +125,7 @@ void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** 
   *implementationSlot = impl;
   if (link && lastSlot) {
     TieLink* node = new TieLink{&tieMeta->GetClassId(), tie,
-                                static_cast<TieLink*>(object->TieLinks())};
+                                static_cast<TieLink*>(object->TieLinks()), nullptr};
     object->TieLinks() = node;
     *lastSlot = node;
     // The object's own reference on its linked tie: the tie is kept, and
@@ -166,20 +190,57 @@ void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass*, VORBaseUnknown** implement
 namespace kvr {
 namespace internal {
 
+VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
+  // Every query the object does not answer itself walks this list, so the
+  // identifiers are compared as two words, read once for `iid`.
+  std::uint64_t wanted[2];
+  std::memcpy(wanted, &iid, sizeof wanted);
+  for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
+    if (link->iid != &iid) {
+      std::uint64_t held[2];
+      std::memcpy(held, link->iid, sizeof held);
+      if (held[0] != wanted[0] || held[1] != wanted[1]) continue;
+    }
+    VORBaseUnknown* extension = link->tie;
+    if (!link->adapterClass) {
+      if (extension->AddRef() == 2) extension->RetakeBindingReference();
+      return extension;
+    }
+    if (extension->CountReferences() == 1) {
+      extension->AddRef();
+      extension->RetakeBindingReference();
+      return extension;
+    }
+  }
+  return nullptr;
+}
+
 void ReleaseLinkedTies(VORBaseUnknown* object) {
   while (TieLink* link = static_cast<TieLink*>(object->TieLinks())) {
-    VORBaseUnknown* tie = link->tie;
-    if (tie->HoldsBindingReference()) {
-      // A tie in use holds its object, so the object cannot be going
-      // unless it was destroyed with references outstanding. The tie is
-      // taken off the list and left alone.
-      VORSysLogError("VORBaseUnknown: component destroyed while one of its ties is in use");
+    VORBaseUnknown* extension = link->tie;
+    if (extension->HoldsBindingReference()) {
+      // An extension in use holds its object, so the object cannot be
+      // going unless it was destroyed with references outstanding. The
+      // extension is taken off the list and left alone.
+      VORSysLogError("VORBaseUnknown: component destroyed while one of its extensions is in use");
       object->TieLinks() = link->next;
+      if (link->adapterClass) {
+        extension->SetKeptByComponent(false);
+        delete link;
+      }
+      continue;
+    }
+    if (link->adapterClass) {
+      // An idle adapter: the object's reference is its last.
+      object->TieLinks() = link->next;
+      delete link;
+      extension->SetKeptByComponent(false);
+      extension->Release();
       continue;
     }
     // An idle tie holds only the object's reference: releasing it unlinks
     // it from the head of the list and deletes it.
-    tie->Release();
+    extension->Release();
   }
 }
 

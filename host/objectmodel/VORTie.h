@@ -13,7 +13,8 @@
 // feature holds one reference on it, and when every other reference is
 // gone the tie goes idle (it no longer holds the feature) until a query
 // finds it again. Queries of a tie-bound interface thus make each tie and
-// its implementation object once per feature.
+// its implementation object once per feature. Basic object adapters are
+// kept the same way, but one serves one holder at a time.
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,11 @@ typedef VORBaseUnknown* (*VORImplementationCreator)();
 typedef std::atomic<ULONG> VORTieRefCount;
 
 /// Creates `creator()`, binds it to `object` and returns it as the
-/// interface `iid` with one reference, or null when it cannot.
+/// interface `iid` with one reference, or null when it cannot. With a class
+/// meta class, `object` keeps the adapter (one reference) and hands it out
+/// again, in place of a new one, when no one else holds it: each holder
+/// has an adapter of its own, and adapters are made once per object and
+/// per holder at a time. Such an adapter counts its references in the base.
 ExportedByVORHost VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown* second,
                                               VORMetaClass* classMeta, const IID& iid,
                                               VORImplementationCreator creator);
@@ -71,7 +76,11 @@ ExportedByVORHost void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
 
 namespace kvr {
 namespace internal {
-/// Releases the ties linked on `object`, which is being destroyed.
+/// The tie of `iid` linked on `object`, or an idle adapter of `iid` that
+/// `object` keeps, with one more reference; null when there is none.
+ExportedByVORHost VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid);
+/// Releases the ties and adapters kept on `object`, which is being
+/// destroyed.
 ExportedByVORHost void ReleaseLinkedTies(VORBaseUnknown* object);
 }  // namespace internal
 }  // namespace kvr
