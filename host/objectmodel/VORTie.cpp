@@ -1,8 +1,6 @@
 // Ties and basic object adapters.
 #include "VORTie.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "VORBaseUnknown_var.h"
@@ -190,28 +188,35 @@ void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass*, VORBaseUnknown** implement
 namespace kvr {
 namespace internal {
 
-VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
-  // Every query the object does not answer itself walks this list, so the
-  // identifiers are compared as two words, read once for `iid`.
-  std::uint64_t wanted[2];
-  std::memcpy(wanted, &iid, sizeof wanted);
-  for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
-    if (link->iid != &iid) {
-      std::uint64_t held[2];
-      std::memcpy(held, link->iid, sizeof held);
-      if (held[0] != wanted[0] || held[1] != wanted[1]) continue;
-    }
-    VORBaseUnknown* extension = link->tie;
-    if (!link->adapterClass) {
-      if (extension->AddRef() == 2) extension->RetakeBindingReference();
-      return extension;
-    }
-    if (extension->CountReferences() == 1) {
-      extension->AddRef();
-      extension->RetakeBindingReference();
-      return extension;
-    }
+namespace {
+
+// Takes the kept extension of `link` for a caller: a tie always, an adapter
+// when it is idle.
+VORBaseUnknown* TakeKept(TieLink* link) {
+  VORBaseUnknown* extension = link->tie;
+  if (!link->adapterClass) {
+    if (extension->AddRef() == 2) extension->RetakeBindingReference();
+    return extension;
   }
+  if (extension->CountReferences() != 1) return nullptr;
+  extension->AddRef();
+  extension->RetakeBindingReference();
+  return extension;
+}
+
+}  // namespace
+
+VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
+  TieLink* first = static_cast<TieLink*>(object->TieLinks());
+  // Every query the object does not answer itself walks this list. Callers
+  // pass the exported identifier the list was made with, so the addresses
+  // are compared first; the values only when that finds nothing.
+  for (TieLink* link = first; link; link = link->next)
+    if (link->iid == &iid)
+      if (VORBaseUnknown* extension = TakeKept(link)) return extension;
+  for (TieLink* link = first; link; link = link->next)
+    if (link->iid != &iid && *link->iid == iid)
+      if (VORBaseUnknown* extension = TakeKept(link)) return extension;
   return nullptr;
 }
 
