@@ -122,10 +122,11 @@ struct SinesCosines {
 // k >= 1). So is y, the difference of that and k·P2, while |y| < 2^-13, as
 // both terms are multiples of 2^-66 there; otherwise its rounding error is
 // recovered exactly, since then the first term is the larger. yl holds
-// that error less k·P3, so that the error of y + yl is that of the sum
-// P1 + P2 + P3 times k, below 5e-37: even the zeros of cos x near π/2 and
-// 3π/2 and of sin x near π and 2π, where y is as small as 6e-17, keep
-// their relative accuracy.
+// that error less k·P3. y + yl is then within 1e-36 of x - k·π/2 where
+// |y| < 2^-13 (k times the error of P1 + P2 + P3, and the rounding of
+// k·P3) and within 2^-104·|y| elsewhere: even the zeros of cos x near π/2
+// and 3π/2 and of sin x near π and 2π, where |y| is as small as 6.1e-17,
+// keep their relative accuracy.
 inline SinesCosines SinCos(Pair x) {
   const Pair shifted = x * kTwoByPi + kRoundToWhole;
   const Pair k = shifted - kRoundToWhole;
