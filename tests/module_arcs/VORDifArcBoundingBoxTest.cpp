@@ -1,10 +1,14 @@
-// The tight box of an arc in its local frame: known boxes, and a property
+// The tight box of an arc in its local frame: known boxes, a property
 // check over many seeded random arcs that the box holds the arc and that
-// the arc reaches each of its sides.
+// the arc reaches each of its sides, end points against exact cosines and
+// sines, and angles that are NaN, infinite or huge.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ArcBoxCases.h"
 #include "PelmorphTestSupport.h"
@@ -147,6 +151,174 @@ TEST(ArcBoundingBox, WholeTurnsComeOffExactlyAsFmodTakesThem) {
     for (int k = 0; k < 4; ++k) {
       ASSERT_EQ(std::memcmp(&a[k], &b[k], sizeof a[k]), 0) << "corner " << k + 1;
     }
+  }
+}
+
+// The box the routine must give, with the end points in long double: the
+// same reading of the angles (fmod, exchange, turn added, tolerance), the
+// same sides and the same tie rule, but cosines and sines exact to far
+// below a unit in the last place of a double.
+struct ExactBox {
+  long double xmin, xmax, ymin, ymax;
+};
+
+ExactBox ReferenceBox(double start, double end, double rx, double ry) {
+  double s = std::fmod(start, VOR2PI);
+  double e = std::fmod(end, VOR2PI);
+  if (s >= 0 && e < 0) std::swap(s, e);
+  if (s < 0) s += VOR2PI;
+  if (e < 0) e += VOR2PI;
+  ExactBox box{-rx, rx, -ry, ry};
+  if (std::fabs(s - e) < VORDibTolerances(1.0).GetTolerance(DibToleranceAngle)) return box;
+  const long double sx = rx * std::cos(static_cast<long double>(s));
+  const long double sy = ry * std::sin(static_cast<long double>(s));
+  const long double ex = rx * std::cos(static_cast<long double>(e));
+  const long double ey = ry * std::sin(static_cast<long double>(e));
+  auto smaller = [](long double ev, long double sv) { return ev < sv ? ev : sv; };
+  auto larger = [](long double ev, long double sv) { return ev > sv ? ev : sv; };
+  if (e > s) {
+    box = {smaller(ex, sx), larger(ex, sx), smaller(ey, sy), larger(ey, sy)};
+    if (s < VORPIBY2 && VORPIBY2 < e) box.ymax = ry;
+    if (s < VORPI && VORPI < e) box.xmin = -rx;
+    if (s < VOR3PIBY2 && VOR3PIBY2 < e) box.ymin = -ry;
+  } else {
+    if (e < VORPIBY2 && VORPIBY2 < s) box.ymax = larger(ey, sy);
+    if (e < VORPI && VORPI < s) box.xmin = smaller(ex, sx);
+    if (e < VOR3PIBY2 && VOR3PIBY2 < s) box.ymin = smaller(ey, sy);
+  }
+  return box;
+}
+
+// A side within two units in the last place of the exact one (relative:
+// near a zero of the cosine or the sine the allowance shrinks with the
+// value); a zero side exactly, with the sign of the exact one.
+::testing::AssertionResult CloseToExact(const char* side, double got, long double exact) {
+  const double nearest = static_cast<double>(exact);
+  const long double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
+  const bool close = nearest == 0 ? got == 0 && std::signbit(got) == std::signbit(nearest)
+                                  : std::fabs(got - exact) <= 2 * ulp;
+  if (close) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << std::hexfloat << side << " " << got << ", exact " << static_cast<double>(exact)
+         << std::defaultfloat << " (" << static_cast<double>((got - exact) / ulp) << " ulps)";
+}
+
+// The end points' cosines and sines, through the box, against the exact
+// ones: angles on a dense grid over the turn and, ulp by ulp, around the
+// places where an evaluation of them changes course: the quadrant angles
+// 0, π/2, π, 3π/2 and 2π (where one of the two is near zero and only an
+// accurate reduction keeps its relative accuracy), the odd multiples of
+// π/4 (where the reduction switches quadrant), and the signed zeros from
+// -0 and exact negative turns. Each angle starts and ends arcs to angles a
+// quarter of a radian away either way, both ways round, so that each of
+// its coordinates is a side of some box.
+TEST(ArcBoundingBox, EndPointsAreTheExactCosinesAndSines) {
+  LiveComponentsScope live;
+  std::vector<double> angles = {-0.0, -VOR2PI, -2 * VOR2PI, 0x1p-1074, -0x1p-1074};
+  const int grid = 20000;
+  for (int i = 0; i <= grid; ++i) angles.push_back(VOR2PI * i / grid);
+  std::vector<double> centres = {0.0, VORPIBY2, VORPI, VOR3PIBY2, VOR2PI};
+  for (int k = 1; k < 8; k += 2) centres.push_back(k * VORPI / 4);
+  for (double centre : centres) {
+    double up = centre, down = centre;
+    angles.push_back(centre);
+    for (int step = 0; step < 6; ++step) {
+      up = std::nextafter(up, INFINITY);
+      down = std::nextafter(down, -INFINITY);
+      angles.push_back(up);
+      angles.push_back(down);
+    }
+  }
+  struct Radii {
+    const char* label;
+    double rx, ry;
+  };
+  for (const Radii& radii : {Radii{"unit circle", 1.0, 1.0}, Radii{"ellipse", 3.0, 0.7}}) {
+    SCOPED_TRACE(radii.label);
+    for (double angle : angles) {
+      for (double other : {angle + 0.25, angle - 0.25}) {
+        for (const auto& arc : {std::make_pair(angle, other), std::make_pair(other, angle)}) {
+          const LocalBox box = ComputeBox(arc.first, arc.second, radii.rx, radii.ry);
+          const ExactBox exact = ReferenceBox(arc.first, arc.second, radii.rx, radii.ry);
+          auto arcText = [&] {
+            return ::testing::Message()
+                   << std::hexfloat << "start " << arc.first << ", end " << arc.second;
+          };
+          EXPECT_TRUE(CloseToExact("xmin", box.xmin, exact.xmin)) << arcText();
+          EXPECT_TRUE(CloseToExact("xmax", box.xmax, exact.xmax)) << arcText();
+          EXPECT_TRUE(CloseToExact("ymin", box.ymin, exact.ymin)) << arcText();
+          EXPECT_TRUE(CloseToExact("ymax", box.ymax, exact.ymax)) << arcText();
+          if (HasFailure()) return;  // one arc's report is enough
+        }
+      }
+    }
+  }
+}
+
+// Angles that are no number, infinite, or far beyond the turns the fast
+// reduction handles: NaN (also as the result of fmod of an infinity) gives
+// the full box; huge finite angles give, bit for bit, the box of their
+// fmod remainders, which are finite and within one turn.
+TEST(ArcBoundingBox, NaNInfiniteAndHugeAngles) {
+  LiveComponentsScope live;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  struct Row {
+    const char* label;
+    double start, end;
+    bool fullBox;
+  };
+  const Row rows[] = {
+      {"NaN end", 1.0, nan, true},
+      {"NaN start and end", nan, -nan, true},
+      {"infinite start", inf, 1.0, true},
+      {"negative infinite end", 1.0, -inf, true},
+      {"largest double to 1", huge, 1.0, false},
+      {"1 to minus the largest double", 1.0, -huge, false},
+      {"1e300 to -1e300", 1e300, -1e300, false},
+      {"2^60 to 3", 0x1p60, 3.0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const LocalBox box = ComputeBox(row.start, row.end, 2.0, 1.0);
+    if (row.fullBox) {
+      EXPECT_EQ(box.xmin, -2.0);
+      EXPECT_EQ(box.xmax, 2.0);
+      EXPECT_EQ(box.ymin, -1.0);
+      EXPECT_EQ(box.ymax, 1.0);
+      continue;
+    }
+    const LocalBox reduced =
+        ComputeBox(std::fmod(row.start, VOR2PI), std::fmod(row.end, VOR2PI), 2.0, 1.0);
+    EXPECT_TRUE(std::isfinite(box.xmin) && std::isfinite(box.xmax) && std::isfinite(box.ymin) &&
+                std::isfinite(box.ymax));
+    EXPECT_EQ(std::memcmp(&box, &reduced, sizeof box), 0);
+  }
+}
+
+// Where an end point's coordinate equals the start point's, the start
+// point's is the side. With a zero radius the two are zeros whose signs
+// follow the cosine or the sine, so the side shows which one was taken.
+TEST(ArcBoundingBox, OnATieTheStartPointsCoordinateIsTheSide) {
+  LiveComponentsScope live;
+  struct Row {
+    const char* label;
+    double start, end, rx, ry;
+    double LocalBox::*side;
+    bool negativeZero;  // the start point's coordinate
+  };
+  const Row rows[] = {
+      {"xmax, arc not across 0", 2.0, 5.0, 0.0, 1.0, &LocalBox::xmax, true},
+      {"xmin, arc across 0", 5.0, 2.0, 0.0, 1.0, &LocalBox::xmin, false},
+      {"ymin, arc not across 0", 1.0, 4.0, 1.0, 0.0, &LocalBox::ymin, false},
+      {"ymax, arc across 0", 4.0, 1.0, 1.0, 0.0, &LocalBox::ymax, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const LocalBox box = ComputeBox(row.start, row.end, row.rx, row.ry);
+    EXPECT_EQ(box.*row.side, 0.0);
+    EXPECT_EQ(std::signbit(box.*row.side), row.negativeZero);
   }
 }
 
