@@ -44,6 +44,36 @@ inline unsigned HashName(const char* name, std::size_t length) {
   return static_cast<unsigned>(h >> 32) ^ static_cast<unsigned>(h);
 }
 
+// Whether the `length` characters at `a` and `b` are the same, both known
+// to hold that many: compared a word at a time, the last word overlapping
+// the one before it, so that a name of up to sixteen characters takes two
+// comparisons and no call.
+inline bool SameCharacters(const char* a, const char* b, std::size_t length) {
+  if (length >= 8) {
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::uint64_t x, y;
+    std::memcpy(&x, a + length - 8, 8);
+    std::memcpy(&y, b + length - 8, 8);
+    return x == y;
+  }
+  if (length >= 4) {
+    std::uint32_t x1, y1, x2, y2;
+    std::memcpy(&x1, a, 4);
+    std::memcpy(&y1, b, 4);
+    std::memcpy(&x2, a + length - 4, 4);
+    std::memcpy(&y2, b + length - 4, 4);
+    return x1 == y1 && x2 == y2;
+  }
+  for (std::size_t i = 0; i < length; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 struct Catalog {
   std::mutex mutex;
   std::vector<std::unique_ptr<VORFeatureType>> types;
@@ -65,8 +95,12 @@ int VORFeatureType::AttributeIndex(const char* name) const { return FindAttribut
 
 int VORFeatureType::ParameterIndex(const char* name) const {
   if (!name) return -1;
-  for (std::size_t i = 0; i < _parameters.size(); ++i)
-    if (_parameters[i].name == name) return static_cast<int>(i);
+  const std::size_t length = std::strlen(name);
+  for (std::size_t i = 0; i < _parameters.size(); ++i) {
+    const std::string& candidate = _parameters[i].name;
+    if (candidate.size() == length && SameCharacters(candidate.data(), name, length))
+      return static_cast<int>(i);
+  }
   return -1;
 }
 
@@ -80,7 +114,7 @@ int VORFeatureType::FindAttribute(const char* name) const {
     if (index < 0) return -1;
     if (_hashCodes[i] != h) continue;
     const std::string& candidate = _attributes[static_cast<std::size_t>(index)].name;
-    if (candidate.size() == length && std::memcmp(candidate.data(), name, length) == 0)
+    if (candidate.size() == length && SameCharacters(candidate.data(), name, length))
       return index;
   }
 }

@@ -2,6 +2,9 @@
 // types, and derived types that take their base's extensions.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
 #include "VORDictionary.h"
@@ -182,6 +185,49 @@ TEST(VORFeatureCatalogTest, DerivedTypeTakesBaseAttributesTraitsAndExtensions) {
   // The base's key is foreign to the derived type.
   EXPECT_EQ(AccessOf(derived)->WriteRealAttribute(t.base->Key(0), 1.0, 1), E_INVALIDARG);
   EXPECT_EQ(WriteReal(derived, "size", 1.0), S_OK);
+}
+
+TEST(VORFeatureCatalogTest, NamesAreFoundExactlyWhateverTheirLength) {
+  // Names of each length the lookup compares differently (under four
+  // characters, four to seven, eight, nine to sixteen, longer), and near
+  // misses of each: one character changed at the start, the middle and the
+  // end, one character less and one more.
+  static const char* const kNames[] = {"a",        "ab",       "abc",       "abcd",
+                                       "abcdefg",  "abcdefgh", "abcdefghi", "abcdefghijklmnop",
+                                       "abcdefghijklmnopqrstu"};
+  std::vector<VORAttributeDeclaration> attributes;
+  std::vector<VORParameterDeclaration> parameters;
+  for (const char* name : kNames) {
+    attributes.push_back({std::string("n") + name, VORAttrKind::Real, 1, false});
+    parameters.push_back({std::string("p") + name, 0.0});
+  }
+  static const VORFeatureType* type = VORFeatureCatalog::Declare(
+      "TestCatalogNames", nullptr, 0, attributes, parameters);
+  ASSERT_NE(type, nullptr);
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    for (const bool parameter : {false, true}) {
+      const std::string name = parameter ? parameters[i].name : attributes[i].name;
+      SCOPED_TRACE(name);
+      auto find = [&](const std::string& n) {
+        return parameter ? type->ParameterIndex(n.c_str()) : type->AttributeIndex(n.c_str());
+      };
+      // The names are prefixes of one another: one character less may be
+      // the name before.
+      auto declared = [&](const std::string& n) {
+        for (std::size_t j = 0; j < attributes.size(); ++j)
+          if ((parameter ? parameters[j].name : attributes[j].name) == n) return static_cast<int>(j);
+        return -1;
+      };
+      EXPECT_EQ(find(name), static_cast<int>(i));
+      for (std::size_t at : {std::size_t{0}, name.size() / 2, name.size() - 1}) {
+        std::string changed = name;
+        changed[at] = '#';
+        EXPECT_EQ(find(changed), -1) << changed;
+      }
+      EXPECT_EQ(find(name.substr(0, name.size() - 1)), declared(name.substr(0, name.size() - 1)));
+      EXPECT_EQ(find(name + "#"), -1);
+    }
+  }
 }
 
 TEST(VORFeatureCatalogTest, DeclareRefusesTakenNamesAndUnknownBases) {
