@@ -130,6 +130,9 @@ HRESULT VORBaseUnknown::QueryInterface(const IID& iid, void** out) {
 ULONG VORBaseUnknown::AddRef() { return _vorRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 ULONG VORBaseUnknown::Release() {
+  // Read while this caller's reference keeps the object: once the count is
+  // down, another thread may destroy it.
+  const bool kept = _vorKept;
   ULONG before = _vorRefCount.fetch_sub(1, std::memory_order_acq_rel);
   if (before == 0) {
     _vorRefCount.store(0, std::memory_order_relaxed);
@@ -140,7 +143,7 @@ ULONG VORBaseUnknown::Release() {
     delete this;
     return 0;
   }
-  if (before == 2 && _vorKept) {
+  if (before == 2 && kept) {
     // Only the reference of the component that keeps this adapter is
     // left: go idle. This may destroy the component, and this adapter with
     // it, so nothing is touched afterwards.

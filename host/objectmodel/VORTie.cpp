@@ -150,13 +150,14 @@ ULONG Tie_AddRef(VORBaseUnknown*, VORTieRefCount* refSlot) {
 }
 
 ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot, void** lastSlot) {
+  // Read while this caller's reference keeps the tie.
+  const bool linked = lastSlot && *lastSlot;
   ULONG before = refSlot->fetch_sub(1, std::memory_order_acq_rel);
   if (before == 0) {
     refSlot->store(0, std::memory_order_relaxed);
     VORSysLogError("Tie_Release: release of a tie that holds no reference");
     return 1;  // not deleted again
   }
-  const bool linked = lastSlot && *lastSlot;
   if (linked && before == 2) {
     // Only the object's own reference is left: the tie goes idle and lets
     // go of the object, so that the two do not keep each other. This may
