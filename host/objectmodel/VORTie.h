@@ -14,10 +14,9 @@
 // gone the tie goes idle (it no longer holds the feature) until a query
 // finds it again. Queries of a tie-bound interface thus make each tie and
 // its implementation object once per feature. Basic object adapters are
-// kept the same way, but one serves one holder at a time. The list of what
-// a component keeps is not locked: one component's extensions are asked
-// for from one thread at a time (references may be taken and released
-// from any thread).
+// kept the same way, but one serves one holder at a time. What a component
+// keeps is not locked: a component's extensions are asked for, and their
+// last references released, by one thread at a time.
 #pragma once
 
 #include <atomic>
