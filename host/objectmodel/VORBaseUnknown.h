@@ -76,6 +76,9 @@ class ExportedByVORHost VORBaseUnknown {
   void RetakeBindingReference();
   /// Runtime-private: whether a reference is held on the bound component.
   bool HoldsBindingReference() const { return _vorImplHeld; }
+  /// Runtime-private: the bound component, or null (GetImpl without its
+  /// virtual call and without answering this object for none).
+  VORBaseUnknown* BoundComponent() const { return _vorImpl; }
   /// Runtime-private: marks an adapter that the component it extends keeps
   /// (with one reference) to serve again once no one else uses it. When its
   /// last other reference goes, it lets go of the component and goes idle.

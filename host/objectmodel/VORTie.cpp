@@ -98,9 +98,7 @@ VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid
   if (!object) return nullptr;
   for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
     if (!link->adapterClass && *link->iid == iid) {
-      // Two references after this one: the object's and the caller's; the
-      // tie was idle and holds the object again.
-      if (link->tie->AddRef() == 2) link->tie->RetakeBindingReference();
+      link->tie->AddRef();
       return link->tie;
     }
   }
@@ -115,20 +113,25 @@ void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** 
     return;
   }
   if (classSlot && !*classSlot) *classSlot = tieMeta;
-  tie->SetImpl(object);
-  // The implementation object lives exactly as long as its tie, which holds
-  // the object for both of them.
+  const bool linked = link && lastSlot;
+  // A linked tie lives as long as its object, and its references are the
+  // object's: it is bound without a reference of its own, so that the two
+  // do not keep each other.
+  if (linked)
+    tie->BindWithoutReference(object);
+  else
+    tie->SetImpl(object);
+  // The implementation object lives exactly as long as its tie, which
+  // reaches the object for both of them.
   VORBaseUnknown* impl = creator();
   if (impl) impl->BindWithoutReference(object);
   *implementationSlot = impl;
-  if (link && lastSlot) {
+  if (linked) {
     TieLink* node = new TieLink{&tieMeta->GetClassId(), tie,
                                 static_cast<TieLink*>(object->TieLinks()), nullptr};
     object->TieLinks() = node;
     *lastSlot = node;
-    // The object's own reference on its linked tie: the tie is kept, and
-    // found again by Tie_Link, until the object goes.
-    tie->AddRef();
+    object->AddRef();  // the creator's reference on the new tie
   }
 }
 
@@ -145,11 +148,29 @@ HRESULT Tie_Query(VORBaseUnknown* tie, VORMetaClass* tieMeta, const IID& iid, vo
   return object->QueryInterface(iid, out);
 }
 
-ULONG Tie_AddRef(VORBaseUnknown*, VORTieRefCount* refSlot) {
+namespace {
+
+// The object whose references a linked tie counts, or null for a tie that
+// counts its own.
+inline VORBaseUnknown* CountingObject(const VORBaseUnknown* tie) {
+  VORBaseUnknown* object = tie->BoundComponent();
+  return object && !tie->HoldsBindingReference() ? object : nullptr;
+}
+
+}  // namespace
+
+ULONG Tie_AddRef(VORBaseUnknown* tie, VORTieRefCount* refSlot) {
+  if (VORBaseUnknown* object = CountingObject(tie)) return object->AddRef();
   return refSlot->fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot, void** lastSlot) {
+  if (VORBaseUnknown* object = CountingObject(tie)) {
+    // The object's last release takes the tie with it, so the tie must not
+    // delete itself again.
+    ULONG left = object->Release();
+    return left != 0 ? left : 1;
+  }
   // Read while this caller's reference keeps the tie.
   const bool linked = lastSlot && *lastSlot;
   ULONG before = refSlot->fetch_sub(1, std::memory_order_acq_rel);
@@ -157,14 +178,6 @@ ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot, void** lastSlot)
     refSlot->store(0, std::memory_order_relaxed);
     VORSysLogError("Tie_Release: release of a tie that holds no reference");
     return 1;  // not deleted again
-  }
-  if (linked && before == 2) {
-    // Only the object's own reference is left: the tie goes idle and lets
-    // go of the object, so that the two do not keep each other. This may
-    // destroy the object, and with it the tie: nothing touches the tie
-    // after this call.
-    tie->DropBindingReference();
-    return 1;
   }
   if (before == 1 && linked) {
     Unlink(tie->GetImpl(0), static_cast<TieLink*>(*lastSlot));
@@ -196,7 +209,7 @@ namespace {
 VORBaseUnknown* TakeKept(TieLink* link) {
   VORBaseUnknown* extension = link->tie;
   if (!link->adapterClass) {
-    if (extension->AddRef() == 2) extension->RetakeBindingReference();
+    extension->AddRef();
     return extension;
   }
   if (extension->CountReferences() != 1) return nullptr;
@@ -224,28 +237,22 @@ VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
 void ReleaseLinkedTies(VORBaseUnknown* object) {
   while (TieLink* link = static_cast<TieLink*>(object->TieLinks())) {
     VORBaseUnknown* extension = link->tie;
+    if (!link->adapterClass) {
+      // A linked tie goes with its object; its destructor unlinks it.
+      delete extension;
+      continue;
+    }
+    object->TieLinks() = link->next;
+    delete link;
+    extension->SetKeptByComponent(false);
     if (extension->HoldsBindingReference()) {
-      // An extension in use holds its object, so the object cannot be
-      // going unless it was destroyed with references outstanding. The
-      // extension is taken off the list and left alone.
-      VORSysLogError("VORBaseUnknown: component destroyed while one of its extensions is in use");
-      object->TieLinks() = link->next;
-      if (link->adapterClass) {
-        extension->SetKeptByComponent(false);
-        delete link;
-      }
+      // An adapter in use holds its object, so the object cannot be going
+      // unless it was destroyed with references outstanding. The adapter
+      // is left alone.
+      VORSysLogError("VORBaseUnknown: component destroyed while one of its adapters is in use");
       continue;
     }
-    if (link->adapterClass) {
-      // An idle adapter: the object's reference is its last.
-      object->TieLinks() = link->next;
-      delete link;
-      extension->SetKeptByComponent(false);
-      extension->Release();
-      continue;
-    }
-    // An idle tie holds only the object's reference: releasing it unlinks
-    // it from the head of the list and deletes it.
+    // An idle adapter: the object's reference is its last.
     extension->Release();
   }
 }

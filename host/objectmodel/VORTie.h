@@ -9,11 +9,11 @@
 // the runtime: its implementation, its reference count and a last slot
 // (its link on the feature).
 //
-// A linked tie is kept by its feature for the feature's whole life: the
-// feature holds one reference on it, and when every other reference is
-// gone the tie goes idle (it no longer holds the feature) until a query
-// finds it again. Queries of a tie-bound interface thus make each tie and
-// its implementation object once per feature. Basic object adapters are
+// A linked tie is kept by its feature for the feature's whole life, and
+// its references are the feature's: taking or releasing one counts on the
+// feature, and the feature's end destroys its ties. Queries of a tie-bound
+// interface thus make each tie and its implementation object once per
+// feature. Basic object adapters are
 // kept the same way, but one serves one holder at a time. What a component
 // keeps is not locked: a component's extensions are asked for, and their
 // last references released, by one thread at a time.
@@ -54,8 +54,9 @@ ExportedByVORHost VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknow
 /// Sets up a newly constructed tie: creates its implementation with
 /// `creator`, binds tie and implementation to `object` (the tie holds the
 /// object; the implementation lives as long as the tie), and, when `link`
-/// is non-zero, links the tie to `object` for Tie_Link; `object` then holds
-/// a reference on the tie until it is destroyed.
+/// is non-zero, links the tie to `object` for Tie_Link; the tie's
+/// references are then `object`'s (the new tie's first one included), and
+/// it is destroyed with `object`.
 ExportedByVORHost void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
                                      VORBaseUnknown** implementationSlot, int link,
                                      VORBaseUnknown* object, const IID& implementationId,
@@ -67,9 +68,9 @@ ExportedByVORHost HRESULT Tie_Query(VORBaseUnknown* tie, VORMetaClass* tieMeta, 
                                     void** out);
 ExportedByVORHost ULONG Tie_AddRef(VORBaseUnknown* tie, VORTieRefCount* refSlot);
 /// Returns the references left; 0 means the tie is no longer used and has
-/// been unlinked: its owner deletes it. A linked tie left with only its
-/// object's reference goes idle and reports 1; the tie may be gone when
-/// this returns (its object, and the object's ties, were released).
+/// been unlinked: its owner deletes it. A linked tie reports its object's
+/// references, and 1 when that was the object's last: the tie went with its
+/// object and is gone when this returns.
 ExportedByVORHost ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot,
                                     void** lastSlot);
 /// Releases what Tie_Construct set up (the implementation object).
