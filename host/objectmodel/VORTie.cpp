@@ -98,7 +98,7 @@ VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid
   if (!object) return nullptr;
   for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
     if (!link->adapterClass && *link->iid == iid) {
-      link->tie->AddRef();
+      object->AddRef();  // a linked tie's reference is its object's
       return link->tie;
     }
   }
@@ -209,7 +209,8 @@ namespace {
 VORBaseUnknown* TakeKept(TieLink* link) {
   VORBaseUnknown* extension = link->tie;
   if (!link->adapterClass) {
-    extension->AddRef();
+    // A linked tie's reference is its object's: taken there directly.
+    extension->BoundComponent()->AddRef();
     return extension;
   }
   if (extension->CountReferences() != 1) return nullptr;
