@@ -152,7 +152,7 @@ TEST_F(ObjectModel, TieIsFoundAgainAndForwardsByName) {
   thing->Release();
 }
 
-TEST_F(ObjectModel, AnIdleTieDoesNotKeepItsComponentAndGoesWithIt) {
+TEST_F(ObjectModel, ALinkedTieCountsOnItsComponentAndGoesWithIt) {
   LiveComponentsScope live;
   const long before = VORLiveComponentCount();
   Thing* thing = new Thing;
@@ -161,20 +161,50 @@ TEST_F(ObjectModel, AnIdleTieDoesNotKeepItsComponentAndGoesWithIt) {
   VORBaseUnknown* tie = static_cast<VORBaseUnknown*>(out);
   EXPECT_EQ(thing->AddRef(), 3u) << "the creator's, the tie's and this one";
   thing->Release();
-  EXPECT_EQ(tie->Release(), 1u) << "the component keeps its tie";
-  EXPECT_EQ(thing->AddRef(), 2u) << "the idle tie holds no reference on its component";
-  thing->Release();
+  EXPECT_EQ(tie->AddRef(), 3u) << "a reference on the tie is one on its component";
+  tie->Release();
+  EXPECT_EQ(tie->Release(), 1u) << "the creator's is left";
   EXPECT_EQ(VORLiveComponentCount(), before + 3) << "the component, the tie, its implementation";
 
-  // Found again, the tie holds its component again.
+  // Found again while nobody holds it.
   ASSERT_EQ(thing->QueryInterface(IID_ITestCounter, &out), S_OK);
   EXPECT_EQ(out, tie);
-  EXPECT_EQ(thing->AddRef(), 3u);
-  thing->Release();
-  tie->Release();
+  // Held only through its tie, the component stays.
+  EXPECT_EQ(thing->Release(), 1u);
+  EXPECT_EQ(VORLiveComponentCount(), before + 3);
+  // The last reference, through the tie, takes the component, the tie and
+  // its implementation (the scope checks the count; the sanitizers check
+  // the memory).
+  EXPECT_NE(tie->Release(), 0u) << "a tie that went with its component does not delete itself";
+  EXPECT_EQ(VORLiveComponentCount(), before);
+}
 
-  // The component's last release takes the idle tie and its implementation
-  // with it (the scope checks the count; the sanitizers check the memory).
+TEST_F(ObjectModel, AnAdapterServesOneHolderAtATimeAndIsMadeAgainOnlyWhenInUse) {
+  LiveComponentsScope live;
+  const long before = VORLiveComponentCount();
+  Thing* thing = new Thing;
+  void* out = nullptr;
+  ASSERT_EQ(thing->QueryInterface(IID_ITestNamed, &out), S_OK);
+  VORBaseUnknown* first = static_cast<VORBaseUnknown*>(out);
+  ASSERT_EQ(thing->QueryInterface(IID_ITestNamed, &out), S_OK);
+  VORBaseUnknown* second = static_cast<VORBaseUnknown*>(out);
+  EXPECT_NE(first, second) << "an adapter in use serves nobody else";
+  EXPECT_EQ(thing->AddRef(), 4u) << "the creator's, one per adapter in use, and this one";
+  thing->Release();
+
+  EXPECT_EQ(first->Release(), 1u) << "the component keeps the adapter";
+  EXPECT_EQ(thing->AddRef(), 3u) << "the idle adapter holds no reference on its component";
+  thing->Release();
+  ASSERT_EQ(thing->QueryInterface(IID_ITestNamed, &out), S_OK);
+  EXPECT_EQ(out, first) << "the idle adapter serves again";
+  EXPECT_STREQ(static_cast<ITestNamed*>(out)->Name(), "named");
+  EXPECT_EQ(thing->AddRef(), 4u) << "and holds its component again";
+  thing->Release();
+  first->Release();
+  second->Release();
+  EXPECT_EQ(VORLiveComponentCount(), before + 3) << "the component and its two adapters";
+
+  // The component's last release takes its idle adapters with it.
   EXPECT_EQ(thing->Release(), 0u);
   EXPECT_EQ(VORLiveComponentCount(), before);
 }
