@@ -97,12 +97,7 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
 }
 
 VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id)
-    : _specObject(this),
-      _attrAccess(this),
-      _recorder(this),
-      _type(type),
-      _container(container),
-      _id(id ? id : "") {
+    : _type(type), _container(container), _id(id ? id : "") {
   const std::vector<VORAttributeDeclaration>& attributes = type->Attributes();
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     const VORAttributeSlot& s = type->Slot(static_cast<int>(i));
@@ -697,14 +692,14 @@ void VORFeature::RestoreParameterSnapshot(int index, const VORAttributeSnapshot&
 // --- facets ---------------------------------------------------------------
 
 VORISpecObject* VORFeature::SpecObjectFacet::GetParentFeature() {
-  if (!_owner->_parent) return nullptr;
-  VORISpecObject* parent = _owner->_parent->AsSpecObject();
+  VORFeature* parent = TheOwner()->_parent;
+  if (!parent) return nullptr;
   parent->AddRef();
-  return parent;
+  return parent->AsSpecObject();
 }
 
 VORIContainer* VORFeature::SpecObjectFacet::GetContainer() {
-  VORFeatureDocument* container = _owner->_container;
+  VORFeatureDocument* container = TheOwner()->_container;
   if (!container) return nullptr;
   container->AddRef();
   return container;
@@ -712,15 +707,17 @@ VORIContainer* VORFeature::SpecObjectFacet::GetContainer() {
 
 HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
   if (!id || !*id) return E_INVALIDARG;
-  if (_owner->_container) return _owner->_container->RenameFeature(_owner, id);
-  _owner->_id = id;
+  VORFeature* feature = TheOwner();
+  if (feature->_container) return feature->_container->RenameFeature(feature, id);
+  feature->_id = id;
   return S_OK;
 }
 
 HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
   // The feature is nearly always the recorder's own; only another one needs
   // the cast.
-  VORFeature* target = feature == _owner ? _owner : From(feature);
+  VORFeature* own = TheOwner();
+  VORFeature* target = feature == own ? own : From(feature);
   if (!target) return E_INVALIDARG;
   target->AddModification();
   if (target->_container) target->_container->CloseStep();
