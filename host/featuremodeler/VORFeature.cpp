@@ -4,6 +4,7 @@
 #include "VORFeature.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -16,10 +17,6 @@
 #include "VORSymbolInterfaces.h"
 
 namespace {
-
-// The block in front of a feature keeps its allocation size, since a
-// feature is followed by a value block whose size its type decides.
-constexpr std::size_t kHeader = 16;
 
 struct RealValue {
   double value;
@@ -76,19 +73,26 @@ class VORFeature::ChangeScope {
   std::optional<VORAttributeSnapshot> _before;  // made only while journaling
 };
 
+// A feature and its value block, whose size its type decides, are one
+// allocation. Its size is kept nowhere: the destructor, which still knows
+// the type, leaves it in the value block it has just emptied (at least one
+// size wide), and operator delete reads it from there.
+std::size_t VORFeature::BlockSize(const VORFeatureType* type) {
+  return sizeof(VORFeature) + std::max<std::size_t>(type->StorageSize(), sizeof(std::size_t));
+}
+
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
   if (!type) return nullptr;
-  std::size_t total = kHeader + sizeof(VORFeature) + type->StorageSize();
-  unsigned char* raw = static_cast<unsigned char*>(VORSmallObjectPool::Allocate(total));
-  *reinterpret_cast<std::size_t*>(raw) = total;
-  return new (raw + kHeader) VORFeature(type, container, id);
+  void* raw = VORSmallObjectPool::Allocate(BlockSize(type));
+  return new (raw) VORFeature(type, container, id);
 }
 
 void VORFeature::operator delete(void* p) noexcept {
   if (!p) return;
-  unsigned char* raw = static_cast<unsigned char*>(p) - kHeader;
-  VORSmallObjectPool::Free(raw, *reinterpret_cast<std::size_t*>(raw));
+  std::size_t size;
+  std::memcpy(&size, static_cast<unsigned char*>(p) + sizeof(VORFeature), sizeof size);
+  VORSmallObjectPool::Free(p, size);
 }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
@@ -151,6 +155,8 @@ VORFeature::~VORFeature() {
         break;  // trivially destructible
     }
   }
+  const std::size_t size = BlockSize(_type);
+  std::memcpy(Block(), &size, sizeof size);  // for operator delete
 }
 
 void VORFeature::UnlinkComponents() {

@@ -168,6 +168,8 @@ class VORFeature final : public VORBaseUnknown {
 
   VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id);
   ~VORFeature() override;
+  /// Bytes of the allocation that holds a feature of `type`.
+  static std::size_t BlockSize(const VORFeatureType* type);
 
   unsigned char* Block() { return reinterpret_cast<unsigned char*>(this + 1); }
   const unsigned char* Block() const { return reinterpret_cast<const unsigned char*>(this + 1); }
