@@ -18,22 +18,6 @@
 
 namespace {
 
-struct RealValue {
-  double value;
-  bool set;
-};
-struct BooleanValue {
-  int value;
-  bool set;
-};
-struct StringValue {
-  std::string text;
-  bool set;
-};
-struct ParameterCell {
-  double value;
-  bool set;
-};
 typedef std::vector<double> RealVector;
 typedef std::vector<VORISpecObject*> ComponentVector;
 
@@ -102,24 +86,23 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
 
 VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id)
     : _type(type), _container(container), _id(id ? id : "") {
+  std::memset(Block() + type->FlagBytesOffset(), 0, type->StorageSize() - type->FlagBytesOffset());
   const std::vector<VORAttributeDeclaration>& attributes = type->Attributes();
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     const VORAttributeSlot& s = type->Slot(static_cast<int>(i));
     unsigned char* p = Block() + s.offset;
     switch (s.storage) {
       case VORAttributeSlot::Real:
-        new (p) RealValue{0.0, false};
+        new (p) double(0.0);
         break;
       case VORAttributeSlot::BoundedRealList:
-        new (p) int(0);
-        for (int k = 0; k < attributes[i].maxSize; ++k) new (p + 8 + 8 * k) double(0.0);
+        for (int k = 0; k < attributes[i].maxSize; ++k) new (p + 8 * k) double(0.0);
         break;
       case VORAttributeSlot::RealList:
         new (p) RealVector();
         break;
       case VORAttributeSlot::Boolean:
-        new (p) BooleanValue{0, false};
-        break;
+        break;  // flags only
       case VORAttributeSlot::Component:
         new (p) VORISpecObject*(nullptr);
         break;
@@ -127,14 +110,15 @@ VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container
         new (p) ComponentVector();
         break;
       case VORAttributeSlot::String:
-        new (p) StringValue{std::string(), false};
+        new (p) std::string();
         break;
     }
   }
   const std::vector<VORParameterDeclaration>& parameters = type->Parameters();
-  for (std::size_t i = 0; i < parameters.size(); ++i)
-    new (Block() + type->ParameterOffset(static_cast<int>(i)))
-        ParameterCell{parameters[i].defaultValue, true};
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    new (Block() + type->ParameterOffset(static_cast<int>(i))) double(parameters[i].defaultValue);
+    SetFlag(type->ParameterFlag(static_cast<int>(i)), true);
+  }
 }
 
 VORFeature::~VORFeature() {
@@ -149,7 +133,7 @@ VORFeature::~VORFeature() {
         At<ComponentVector>(s.offset).~ComponentVector();
         break;
       case VORAttributeSlot::String:
-        At<StringValue>(s.offset).~StringValue();
+        At<std::string>(s.offset).~basic_string();
         break;
       default:
         break;  // trivially destructible
@@ -279,19 +263,19 @@ bool VORFeature::HasAttributeValue(VORISpecAttrKey* key) {
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
     case VORAttributeSlot::Real:
-      return At<RealValue>(s.offset).set;
+      return Flag(s.flag);
     case VORAttributeSlot::BoundedRealList:
-      return At<int>(s.offset) > 0;
+      return Block()[s.count] > 0;
     case VORAttributeSlot::RealList:
       return !At<RealVector>(s.offset).empty();
     case VORAttributeSlot::Boolean:
-      return At<BooleanValue>(s.offset).set;
+      return Flag(s.flag);
     case VORAttributeSlot::Component:
       return At<VORISpecObject*>(s.offset) != nullptr;
     case VORAttributeSlot::ComponentList:
       return !At<ComponentVector>(s.offset).empty();
     case VORAttributeSlot::String:
-      return At<StringValue>(s.offset).set;
+      return Flag(s.flag);
   }
   return false;
 }
@@ -303,16 +287,18 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
   ChangeScope change(this, a);
   switch (s.storage) {
     case VORAttributeSlot::Real:
-      At<RealValue>(s.offset) = {0.0, false};
+      At<double>(s.offset) = 0.0;
+      SetFlag(s.flag, false);
       break;
     case VORAttributeSlot::BoundedRealList:
-      At<int>(s.offset) = 0;
+      Block()[s.count] = 0;
       break;
     case VORAttributeSlot::RealList:
       At<RealVector>(s.offset).clear();
       break;
     case VORAttributeSlot::Boolean:
-      At<BooleanValue>(s.offset) = {0, false};
+      SetFlag(s.flag, false);
+      SetFlag(s.flag + 1, false);
       break;
     case VORAttributeSlot::Component: {
       VORISpecObject* value = At<VORISpecObject*>(s.offset);
@@ -326,12 +312,10 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
       for (VORISpecObject* value : values) ReleaseValue(a, value);
       break;
     }
-    case VORAttributeSlot::String: {
-      StringValue& v = At<StringValue>(s.offset);
-      v.text.clear();
-      v.set = false;
+    case VORAttributeSlot::String:
+      At<std::string>(s.offset).clear();
+      SetFlag(s.flag, false);
       break;
-    }
   }
   return S_OK;
 }
@@ -344,15 +328,16 @@ HRESULT VORFeature::WriteRealAttribute(VORISpecAttrKey* key, double value, int i
     case VORAttributeSlot::Real: {
       if (index != 1) return E_INVALIDARG;
       ChangeScope change(this, a);
-      At<RealValue>(s.offset) = {value, true};
+      At<double>(s.offset) = value;
+      SetFlag(s.flag, true);
       return S_OK;
     }
     case VORAttributeSlot::BoundedRealList: {
-      int& count = At<int>(s.offset);
+      unsigned char& count = Block()[s.count];
       int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
       if (index < 1 || index > count + 1 || index > maxSize) return E_INVALIDARG;
       ChangeScope change(this, a);
-      At<double>(s.offset + 8u * static_cast<unsigned>(index)) = value;
+      At<double>(s.offset + 8u * static_cast<unsigned>(index - 1)) = value;
       if (index == count + 1) ++count;
       return S_OK;
     }
@@ -379,7 +364,8 @@ HRESULT VORFeature::WriteBooleanAttribute(VORISpecAttrKey* key, int value, int i
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::Boolean) return E_INVALIDARG;
   ChangeScope change(this, a);
-  At<BooleanValue>(s.offset) = {value != 0 ? 1 : 0, true};
+  SetFlag(s.flag, true);
+  SetFlag(s.flag + 1, value != 0);
   return S_OK;
 }
 
@@ -469,13 +455,11 @@ double VORFeature::ReadRealAttribute(VORISpecAttrKey* key, int index) {
   if (a < 0) return 0.0;
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
-    case VORAttributeSlot::Real: {
-      const RealValue& v = At<RealValue>(s.offset);
-      return index == 1 && v.set ? v.value : 0.0;
-    }
+    case VORAttributeSlot::Real:
+      return index == 1 && Flag(s.flag) ? At<double>(s.offset) : 0.0;
     case VORAttributeSlot::BoundedRealList:
-      if (index < 1 || index > At<int>(s.offset)) return 0.0;
-      return At<double>(s.offset + 8u * static_cast<unsigned>(index));
+      if (index < 1 || index > Block()[s.count]) return 0.0;
+      return At<double>(s.offset + 8u * static_cast<unsigned>(index - 1));
     case VORAttributeSlot::RealList: {
       const RealVector& values = At<RealVector>(s.offset);
       if (index < 1 || index > static_cast<int>(values.size())) return 0.0;
@@ -491,7 +475,7 @@ int VORFeature::ReadBooleanAttribute(VORISpecAttrKey* key, int index) {
   if (a < 0 || index != 0) return 0;
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::Boolean) return 0;
-  return At<BooleanValue>(s.offset).value;
+  return Flag(s.flag + 1) ? 1 : 0;
 }
 
 VORISpecObject* VORFeature::ReadComponentAttribute(VORISpecAttrKey* key, int index) {
@@ -516,7 +500,7 @@ int VORFeature::CountListAttribute(VORISpecAttrKey* key) {
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
     case VORAttributeSlot::BoundedRealList:
-      return At<int>(s.offset);
+      return Block()[s.count];
     case VORAttributeSlot::RealList:
       return static_cast<int>(At<RealVector>(s.offset).size());
     case VORAttributeSlot::ComponentList:
@@ -542,9 +526,8 @@ HRESULT VORFeature::WriteStringAttribute(VORISpecAttrKey* key, const char* value
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::String) return E_INVALIDARG;
   ChangeScope change(this, a);
-  StringValue& v = At<StringValue>(s.offset);
-  v.text = value;
-  v.set = true;
+  At<std::string>(s.offset) = value;
+  SetFlag(s.flag, true);
   return S_OK;
 }
 
@@ -553,24 +536,21 @@ const char* VORFeature::ReadStringAttribute(VORISpecAttrKey* key) {
   if (a < 0) return nullptr;
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::String) return nullptr;
-  const StringValue& v = At<StringValue>(s.offset);
-  return v.set ? v.text.c_str() : nullptr;
+  return Flag(s.flag) ? At<std::string>(s.offset).c_str() : nullptr;
 }
 
 // --- parameters -----------------------------------------------------------
 
-bool VORFeature::HasParameterValue(int index) const {
-  return At<ParameterCell>(_type->ParameterOffset(index)).set;
-}
+bool VORFeature::HasParameterValue(int index) const { return Flag(_type->ParameterFlag(index)); }
 
 double VORFeature::ParameterValue(int index) const {
-  const ParameterCell& v = At<ParameterCell>(_type->ParameterOffset(index));
-  return v.set ? v.value : 0.0;
+  return HasParameterValue(index) ? At<double>(_type->ParameterOffset(index)) : 0.0;
 }
 
 void VORFeature::SetParameter(int index, bool set, double value) {
   ChangeScope change(this, index, true);
-  At<ParameterCell>(_type->ParameterOffset(index)) = {set ? value : 0.0, set};
+  At<double>(_type->ParameterOffset(index)) = set ? value : 0.0;
+  SetFlag(_type->ParameterFlag(index), set);
 }
 
 // --- whole values ---------------------------------------------------------
@@ -582,15 +562,13 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
   out.text.clear();
   out.set = false;
   switch (s.storage) {
-    case VORAttributeSlot::Real: {
-      const RealValue& v = At<RealValue>(s.offset);
-      out.set = v.set;
-      if (v.set) out.reals.push_back(v.value);
+    case VORAttributeSlot::Real:
+      out.set = Flag(s.flag);
+      if (out.set) out.reals.push_back(At<double>(s.offset));
       break;
-    }
     case VORAttributeSlot::BoundedRealList: {
-      int count = At<int>(s.offset);
-      for (int k = 1; k <= count; ++k)
+      int count = Block()[s.count];
+      for (int k = 0; k < count; ++k)
         out.reals.push_back(At<double>(s.offset + 8u * static_cast<unsigned>(k)));
       out.set = count > 0;
       break;
@@ -599,12 +577,10 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
       out.reals = At<RealVector>(s.offset);
       out.set = !out.reals.empty();
       break;
-    case VORAttributeSlot::Boolean: {
-      const BooleanValue& v = At<BooleanValue>(s.offset);
-      out.set = v.set;
-      if (v.set) out.reals.push_back(v.value);
+    case VORAttributeSlot::Boolean:
+      out.set = Flag(s.flag);
+      if (out.set) out.reals.push_back(Flag(s.flag + 1) ? 1 : 0);
       break;
-    }
     case VORAttributeSlot::Component:
       if (VORISpecObject* v = At<VORISpecObject*>(s.offset)) {
         out.components.emplace_back(v);
@@ -615,12 +591,10 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
       for (VORISpecObject* v : At<ComponentVector>(s.offset)) out.components.emplace_back(v);
       out.set = !out.components.empty();
       break;
-    case VORAttributeSlot::String: {
-      const StringValue& v = At<StringValue>(s.offset);
-      out.set = v.set;
-      out.text = v.text;
+    case VORAttributeSlot::String:
+      out.set = Flag(s.flag);
+      out.text = At<std::string>(s.offset);
       break;
-    }
   }
 }
 
@@ -628,25 +602,29 @@ void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
   const VORAttributeSlot& s = _type->Slot(index);
   int maxSize = _type->Attributes()[static_cast<std::size_t>(index)].maxSize;
   switch (s.storage) {
-    case VORAttributeSlot::Real:
-      At<RealValue>(s.offset) = {in.set && !in.reals.empty() ? in.reals[0] : 0.0,
-                                 in.set && !in.reals.empty()};
+    case VORAttributeSlot::Real: {
+      const bool set = in.set && !in.reals.empty();
+      At<double>(s.offset) = set ? in.reals[0] : 0.0;
+      SetFlag(s.flag, set);
       break;
+    }
     case VORAttributeSlot::BoundedRealList: {
       int count = std::min(static_cast<int>(in.reals.size()), maxSize);
-      for (int k = 1; k <= count; ++k)
+      for (int k = 0; k < count; ++k)
         At<double>(s.offset + 8u * static_cast<unsigned>(k)) =
-            in.reals[static_cast<std::size_t>(k - 1)];
-      At<int>(s.offset) = count;
+            in.reals[static_cast<std::size_t>(k)];
+      Block()[s.count] = static_cast<unsigned char>(count);
       break;
     }
     case VORAttributeSlot::RealList:
       At<RealVector>(s.offset) = in.reals;
       break;
-    case VORAttributeSlot::Boolean:
-      At<BooleanValue>(s.offset) = {in.set && !in.reals.empty() && in.reals[0] != 0.0 ? 1 : 0,
-                                    in.set && !in.reals.empty()};
+    case VORAttributeSlot::Boolean: {
+      const bool set = in.set && !in.reals.empty();
+      SetFlag(s.flag, set);
+      SetFlag(s.flag + 1, set && in.reals[0] != 0.0);
       break;
+    }
     case VORAttributeSlot::Component:
     case VORAttributeSlot::ComponentList: {
       // Take the new references first, so that a value in both the old and
@@ -676,23 +654,21 @@ void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
           if (VORFeature* child = From(value)) child->_parent = this;
       break;
     }
-    case VORAttributeSlot::String: {
-      StringValue& v = At<StringValue>(s.offset);
-      v.text = in.set ? in.text : std::string();
-      v.set = in.set;
+    case VORAttributeSlot::String:
+      At<std::string>(s.offset) = in.set ? in.text : std::string();
+      SetFlag(s.flag, in.set);
       break;
-    }
   }
 }
 
 void VORFeature::TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const {
-  const ParameterCell& v = At<ParameterCell>(_type->ParameterOffset(index));
-  out.reals.assign(1, v.value);
-  out.set = v.set;
+  out.reals.assign(1, At<double>(_type->ParameterOffset(index)));
+  out.set = HasParameterValue(index);
 }
 
 void VORFeature::RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in) {
-  At<ParameterCell>(_type->ParameterOffset(index)) = {in.reals.empty() ? 0.0 : in.reals[0], in.set};
+  At<double>(_type->ParameterOffset(index)) = in.reals.empty() ? 0.0 : in.reals[0];
+  SetFlag(_type->ParameterFlag(index), in.set);
 }
 
 // --- facets ---------------------------------------------------------------

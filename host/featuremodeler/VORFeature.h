@@ -181,6 +181,13 @@ class VORFeature final : public VORBaseUnknown {
   const T& At(unsigned offset) const {
     return *reinterpret_cast<const T*>(Block() + offset);
   }
+  /// Flag bit `bit` of the value block (see VORAttributeSlot).
+  bool Flag(unsigned bit) const { return (Block()[bit >> 3] >> (bit & 7u)) & 1u; }
+  void SetFlag(unsigned bit, bool on) {
+    const unsigned char mask = static_cast<unsigned char>(1u << (bit & 7u));
+    unsigned char& byte = Block()[bit >> 3];
+    byte = static_cast<unsigned char>(on ? byte | mask : byte & ~mask);
+  }
   bool IsJournaling() const;
   bool Aggregates(int index) const {
     return _type->Attributes()[static_cast<std::size_t>(index)].aggregating;
