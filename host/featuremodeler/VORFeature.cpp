@@ -57,19 +57,46 @@ class VORFeature::ChangeScope {
   std::optional<VORAttributeSnapshot> _before;  // made only while journaling
 };
 
-// A feature and its value block, whose size its type decides, are one
-// allocation. Its size is kept nowhere: the destructor, which still knows
-// the type, leaves it in the value block it has just emptied (at least one
-// size wide), and operator delete reads it from there.
-std::size_t VORFeature::BlockSize(const VORFeatureType* type) {
-  return sizeof(VORFeature) + std::max<std::size_t>(type->StorageSize(), sizeof(std::size_t));
-}
+namespace {
 
+// Identifiers longer than this are kept in a block of their own from the
+// start, so that a feature's block stays small.
+constexpr std::size_t kLongestIdInPlace = 239;
+
+}  // namespace
+
+// A feature, its value block (whose size its type decides) and the room
+// for its identifier are one allocation, rounded up to the pool's 16-byte
+// classes with the spare bytes given to the identifier, so that most
+// renames stay in place. The block's size is kept nowhere: the destructor,
+// which still knows the type and the room, leaves it in the value block it
+// has just emptied (block and room hold at least a pointer), and operator
+// delete reads it from there.
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
   if (!type) return nullptr;
-  void* raw = VORSmallObjectPool::Allocate(BlockSize(type));
-  return new (raw) VORFeature(type, container, id);
+  if (!id) id = "";
+  const std::size_t idSize = std::strlen(id) + 1;
+  const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
+  const std::size_t wanted = idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*);
+  const std::size_t total = (fixed + std::max(wanted, sizeof(char*)) + 15) & ~std::size_t{15};
+  void* raw = VORSmallObjectPool::Allocate(total);
+  return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
+}
+
+void VORFeature::AssignId(const char* id) {
+  const std::size_t size = std::strlen(id) + 1;
+  char* old = _idOnHeap ? const_cast<char*>(Id()) : nullptr;
+  if (size <= _idRoom) {
+    std::memmove(IdRoom(), id, size);
+    _idOnHeap = false;
+  } else {
+    char* copy = new char[size];
+    std::memcpy(copy, id, size);
+    std::memcpy(IdRoom(), &copy, sizeof copy);
+    _idOnHeap = true;
+  }
+  delete[] old;  // only now: `id` may have been it
 }
 
 void VORFeature::operator delete(void* p) noexcept {
@@ -84,8 +111,10 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   return dynamic_cast<VORFeature*>(VORBaseUnknown::Identity(component));
 }
 
-VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id)
-    : _type(type), _container(container), _id(id ? id : "") {
+VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
+                       unsigned idRoom)
+    : _type(type), _container(container), _idRoom(static_cast<unsigned short>(idRoom)) {
+  AssignId(id);
   std::memset(Block() + type->FlagBytesOffset(), 0, type->StorageSize() - type->FlagBytesOffset());
   const std::vector<VORAttributeDeclaration>& attributes = type->Attributes();
   for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -139,7 +168,8 @@ VORFeature::~VORFeature() {
         break;  // trivially destructible
     }
   }
-  const std::size_t size = BlockSize(_type);
+  if (_idOnHeap) delete[] Id();
+  const std::size_t size = BlockSize();
   std::memcpy(Block(), &size, sizeof size);  // for operator delete
 }
 
@@ -691,7 +721,7 @@ HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
   if (!id || !*id) return E_INVALIDARG;
   VORFeature* feature = TheOwner();
   if (feature->_container) return feature->_container->RenameFeature(feature, id);
-  feature->_id = id;
+  feature->AssignId(id);
   return S_OK;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "VORAttributeSnapshot.h"
@@ -43,9 +44,16 @@ class VORFeature final : public VORBaseUnknown {
   VORISpecAttrAccess* AsAttrAccess() { return &_attrAccess; }
   VORFeature* Parent() const { return _parent; }
   VORFeatureDocument* Container() const { return _container; }
-  const std::string& Id() const { return _id; }
-  /// Host-internal: the container checked uniqueness.
-  void AssignId(const char* id) { _id = id; }
+  /// The identifier, valid until the feature is renamed or goes.
+  const char* Id() const {
+    if (!_idOnHeap) return reinterpret_cast<const char*>(IdRoom());
+    const char* id;
+    std::memcpy(&id, IdRoom(), sizeof id);
+    return id;
+  }
+  /// Host-internal: the container checked uniqueness. `id` may be the
+  /// feature's own.
+  void AssignId(const char* id);
   /// Called by a container that goes away before the feature.
   void DetachFromContainer() { _container = nullptr; }
   /// Releases every component value (and unlinks aggregated features), so
@@ -101,7 +109,7 @@ class VORFeature final : public VORBaseUnknown {
     VORISpecObject* GetParentFeature() override;
     VORIContainer* GetContainer() override;
     const char* GetFeatureTypeName() override { return TheOwner()->_type->Name().c_str(); }
-    const char* GetFeatureId() override { return TheOwner()->_id.c_str(); }
+    const char* GetFeatureId() override { return TheOwner()->Id(); }
     HRESULT SetFeatureId(const char* id) override;
   };
 
@@ -166,10 +174,15 @@ class VORFeature final : public VORBaseUnknown {
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 
-  VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id);
+  VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
+             unsigned idRoom);
   ~VORFeature() override;
-  /// Bytes of the allocation that holds a feature of `type`.
-  static std::size_t BlockSize(const VORFeatureType* type);
+  /// Bytes of the allocation that holds the feature.
+  std::size_t BlockSize() const { return sizeof(VORFeature) + _type->StorageSize() + _idRoom; }
+  /// The room for the identifier after the value block: its characters
+  /// when they fit, else a pointer to them.
+  unsigned char* IdRoom() { return Block() + _type->StorageSize(); }
+  const unsigned char* IdRoom() const { return Block() + _type->StorageSize(); }
 
   unsigned char* Block() { return reinterpret_cast<unsigned char*>(this + 1); }
   const unsigned char* Block() const { return reinterpret_cast<const unsigned char*>(this + 1); }
@@ -207,10 +220,11 @@ class VORFeature final : public VORBaseUnknown {
   const VORFeatureType* _type;
   VORFeatureDocument* _container;
   VORFeature* _parent = nullptr;
-  std::string _id;
   int _modifications = 0;
   int _activations = 0;
   int _redraws = 0;
+  unsigned short _idRoom;  // bytes after the value block, at least a pointer's
+  bool _idOnHeap = false;  // the room holds a pointer to the identifier
 };
 
 // Each facet is a member of its feature at a fixed offset (the feature has

@@ -2,6 +2,7 @@
 // redo over journaled changes.
 #include "VORFeatureDocument.h"
 
+#include <cstring>
 #include <string>
 
 #include "VORFeature.h"
@@ -69,7 +70,7 @@ VORISpecObject* VORFeatureDocument::FindFeature(const char* id) {
 
 HRESULT VORFeatureDocument::RenameFeature(VORFeature* feature, const char* id) {
   if (!feature || !id || !*id) return E_INVALIDARG;
-  if (feature->Id() == id) return S_OK;
+  if (std::strcmp(feature->Id(), id) == 0) return S_OK;
   if (_byId.count(std::string_view(id))) return E_INVALIDARG;
   _byId.erase(std::string_view(feature->Id()));
   feature->AssignId(id);

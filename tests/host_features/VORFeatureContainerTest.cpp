@@ -49,6 +49,44 @@ TEST(VORFeatureContainerTest, IdentifiersAreUnique) {
   owner->Release();
 }
 
+// An identifier lives in the feature's own block when it fits there and in
+// a block of its own when not; renames move it between the two.
+TEST(VORFeatureContainerTest, IdentifiersOfAnyLengthSurviveRenames) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  // Around the room a generated identifier leaves in a rectangle's block,
+  // and around the longest identifier a feature is made with in place.
+  const std::size_t lengths[] = {1, 15, 16, 21, 22, 23, 64, 239, 240, 241, 1000};
+  std::vector<VORISpecObject_var> features;
+  std::vector<std::string> ids;
+  for (std::size_t k = 0; k < std::size(lengths); ++k) {
+    ids.push_back(std::string(lengths[k], static_cast<char>('a' + k)));
+    features.push_back(MakeFeature(container, "DifRectangle", ids.back().c_str()));
+    ASSERT_TRUE(!!features.back());
+  }
+  features.push_back(MakeFeature(container, "DifRectangle"));
+  ids.push_back(features.back()->GetFeatureId());
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    SCOPED_TRACE("feature " + std::to_string(k));
+    VORISpecObject_var& f = features[k];
+    EXPECT_STREQ(f->GetFeatureId(), ids[k].c_str());
+    // Longer and longer, then shorter and shorter.
+    std::vector<std::size_t> walk(std::begin(lengths), std::end(lengths));
+    walk.insert(walk.end(), std::rbegin(lengths) + 1, std::rend(lengths));
+    for (std::size_t length : walk) {
+      SCOPED_TRACE("renamed to length " + std::to_string(length));
+      const std::string id = std::string(length, static_cast<char>('A' + k)) + ".";
+      ASSERT_EQ(f->SetFeatureId(id.c_str()), S_OK);
+      EXPECT_STREQ(f->GetFeatureId(), id.c_str());
+      EXPECT_EQ(container->FindFeature(id.c_str()), f.GetPointer());
+      EXPECT_EQ(container->FindFeature(ids[k].c_str()), nullptr);
+      ids[k] = id;
+    }
+  }
+  for (std::size_t k = 0; k < features.size(); ++k)
+    EXPECT_EQ(container->FindFeature(ids[k].c_str()), features[k].GetPointer());
+}
+
 TEST(VORFeatureContainerTest, ReleasingTheContainerFreesFeaturesThatReferenceEachOther) {
   LiveComponentsScope scope;
   VORIContainer_var container = VORFeatureContainer::New();
