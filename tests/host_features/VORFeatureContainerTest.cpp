@@ -3,7 +3,10 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "FeatureTestSupport.h"
@@ -85,6 +88,52 @@ TEST(VORFeatureContainerTest, IdentifiersOfAnyLengthSurviveRenames) {
   }
   for (std::size_t k = 0; k < features.size(); ++k)
     EXPECT_EQ(container->FindFeature(ids[k].c_str()), features[k].GetPointer());
+}
+
+// The index by identifier through its growth and thousands of renames,
+// each taking an entry out of a probe chain that others may lie behind.
+TEST(VORFeatureContainerTest, FindFeatureFollowsEveryCreateAndRename) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  std::vector<VORISpecObject*> features;  // the container keeps them
+  std::unordered_map<std::string, std::size_t> current;
+  std::unordered_set<std::string> retired;
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int i = 0; i < 1500; ++i) {
+      const std::string given = "given." + std::to_string(round) + "." + std::to_string(i);
+      VORISpecObject* f = container->CreateFeature("DifPoint", i % 3 ? nullptr : given.c_str());
+      ASSERT_NE(f, nullptr);
+      f->Release();
+      ASSERT_TRUE(current.emplace(f->GetFeatureId(), features.size()).second);
+      retired.erase(f->GetFeatureId());
+      features.push_back(f);
+    }
+    for (int n = 0; n < 3000; ++n) {
+      const std::size_t k = random() % features.size();
+      const std::string id = "renamed." + std::to_string(random() % 4000);
+      const std::string old = features[k]->GetFeatureId();
+      auto taken = current.find(id);
+      if (taken != current.end() && taken->second != k) {
+        ASSERT_EQ(features[k]->SetFeatureId(id.c_str()), E_INVALIDARG) << id << " is taken";
+        continue;
+      }
+      ASSERT_EQ(features[k]->SetFeatureId(id.c_str()), S_OK);
+      if (old == id) continue;
+      current.erase(old);
+      retired.insert(old);
+      retired.erase(id);
+      current.emplace(id, k);
+    }
+    ASSERT_EQ(container->CountFeatures(), static_cast<int>(features.size()));
+    for (const auto& [id, k] : current) {
+      ASSERT_EQ(container->FindFeature(id.c_str()), features[k]) << id;
+      ASSERT_STREQ(features[k]->GetFeatureId(), id.c_str());
+    }
+    for (const std::string& id : retired)
+      ASSERT_EQ(container->FindFeature(id.c_str()), nullptr) << id;
+  }
 }
 
 TEST(VORFeatureContainerTest, ReleasingTheContainerFreesFeaturesThatReferenceEachOther) {
