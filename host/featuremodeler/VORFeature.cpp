@@ -4,6 +4,7 @@
 #include "VORFeature.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <typeinfo>
@@ -18,26 +19,6 @@
 
 namespace {
 
-// The block in front of a feature keeps its allocation size, since a
-// feature is followed by a value block whose size its type decides.
-constexpr std::size_t kHeader = 16;
-
-struct RealValue {
-  double value;
-  bool set;
-};
-struct BooleanValue {
-  int value;
-  bool set;
-};
-struct StringValue {
-  std::string text;
-  bool set;
-};
-struct ParameterCell {
-  double value;
-  bool set;
-};
 typedef std::vector<double> RealVector;
 typedef std::vector<VORISpecObject*> ComponentVector;
 
@@ -77,19 +58,53 @@ class VORFeature::ChangeScope {
   std::optional<VORAttributeSnapshot> _before;  // made only while journaling
 };
 
+namespace {
+
+// Identifiers longer than this are kept in a block of their own from the
+// start, so that a feature's block stays small.
+constexpr std::size_t kLongestIdInPlace = 239;
+
+}  // namespace
+
+// A feature, its value block (whose size its type decides) and the room
+// for its identifier are one allocation, rounded up to the pool's 16-byte
+// classes with the spare bytes given to the identifier, so that most
+// renames stay in place. The block's size is kept nowhere: the destructor,
+// which still knows the type and the room, leaves it in the value block it
+// has just emptied (block and room hold at least a pointer), and operator
+// delete reads it from there.
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
   if (!type) return nullptr;
-  std::size_t total = kHeader + sizeof(VORFeature) + type->StorageSize();
-  unsigned char* raw = static_cast<unsigned char*>(VORSmallObjectPool::Allocate(total));
-  *reinterpret_cast<std::size_t*>(raw) = total;
-  return new (raw + kHeader) VORFeature(type, container, id);
+  if (!id) id = "";
+  const std::size_t idSize = std::strlen(id) + 1;
+  const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
+  const std::size_t wanted = idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*);
+  const std::size_t total = (fixed + std::max(wanted, sizeof(char*)) + 15) & ~std::size_t{15};
+  void* raw = VORSmallObjectPool::Allocate(total);
+  return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
+}
+
+void VORFeature::AssignId(const char* id) {
+  const std::size_t size = std::strlen(id) + 1;
+  char* old = _idOnHeap ? const_cast<char*>(Id()) : nullptr;
+  if (size <= _idRoom) {
+    std::memmove(IdRoom(), id, size);
+    _idOnHeap = false;
+  } else {
+    char* copy = new char[size];
+    std::memcpy(copy, id, size);
+    std::memcpy(IdRoom(), &copy, sizeof copy);
+    _idOnHeap = true;
+  }
+  delete[] old;  // only now: `id` may have been it
 }
 
 void VORFeature::operator delete(void* p) noexcept {
   if (!p) return;
-  unsigned char* raw = static_cast<unsigned char*>(p) - kHeader;
-  VORSmallObjectPool::Free(raw, *reinterpret_cast<std::size_t*>(raw));
+  std::size_t size;
+  std::memcpy(&size, static_cast<unsigned char*>(p) + sizeof(VORFeature), sizeof size);
+  VORSmallObjectPool::Free(p, size);
 }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
@@ -100,31 +115,27 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   return root && typeid(*root) == typeid(VORFeature) ? static_cast<VORFeature*>(root) : nullptr;
 }
 
-VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id)
-    : _specObject(this),
-      _attrAccess(this),
-      _recorder(this),
-      _type(type),
-      _container(container),
-      _id(id ? id : "") {
+VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
+                       unsigned idRoom)
+    : _type(type), _container(container), _idRoom(static_cast<unsigned short>(idRoom)) {
+  AssignId(id);
+  std::memset(Block() + type->FlagBytesOffset(), 0, type->StorageSize() - type->FlagBytesOffset());
   const std::vector<VORAttributeDeclaration>& attributes = type->Attributes();
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     const VORAttributeSlot& s = type->Slot(static_cast<int>(i));
     unsigned char* p = Block() + s.offset;
     switch (s.storage) {
       case VORAttributeSlot::Real:
-        new (p) RealValue{0.0, false};
+        new (p) double(0.0);
         break;
       case VORAttributeSlot::BoundedRealList:
-        new (p) int(0);
-        for (int k = 0; k < attributes[i].maxSize; ++k) new (p + 8 + 8 * k) double(0.0);
+        for (int k = 0; k < attributes[i].maxSize; ++k) new (p + 8 * k) double(0.0);
         break;
       case VORAttributeSlot::RealList:
         new (p) RealVector();
         break;
       case VORAttributeSlot::Boolean:
-        new (p) BooleanValue{0, false};
-        break;
+        break;  // flags only
       case VORAttributeSlot::Component:
         new (p) VORISpecObject*(nullptr);
         break;
@@ -132,14 +143,15 @@ VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container
         new (p) ComponentVector();
         break;
       case VORAttributeSlot::String:
-        new (p) StringValue{std::string(), false};
+        new (p) std::string();
         break;
     }
   }
   const std::vector<VORParameterDeclaration>& parameters = type->Parameters();
-  for (std::size_t i = 0; i < parameters.size(); ++i)
-    new (Block() + type->ParameterOffset(static_cast<int>(i)))
-        ParameterCell{parameters[i].defaultValue, true};
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    new (Block() + type->ParameterOffset(static_cast<int>(i))) double(parameters[i].defaultValue);
+    SetFlag(type->ParameterFlag(static_cast<int>(i)), true);
+  }
 }
 
 VORFeature::~VORFeature() {
@@ -154,12 +166,15 @@ VORFeature::~VORFeature() {
         At<ComponentVector>(s.offset).~ComponentVector();
         break;
       case VORAttributeSlot::String:
-        At<StringValue>(s.offset).~StringValue();
+        At<std::string>(s.offset).~basic_string();
         break;
       default:
         break;  // trivially destructible
     }
   }
+  if (_idOnHeap) delete[] Id();
+  const std::size_t size = BlockSize();
+  std::memcpy(Block(), &size, sizeof size);  // for operator delete
 }
 
 void VORFeature::UnlinkComponents() {
@@ -282,19 +297,19 @@ bool VORFeature::HasAttributeValue(VORISpecAttrKey* key) {
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
     case VORAttributeSlot::Real:
-      return At<RealValue>(s.offset).set;
+      return Flag(s.flag);
     case VORAttributeSlot::BoundedRealList:
-      return At<int>(s.offset) > 0;
+      return Block()[s.count] > 0;
     case VORAttributeSlot::RealList:
       return !At<RealVector>(s.offset).empty();
     case VORAttributeSlot::Boolean:
-      return At<BooleanValue>(s.offset).set;
+      return Flag(s.flag);
     case VORAttributeSlot::Component:
       return At<VORISpecObject*>(s.offset) != nullptr;
     case VORAttributeSlot::ComponentList:
       return !At<ComponentVector>(s.offset).empty();
     case VORAttributeSlot::String:
-      return At<StringValue>(s.offset).set;
+      return Flag(s.flag);
   }
   return false;
 }
@@ -306,16 +321,18 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
   ChangeScope change(this, a);
   switch (s.storage) {
     case VORAttributeSlot::Real:
-      At<RealValue>(s.offset) = {0.0, false};
+      At<double>(s.offset) = 0.0;
+      SetFlag(s.flag, false);
       break;
     case VORAttributeSlot::BoundedRealList:
-      At<int>(s.offset) = 0;
+      Block()[s.count] = 0;
       break;
     case VORAttributeSlot::RealList:
       At<RealVector>(s.offset).clear();
       break;
     case VORAttributeSlot::Boolean:
-      At<BooleanValue>(s.offset) = {0, false};
+      SetFlag(s.flag, false);
+      SetFlag(s.flag + 1, false);
       break;
     case VORAttributeSlot::Component: {
       VORISpecObject* value = At<VORISpecObject*>(s.offset);
@@ -329,12 +346,10 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
       for (VORISpecObject* value : values) ReleaseValue(a, value);
       break;
     }
-    case VORAttributeSlot::String: {
-      StringValue& v = At<StringValue>(s.offset);
-      v.text.clear();
-      v.set = false;
+    case VORAttributeSlot::String:
+      At<std::string>(s.offset).clear();
+      SetFlag(s.flag, false);
       break;
-    }
   }
   return S_OK;
 }
@@ -347,15 +362,16 @@ HRESULT VORFeature::WriteRealAttribute(VORISpecAttrKey* key, double value, int i
     case VORAttributeSlot::Real: {
       if (index != 1) return E_INVALIDARG;
       ChangeScope change(this, a);
-      At<RealValue>(s.offset) = {value, true};
+      At<double>(s.offset) = value;
+      SetFlag(s.flag, true);
       return S_OK;
     }
     case VORAttributeSlot::BoundedRealList: {
-      int& count = At<int>(s.offset);
+      unsigned char& count = Block()[s.count];
       int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
       if (index < 1 || index > count + 1 || index > maxSize) return E_INVALIDARG;
       ChangeScope change(this, a);
-      At<double>(s.offset + 8u * static_cast<unsigned>(index)) = value;
+      At<double>(s.offset + 8u * static_cast<unsigned>(index - 1)) = value;
       if (index == count + 1) ++count;
       return S_OK;
     }
@@ -382,7 +398,8 @@ HRESULT VORFeature::WriteBooleanAttribute(VORISpecAttrKey* key, int value, int i
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::Boolean) return E_INVALIDARG;
   ChangeScope change(this, a);
-  At<BooleanValue>(s.offset) = {value != 0 ? 1 : 0, true};
+  SetFlag(s.flag, true);
+  SetFlag(s.flag + 1, value != 0);
   return S_OK;
 }
 
@@ -472,13 +489,11 @@ double VORFeature::ReadRealAttribute(VORISpecAttrKey* key, int index) {
   if (a < 0) return 0.0;
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
-    case VORAttributeSlot::Real: {
-      const RealValue& v = At<RealValue>(s.offset);
-      return index == 1 && v.set ? v.value : 0.0;
-    }
+    case VORAttributeSlot::Real:
+      return index == 1 && Flag(s.flag) ? At<double>(s.offset) : 0.0;
     case VORAttributeSlot::BoundedRealList:
-      if (index < 1 || index > At<int>(s.offset)) return 0.0;
-      return At<double>(s.offset + 8u * static_cast<unsigned>(index));
+      if (index < 1 || index > Block()[s.count]) return 0.0;
+      return At<double>(s.offset + 8u * static_cast<unsigned>(index - 1));
     case VORAttributeSlot::RealList: {
       const RealVector& values = At<RealVector>(s.offset);
       if (index < 1 || index > static_cast<int>(values.size())) return 0.0;
@@ -494,7 +509,7 @@ int VORFeature::ReadBooleanAttribute(VORISpecAttrKey* key, int index) {
   if (a < 0 || index != 0) return 0;
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::Boolean) return 0;
-  return At<BooleanValue>(s.offset).value;
+  return Flag(s.flag + 1) ? 1 : 0;
 }
 
 VORISpecObject* VORFeature::ReadComponentAttribute(VORISpecAttrKey* key, int index) {
@@ -519,7 +534,7 @@ int VORFeature::CountListAttribute(VORISpecAttrKey* key) {
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
     case VORAttributeSlot::BoundedRealList:
-      return At<int>(s.offset);
+      return Block()[s.count];
     case VORAttributeSlot::RealList:
       return static_cast<int>(At<RealVector>(s.offset).size());
     case VORAttributeSlot::ComponentList:
@@ -545,9 +560,8 @@ HRESULT VORFeature::WriteStringAttribute(VORISpecAttrKey* key, const char* value
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::String) return E_INVALIDARG;
   ChangeScope change(this, a);
-  StringValue& v = At<StringValue>(s.offset);
-  v.text = value;
-  v.set = true;
+  At<std::string>(s.offset) = value;
+  SetFlag(s.flag, true);
   return S_OK;
 }
 
@@ -556,24 +570,21 @@ const char* VORFeature::ReadStringAttribute(VORISpecAttrKey* key) {
   if (a < 0) return nullptr;
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::String) return nullptr;
-  const StringValue& v = At<StringValue>(s.offset);
-  return v.set ? v.text.c_str() : nullptr;
+  return Flag(s.flag) ? At<std::string>(s.offset).c_str() : nullptr;
 }
 
 // --- parameters -----------------------------------------------------------
 
-bool VORFeature::HasParameterValue(int index) const {
-  return At<ParameterCell>(_type->ParameterOffset(index)).set;
-}
+bool VORFeature::HasParameterValue(int index) const { return Flag(_type->ParameterFlag(index)); }
 
 double VORFeature::ParameterValue(int index) const {
-  const ParameterCell& v = At<ParameterCell>(_type->ParameterOffset(index));
-  return v.set ? v.value : 0.0;
+  return HasParameterValue(index) ? At<double>(_type->ParameterOffset(index)) : 0.0;
 }
 
 void VORFeature::SetParameter(int index, bool set, double value) {
   ChangeScope change(this, index, true);
-  At<ParameterCell>(_type->ParameterOffset(index)) = {set ? value : 0.0, set};
+  At<double>(_type->ParameterOffset(index)) = set ? value : 0.0;
+  SetFlag(_type->ParameterFlag(index), set);
 }
 
 // --- whole values ---------------------------------------------------------
@@ -585,15 +596,13 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
   out.text.clear();
   out.set = false;
   switch (s.storage) {
-    case VORAttributeSlot::Real: {
-      const RealValue& v = At<RealValue>(s.offset);
-      out.set = v.set;
-      if (v.set) out.reals.push_back(v.value);
+    case VORAttributeSlot::Real:
+      out.set = Flag(s.flag);
+      if (out.set) out.reals.push_back(At<double>(s.offset));
       break;
-    }
     case VORAttributeSlot::BoundedRealList: {
-      int count = At<int>(s.offset);
-      for (int k = 1; k <= count; ++k)
+      int count = Block()[s.count];
+      for (int k = 0; k < count; ++k)
         out.reals.push_back(At<double>(s.offset + 8u * static_cast<unsigned>(k)));
       out.set = count > 0;
       break;
@@ -602,12 +611,10 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
       out.reals = At<RealVector>(s.offset);
       out.set = !out.reals.empty();
       break;
-    case VORAttributeSlot::Boolean: {
-      const BooleanValue& v = At<BooleanValue>(s.offset);
-      out.set = v.set;
-      if (v.set) out.reals.push_back(v.value);
+    case VORAttributeSlot::Boolean:
+      out.set = Flag(s.flag);
+      if (out.set) out.reals.push_back(Flag(s.flag + 1) ? 1 : 0);
       break;
-    }
     case VORAttributeSlot::Component:
       if (VORISpecObject* v = At<VORISpecObject*>(s.offset)) {
         out.components.emplace_back(v);
@@ -618,12 +625,10 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
       for (VORISpecObject* v : At<ComponentVector>(s.offset)) out.components.emplace_back(v);
       out.set = !out.components.empty();
       break;
-    case VORAttributeSlot::String: {
-      const StringValue& v = At<StringValue>(s.offset);
-      out.set = v.set;
-      out.text = v.text;
+    case VORAttributeSlot::String:
+      out.set = Flag(s.flag);
+      out.text = At<std::string>(s.offset);
       break;
-    }
   }
 }
 
@@ -631,25 +636,29 @@ void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
   const VORAttributeSlot& s = _type->Slot(index);
   int maxSize = _type->Attributes()[static_cast<std::size_t>(index)].maxSize;
   switch (s.storage) {
-    case VORAttributeSlot::Real:
-      At<RealValue>(s.offset) = {in.set && !in.reals.empty() ? in.reals[0] : 0.0,
-                                 in.set && !in.reals.empty()};
+    case VORAttributeSlot::Real: {
+      const bool set = in.set && !in.reals.empty();
+      At<double>(s.offset) = set ? in.reals[0] : 0.0;
+      SetFlag(s.flag, set);
       break;
+    }
     case VORAttributeSlot::BoundedRealList: {
       int count = std::min(static_cast<int>(in.reals.size()), maxSize);
-      for (int k = 1; k <= count; ++k)
+      for (int k = 0; k < count; ++k)
         At<double>(s.offset + 8u * static_cast<unsigned>(k)) =
-            in.reals[static_cast<std::size_t>(k - 1)];
-      At<int>(s.offset) = count;
+            in.reals[static_cast<std::size_t>(k)];
+      Block()[s.count] = static_cast<unsigned char>(count);
       break;
     }
     case VORAttributeSlot::RealList:
       At<RealVector>(s.offset) = in.reals;
       break;
-    case VORAttributeSlot::Boolean:
-      At<BooleanValue>(s.offset) = {in.set && !in.reals.empty() && in.reals[0] != 0.0 ? 1 : 0,
-                                    in.set && !in.reals.empty()};
+    case VORAttributeSlot::Boolean: {
+      const bool set = in.set && !in.reals.empty();
+      SetFlag(s.flag, set);
+      SetFlag(s.flag + 1, set && in.reals[0] != 0.0);
       break;
+    }
     case VORAttributeSlot::Component:
     case VORAttributeSlot::ComponentList: {
       // Take the new references first, so that a value in both the old and
@@ -679,36 +688,34 @@ void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
           if (VORFeature* child = From(value)) child->_parent = this;
       break;
     }
-    case VORAttributeSlot::String: {
-      StringValue& v = At<StringValue>(s.offset);
-      v.text = in.set ? in.text : std::string();
-      v.set = in.set;
+    case VORAttributeSlot::String:
+      At<std::string>(s.offset) = in.set ? in.text : std::string();
+      SetFlag(s.flag, in.set);
       break;
-    }
   }
 }
 
 void VORFeature::TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const {
-  const ParameterCell& v = At<ParameterCell>(_type->ParameterOffset(index));
-  out.reals.assign(1, v.value);
-  out.set = v.set;
+  out.reals.assign(1, At<double>(_type->ParameterOffset(index)));
+  out.set = HasParameterValue(index);
 }
 
 void VORFeature::RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in) {
-  At<ParameterCell>(_type->ParameterOffset(index)) = {in.reals.empty() ? 0.0 : in.reals[0], in.set};
+  At<double>(_type->ParameterOffset(index)) = in.reals.empty() ? 0.0 : in.reals[0];
+  SetFlag(_type->ParameterFlag(index), in.set);
 }
 
 // --- facets ---------------------------------------------------------------
 
 VORISpecObject* VORFeature::SpecObjectFacet::GetParentFeature() {
-  if (!_owner->_parent) return nullptr;
-  VORISpecObject* parent = _owner->_parent->AsSpecObject();
+  VORFeature* parent = TheOwner()->_parent;
+  if (!parent) return nullptr;
   parent->AddRef();
-  return parent;
+  return parent->AsSpecObject();
 }
 
 VORIContainer* VORFeature::SpecObjectFacet::GetContainer() {
-  VORFeatureDocument* container = _owner->_container;
+  VORFeatureDocument* container = TheOwner()->_container;
   if (!container) return nullptr;
   container->AddRef();
   return container;
@@ -716,15 +723,17 @@ VORIContainer* VORFeature::SpecObjectFacet::GetContainer() {
 
 HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
   if (!id || !*id) return E_INVALIDARG;
-  if (_owner->_container) return _owner->_container->RenameFeature(_owner, id);
-  _owner->_id = id;
+  VORFeature* feature = TheOwner();
+  if (feature->_container) return feature->_container->RenameFeature(feature, id);
+  feature->AssignId(id);
   return S_OK;
 }
 
 HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
   // The feature is nearly always the recorder's own; only another one needs
   // the cast.
-  VORFeature* target = feature == _owner ? _owner : From(feature);
+  VORFeature* own = TheOwner();
+  VORFeature* target = feature == own ? own : From(feature);
   if (!target) return E_INVALIDARG;
   target->AddModification();
   if (target->_container) target->_container->CloseStep();

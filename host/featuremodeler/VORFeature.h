@@ -12,6 +12,8 @@
 // it lets the feature go.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "VORAttributeSnapshot.h"
@@ -42,9 +44,16 @@ class VORFeature final : public VORBaseUnknown {
   VORISpecAttrAccess* AsAttrAccess() { return &_attrAccess; }
   VORFeature* Parent() const { return _parent; }
   VORFeatureDocument* Container() const { return _container; }
-  const std::string& Id() const { return _id; }
-  /// Host-internal: the container checked uniqueness.
-  void AssignId(const char* id) { _id = id; }
+  /// The identifier, valid until the feature is renamed or goes.
+  const char* Id() const {
+    if (!_idOnHeap) return reinterpret_cast<const char*>(IdRoom());
+    const char* id;
+    std::memcpy(&id, IdRoom(), sizeof id);
+    return id;
+  }
+  /// Host-internal: the container checked uniqueness. `id` may be the
+  /// feature's own.
+  void AssignId(const char* id);
   /// Called by a container that goes away before the feature.
   void DetachFromContainer() { _container = nullptr; }
   /// Releases every component value (and unlinks aggregated features), so
@@ -92,63 +101,70 @@ class VORFeature final : public VORBaseUnknown {
   static void operator delete(void* p) noexcept;
 
  private:
-  class SpecObjectFacet final : public VORFacet<VORISpecObject, VORFeature> {
+  class SpecObjectFacet final
+      : public VOREmbeddedFacet<VORISpecObject, SpecObjectFacet, VORFeature> {
    public:
-    using VORFacet::VORFacet;
-    VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
+    static VORFeature* OwnerOf(const SpecObjectFacet* facet);
+    VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     VORISpecObject* GetParentFeature() override;
     VORIContainer* GetContainer() override;
-    const char* GetFeatureTypeName() override { return _owner->_type->Name().c_str(); }
-    const char* GetFeatureId() override { return _owner->_id.c_str(); }
+    const char* GetFeatureTypeName() override { return TheOwner()->_type->Name().c_str(); }
+    const char* GetFeatureId() override { return TheOwner()->Id(); }
     HRESULT SetFeatureId(const char* id) override;
   };
 
-  class AttrAccessFacet final : public VORFacet<VORISpecAttrAccess, VORFeature> {
+  class AttrAccessFacet final
+      : public VOREmbeddedFacet<VORISpecAttrAccess, AttrAccessFacet, VORFeature> {
    public:
-    using VORFacet::VORFacet;
-    VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
+    static VORFeature* OwnerOf(const AttrAccessFacet* facet);
+    VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     VORISpecAttrKey* LookupAttributeKey(const char* name) override {
-      return _owner->LookupAttributeKey(name);
+      return TheOwner()->LookupAttributeKey(name);
     }
-    bool HasAttributeValue(VORISpecAttrKey* key) override { return _owner->HasAttributeValue(key); }
-    HRESULT UnsetAttribute(VORISpecAttrKey* key) override { return _owner->UnsetAttribute(key); }
+    bool HasAttributeValue(VORISpecAttrKey* key) override {
+      return TheOwner()->HasAttributeValue(key);
+    }
+    HRESULT UnsetAttribute(VORISpecAttrKey* key) override {
+      return TheOwner()->UnsetAttribute(key);
+    }
     HRESULT WriteRealAttribute(VORISpecAttrKey* key, double value, int index) override {
-      return _owner->WriteRealAttribute(key, value, index);
+      return TheOwner()->WriteRealAttribute(key, value, index);
     }
     HRESULT WriteBooleanAttribute(VORISpecAttrKey* key, int value, int index) override {
-      return _owner->WriteBooleanAttribute(key, value, index);
+      return TheOwner()->WriteBooleanAttribute(key, value, index);
     }
     HRESULT WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject* feature, int index,
                                     bool flag) override {
-      return _owner->WriteComponentAttribute(key, feature, index, flag);
+      return TheOwner()->WriteComponentAttribute(key, feature, index, flag);
     }
     double ReadRealAttribute(VORISpecAttrKey* key, int index) override {
-      return _owner->ReadRealAttribute(key, index);
+      return TheOwner()->ReadRealAttribute(key, index);
     }
     int ReadBooleanAttribute(VORISpecAttrKey* key, int index) override {
-      return _owner->ReadBooleanAttribute(key, index);
+      return TheOwner()->ReadBooleanAttribute(key, index);
     }
     VORISpecObject* ReadComponentAttribute(VORISpecAttrKey* key, int index) override {
-      return _owner->ReadComponentAttribute(key, index);
+      return TheOwner()->ReadComponentAttribute(key, index);
     }
     int CountListAttribute(VORISpecAttrKey* key) override {
-      return _owner->CountListAttribute(key);
+      return TheOwner()->CountListAttribute(key);
     }
     HRESULT ResetListAttribute(VORISpecAttrKey* key) override {
-      return _owner->ResetListAttribute(key);
+      return TheOwner()->ResetListAttribute(key);
     }
     HRESULT WriteStringAttribute(VORISpecAttrKey* key, const char* value) override {
-      return _owner->WriteStringAttribute(key, value);
+      return TheOwner()->WriteStringAttribute(key, value);
     }
     const char* ReadStringAttribute(VORISpecAttrKey* key) override {
-      return _owner->ReadStringAttribute(key);
+      return TheOwner()->ReadStringAttribute(key);
     }
   };
 
-  class RecorderFacet final : public VORFacet<VORIDibModificationRecorder, VORFeature> {
+  class RecorderFacet final
+      : public VOREmbeddedFacet<VORIDibModificationRecorder, RecorderFacet, VORFeature> {
    public:
-    using VORFacet::VORFacet;
-    VORMetaClass* GetMetaObject() const override { return _owner->GetMetaObject(); }
+    static VORFeature* OwnerOf(const RecorderFacet* facet);
+    VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     HRESULT RecordModification(VORBaseUnknown* feature) override;
     int CountRecordedModifications(VORBaseUnknown* feature) override;
   };
@@ -158,8 +174,15 @@ class VORFeature final : public VORBaseUnknown {
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 
-  VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id);
+  VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
+             unsigned idRoom);
   ~VORFeature() override;
+  /// Bytes of the allocation that holds the feature.
+  std::size_t BlockSize() const { return sizeof(VORFeature) + _type->StorageSize() + _idRoom; }
+  /// The room for the identifier after the value block: its characters
+  /// when they fit, else a pointer to them.
+  unsigned char* IdRoom() { return Block() + _type->StorageSize(); }
+  const unsigned char* IdRoom() const { return Block() + _type->StorageSize(); }
 
   unsigned char* Block() { return reinterpret_cast<unsigned char*>(this + 1); }
   const unsigned char* Block() const { return reinterpret_cast<const unsigned char*>(this + 1); }
@@ -171,9 +194,20 @@ class VORFeature final : public VORBaseUnknown {
   const T& At(unsigned offset) const {
     return *reinterpret_cast<const T*>(Block() + offset);
   }
+  /// Flag bit `bit` of the value block (see VORAttributeSlot).
+  bool Flag(unsigned bit) const { return (Block()[bit >> 3] >> (bit & 7u)) & 1u; }
+  void SetFlag(unsigned bit, bool on) {
+    const unsigned char mask = static_cast<unsigned char>(1u << (bit & 7u));
+    unsigned char& byte = Block()[bit >> 3];
+    byte = static_cast<unsigned char>(on ? byte | mask : byte & ~mask);
+  }
   bool IsJournaling() const;
   bool Aggregates(int index) const {
     return _type->Attributes()[static_cast<std::size_t>(index)].aggregating;
+  }
+  /// The feature whose member at `offset` is `facet`.
+  static VORFeature* AtFacet(const void* facet, std::size_t offset) {
+    return reinterpret_cast<VORFeature*>(static_cast<char*>(const_cast<void*>(facet)) - offset);
   }
   /// Lets go of component value `value` of attribute `index`.
   void ReleaseValue(int index, VORISpecObject* value);
@@ -186,8 +220,25 @@ class VORFeature final : public VORBaseUnknown {
   const VORFeatureType* _type;
   VORFeatureDocument* _container;
   VORFeature* _parent = nullptr;
-  std::string _id;
   int _modifications = 0;
   int _activations = 0;
   int _redraws = 0;
+  unsigned short _idRoom;  // bytes after the value block, at least a pointer's
+  bool _idOnHeap = false;  // the room holds a pointer to the identifier
 };
+
+// Each facet is a member of its feature at a fixed offset (the feature has
+// no virtual base), so it finds the feature by stepping back from its own
+// address instead of keeping a pointer to it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline VORFeature* VORFeature::SpecObjectFacet::OwnerOf(const SpecObjectFacet* facet) {
+  return AtFacet(facet, offsetof(VORFeature, _specObject));
+}
+inline VORFeature* VORFeature::AttrAccessFacet::OwnerOf(const AttrAccessFacet* facet) {
+  return AtFacet(facet, offsetof(VORFeature, _attrAccess));
+}
+inline VORFeature* VORFeature::RecorderFacet::OwnerOf(const RecorderFacet* facet) {
+  return AtFacet(facet, offsetof(VORFeature, _recorder));
+}
+#pragma GCC diagnostic pop

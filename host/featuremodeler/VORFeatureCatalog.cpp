@@ -162,20 +162,27 @@ struct VORFeatureTypeBuilder {
     }
     for (const VORParameterDeclaration& p : parameters) type->_parameters.push_back(p);
 
-    // Value layout: one slot per attribute, then 16 bytes per parameter.
+    // Value layout: the attributes' values in declaration order, then one
+    // double per parameter, each 8-aligned; then a count byte per bounded
+    // list and the flag bits. Flags rather than a set member per value keep
+    // a value 8 bytes instead of 16.
     unsigned offset = 0;
+    unsigned counts = 0;  // count bytes so far
+    unsigned flags = 0;   // flag bits so far
     for (const VORAttributeDeclaration& a : type->_attributes) {
-      VORAttributeSlot slot{offset, VORAttributeSlot::Real};
-      unsigned size = 16;
+      VORAttributeSlot slot{offset, 0, 0, VORAttributeSlot::Real};
+      unsigned size = 0;
       switch (a.kind) {
         case VORAttrKind::Real:
           slot.storage = VORAttributeSlot::Real;
-          size = 16;
+          size = sizeof(double);
+          slot.flag = flags++;
           break;
         case VORAttrKind::RealList:
           if (a.maxSize > 0 && a.maxSize <= 8) {
             slot.storage = VORAttributeSlot::BoundedRealList;
-            size = 8 + 8u * static_cast<unsigned>(a.maxSize);
+            size = 8u * static_cast<unsigned>(a.maxSize);
+            slot.count = counts++;
           } else {
             slot.storage = VORAttributeSlot::RealList;
             size = sizeof(std::vector<double>);
@@ -183,7 +190,8 @@ struct VORFeatureTypeBuilder {
           break;
         case VORAttrKind::Boolean:
           slot.storage = VORAttributeSlot::Boolean;
-          size = 8;
+          slot.flag = flags;
+          flags += 2;
           break;
         case VORAttrKind::Component:
           slot.storage = VORAttributeSlot::Component;
@@ -197,15 +205,24 @@ struct VORFeatureTypeBuilder {
           break;
         case VORAttrKind::String:
           slot.storage = VORAttributeSlot::String;
-          size = Align8(sizeof(std::string) + 1);
+          size = sizeof(std::string);
+          slot.flag = flags++;
           break;
       }
       type->_slots.push_back(slot);
       offset = Align8(offset + size);
     }
     type->_parameterOffset = offset;
-    offset += 16u * static_cast<unsigned>(type->_parameters.size());
-    type->_storageSize = offset;
+    offset += 8u * static_cast<unsigned>(type->_parameters.size());
+    type->_flagBytesOffset = offset;
+    const unsigned flagBits = 8u * (offset + counts);  // the flag bits' start, in bits
+    type->_parameterFlag = flagBits + flags;
+    flags += static_cast<unsigned>(type->_parameters.size());
+    for (VORAttributeSlot& slot : type->_slots) {
+      slot.count += offset;
+      slot.flag += flagBits;
+    }
+    type->_storageSize = offset + counts + (flags + 7u) / 8u;
 
     // Keys, contiguous, so that KeyIndex can tell them by address.
     std::size_t n = type->_attributes.size();

@@ -14,18 +14,22 @@ class VORMetaClass;
 class VORAttributeKey;
 
 /// Where and how one attribute's value lives in a feature's value block
-/// (host-internal; filled when the type is declared).
+/// (host-internal; filled when the type is declared). The block holds the
+/// values, 8-aligned, then one count byte per bounded list, then a bit
+/// array of flags: whether a value is set, and a boolean's value.
 struct VORAttributeSlot {
   enum Storage : unsigned char {
-    Real,             ///< double, set flag
-    BoundedRealList,  ///< count, then maxSize doubles
+    Real,             ///< double at `offset`, set flag `flag`
+    BoundedRealList,  ///< maxSize doubles at `offset`, count byte at `count`
     RealList,         ///< std::vector<double>
-    Boolean,          ///< int, set flag
+    Boolean,          ///< set flag `flag`, value flag `flag + 1`; nothing at `offset`
     Component,        ///< one counted VORISpecObject*
     ComponentList,    ///< std::vector<VORISpecObject*>, each counted
-    String            ///< std::string, set flag
+    String            ///< std::string at `offset`, set flag `flag`
   };
-  unsigned offset;
+  unsigned offset;  ///< byte offset of the value
+  unsigned flag;    ///< bit offset of the first flag, from the block's start
+  unsigned count;   ///< byte offset of a bounded list's count
   Storage storage;
 };
 
@@ -79,10 +83,15 @@ class ExportedByVORHost VORFeatureType {
   /// foreign key).
   int KeyIndex(const VORISpecAttrKey* key) const;
   const VORAttributeSlot& Slot(int index) const { return _slots[static_cast<std::size_t>(index)]; }
-  /// Offset of parameter `index`'s value in the value block.
+  /// Offset of parameter `index`'s value (a double) in the value block.
   unsigned ParameterOffset(int index) const {
-    return _parameterOffset + 16u * static_cast<unsigned>(index);
+    return _parameterOffset + 8u * static_cast<unsigned>(index);
   }
+  /// Bit offset of parameter `index`'s set flag in the value block.
+  unsigned ParameterFlag(int index) const { return _parameterFlag + static_cast<unsigned>(index); }
+  /// Byte offset of the counts and flags, which fill the value block from
+  /// there to its end (all zero in a new feature).
+  unsigned FlagBytesOffset() const { return _flagBytesOffset; }
   /// Bytes of a feature's value block.
   unsigned StorageSize() const { return _storageSize; }
   /// Whether any attribute holds components (features to unlink).
@@ -103,6 +112,8 @@ class ExportedByVORHost VORFeatureType {
   std::vector<int> _hashSlots;  ///< attribute index or -1, power-of-two size
   std::vector<unsigned> _hashCodes;
   unsigned _parameterOffset = 0;
+  unsigned _parameterFlag = 0;
+  unsigned _flagBytesOffset = 0;
   unsigned _storageSize = 0;
   bool _hasComponents = false;
 };

@@ -2,6 +2,7 @@
 // redo over journaled changes.
 #include "VORFeatureDocument.h"
 
+#include <cstring>
 #include <string>
 
 #include "VORFeature.h"
@@ -17,7 +18,7 @@ VORFeatureDocument::~VORFeatureDocument() {
   for (VORFeature* f : _features) f->DetachFromContainer();
   std::vector<VORFeature*> features;
   features.swap(_features);
-  _byId.clear();
+  _byId.Clear();
   for (VORFeature* f : features) f->Release();
 }
 
@@ -42,16 +43,16 @@ VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const ch
   if (!type) return nullptr;
   std::string name;
   if (id) {
-    if (!*id || _byId.count(std::string_view(id))) return nullptr;
+    if (!*id || _byId.Find(id)) return nullptr;
     name = id;
   } else {
     do {
       name = type->Name() + "." + std::to_string(_nextId++);
-    } while (_byId.count(std::string_view(name)));
+    } while (_byId.Find(name.c_str()));
   }
   VORFeature* feature = VORFeature::Create(type, this, name.c_str());
   _features.push_back(feature);
-  _byId.emplace(std::string_view(feature->Id()), feature);
+  _byId.Insert(_features.size() - 1);
   feature->AddRef();  // the caller's; the document keeps the first
   return feature->AsSpecObject();
 }
@@ -63,17 +64,23 @@ VORISpecObject* VORFeatureDocument::GetFeature(int index) {
 
 VORISpecObject* VORFeatureDocument::FindFeature(const char* id) {
   if (!id) return nullptr;
-  auto it = _byId.find(std::string_view(id));
-  return it == _byId.end() ? nullptr : it->second->AsSpecObject();
+  VORFeature* feature = _byId.Find(id);
+  return feature ? feature->AsSpecObject() : nullptr;
 }
 
 HRESULT VORFeatureDocument::RenameFeature(VORFeature* feature, const char* id) {
   if (!feature || !id || !*id) return E_INVALIDARG;
-  if (feature->Id() == id) return S_OK;
-  if (_byId.count(std::string_view(id))) return E_INVALIDARG;
-  _byId.erase(std::string_view(feature->Id()));
-  feature->AssignId(id);
-  _byId.emplace(std::string_view(feature->Id()), feature);
+  if (std::strcmp(feature->Id(), id) == 0) return S_OK;
+  if (_byId.Find(id)) return E_INVALIDARG;
+  const std::size_t position = _byId.Erase(feature->Id());
+  if (position == VORFeatureIdIndex::kNone) return E_INVALIDARG;  // not one of this document's
+  try {
+    feature->AssignId(id);  // changes nothing when it throws
+  } catch (...) {
+    _byId.Insert(position);  // cannot throw: the index held it a moment ago
+    throw;
+  }
+  _byId.Insert(position);
   return S_OK;
 }
 

@@ -5,13 +5,12 @@
 // after it; a modification event closes the open step.
 #pragma once
 
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "VORAttributeSnapshot.h"
 #include "VORFacet.h"
 #include "VORFeatureContainer.h"
+#include "VORFeatureIdIndex.h"
 
 class VORFeature;
 
@@ -73,8 +72,8 @@ class VORFeatureDocument final : public VORIContainer {
   void ClearHistory();
 
   UndoFacet _undo;
-  std::vector<VORFeature*> _features;                       // one reference each
-  std::unordered_map<std::string_view, VORFeature*> _byId;  // views of the features' ids
+  std::vector<VORFeature*> _features;  // one reference each; only grows
+  VORFeatureIdIndex _byId{_features};
   unsigned long _nextId = 1;
   bool _undoEnabled = false;
   bool _replaying = false;

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
 #include "VORFeatureCatalog.h"
+#include "VORFeatureContainer.h"
+#include "VORKnowledge.h"
 
 namespace {
 
@@ -189,6 +193,135 @@ TEST_F(VORFeatureAttributeTest, ComponentSingleAndListIndexes) {
   EXPECT_FALSE(ReadComponent(representation, "text", 3));
   EXPECT_FALSE(ParentOf(second)) << "a replaced child leaves its parent";
   EXPECT_EQ(ParentOf(third), representation);
+}
+
+// A type whose values of every kind lie side by side, booleans between
+// the others, so that set flags, boolean values and list counts share
+// bytes and span several. Declared once, before any test counts live
+// components (its keys live as long as the process).
+const char* const kEveryKindNames[] = {"b0", "r0", "b1",    "list2", "b2", "r1",
+                                       "s",  "b3", "list3", "b4",    "r2", "b5"};
+const char* const kEveryKindParameters[] = {"p0", "p1", "p2"};
+
+void DeclareEveryKindType() {
+  static const bool declared = [] {
+    using K = VORAttrKind;
+    std::vector<VORAttributeDeclaration> attributes;
+    for (const char* name : kEveryKindNames) {
+      const char k = name[0];
+      attributes.push_back({name,
+                            k == 'b'   ? K::Boolean
+                            : k == 'r' ? K::Real
+                            : k == 's' ? K::String
+                                       : K::RealList,
+                            k == 'l' ? name[4] - '0' : 1, false});
+    }
+    return VORFeatureCatalog::Declare("TestEveryKind", nullptr, 0, attributes,
+                                      {{"p0", 0.5}, {"p1", 0.5}, {"p2", 0.5}}) != nullptr;
+  }();
+  ASSERT_TRUE(declared);
+}
+
+// Every value of a TestEveryKind feature, one entry per attribute and
+// parameter: "name=value", "name unset", "name[v, ...]".
+std::vector<std::string> EveryKindValues(const VORBaseUnknown_var& feature) {
+  VORISpecAttrAccess_var a = AccessOf(feature);
+  std::vector<std::string> out;
+  auto number = [](double v) { return std::to_string(v).substr(0, 5); };
+  for (const char* name : kEveryKindNames) {
+    VORISpecAttrKey_var key = KeyOf(feature, name);
+    std::string entry = name;
+    if (name[0] == 'l') {
+      entry += "[";
+      for (int i = 1; i <= a->CountListAttribute(key); ++i)
+        entry += (i > 1 ? ", " : "") + number(a->ReadRealAttribute(key, i));
+      entry += "]";
+    } else if (!a->HasAttributeValue(key)) {
+      entry += " unset";
+    } else if (name[0] == 'b') {
+      entry += "=" + std::to_string(a->ReadBooleanAttribute(key, 0));
+    } else if (name[0] == 'r') {
+      entry += "=" + number(a->ReadRealAttribute(key, 1));
+    } else {
+      entry += "=" + std::string(a->ReadStringAttribute(key));
+    }
+    out.push_back(entry);
+  }
+  for (const char* name : kEveryKindParameters) {
+    VORIZulParm_var parm = VORZul_GetParm(a, name, 1);
+    VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(parm->GetCurrentValue());
+    out.push_back(value ? std::string(name) + "=" + number(value->GetReal())
+                        : std::string(name) + " unset");
+  }
+  return out;
+}
+
+TEST(VORFeatureValueLayoutTest, ValuesOfEveryKindStayApartThroughUnsetAndUndo) {
+  DeclareEveryKindType();
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORISpecObject_var f = MakeFeature(container, "TestEveryKind");
+  ASSERT_TRUE(!!f);
+  VORISpecAttrAccess_var a = AccessOf(f);
+  EXPECT_EQ(EveryKindValues(f),
+            (std::vector<std::string>{"b0 unset", "r0 unset", "b1 unset", "list2[]", "b2 unset",
+                                      "r1 unset", "s unset", "b3 unset", "list3[]", "b4 unset",
+                                      "r2 unset", "b5 unset", "p0=0.500", "p1=0.500", "p2=0.500"}));
+
+  int booleans = 0, reals = 0;
+  for (const char* name : kEveryKindNames) {
+    VORISpecAttrKey_var key = KeyOf(f, name);
+    if (name[0] == 'b') {
+      ASSERT_EQ(a->WriteBooleanAttribute(key, booleans++ % 2, 0), S_OK);
+    } else if (name[0] == 'r') {
+      ASSERT_EQ(a->WriteRealAttribute(key, 10.0 + reals++, 1), S_OK);
+    } else if (name[0] == 's') {
+      ASSERT_EQ(a->WriteStringAttribute(key, "text"), S_OK);
+    } else {
+      for (int i = 1; i <= name[4] - '0'; ++i)
+        ASSERT_EQ(a->WriteRealAttribute(key, 10.0 * (name[4] - '0') + i, i), S_OK);
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(VORZul_GetParm(a, kEveryKindParameters[i], 1)->SetRealValue(-1.0 - i), S_OK);
+  const std::vector<std::string> full{"b0=0",
+                                      "r0=10.00",
+                                      "b1=1",
+                                      "list2[21.00, 22.00]",
+                                      "b2=0",
+                                      "r1=11.00",
+                                      "s=text",
+                                      "b3=1",
+                                      "list3[31.00, 32.00, 33.00]",
+                                      "b4=0",
+                                      "r2=12.00",
+                                      "b5=1",
+                                      "p0=-1.00",
+                                      "p1=-2.00",
+                                      "p2=-3.00"};
+  ASSERT_EQ(EveryKindValues(f), full);
+
+  // Emptying one value leaves every other as it was, in one undo step.
+  VORIDibUndoHistory_var history(container);
+  history->EnableUndo(true);
+  std::vector<std::string> expected = full;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    const std::string name = full[i].substr(0, full[i].find_first_of("=["));
+    SCOPED_TRACE(name);
+    if (i < std::size(kEveryKindNames)) {
+      ASSERT_EQ(a->UnsetAttribute(KeyOf(f, name.c_str())), S_OK);
+      expected[i] = name + (name[0] == 'l' ? "[]" : " unset");
+    } else {
+      ASSERT_EQ(VORZul_GetParm(a, name.c_str(), 1)->Unset(), S_OK);
+      expected[i] = name + " unset";
+    }
+    EXPECT_EQ(EveryKindValues(f), expected);
+  }
+  history->CloseStep();
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(EveryKindValues(f), full);
+  ASSERT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(EveryKindValues(f), expected);
 }
 
 }  // namespace

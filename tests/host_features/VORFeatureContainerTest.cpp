@@ -3,7 +3,10 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "FeatureTestSupport.h"
@@ -47,6 +50,90 @@ TEST(VORFeatureContainerTest, IdentifiersAreUnique) {
   VORIContainer* owner = named->GetContainer();
   EXPECT_EQ(owner, container.GetPointer());
   owner->Release();
+}
+
+// An identifier lives in the feature's own block when it fits there and in
+// a block of its own when not; renames move it between the two.
+TEST(VORFeatureContainerTest, IdentifiersOfAnyLengthSurviveRenames) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  // Around the room a generated identifier leaves in a rectangle's block,
+  // and around the longest identifier a feature is made with in place.
+  const std::size_t lengths[] = {1, 15, 16, 21, 22, 23, 64, 239, 240, 241, 1000};
+  std::vector<VORISpecObject_var> features;
+  std::vector<std::string> ids;
+  for (std::size_t k = 0; k < std::size(lengths); ++k) {
+    ids.push_back(std::string(lengths[k], static_cast<char>('a' + k)));
+    features.push_back(MakeFeature(container, "DifRectangle", ids.back().c_str()));
+    ASSERT_TRUE(!!features.back());
+  }
+  features.push_back(MakeFeature(container, "DifRectangle"));
+  ids.push_back(features.back()->GetFeatureId());
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    SCOPED_TRACE("feature " + std::to_string(k));
+    VORISpecObject_var& f = features[k];
+    EXPECT_STREQ(f->GetFeatureId(), ids[k].c_str());
+    // Longer and longer, then shorter and shorter.
+    std::vector<std::size_t> walk(std::begin(lengths), std::end(lengths));
+    walk.insert(walk.end(), std::rbegin(lengths) + 1, std::rend(lengths));
+    for (std::size_t length : walk) {
+      SCOPED_TRACE("renamed to length " + std::to_string(length));
+      const std::string id = std::string(length, static_cast<char>('A' + k)) + ".";
+      ASSERT_EQ(f->SetFeatureId(id.c_str()), S_OK);
+      EXPECT_STREQ(f->GetFeatureId(), id.c_str());
+      EXPECT_EQ(container->FindFeature(id.c_str()), f.GetPointer());
+      EXPECT_EQ(container->FindFeature(ids[k].c_str()), nullptr);
+      ids[k] = id;
+    }
+  }
+  for (std::size_t k = 0; k < features.size(); ++k)
+    EXPECT_EQ(container->FindFeature(ids[k].c_str()), features[k].GetPointer());
+}
+
+// The index by identifier through its growth and thousands of renames,
+// each taking an entry out of a probe chain that others may lie behind.
+TEST(VORFeatureContainerTest, FindFeatureFollowsEveryCreateAndRename) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  std::vector<VORISpecObject*> features;  // the container keeps them
+  std::unordered_map<std::string, std::size_t> current;
+  std::unordered_set<std::string> retired;
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int i = 0; i < 1500; ++i) {
+      const std::string given = "given." + std::to_string(round) + "." + std::to_string(i);
+      VORISpecObject* f = container->CreateFeature("DifPoint", i % 3 ? nullptr : given.c_str());
+      ASSERT_NE(f, nullptr);
+      f->Release();
+      ASSERT_TRUE(current.emplace(f->GetFeatureId(), features.size()).second);
+      retired.erase(f->GetFeatureId());
+      features.push_back(f);
+    }
+    for (int n = 0; n < 3000; ++n) {
+      const std::size_t k = random() % features.size();
+      const std::string id = "renamed." + std::to_string(random() % 4000);
+      const std::string old = features[k]->GetFeatureId();
+      auto taken = current.find(id);
+      if (taken != current.end() && taken->second != k) {
+        ASSERT_EQ(features[k]->SetFeatureId(id.c_str()), E_INVALIDARG) << id << " is taken";
+        continue;
+      }
+      ASSERT_EQ(features[k]->SetFeatureId(id.c_str()), S_OK);
+      if (old == id) continue;
+      current.erase(old);
+      retired.insert(old);
+      retired.erase(id);
+      current.emplace(id, k);
+    }
+    ASSERT_EQ(container->CountFeatures(), static_cast<int>(features.size()));
+    for (const auto& [id, k] : current) {
+      ASSERT_EQ(container->FindFeature(id.c_str()), features[k]) << id;
+      ASSERT_STREQ(features[k]->GetFeatureId(), id.c_str());
+    }
+    for (const std::string& id : retired)
+      ASSERT_EQ(container->FindFeature(id.c_str()), nullptr) << id;
+  }
 }
 
 TEST(VORFeatureContainerTest, ReleasingTheContainerFreesFeaturesThatReferenceEachOther) {
