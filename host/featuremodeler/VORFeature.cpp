@@ -16,6 +16,7 @@
 #include "VORFeatureTearOff.h"
 #include "VORSmallObjectPool.h"
 #include "VORSymbolInterfaces.h"
+#include "VORTie.h"
 
 namespace {
 
@@ -236,8 +237,16 @@ const std::uint64_t kOwnInterfaceFilter =
 HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid)))
-    return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
+  if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid))) {
+    // Most queries find what the feature keeps, without the dictionary.
+    if (TieLinks()) {
+      if (VORBaseUnknown* kept = kvr::internal::FindKeptExtension(this, iid)) {
+        *out = kept;
+        return S_OK;
+      }
+    }
+    return kvr::internal::QueryExtensionRows(this, _type->LateType(), iid, out);
+  }
   return QueryOwnInterface(iid, out);
 }
 

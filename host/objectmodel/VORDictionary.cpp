@@ -160,6 +160,11 @@ HRESULT QueryExtension(VORBaseUnknown* object, const VORMetaClass* lateType, con
       return S_OK;
     }
   }
+  return QueryExtensionRows(object, lateType, iid, out);
+}
+
+HRESULT QueryExtensionRows(VORBaseUnknown* object, const VORMetaClass* lateType, const IID& iid,
+                           void** out) {
   for (const VORMetaClass* m = lateType; m; m = m->GetBaseMetaObject()) {
     const VORExtensionRow* row = m->FindExtension(iid);
     if (!row) continue;

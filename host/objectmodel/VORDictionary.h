@@ -78,6 +78,10 @@ ExportedByVORHost int CountDictionaryEntries(const IID& iid);
 /// `iid` through the extension rows of the type and of its base types.
 ExportedByVORHost HRESULT QueryExtension(VORBaseUnknown* object, const VORMetaClass* lateType,
                                          const IID& iid, void** out);
+/// QueryExtension without first asking what `object` keeps: the rows of
+/// the dictionary only.
+ExportedByVORHost HRESULT QueryExtensionRows(VORBaseUnknown* object, const VORMetaClass* lateType,
+                                             const IID& iid, void** out);
 
 /// One registration, in the order the tables ran them.
 struct RegistrationRecord {

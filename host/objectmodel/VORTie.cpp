@@ -71,9 +71,10 @@ VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClas
   adapter->SetImpl(object);
   if (classMeta) {
     // Kept by the object, with a reference of its own, until the object
-    // goes.
-    object->TieLinks() = new TieLink{&iid, adapter, static_cast<TieLink*>(object->TieLinks()),
-                                     classMeta};
+    // goes; after its ties, which are asked for more often.
+    void** end = &object->TieLinks();
+    while (*end) end = reinterpret_cast<void**>(&static_cast<TieLink*>(*end)->next);
+    *end = new TieLink{&iid, adapter, nullptr, classMeta};
     adapter->SetKeptByComponent(true);
     adapter->AddRef();
   }
