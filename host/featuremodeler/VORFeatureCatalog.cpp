@@ -114,8 +114,7 @@ int VORFeatureType::FindAttribute(const char* name) const {
     if (index < 0) return -1;
     if (_hashCodes[i] != h) continue;
     const std::string& candidate = _attributes[static_cast<std::size_t>(index)].name;
-    if (candidate.size() == length && SameCharacters(candidate.data(), name, length))
-      return index;
+    if (candidate.size() == length && SameCharacters(candidate.data(), name, length)) return index;
   }
 }
 

@@ -2,94 +2,43 @@
 #include "VORBaseUnknown.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <new>
-#include <vector>
 
 #include "VORDictionary.h"
 #include "VORLogs.h"
 #include "VORSmallObjectPool.h"
 #include "VORTie.h"
 
-IID IID_VORBaseUnknown = {0x7a0b0001, 0x5e1f, 0x4c2a, {0x9b, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+IID IID_VORBaseUnknown = {
+    0x7a0b0001, 0x5e1f, 0x4c2a, {0x9b, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
 
 namespace {
 
+std::atomic<long> g_liveComponents{0};
 std::atomic<VORMetaClass*> g_baseMeta{nullptr};
-
-// The live count is kept per thread, so that making and destroying a
-// component costs no locked instruction: each thread adds to its own
-// counter (a plain load and store; the atomic only lets other threads read
-// it), and the count is the sum of all counters. A component made on one
-// thread and destroyed on another moves one unit between their counters.
-struct LiveCounter {
-  std::atomic<long> count;
-  bool registered;
-};
-__attribute__((tls_model("initial-exec"))) thread_local LiveCounter t_live;
-
-struct LiveRegistry {
-  std::mutex mutex;
-  std::vector<LiveCounter*> counters;
-  long retired = 0;  // what the threads that ended left
-};
-
-LiveRegistry& Registry() {
-  static LiveRegistry* registry = new LiveRegistry;  // outlives every thread
-  return *registry;
-}
-
-// Enters the calling thread's counter at its first use, and folds it into
-// the retired total when the thread ends.
-struct LiveRegistration {
-  LiveRegistration() {
-    LiveRegistry& r = Registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.counters.push_back(&t_live);
-    t_live.registered = true;
-  }
-  ~LiveRegistration() {
-    LiveRegistry& r = Registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.retired += t_live.count.load(std::memory_order_relaxed);
-    t_live.count.store(0, std::memory_order_relaxed);
-    for (std::size_t i = 0; i < r.counters.size(); ++i)
-      if (r.counters[i] == &t_live) {
-        r.counters[i] = r.counters.back();
-        r.counters.pop_back();
-        break;
-      }
-  }
-};
-
-__attribute__((noinline)) void RegisterLiveCounter() { thread_local LiveRegistration registration; }
-
-inline void CountLive(long delta) {
-  if (__builtin_expect(!t_live.registered, 0)) RegisterLiveCounter();
-  t_live.count.store(t_live.count.load(std::memory_order_relaxed) + delta,
-                     std::memory_order_relaxed);
-}
 
 }  // namespace
 
-long VORLiveComponentCount() {
-  LiveRegistry& r = Registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  long total = r.retired;
-  for (LiveCounter* c : r.counters) total += c->count.load(std::memory_order_relaxed);
-  return total;
-}
+long VORLiveComponentCount() { return g_liveComponents.load(std::memory_order_relaxed); }
 
 VORBaseUnknown::VORBaseUnknown()
-    : _vorRefCount(1), _vorImplHeld(false), _vorKept(false), _vorImpl(nullptr), _vorTieLinks(nullptr) {
-  CountLive(1);
+    : _vorRefCount(1),
+      _vorImplHeld(false),
+      _vorKept(false),
+      _vorImpl(nullptr),
+      _vorTieLinks(nullptr) {
+  g_liveComponents.fetch_add(1, std::memory_order_relaxed);
 }
 
 // A copy is a new component: it has its own single reference and extends
 // nothing.
 VORBaseUnknown::VORBaseUnknown(const VORBaseUnknown&)
-    : _vorRefCount(1), _vorImplHeld(false), _vorKept(false), _vorImpl(nullptr), _vorTieLinks(nullptr) {
-  CountLive(1);
+    : _vorRefCount(1),
+      _vorImplHeld(false),
+      _vorKept(false),
+      _vorImpl(nullptr),
+      _vorTieLinks(nullptr) {
+  g_liveComponents.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Assignment keeps the identity, references and binding of the target.
@@ -105,7 +54,7 @@ VORBaseUnknown::~VORBaseUnknown() {
     _vorImplHeld = false;
     if (held) impl->Release();
   }
-  CountLive(-1);
+  g_liveComponents.fetch_sub(1, std::memory_order_relaxed);
 }
 
 HRESULT VORBaseUnknown::QueryInterface(const IID& iid, void** out) {
@@ -164,8 +113,8 @@ HRESULT VORBaseUnknown::GetTypeInfo(unsigned int, unsigned long, void** info) {
 HRESULT VORBaseUnknown::GetIDsOfNames(const IID&, char**, unsigned int, unsigned long, long*) {
   return E_NOTIMPL;
 }
-HRESULT VORBaseUnknown::Invoke(long, const IID&, unsigned long, unsigned short, void*, void*,
-                               void*, unsigned int*) {
+HRESULT VORBaseUnknown::Invoke(long, const IID&, unsigned long, unsigned short, void*, void*, void*,
+                               unsigned int*) {
   return E_NOTIMPL;
 }
 
@@ -251,11 +200,11 @@ VORMetaClass* VORBaseUnknown::MetaObject() {
   std::lock_guard<VORGuard> lock(om_guard);
   meta = g_baseMeta.load(std::memory_order_relaxed);
   if (meta) return meta;
-  meta = new VORMetaClass(&IID_VORBaseUnknown, "VORBaseUnknown", nullptr, nullptr,
-                          VORTypeComponent);
+  meta =
+      new VORMetaClass(&IID_VORBaseUnknown, "VORBaseUnknown", nullptr, nullptr, VORTypeComponent);
   meta->SetFWname("System");
-  AddDictionary(&IID_VORBaseUnknown, &CLSID_VORMetaClass, "VORBaseUnknown", "MetaObject",
-                nullptr, meta, nullptr, nullptr, 1, 0, 2, nullptr);
+  AddDictionary(&IID_VORBaseUnknown, &CLSID_VORMetaClass, "VORBaseUnknown", "MetaObject", nullptr,
+                meta, nullptr, nullptr, 1, 0, 2, nullptr);
   g_baseMeta.store(meta, std::memory_order_release);
   return meta;
 }

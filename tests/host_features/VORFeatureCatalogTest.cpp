@@ -192,8 +192,14 @@ TEST(VORFeatureCatalogTest, NamesAreFoundExactlyWhateverTheirLength) {
   // characters, four to seven, eight, nine to sixteen, longer), and near
   // misses of each: one character changed at the start, the middle and the
   // end, one character less and one more.
-  static const char* const kNames[] = {"a",        "ab",       "abc",       "abcd",
-                                       "abcdefg",  "abcdefgh", "abcdefghi", "abcdefghijklmnop",
+  static const char* const kNames[] = {"a",
+                                       "ab",
+                                       "abc",
+                                       "abcd",
+                                       "abcdefg",
+                                       "abcdefgh",
+                                       "abcdefghi",
+                                       "abcdefghijklmnop",
                                        "abcdefghijklmnopqrstu"};
   std::vector<VORAttributeDeclaration> attributes;
   std::vector<VORParameterDeclaration> parameters;
@@ -201,8 +207,8 @@ TEST(VORFeatureCatalogTest, NamesAreFoundExactlyWhateverTheirLength) {
     attributes.push_back({std::string("n") + name, VORAttrKind::Real, 1, false});
     parameters.push_back({std::string("p") + name, 0.0});
   }
-  static const VORFeatureType* type = VORFeatureCatalog::Declare(
-      "TestCatalogNames", nullptr, 0, attributes, parameters);
+  static const VORFeatureType* type =
+      VORFeatureCatalog::Declare("TestCatalogNames", nullptr, 0, attributes, parameters);
   ASSERT_NE(type, nullptr);
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     for (const bool parameter : {false, true}) {
@@ -215,7 +221,8 @@ TEST(VORFeatureCatalogTest, NamesAreFoundExactlyWhateverTheirLength) {
       // the name before.
       auto declared = [&](const std::string& n) {
         for (std::size_t j = 0; j < attributes.size(); ++j)
-          if ((parameter ? parameters[j].name : attributes[j].name) == n) return static_cast<int>(j);
+          if ((parameter ? parameters[j].name : attributes[j].name) == n)
+            return static_cast<int>(j);
         return -1;
       };
       EXPECT_EQ(find(name), static_cast<int>(i));
