@@ -207,6 +207,14 @@ TEST_F(ObjectModel, AnAdapterServesOneHolderAtATimeAndIsMadeAgainOnlyWhenInUse) 
   // The component's last release takes its idle adapters with it.
   EXPECT_EQ(thing->Release(), 0u);
   EXPECT_EQ(VORLiveComponentCount(), before);
+
+  // Held only through an adapter, the component goes with the adapter's
+  // last release, taking the adapter with it.
+  Thing* other = new Thing;
+  ASSERT_EQ(other->QueryInterface(IID_ITestNamed, &out), S_OK);
+  EXPECT_EQ(other->Release(), 1u);
+  EXPECT_EQ(static_cast<VORBaseUnknown*>(out)->Release(), 1u) << "idle, then gone with its component";
+  EXPECT_EQ(VORLiveComponentCount(), before);
 }
 
 TEST_F(ObjectModel, ExtensionsReachEveryOtherInterfaceOfTheirComponent) {
