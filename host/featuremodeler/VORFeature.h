@@ -177,8 +177,6 @@ class VORFeature final : public VORBaseUnknown {
   VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
              unsigned idRoom);
   ~VORFeature() override;
-  /// Bytes of the allocation that holds the feature.
-  std::size_t BlockSize() const { return sizeof(VORFeature) + _type->StorageSize() + _idRoom; }
   /// The room for the identifier after the value block: its characters
   /// when they fit, else a pointer to them.
   unsigned char* IdRoom() { return Block() + _type->StorageSize(); }
