@@ -4,6 +4,7 @@
 #include "VORFeature.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -14,7 +15,6 @@
 #include "VORDictionary.h"
 #include "VORFeatureDocument.h"
 #include "VORFeatureTearOff.h"
-#include "VORSmallObjectPool.h"
 #include "VORSymbolInterfaces.h"
 #include "VORTie.h"
 
@@ -68,12 +68,15 @@ constexpr std::size_t kLongestIdInPlace = 239;
 }  // namespace
 
 // A feature, its value block (whose size its type decides) and the room
-// for its identifier are one allocation, rounded up to the pool's 16-byte
-// classes with the spare bytes given to the identifier, so that most
-// renames stay in place. The block's size is kept nowhere: the destructor,
-// which still knows the type and the room, leaves it in the value block it
-// has just emptied (block and room hold at least a pointer), and operator
-// delete reads it from there.
+// for its identifier (at least a pointer's) are one allocation. It comes
+// from the general allocator, not from the small-object pool: the pool
+// keeps each size class in chunks of its own, so the features of a list of
+// mixed shapes made in order would lie in several interleaved runs of
+// memory, and walking such a list measured about 4 % slower than walking
+// one run (list-box benchmark, 100,000 shapes). The size is rounded up to
+// what the allocator's block holds (16-byte steps less its 8-byte header),
+// the spare bytes going to the identifier, so that most renames stay in
+// place.
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
   if (!type) return nullptr;
@@ -81,8 +84,10 @@ VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* c
   const std::size_t idSize = std::strlen(id) + 1;
   const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
   const std::size_t wanted = idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*);
-  const std::size_t total = (fixed + std::max(wanted, sizeof(char*)) + 15) & ~std::size_t{15};
-  void* raw = VORSmallObjectPool::Allocate(total);
+  const std::size_t total =
+      ((fixed + std::max(wanted, sizeof(char*)) + 8 + 15) & ~std::size_t{15}) - 8;
+  void* raw = std::malloc(total);
+  if (!raw) throw std::bad_alloc();
   return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
 }
 
@@ -101,12 +106,7 @@ void VORFeature::AssignId(const char* id) {
   delete[] old;  // only now: `id` may have been it
 }
 
-void VORFeature::operator delete(void* p) noexcept {
-  if (!p) return;
-  std::size_t size;
-  std::memcpy(&size, static_cast<unsigned char*>(p) + sizeof(VORFeature), sizeof size);
-  VORSmallObjectPool::Free(p, size);
-}
+void VORFeature::operator delete(void* p) noexcept { std::free(p); }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   if (!component) return nullptr;
@@ -174,8 +174,6 @@ VORFeature::~VORFeature() {
     }
   }
   if (_idOnHeap) delete[] Id();
-  const std::size_t size = BlockSize();
-  std::memcpy(Block(), &size, sizeof size);  // for operator delete
 }
 
 void VORFeature::UnlinkComponents() {

@@ -4,12 +4,13 @@
 // so the dictionary's extensions of the type (and of its base types) answer
 // the interfaces it does not answer itself. It keeps its attribute values
 // and knowledge parameters in a value block allocated with it, laid out by
-// its type's declaration. Attribute access, the feature interface and the
-// modification recorder are facets inside the feature (their references
-// are the feature's); the rarely used interfaces its traits give are
-// tear-offs made per query. Component values hold a reference; the parent
-// of an aggregated feature is a weak pointer that the parent clears when
-// it lets the feature go.
+// its type's declaration, and after that its identifier, when it fits
+// there (features exist by the hundred thousand, so their bytes count).
+// Attribute access, the feature interface and the modification recorder
+// are facets inside the feature (their references are the feature's); the
+// rarely used interfaces its traits give are tear-offs made per query.
+// Component values hold a reference; the parent of an aggregated feature
+// is a weak pointer that the parent clears when it lets the feature go.
 #pragma once
 
 #include <cstddef>
@@ -177,8 +178,6 @@ class VORFeature final : public VORBaseUnknown {
   VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
              unsigned idRoom);
   ~VORFeature() override;
-  /// Bytes of the allocation that holds the feature.
-  std::size_t BlockSize() const { return sizeof(VORFeature) + _type->StorageSize() + _idRoom; }
   /// The room for the identifier after the value block: its characters
   /// when they fit, else a pointer to them.
   unsigned char* IdRoom() { return Block() + _type->StorageSize(); }

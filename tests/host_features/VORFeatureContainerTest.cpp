@@ -57,13 +57,16 @@ TEST(VORFeatureContainerTest, IdentifiersAreUnique) {
 TEST(VORFeatureContainerTest, IdentifiersOfAnyLengthSurviveRenames) {
   LiveComponentsScope scope;
   VORIContainer_var container = VORFeatureContainer::New();
-  // Around the room a generated identifier leaves in a rectangle's block,
-  // and around the longest identifier a feature is made with in place.
-  const std::size_t lengths[] = {1, 15, 16, 21, 22, 23, 64, 239, 240, 241, 1000};
+  // Every length around the room a generated identifier leaves in a
+  // rectangle's block, and around the longest identifier a feature is made
+  // with in place.
+  std::vector<std::size_t> lengths{1};
+  for (std::size_t n = 14; n <= 40; ++n) lengths.push_back(n);
+  lengths.insert(lengths.end(), {64, 239, 240, 241, 1000});
   std::vector<VORISpecObject_var> features;
   std::vector<std::string> ids;
-  for (std::size_t k = 0; k < std::size(lengths); ++k) {
-    ids.push_back(std::string(lengths[k], static_cast<char>('a' + k)));
+  for (std::size_t k = 0; k < lengths.size(); ++k) {
+    ids.push_back(std::string(lengths[k], static_cast<char>('a' + k % 26)) + std::to_string(k));
     features.push_back(MakeFeature(container, "DifRectangle", ids.back().c_str()));
     ASSERT_TRUE(!!features.back());
   }
@@ -74,11 +77,12 @@ TEST(VORFeatureContainerTest, IdentifiersOfAnyLengthSurviveRenames) {
     VORISpecObject_var& f = features[k];
     EXPECT_STREQ(f->GetFeatureId(), ids[k].c_str());
     // Longer and longer, then shorter and shorter.
-    std::vector<std::size_t> walk(std::begin(lengths), std::end(lengths));
-    walk.insert(walk.end(), std::rbegin(lengths) + 1, std::rend(lengths));
+    std::vector<std::size_t> walk = lengths;
+    walk.insert(walk.end(), lengths.rbegin() + 1, lengths.rend());
     for (std::size_t length : walk) {
       SCOPED_TRACE("renamed to length " + std::to_string(length));
-      const std::string id = std::string(length, static_cast<char>('A' + k)) + ".";
+      const std::string id =
+          std::string(length, static_cast<char>('A' + k % 26)) + "." + std::to_string(k);
       ASSERT_EQ(f->SetFeatureId(id.c_str()), S_OK);
       EXPECT_STREQ(f->GetFeatureId(), id.c_str());
       EXPECT_EQ(container->FindFeature(id.c_str()), f.GetPointer());
