@@ -25,6 +25,7 @@ VORBaseUnknown::VORBaseUnknown()
     : _vorRefCount(1),
       _vorImplHeld(false),
       _vorKept(false),
+      _vorKeptKind(0),
       _vorImpl(nullptr),
       _vorTieLinks(nullptr) {
   g_liveComponents.fetch_add(1, std::memory_order_relaxed);
@@ -36,6 +37,7 @@ VORBaseUnknown::VORBaseUnknown(const VORBaseUnknown&)
     : _vorRefCount(1),
       _vorImplHeld(false),
       _vorKept(false),
+      _vorKeptKind(0),
       _vorImpl(nullptr),
       _vorTieLinks(nullptr) {
   g_liveComponents.fetch_add(1, std::memory_order_relaxed);
@@ -46,7 +48,9 @@ VORBaseUnknown& VORBaseUnknown::operator=(const VORBaseUnknown&) { return *this;
 
 VORBaseUnknown::~VORBaseUnknown() {
   // The ties kept on this component go with it.
-  if (_vorTieLinks) kvr::internal::ReleaseLinkedTies(this);
+  // (A kept adapter's own field holds the next entry of its component's
+  // list: it has nothing of its own there.)
+  if (_vorTieLinks && !_vorKept) kvr::internal::ReleaseLinkedTies(this);
   if (_vorImpl) {
     VORBaseUnknown* impl = _vorImpl;
     const bool held = _vorImplHeld;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "VORTypes.h"
 
@@ -82,7 +83,14 @@ class ExportedByVORHost VORBaseUnknown {
   /// Runtime-private: marks an adapter that the component it extends keeps
   /// (with one reference) to serve again once no one else uses it. When its
   /// last other reference goes, it lets go of the component and goes idle.
-  void SetKeptByComponent(bool kept) { _vorKept = kept; }
+  void SetKeptByComponent(bool kept, std::uint16_t kind = 0) {
+    _vorKept = kept;
+    _vorKeptKind = kind;
+  }
+  /// Runtime-private: whether this adapter is kept by its component, and
+  /// the kind (class and interface) it was kept as.
+  bool IsKeptByComponent() const { return _vorKept; }
+  std::uint16_t KeptKind() const { return _vorKeptKind; }
   /// Runtime-private: the references this component counts in the base.
   ULONG CountReferences() const { return _vorRefCount.load(std::memory_order_acquire); }
 
@@ -95,6 +103,7 @@ class ExportedByVORHost VORBaseUnknown {
   // the count, so it costs no space).
   bool _vorImplHeld;
   bool _vorKept;
+  std::uint16_t _vorKeptKind;
   VORBaseUnknown* _vorImpl;
   void* _vorTieLinks;
 };

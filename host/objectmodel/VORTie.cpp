@@ -1,6 +1,9 @@
 // Ties and basic object adapters.
 #include "VORTie.h"
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "VORBaseUnknown_var.h"
@@ -10,17 +13,18 @@
 
 namespace {
 
-// Link of a tie on the component it is bound to; the component's
-// TieLinks() heads a singly linked list of them.
-// Links are made and freed with every tie, so they come from the
-// components' small-object pool rather than the general allocator.
-// The same list holds the basic object adapters the component keeps
-// (adapterClass is then their class; it is null for a tie).
+// What a component keeps, in one singly linked list headed by its
+// TieLinks(). An entry is a tagged word: a tie's link node, or (low bit
+// set) a kept adapter itself, whose own TieLinks() field, unused by an
+// adapter, holds the next entry; an adapter so costs its component no
+// memory beyond itself. Link nodes come from the small-object pool.
+typedef std::uintptr_t Entry;
+constexpr Entry kAdapterTag = 1;
+
 struct TieLink {
   const IID* iid;
   VORBaseUnknown* tie;
-  TieLink* next;
-  VORMetaClass* adapterClass;
+  Entry next;
 
   static void* operator new(std::size_t size) { return VORSmallObjectPool::Allocate(size); }
   static void operator delete(void* p, std::size_t size) noexcept {
@@ -28,20 +32,75 @@ struct TieLink {
   }
 };
 
+inline bool IsAdapter(Entry e) { return (e & kAdapterTag) != 0; }
+inline TieLink* AsLink(Entry e) { return reinterpret_cast<TieLink*>(e); }
+inline VORBaseUnknown* AsAdapter(Entry e) { return reinterpret_cast<VORBaseUnknown*>(e & ~kAdapterTag); }
+inline Entry OfLink(TieLink* link) { return reinterpret_cast<Entry>(link); }
+inline Entry OfAdapter(VORBaseUnknown* adapter) {
+  return reinterpret_cast<Entry>(adapter) | kAdapterTag;
+}
+
+// The place that holds an entry's successor.
+inline Entry* NextOf(Entry e) {
+  if (IsAdapter(e)) return reinterpret_cast<Entry*>(&AsAdapter(e)->TieLinks());
+  return &AsLink(e)->next;
+}
+inline Entry* Head(VORBaseUnknown* object) {
+  return reinterpret_cast<Entry*>(&object->TieLinks());
+}
+
+// The kinds of kept adapters: a class and the interface it was made for,
+// entered once each and never moved, so that an adapter names its kind in
+// the two bytes it has spare and the list is read without a lock.
+struct AdapterKind {
+  const VORMetaClass* classMeta;
+  const IID* iid;
+};
+constexpr int kAdapterKinds = 4096;
+AdapterKind g_adapterKinds[kAdapterKinds];
+std::atomic<int> g_adapterKindCount{0};
+std::mutex g_adapterKindMutex;
+
+// The kind of (classMeta, iid), entered when new; -1 when the table is
+// full (the adapter is then not kept).
+int AdapterKindOf(const VORMetaClass* classMeta, const IID& iid) {
+  std::lock_guard<std::mutex> lock(g_adapterKindMutex);
+  const int count = g_adapterKindCount.load(std::memory_order_relaxed);
+  for (int i = 0; i < count; ++i)
+    if (g_adapterKinds[i].classMeta == classMeta && *g_adapterKinds[i].iid == iid) return i;
+  if (count == kAdapterKinds) return -1;
+  g_adapterKinds[count] = AdapterKind{classMeta, &iid};
+  g_adapterKindCount.store(count + 1, std::memory_order_release);
+  return count;
+}
+
+inline const AdapterKind& KindOf(const VORBaseUnknown* adapter) {
+  return g_adapterKinds[adapter->KeptKind()];
+}
+
+inline bool SameIid(const IID* held, const IID& wanted) {
+  return held == &wanted || *held == wanted;
+}
+
 void Unlink(VORBaseUnknown* object, TieLink* link) {
   if (!object || !link) return;
-  void** head = &object->TieLinks();
-  while (*head) {
-    TieLink* current = static_cast<TieLink*>(*head);
-    if (current == link) {
-      *head = current->next;
-      delete current;
+  for (Entry* at = Head(object); *at; at = NextOf(*at)) {
+    if (*at == OfLink(link)) {
+      *at = link->next;
+      delete link;
       return;
     }
-    head = reinterpret_cast<void**>(&current->next);
   }
   VORSysLogError("Tie_Release: tie not linked on its component");
   delete link;
+}
+
+// Takes an idle kept adapter for a caller: it holds its object again.
+inline VORBaseUnknown* TakeIdle(VORBaseUnknown* adapter) {
+  if (adapter->CountReferences() != 1) return nullptr;
+  adapter->AddRef();
+  adapter->RetakeBindingReference();
+  return adapter;
 }
 
 }  // namespace
@@ -57,25 +116,24 @@ VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClas
   }
   // An idle adapter of this class that the object keeps serves again:
   // adapters hold no state of their own, so it is as good as a new one.
-  if (classMeta) {
-    for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
-      if (link->adapterClass == classMeta && link->tie->CountReferences() == 1) {
-        link->tie->AddRef();
-        link->tie->RetakeBindingReference();
-        return link->tie;
-      }
-    }
+  Entry* end = Head(object);
+  for (; *end; end = NextOf(*end)) {
+    if (!IsAdapter(*end)) continue;
+    VORBaseUnknown* kept = AsAdapter(*end);
+    if (classMeta && KindOf(kept).classMeta == classMeta && SameIid(KindOf(kept).iid, iid))
+      if (VORBaseUnknown* adapter = TakeIdle(kept)) return adapter;
   }
   VORBaseUnknown* adapter = creator();
   if (!adapter) return nullptr;
   adapter->SetImpl(object);
-  if (classMeta) {
+  const int kind = classMeta ? AdapterKindOf(classMeta, iid) : -1;
+  if (kind >= 0) {
     // Kept by the object, with a reference of its own, until the object
-    // goes; after its ties, which are asked for more often.
-    void** end = &object->TieLinks();
-    while (*end) end = reinterpret_cast<void**>(&static_cast<TieLink*>(*end)->next);
-    *end = new TieLink{&iid, adapter, nullptr, classMeta};
-    adapter->SetKeptByComponent(true);
+    // goes; at the end of the list, after its ties, which are asked for
+    // more often.
+    adapter->SetKeptByComponent(true, static_cast<std::uint16_t>(kind));
+    adapter->TieLinks() = nullptr;
+    *end = OfAdapter(adapter);
     adapter->AddRef();
   }
   return adapter;
@@ -97,10 +155,10 @@ VORMetaClass* Tie_InitMetaObject(const IID& iid, const char* interfaceName,
 
 VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid) {
   if (!object) return nullptr;
-  for (TieLink* link = static_cast<TieLink*>(object->TieLinks()); link; link = link->next) {
-    if (!link->adapterClass && *link->iid == iid) {
+  for (Entry e = *Head(object); e; e = *NextOf(e)) {
+    if (!IsAdapter(e) && *AsLink(e)->iid == iid) {
       object->AddRef();  // a linked tie's reference is its object's
-      return link->tie;
+      return AsLink(e)->tie;
     }
   }
   return nullptr;
@@ -128,9 +186,8 @@ void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** 
   if (impl) impl->BindWithoutReference(object);
   *implementationSlot = impl;
   if (linked) {
-    TieLink* node = new TieLink{&tieMeta->GetClassId(), tie,
-                                static_cast<TieLink*>(object->TieLinks()), nullptr};
-    object->TieLinks() = node;
+    TieLink* node = new TieLink{&tieMeta->GetClassId(), tie, *Head(object)};
+    *Head(object) = OfLink(node);
     *lastSlot = node;
     object->AddRef();  // the creator's reference on the new tie
   }
@@ -203,51 +260,34 @@ void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass*, VORBaseUnknown** implement
 namespace kvr {
 namespace internal {
 
-namespace {
-
-// Takes the kept extension of `link` for a caller: a tie always, an adapter
-// when it is idle.
-VORBaseUnknown* TakeKept(TieLink* link) {
-  VORBaseUnknown* extension = link->tie;
-  if (!link->adapterClass) {
-    // A linked tie's reference is its object's: taken there directly.
-    extension->BoundComponent()->AddRef();
-    return extension;
-  }
-  if (extension->CountReferences() != 1) return nullptr;
-  extension->AddRef();
-  extension->RetakeBindingReference();
-  return extension;
-}
-
-}  // namespace
-
 VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
-  TieLink* first = static_cast<TieLink*>(object->TieLinks());
-  // Every query the object does not answer itself walks this list. Callers
-  // pass the exported identifier the list was made with, so the addresses
-  // are compared first; the values only when that finds nothing.
-  for (TieLink* link = first; link; link = link->next)
-    if (link->iid == &iid)
-      if (VORBaseUnknown* extension = TakeKept(link)) return extension;
-  for (TieLink* link = first; link; link = link->next)
-    if (link->iid != &iid && *link->iid == iid)
-      if (VORBaseUnknown* extension = TakeKept(link)) return extension;
+  // Every query the object does not answer itself walks this list.
+  for (Entry e = *Head(object); e; e = *NextOf(e)) {
+    if (!IsAdapter(e)) {
+      TieLink* link = AsLink(e);
+      if (!SameIid(link->iid, iid)) continue;
+      object->AddRef();  // a linked tie's reference is its object's
+      return link->tie;
+    }
+    VORBaseUnknown* adapter = AsAdapter(e);
+    if (SameIid(KindOf(adapter).iid, iid))
+      if (VORBaseUnknown* taken = TakeIdle(adapter)) return taken;
+  }
   return nullptr;
 }
 
 void ReleaseLinkedTies(VORBaseUnknown* object) {
-  while (TieLink* link = static_cast<TieLink*>(object->TieLinks())) {
-    VORBaseUnknown* extension = link->tie;
-    if (!link->adapterClass) {
+  while (Entry e = *Head(object)) {
+    if (!IsAdapter(e)) {
       // A linked tie goes with its object; its destructor unlinks it.
-      delete extension;
+      delete AsLink(e)->tie;
       continue;
     }
-    object->TieLinks() = link->next;
-    delete link;
-    extension->SetKeptByComponent(false);
-    if (extension->HoldsBindingReference()) {
+    VORBaseUnknown* adapter = AsAdapter(e);
+    *Head(object) = *NextOf(e);
+    adapter->TieLinks() = nullptr;
+    adapter->SetKeptByComponent(false);
+    if (adapter->HoldsBindingReference()) {
       // An adapter in use holds its object, so the object cannot be going
       // unless it was destroyed with references outstanding. The adapter
       // is left alone.
@@ -255,7 +295,7 @@ void ReleaseLinkedTies(VORBaseUnknown* object) {
       continue;
     }
     // An idle adapter: the object's reference is its last.
-    extension->Release();
+    adapter->Release();
   }
 }
 
