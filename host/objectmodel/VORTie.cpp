@@ -34,7 +34,9 @@ struct TieLink {
 
 inline bool IsAdapter(Entry e) { return (e & kAdapterTag) != 0; }
 inline TieLink* AsLink(Entry e) { return reinterpret_cast<TieLink*>(e); }
-inline VORBaseUnknown* AsAdapter(Entry e) { return reinterpret_cast<VORBaseUnknown*>(e & ~kAdapterTag); }
+inline VORBaseUnknown* AsAdapter(Entry e) {
+  return reinterpret_cast<VORBaseUnknown*>(e & ~kAdapterTag);
+}
 inline Entry OfLink(TieLink* link) { return reinterpret_cast<Entry>(link); }
 inline Entry OfAdapter(VORBaseUnknown* adapter) {
   return reinterpret_cast<Entry>(adapter) | kAdapterTag;
@@ -45,9 +47,7 @@ inline Entry* NextOf(Entry e) {
   if (IsAdapter(e)) return reinterpret_cast<Entry*>(&AsAdapter(e)->TieLinks());
   return &AsLink(e)->next;
 }
-inline Entry* Head(VORBaseUnknown* object) {
-  return reinterpret_cast<Entry*>(&object->TieLinks());
-}
+inline Entry* Head(VORBaseUnknown* object) { return reinterpret_cast<Entry*>(&object->TieLinks()); }
 
 // The kinds of kept adapters: a class and the interface it was made for,
 // entered once each and never moved, so that an adapter names its kind in
