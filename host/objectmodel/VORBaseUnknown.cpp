@@ -33,15 +33,7 @@ VORBaseUnknown::VORBaseUnknown()
 
 // A copy is a new component: it has its own single reference and extends
 // nothing.
-VORBaseUnknown::VORBaseUnknown(const VORBaseUnknown&)
-    : _vorRefCount(1),
-      _vorImplHeld(false),
-      _vorKept(false),
-      _vorKeptKind(0),
-      _vorImpl(nullptr),
-      _vorTieLinks(nullptr) {
-  g_liveComponents.fetch_add(1, std::memory_order_relaxed);
-}
+VORBaseUnknown::VORBaseUnknown(const VORBaseUnknown&) : VORBaseUnknown() {}
 
 // Assignment keeps the identity, references and binding of the target.
 VORBaseUnknown& VORBaseUnknown::operator=(const VORBaseUnknown&) { return *this; }
