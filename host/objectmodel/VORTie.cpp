@@ -24,7 +24,7 @@ constexpr Entry kAdapterTag = 1;
 struct TieLink {
   const IID* iid;
   VORBaseUnknown* tie;
-  Entry next;
+  void* next;  // the next entry
 
   static void* operator new(std::size_t size) { return VORSmallObjectPool::Allocate(size); }
   static void operator delete(void* p, std::size_t size) noexcept {
@@ -42,12 +42,16 @@ inline Entry OfAdapter(VORBaseUnknown* adapter) {
   return reinterpret_cast<Entry>(adapter) | kAdapterTag;
 }
 
-// The place that holds an entry's successor.
-inline Entry* NextOf(Entry e) {
-  if (IsAdapter(e)) return reinterpret_cast<Entry*>(&AsAdapter(e)->TieLinks());
+// The places that hold entries: a component's head, and the successor of
+// each entry. Entries are stored there as pointers.
+typedef void** Slot;
+inline Slot Head(VORBaseUnknown* object) { return &object->TieLinks(); }
+inline Slot NextOf(Entry e) {
+  if (IsAdapter(e)) return &AsAdapter(e)->TieLinks();
   return &AsLink(e)->next;
 }
-inline Entry* Head(VORBaseUnknown* object) { return reinterpret_cast<Entry*>(&object->TieLinks()); }
+inline Entry At(Slot slot) { return reinterpret_cast<Entry>(*slot); }
+inline void Put(Slot slot, Entry e) { *slot = reinterpret_cast<void*>(e); }
 
 // The kinds of kept adapters: a class and the interface it was made for,
 // entered once each and never moved, so that an adapter names its kind in
@@ -84,8 +88,8 @@ inline bool SameIid(const IID* held, const IID& wanted) {
 
 void Unlink(VORBaseUnknown* object, TieLink* link) {
   if (!object || !link) return;
-  for (Entry* at = Head(object); *at; at = NextOf(*at)) {
-    if (*at == OfLink(link)) {
+  for (Slot at = Head(object); At(at); at = NextOf(At(at))) {
+    if (At(at) == OfLink(link)) {
       *at = link->next;
       delete link;
       return;
@@ -116,10 +120,10 @@ VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClas
   }
   // An idle adapter of this class that the object keeps serves again:
   // adapters hold no state of their own, so it is as good as a new one.
-  Entry* end = Head(object);
-  for (; *end; end = NextOf(*end)) {
-    if (!IsAdapter(*end)) continue;
-    VORBaseUnknown* kept = AsAdapter(*end);
+  Slot end = Head(object);
+  for (; At(end); end = NextOf(At(end))) {
+    if (!IsAdapter(At(end))) continue;
+    VORBaseUnknown* kept = AsAdapter(At(end));
     if (classMeta && KindOf(kept).classMeta == classMeta && SameIid(KindOf(kept).iid, iid))
       if (VORBaseUnknown* adapter = TakeIdle(kept)) return adapter;
   }
@@ -133,7 +137,7 @@ VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClas
     // more often.
     adapter->SetKeptByComponent(true, static_cast<std::uint16_t>(kind));
     adapter->TieLinks() = nullptr;
-    *end = OfAdapter(adapter);
+    Put(end, OfAdapter(adapter));
     adapter->AddRef();
   }
   return adapter;
@@ -155,7 +159,7 @@ VORMetaClass* Tie_InitMetaObject(const IID& iid, const char* interfaceName,
 
 VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknown*, const IID& iid) {
   if (!object) return nullptr;
-  for (Entry e = *Head(object); e; e = *NextOf(e)) {
+  for (Entry e = At(Head(object)); e; e = At(NextOf(e))) {
     if (!IsAdapter(e) && *AsLink(e)->iid == iid) {
       object->AddRef();  // a linked tie's reference is its object's
       return AsLink(e)->tie;
@@ -187,7 +191,7 @@ void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** 
   *implementationSlot = impl;
   if (linked) {
     TieLink* node = new TieLink{&tieMeta->GetClassId(), tie, *Head(object)};
-    *Head(object) = OfLink(node);
+    Put(Head(object), OfLink(node));
     *lastSlot = node;
     object->AddRef();  // the creator's reference on the new tie
   }
@@ -262,7 +266,7 @@ namespace internal {
 
 VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
   // Every query the object does not answer itself walks this list.
-  for (Entry e = *Head(object); e; e = *NextOf(e)) {
+  for (Entry e = At(Head(object)); e; e = At(NextOf(e))) {
     if (!IsAdapter(e)) {
       TieLink* link = AsLink(e);
       if (!SameIid(link->iid, iid)) continue;
@@ -277,7 +281,7 @@ VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid) {
 }
 
 void ReleaseLinkedTies(VORBaseUnknown* object) {
-  while (Entry e = *Head(object)) {
+  while (Entry e = At(Head(object))) {
     if (!IsAdapter(e)) {
       // A linked tie goes with its object; its destructor unlinks it.
       delete AsLink(e)->tie;
