@@ -225,7 +225,7 @@ TEST_F(ObjectModel, ExtensionsReachEveryOtherInterfaceOfTheirComponent) {
     ASSERT_FALSE(!named);
     EXPECT_STREQ(named->Name(), "named");
     ITestNamed_var other(thing);
-    EXPECT_NE(other.GetPointer(), named.GetPointer()) << "an adapter per query";
+    EXPECT_NE(other.GetPointer(), named.GetPointer()) << "an adapter per holder";
     ITestCounter_var fromAdapter(named);
     ASSERT_FALSE(!fromAdapter);
     ITestNamed_var fromTie(fromAdapter);
