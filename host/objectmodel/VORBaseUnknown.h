@@ -62,7 +62,9 @@ class ExportedByVORHost VORBaseUnknown {
   /// The root component behind `p`: its GetImpl chain followed to the end.
   static VORBaseUnknown* Identity(const VORBaseUnknown* p);
 
-  /// Runtime-private: head of the list of ties bound to this component.
+  /// Runtime-private: head of the list of what this component keeps (its
+  /// ties and adapters); in a kept adapter, the next entry of its
+  /// component's list.
   void*& TieLinks() { return _vorTieLinks; }
   /// Runtime-private: binds this extension to `impl` without holding a
   /// reference on it. Used for an object whose life is bounded by another
@@ -99,8 +101,8 @@ class ExportedByVORHost VORBaseUnknown {
   std::atomic<ULONG> _vorRefCount;
 
  private:
-  // Whether _vorImpl is held by a reference (it sits in the padding after
-  // the count, so it costs no space).
+  // Whether _vorImpl is held by a reference, and what a kept adapter is
+  // kept as. The three sit in the padding after the count: no space.
   bool _vorImplHeld;
   bool _vorKept;
   std::uint16_t _vorKeptKind;

@@ -13,10 +13,10 @@
 // its references are the feature's: taking or releasing one counts on the
 // feature, and the feature's end destroys its ties. Queries of a tie-bound
 // interface thus make each tie and its implementation object once per
-// feature. Basic object adapters are
-// kept the same way, but one serves one holder at a time. What a component
-// keeps is not locked: a component's extensions are asked for, and their
-// last references released, by one thread at a time.
+// feature. Basic object adapters are kept the same way, but one serves one
+// holder at a time. What a component keeps is not locked: a component's
+// extensions are asked for, and their last references released, by one
+// thread at a time.
 #pragma once
 
 #include <atomic>
@@ -52,8 +52,8 @@ ExportedByVORHost VORBaseUnknown* Tie_Link(VORBaseUnknown* object, VORBaseUnknow
                                            const IID& iid);
 
 /// Sets up a newly constructed tie: creates its implementation with
-/// `creator`, binds tie and implementation to `object` (the tie holds the
-/// object; the implementation lives as long as the tie), and, when `link`
+/// `creator`, binds tie and implementation to `object` (an unlinked tie
+/// holds the object; the implementation lives as long as its tie), and, when `link`
 /// is non-zero, links the tie to `object` for Tie_Link; the tie's
 /// references are then `object`'s (the new tie's first one included), and
 /// it is destroyed with `object`.
