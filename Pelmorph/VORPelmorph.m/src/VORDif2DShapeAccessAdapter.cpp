@@ -26,6 +26,24 @@ VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const 
   return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
 }
 
+// The attribute access of `feature` and the key of its attribute `name`;
+// false, after the report, when the feature has no attribute access or no
+// such attribute.
+bool OpenAttribute(VORBaseUnknown* feature, const char* name, VORISpecAttrAccess_var& access,
+                   VORISpecAttrKey_var& key) {
+  access = VORISpecAttrAccess_var(feature);
+  if (!access) {
+    VORReportNullPointer();
+    return false;
+  }
+  key = GetAttributeKey(access, name);
+  if (!key) {
+    VORReportNullPointer();
+    return false;
+  }
+  return true;
+}
+
 // Reads the real at index 1 of `name` into `value`; false, `value`
 // untouched, when the attribute is missing.
 bool ReadRealValue(const char* name, const VORISpecAttrAccess_var& access, double& value) {
@@ -117,16 +135,9 @@ HRESULT WritePlacementValue(VORBaseUnknown* feature, const char* name, double va
 // Sets the fill flag to `filled` (1 or 0): S_FALSE, with nothing written
 // and no event, when it already has that value.
 HRESULT ChangeFillFlag(VORBaseUnknown* feature, int filled) {
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORISpecAttrAccess_var access;
+  VORISpecAttrKey_var key;
+  if (!OpenAttribute(feature, "fill", access, key)) return E_UNEXPECTED;
   if (access->ReadBooleanAttribute(key, 0) == filled) return S_FALSE;
   access->WriteBooleanAttribute(key, filled, 0);
   if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
@@ -143,16 +154,9 @@ VORDif2DShapeAccessAdapter::~VORDif2DShapeAccessAdapter() {}
 
 HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) {
   VORBaseUnknown* feature = GetImpl(0);
-  VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  VORISpecAttrKey_var key = GetAttributeKey(access, "position");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORISpecAttrAccess_var access;
+  VORISpecAttrKey_var key;
+  if (!OpenAttribute(feature, "position", access, key)) return E_UNEXPECTED;
   // A reset list followed by the two indexed writes holds exactly x and y.
   access->ResetListAttribute(key);
   access->WriteRealAttribute(key, position.x, 1);
@@ -161,16 +165,9 @@ HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) 
 }
 
 HRESULT VORDif2DShapeAccessAdapter::GetPosition(VORMathPoint2D& position) {
-  VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  VORISpecAttrKey_var key = GetAttributeKey(access, "position");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORISpecAttrAccess_var access;
+  VORISpecAttrKey_var key;
+  if (!OpenAttribute(GetImpl(0), "position", access, key)) return E_UNEXPECTED;
   position.x = access->ReadRealAttribute(key, 1);
   position.y = access->ReadRealAttribute(key, 2);
   return S_OK;

@@ -9,31 +9,36 @@ VORImplementExtensionClass(VORDifRectangleExtIDif2DShapeAccess, VORTypeTieImplem
                            VORBaseUnknown::MetaObject, "DifRectangle")
 VORImplementTIE(VORIDif2DShapeAccess, VORDifRectangleExtIDif2DShapeAccess);
 
-// The radius starts at 0.0 for the case where GetCornerRadius writes
-// nothing (a feature without attribute access): a rectangle with square
-// corners. No size of 0 or more is refused then, so the value goes on to
-// the adapter, which reports the missing attribute access itself.
+namespace {
 
-HRESULT VORDifRectangleExtIDif2DShapeAccess::SetWidth(double width) {
-  VORIDifRectangle_var rectangle(GetImpl(0));
+// The corner-radius rule for a side of `size`: S_OK when the side may be
+// set, S_FALSE when the radius is above half of it, E_UNEXPECTED after the
+// report when the rectangle cannot be asked. The radius starts at 0.0 for
+// the case where GetCornerRadius writes nothing (a feature without
+// attribute access): a rectangle with square corners. No size of 0 or more
+// is refused then, so the value goes on to the adapter, which reports the
+// missing attribute access itself.
+HRESULT CheckCornerRadius(VORBaseUnknown* feature, double size) {
+  VORIDifRectangle_var rectangle(feature);
   if (!rectangle) {
     VORReportNullPointer();
     return E_UNEXPECTED;
   }
   double radius = 0.0;
   rectangle->GetCornerRadius(radius);
-  if (radius > 0.5 * width) return S_FALSE;
+  return radius > 0.5 * size ? S_FALSE : S_OK;
+}
+
+}  // namespace
+
+HRESULT VORDifRectangleExtIDif2DShapeAccess::SetWidth(double width) {
+  HRESULT rule = CheckCornerRadius(GetImpl(0), width);
+  if (rule != S_OK) return rule;
   return VORDif2DShapeAccessAdapter::SetWidth(width);
 }
 
 HRESULT VORDifRectangleExtIDif2DShapeAccess::SetHeight(double height) {
-  VORIDifRectangle_var rectangle(GetImpl(0));
-  if (!rectangle) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  double radius = 0.0;
-  rectangle->GetCornerRadius(radius);
-  if (radius > 0.5 * height) return S_FALSE;
+  HRESULT rule = CheckCornerRadius(GetImpl(0), height);
+  if (rule != S_OK) return rule;
   return VORDif2DShapeAccessAdapter::SetHeight(height);
 }
