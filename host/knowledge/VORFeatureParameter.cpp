@@ -10,14 +10,10 @@ VORIZulValue* VORFeatureParameter::GetCurrentValue() {
 }
 
 HRESULT VORFeatureParameter::SetRealValue(double value) {
-  Feature()->SetParameter(_index, true, value);
-  return S_OK;
+  return Feature()->SetParameter(_index, true, value);
 }
 
-HRESULT VORFeatureParameter::Unset() {
-  Feature()->SetParameter(_index, false, 0.0);
-  return S_OK;
-}
+HRESULT VORFeatureParameter::Unset() { return Feature()->SetParameter(_index, false, 0.0); }
 
 const char* VORFeatureParameter::GetParameterName() {
   return Feature()->Type()->Parameters()[static_cast<std::size_t>(_index)].name.c_str();

@@ -196,9 +196,10 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.75);
   WriteReal(shape, "width", 4.5);
   ASSERT_EQ(step(), S_OK);
-  // Step 3: aggregation, then a move to another representation.
+  // Step 3: aggregation, twice in one list (another parent refuses it).
   Append(rep, "geometries", shape);
-  Append(other, "geometries", shape);
+  Append(rep, "geometries", shape);
+  ASSERT_EQ(Append(other, "geometries", shape), E_INVALIDARG);
   ASSERT_EQ(step(), S_OK);
   ASSERT_EQ(step(), S_OK) << "an empty step";
   EXPECT_EQ(history->CountUndoSteps(), 3) << "the empty step is not kept";
@@ -231,9 +232,10 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   EXPECT_EQ(ReadReal(shape, "width"), 4.5);
   EXPECT_EQ(cornerValue(), 0.75);
   EXPECT_EQ(history->Redo(), S_OK);
-  EXPECT_EQ(ParentOf(shape), other);
-  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), 0);
-  EXPECT_EQ(ReadComponent(other, "geometries", 1), shape);
+  EXPECT_EQ(ParentOf(shape), rep);
+  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), 2);
+  EXPECT_EQ(ReadComponent(rep, "geometries", 2), shape);
+  EXPECT_EQ(AccessOf(other)->CountListAttribute(KeyOf(other, "geometries")), 0);
   EXPECT_EQ(history->Redo(), S_FALSE);
 
   // A new change after an undo drops what could be redone.
