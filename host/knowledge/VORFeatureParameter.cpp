@@ -1,12 +1,18 @@
 // VORFeatureParameter: snapshots of the value, journaled writes.
 #include "VORFeatureParameter.h"
 
+#include <new>
+
 #include "VORZulRealValue.h"
 
 VORIZulValue* VORFeatureParameter::GetCurrentValue() {
   VORFeature* f = Feature();
   if (!f->HasParameterValue(_index)) return nullptr;
-  return new VORZulRealValue(f->ParameterValue(_index));
+  try {
+    return new VORZulRealValue(f->ParameterValue(_index));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 HRESULT VORFeatureParameter::SetRealValue(double value) {
