@@ -8,6 +8,7 @@
 #include "PelmorphTestSupport.h"
 #include "RepresentationTestFeatures.h"
 #include "VORDibServices.h"
+#include "VORDocumentDump.h"
 
 namespace {
 
@@ -198,6 +199,39 @@ TEST_F(RepresentationCloningTest, ClonesMainAndComplementaryRepresentations) {
     EXPECT_EQ(Widths(mainOnly), std::vector<double>{40});
     ExpectSourceUnchanged();
     EXPECT_EQ(Activations(main), 0);
+  }
+}
+
+// Cloning as one command (a transaction) is one undo step: undone, the
+// document is exactly as before, with no clone left in it; redone, the
+// same clones come back with the same identifiers. Into the source's own
+// document, and into another one.
+TEST_F(RepresentationCloningTest, CloningIsUndoneAndRedoneWhole) {
+  FillSource();
+  for (bool sameDocument : {true, false}) {
+    SCOPED_TRACE(sameDocument ? "same document" : "another document");
+    VORIContainer_var home = sameDocument ? sourceContainer : targetContainer;
+    VORISpecObject_var target = NewFeature(home, "DifCompBaseRepresentation");
+    VORIDibUndoHistory_var history(home);
+    history->EnableUndo(true);
+    const std::string before = DumpDocument(home);
+    const int features = home->CountFeatures();
+    {
+      VORUndoTransaction command(history);
+      ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, target), S_OK);
+    }
+    const std::string after = DumpDocument(home);
+    ASSERT_EQ(home->CountFeatures(), features + 6) << "three representations, three rectangles";
+    EXPECT_EQ(history->CountUndoSteps(), 1);
+
+    ASSERT_EQ(history->Undo(), S_OK);
+    EXPECT_EQ(DumpDocument(home), before);
+    EXPECT_EQ(home->CountFeatures(), features);
+    EXPECT_FALSE(!!VORIDifRepresentationSetAccess_var(target)->GetRepresentation());
+    ASSERT_EQ(history->Redo(), S_OK);
+    EXPECT_EQ(DumpDocument(home), after);
+    ExpectSourceUnchanged();
+    history->EnableUndo(false);
   }
 }
 
