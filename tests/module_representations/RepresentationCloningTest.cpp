@@ -7,6 +7,7 @@
 #include "DibShapeRepServices.h"
 #include "PelmorphTestSupport.h"
 #include "RepresentationTestFeatures.h"
+#include "VORAllocationFailure.h"
 #include "VORDibServices.h"
 #include "VORDocumentDump.h"
 
@@ -233,6 +234,54 @@ TEST_F(RepresentationCloningTest, CloningIsUndoneAndRedoneWhole) {
     ExpectSourceUnchanged();
     history->EnableUndo(false);
   }
+}
+
+// Memory running out at any point of a cloning command: the command fails
+// with the module's failure result (or succeeds), no exception reaches the
+// caller, undoing the command leaves the document as before, and nothing
+// leaks.
+TEST_F(RepresentationCloningTest, AllocationFailuresLeaveTheDocumentUndoable) {
+  FillSource();
+  VORISpecObject_var target = NewFeature(sourceContainer, "DifCompBaseRepresentation");
+  VORIDibUndoHistory_var history(sourceContainer);
+  history->EnableUndo(true);
+  const std::string before = DumpDocument(sourceContainer);
+  // Once, so that the features involved keep their extensions already.
+  ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, target), S_OK);
+  ASSERT_EQ(history->Undo(), S_OK);
+  history->EnableUndo(false);
+  history->EnableUndo(true);
+  ASSERT_EQ(DumpDocument(sourceContainer), before);
+  const long live = VORLiveComponentCount();
+  long failed = 0;
+  long run = 0;
+  const long runs = vortest::ForEachAllocationFailure(
+      [&] {
+        ++run;
+        HRESULT hr = E_FAIL;
+        try {
+          VORUndoTransaction command(history);
+          hr = DibShapeRepServices::CloneRepresentations(sourceSet, target);
+        } catch (const std::exception& error) {
+          vortest::AllocationFailureSuspended own;
+          ADD_FAILURE() << "run " << run << ": an exception reached the caller: " << error.what();
+        }
+        vortest::AllocationFailureSuspended own;
+        if (hr != S_OK) {
+          ++failed;
+          EXPECT_EQ(hr, E_UNEXPECTED);
+        }
+        const HRESULT undone = history->Undo();
+        EXPECT_TRUE(undone == S_OK || undone == S_FALSE);
+        EXPECT_EQ(DumpDocument(sourceContainer), before);
+      },
+      [&](long n, bool) {
+        history->EnableUndo(false);  // lets the undone clones go
+        history->EnableUndo(true);
+        EXPECT_EQ(VORLiveComponentCount(), live) << "run " << n;
+      });
+  EXPECT_GT(runs, 20);
+  EXPECT_GT(failed, 10);
 }
 
 // A complementary representation whose content cannot be activated is not
