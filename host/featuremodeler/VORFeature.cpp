@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -43,16 +44,15 @@ class VORFeature::ChangeScope {
       : _feature(feature), _index(index), _parameter(parameter) {
     VORDocumentAnchor* anchor = feature->_anchor;
     if (!anchor || !anchor->MayJournal()) return;
-    _lock = std::unique_lock<std::recursive_mutex>(anchor->Mutex());
+    std::unique_lock<std::recursive_mutex> lock(anchor->Mutex());
     VORFeatureDocument* document = anchor->Document();
-    if (!document || !document->IsJournaling() || !feature->InDocument()) {
-      _lock.unlock();
-      return;
-    }
-    Take(_before);
-    _feature->PrepareValue(_index, _parameter, _before, _revert);
+    if (!document || !document->IsJournaling() || !feature->InDocument()) return;
+    Journaling& j = _journaling.emplace();
+    Take(j.before);
+    _feature->PrepareValue(_index, _parameter, j.before, j.revert);
     document->ReserveChange();
-    _document = document;
+    j.lock = std::move(lock);
+    j.document = document;
   }
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;
@@ -60,19 +60,28 @@ class VORFeature::ChangeScope {
   /// Journals the change made since the scope opened. On an allocation
   /// failure the value is put back first, then std::bad_alloc is thrown.
   void Commit() {
-    if (!_document) return;
+    if (!_journaling) return;
+    Journaling& j = *_journaling;
     VORAttributeSnapshot after;
     try {
       Take(after);
     } catch (...) {
-      _feature->InstallValue(_revert);
+      _feature->InstallValue(j.revert);
       throw;
     }
-    _document->Journal(_feature, _index, _parameter, std::move(_before), std::move(after));
-    _document = nullptr;
+    j.document->Journal(_feature, _index, _parameter, std::move(j.before), std::move(after));
+    _journaling.reset();
   }
 
  private:
+  /// What a journaled change holds, from before it until it is journaled.
+  struct Journaling {
+    std::unique_lock<std::recursive_mutex> lock;
+    VORFeatureDocument* document = nullptr;
+    VORAttributeSnapshot before;
+    PreparedValue revert;
+  };
+
   void Take(VORAttributeSnapshot& out) const {
     if (_parameter)
       _feature->TakeParameterSnapshot(_index, out);
@@ -83,10 +92,7 @@ class VORFeature::ChangeScope {
   VORFeature* _feature;
   int _index;
   bool _parameter;
-  std::unique_lock<std::recursive_mutex> _lock;
-  VORFeatureDocument* _document = nullptr;  // while journaling
-  VORAttributeSnapshot _before;
-  PreparedValue _revert;
+  std::optional<Journaling> _journaling;  // made only while the document journals
 };
 
 template <class Write>
@@ -734,16 +740,32 @@ void VORFeature::PrepareValue(int index, bool parameter, const VORAttributeSnaps
   out.index = -1;
   out.parameter = parameter;
   out.set = in.set;
-  out.reals = in.reals;
-  out.text = in.text;
+  out.count = 0;
+  out.reals.clear();
+  out.text.clear();
   for (VORISpecObject* value : out.components) value->Release();
   out.components.clear();
-  if (!parameter) {
-    const VORAttributeSlot::Storage storage = _type->Slot(index).storage;
-    if (storage == VORAttributeSlot::Component || storage == VORAttributeSlot::ComponentList) {
-      const std::size_t n =
-          storage == VORAttributeSlot::Component ? std::min<std::size_t>(1, in.components.size())
-                                                 : in.components.size();
+  const VORAttributeSlot::Storage storage =
+      parameter ? VORAttributeSlot::Real : _type->Slot(index).storage;
+  switch (storage) {
+    case VORAttributeSlot::Real:
+    case VORAttributeSlot::Boolean:
+    case VORAttributeSlot::BoundedRealList:
+      out.count = static_cast<int>(
+          std::min<std::size_t>(in.reals.size(), PreparedValue::kInlineReals));
+      std::copy(in.reals.begin(), in.reals.begin() + out.count, out.inlineReals);
+      break;
+    case VORAttributeSlot::RealList:
+      out.reals = in.reals;
+      break;
+    case VORAttributeSlot::String:
+      out.text = in.text;
+      break;
+    case VORAttributeSlot::Component:
+    case VORAttributeSlot::ComponentList: {
+      const std::size_t n = storage == VORAttributeSlot::Component
+                                ? std::min<std::size_t>(1, in.components.size())
+                                : in.components.size();
       out.components.reserve(n);
       for (std::size_t k = 0; k < n; ++k) {
         VORISpecObject* value = static_cast<VORISpecObject*>(in.components[k].GetPointer());
@@ -751,6 +773,7 @@ void VORFeature::PrepareValue(int index, bool parameter, const VORAttributeSnaps
         value->AddRef();
         out.components.push_back(value);  // room was made
       }
+      break;
     }
   }
   out.index = index;
@@ -761,7 +784,7 @@ void VORFeature::InstallValue(PreparedValue& in) noexcept {
   if (index < 0) return;
   in.index = -1;
   if (in.parameter) {
-    At<double>(_type->ParameterOffset(index)) = in.reals.empty() ? 0.0 : in.reals[0];
+    At<double>(_type->ParameterOffset(index)) = in.count > 0 ? in.inlineReals[0] : 0.0;
     SetFlag(_type->ParameterFlag(index), in.set);
     return;
   }
@@ -769,16 +792,15 @@ void VORFeature::InstallValue(PreparedValue& in) noexcept {
   const int maxSize = _type->Attributes()[static_cast<std::size_t>(index)].maxSize;
   switch (s.storage) {
     case VORAttributeSlot::Real: {
-      const bool set = in.set && !in.reals.empty();
-      At<double>(s.offset) = set ? in.reals[0] : 0.0;
+      const bool set = in.set && in.count > 0;
+      At<double>(s.offset) = set ? in.inlineReals[0] : 0.0;
       SetFlag(s.flag, set);
       break;
     }
     case VORAttributeSlot::BoundedRealList: {
-      int count = std::min(static_cast<int>(in.reals.size()), maxSize);
+      int count = std::min(in.count, maxSize);
       for (int k = 0; k < count; ++k)
-        At<double>(s.offset + 8u * static_cast<unsigned>(k)) =
-            in.reals[static_cast<std::size_t>(k)];
+        At<double>(s.offset + 8u * static_cast<unsigned>(k)) = in.inlineReals[k];
       Block()[s.count] = static_cast<unsigned char>(count);
       break;
     }
@@ -786,9 +808,9 @@ void VORFeature::InstallValue(PreparedValue& in) noexcept {
       At<RealVector>(s.offset).swap(in.reals);
       break;
     case VORAttributeSlot::Boolean: {
-      const bool set = in.set && !in.reals.empty();
+      const bool set = in.set && in.count > 0;
       SetFlag(s.flag, set);
-      SetFlag(s.flag + 1, set && in.reals[0] != 0.0);
+      SetFlag(s.flag + 1, set && in.inlineReals[0] != 0.0);
       break;
     }
     case VORAttributeSlot::Component:
@@ -875,7 +897,10 @@ HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
   VORFeature* target = feature == own ? own : From(feature);
   if (!target) return E_INVALIDARG;
   target->AddModification();
-  if (VORDocumentAnchor* anchor = target->_anchor) {
+  // Only a journaling document has a step to close (turning journaling
+  // off drops the open step).
+  VORDocumentAnchor* anchor = target->_anchor;
+  if (anchor && anchor->MayJournal()) {
     std::lock_guard<std::recursive_mutex> lock(anchor->Mutex());
     if (VORFeatureDocument* document = anchor->Document()) document->OnModificationEvent();
   }

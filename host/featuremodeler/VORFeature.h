@@ -134,10 +134,13 @@ class VORFeature final : public VORBaseUnknown {
 
    private:
     friend class VORFeature;
-    int index = -1;  ///< -1: nothing prepared
+    static constexpr int kInlineReals = 8;  ///< a bounded list's largest size
+    int index = -1;                         ///< -1: nothing prepared
     bool parameter = false;
     bool set = false;
-    std::vector<double> reals;
+    int count = 0;                     ///< reals held in `inlineReals`
+    double inlineReals[kInlineReals];  ///< a real, a boolean, a parameter, a bounded list
+    std::vector<double> reals;         ///< an unbounded list
     std::vector<VORISpecObject*> components;  ///< one reference each
     std::string text;
   };

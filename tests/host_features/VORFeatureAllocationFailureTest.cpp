@@ -147,7 +147,7 @@ TEST(VORFeatureAllocationFailureTest, JournaledWritesAreAllOrNothing) {
             << "the history no longer undoes to the start";
       },
       [&](long n, bool) { EXPECT_EQ(VORLiveComponentCount(), start) << "run " << n; });
-  EXPECT_GT(runs, 50);
+  EXPECT_GT(runs, 30);
   EXPECT_GT(failures, 20) << "the failures reached the operations";
 }
 
