@@ -181,12 +181,19 @@ void VORFeatureDocument::DiscardFeatures(const std::vector<VORFeature*>& made) n
         break;
       }
     }
-    auto at = std::find(_features.begin(), _features.end(), feature);
-    if (at == _features.end()) continue;
+    const std::size_t position = PositionOf(feature);
+    if (position == VORFeatureIdIndex::kNone) continue;
     feature->UnlinkComponents();
-    TakeOut(feature, static_cast<std::size_t>(at - _features.begin()));
+    TakeOut(feature, position);
     feature->Release();
   }
+}
+
+std::size_t VORFeatureDocument::PositionOf(const VORFeature* feature) const noexcept {
+  // Searched from the end, where the features made last are.
+  for (std::size_t k = _features.size(); k-- > 0;)
+    if (_features[k] == feature) return k;
+  return VORFeatureIdIndex::kNone;
 }
 
 void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noexcept {
@@ -322,16 +329,17 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
         break;
       case Change::Renamed: {
         const char* id = (undo ? c.before : c.after).text.c_str();
-        const std::size_t position = _byId.Erase(c.feature->Id());
+        const std::size_t position =
+            c.feature->InDocument() ? _byId.Erase(c.feature->Id()) : VORFeatureIdIndex::kNone;
         c.feature->InstallId(id, ids[i]);
         if (position != VORFeatureIdIndex::kNone) _byId.Insert(position);
         break;
       }
       case Change::Made:
         if (undo) {
-          auto at = std::find(_features.begin(), _features.end(), c.feature);
-          if (at != _features.end()) {
-            TakeOut(c.feature, static_cast<std::size_t>(at - _features.begin()));
+          const std::size_t position = PositionOf(c.feature);
+          if (position != VORFeatureIdIndex::kNone) {
+            TakeOut(c.feature, position);
             c.feature->Release();  // the journal's reference keeps it
           }
         } else {

@@ -154,6 +154,8 @@ class VORFeatureDocument final : public VORIContainer {
   /// any allocation, the changes themselves. Throws std::bad_alloc before
   /// anything changed.
   void Apply(const Step& step, bool undo);
+  /// The place of `feature` in the list, or VORFeatureIdIndex::kNone.
+  std::size_t PositionOf(const VORFeature* feature) const noexcept;
   /// Takes feature `feature`, at place `position`, out of the list and the
   /// index. Never throws.
   void TakeOut(VORFeature* feature, std::size_t position) noexcept;
