@@ -363,30 +363,25 @@ HRESULT VORFeatureDocument::Undo() {
   Lock lock(_anchor->Mutex());
   if (_transactions > 0) return E_UNEXPECTED;
   CloseStep();
-  if (_undoSteps.empty()) return S_FALSE;
-  try {
-    ReserveOneMore(_redoSteps);
-    Apply(_undoSteps.back(), true);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  _redoSteps.push_back(std::move(_undoSteps.back()));
-  _undoSteps.pop_back();
-  return S_OK;
+  return Replay(_undoSteps, _redoSteps, true);
 }
 
 HRESULT VORFeatureDocument::Redo() {
   Lock lock(_anchor->Mutex());
   if (_transactions > 0) return E_UNEXPECTED;
-  if (_redoSteps.empty()) return S_FALSE;
+  return Replay(_redoSteps, _undoSteps, false);
+}
+
+HRESULT VORFeatureDocument::Replay(std::vector<Step>& from, std::vector<Step>& to, bool undo) {
+  if (from.empty()) return S_FALSE;
   try {
-    ReserveOneMore(_undoSteps);
-    Apply(_redoSteps.back(), false);
+    ReserveOneMore(to);
+    Apply(from.back(), undo);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  _undoSteps.push_back(std::move(_redoSteps.back()));
-  _redoSteps.pop_back();
+  to.push_back(std::move(from.back()));  // room was made
+  from.pop_back();
   return S_OK;
 }
 

@@ -154,6 +154,10 @@ class VORFeatureDocument final : public VORIContainer {
   /// any allocation, the changes themselves. Throws std::bad_alloc before
   /// anything changed.
   void Apply(const Step& step, bool undo);
+  /// Applies the last step of `from` (backwards for an undo) and moves it
+  /// onto `to`. S_FALSE when `from` is empty; E_OUTOFMEMORY, nothing
+  /// changed.
+  HRESULT Replay(std::vector<Step>& from, std::vector<Step>& to, bool undo);
   /// The place of `feature` in the list, or VORFeatureIdIndex::kNone.
   std::size_t PositionOf(const VORFeature* feature) const noexcept;
   /// Takes feature `feature`, at place `position`, out of the list and the
