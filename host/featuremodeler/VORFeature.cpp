@@ -76,8 +76,9 @@ class VORFeature::ChangeScope {
  private:
   /// What a journaled change holds, from before it until it is journaled.
   struct Journaling {
+    Journaling() : document(nullptr) {}
     std::unique_lock<std::recursive_mutex> lock;
-    VORFeatureDocument* document = nullptr;
+    VORFeatureDocument* document;
     VORAttributeSnapshot before;
     PreparedValue revert;
   };
