@@ -267,14 +267,18 @@ bool ScriptRunner::Run(SymbolDocument& document, const std::vector<EditScript::L
   for (const EditScript::Line& line : lines) {
     out << dim << "[" << line.number << "] " << reset << line.text << std::endl;
     Outcome outcome;
-    try {
-      outcome = Execute(document, line);
-    } catch (const std::exception& error) {
-      // The runtime's null-handle error, raised by the module or the host.
-      outcome = Unavailable(std::string("the operation raised an error: ") + error.what());
+    {
+      // Each line that changes the document is one undo step, however many
+      // modification events the module sends for it.
+      bool undoLine = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
+      VORUndoTransaction transaction(undoLine ? nullptr : static_cast<VORIDibUndoHistory*>(history));
+      try {
+        outcome = Execute(document, line);
+      } catch (const std::exception& error) {
+        // The runtime's null-handle error, raised by the module or the host.
+        outcome = Unavailable(std::string("the operation raised an error: ") + error.what());
+      }
     }
-    bool undoLine = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
-    if (history && !undoLine) history->CloseStep();
     if (!outcome.called) {
       out << "    " << bad << "unavailable" << reset << ": " << outcome.unavailable << "\n";
       allSucceeded = false;

@@ -27,3 +27,16 @@ VORMetaClass* VORCreateImplementationMeta(std::atomic<VORMetaClass*>& slot, cons
   slot.store(meta, std::memory_order_release);
   return meta;
 }
+
+VORMetaClass* VORCreateInterfaceMeta(std::atomic<VORMetaClass*>& slot, const IID* iid,
+                                     const char* name) {
+  std::lock_guard<VORGuard> lock(om_guard);
+  VORMetaClass* meta = slot.load(std::memory_order_relaxed);
+  if (meta) return meta;
+  meta = new VORMetaClass(iid, name, VORBaseUnknown::MetaObject(), nullptr, VORTypeInterface);
+  AddDictionary(iid, &CLSID_VORMetaClass, name, "MetaObject", nullptr, meta, nullptr, nullptr, 1, 0,
+                2, nullptr);
+  meta->SetFWname("Pelmorph");
+  slot.store(meta, std::memory_order_release);
+  return meta;
+}

@@ -138,9 +138,32 @@ VORBaseUnknown* VORCreateInstance() {
   }                                                                                       \
   VORKvromEntry(VORRegister##C)
 
+/// Meta class of interface `name` with identifier `iid`, created once
+/// under om_guard through the runtime's contract alone: the VORMetaClass
+/// constructor (base VORBaseUnknown, type code 8), AddDictionary, and the
+/// framework name "Pelmorph".
+VORMetaClass* VORCreateInterfaceMeta(std::atomic<VORMetaClass*>& slot, const IID* iid,
+                                     const char* name);
+
 /// An interface of the module: identifier, statics and special members,
 /// its meta class under the framework name "Pelmorph", and its handle.
-#define VORImplementPelmorphInterface(I) VORImplementInterface(I, "Pelmorph")
+#define VORImplementPelmorphInterface(I)                                            \
+  static std::atomic<VORMetaClass*> vorMetaSlot_##I{nullptr};                       \
+  I::I() {}                                                                         \
+  I::I(const I& other) : VORBaseUnknown(other) {}                                   \
+  I& I::operator=(const I& other) {                                                 \
+    VORBaseUnknown::operator=(other);                                               \
+    return *this;                                                                   \
+  }                                                                                 \
+  I::~I() {}                                                                        \
+  VORMetaClass* I::MetaObject() {                                                   \
+    VORMetaClass* meta = vorMetaSlot_##I.load(std::memory_order_acquire);           \
+    if (meta) return meta;                                                          \
+    return VORCreateInterfaceMeta(vorMetaSlot_##I, &IID_##I, #I);                   \
+  }                                                                                 \
+  const IID& I::ClassId() { return MetaObject()->GetClassId(); }                    \
+  const char* I::ClassName() { return MetaObject()->GetClassName(); }               \
+  VORImplementHandle(I)
 
 /// Registration of an interface of the module in the table.
 #define VORRegisterPelmorphInterface(I)                                                   \
