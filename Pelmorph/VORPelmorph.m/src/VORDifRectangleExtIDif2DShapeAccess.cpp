@@ -20,10 +20,7 @@ namespace {
 // missing attribute access itself.
 HRESULT CheckCornerRadius(VORBaseUnknown* feature, double size) {
   VORIDifRectangle_var rectangle(feature);
-  if (!rectangle) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(rectangle, return E_UNEXPECTED);
   double radius = 0.0;
   rectangle->GetCornerRadius(radius);
   return radius > 0.5 * size ? S_FALSE : S_OK;
