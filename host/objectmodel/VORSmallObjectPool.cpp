@@ -62,26 +62,22 @@ struct ThreadCache {
 __attribute__((tls_model("initial-exec"))) thread_local ThreadCache t_cache;
 
 // What all threads share: batches of free blocks per class, and the list
-// of every chunk carved.
+// of every chunk carved. Initialised before any code runs and never
+// destroyed (blocks are freed until the very end of the process), so that
+// reaching it can neither fail nor come too late.
 struct Depot {
   std::mutex mutex;
   FreeBlock* batches[kClasses] = {};
   void* chunks = nullptr;
-  pthread_key_t threadEnd;
+  pthread_key_t threadEnd{};
+  bool keyTried = false;
   bool hasKey = false;
 };
+Depot g_depot;
 
 void GiveBackAll(void*);
 
-Depot& TheDepot() {
-  // Never destroyed: blocks are freed until the very end of the process.
-  static Depot* depot = [] {
-    Depot* d = new Depot;
-    d->hasKey = pthread_key_create(&d->threadEnd, &GiveBackAll) == 0;
-    return d;
-  }();
-  return *depot;
-}
+Depot& TheDepot() { return g_depot; }
 
 void PutBatch(std::size_t cls, FreeBlock* first) {
   Depot& d = TheDepot();
@@ -103,6 +99,13 @@ void GiveBackAll(void*) {
 
 void RegisterThreadEnd() {
   Depot& d = TheDepot();
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.keyTried) {
+      d.keyTried = true;
+      d.hasKey = pthread_key_create(&d.threadEnd, &GiveBackAll) == 0;
+    }
+  }
   if (d.hasKey && pthread_setspecific(d.threadEnd, &t_cache) == 0) t_cache.registered = true;
 }
 
