@@ -217,8 +217,7 @@ __attribute__((noinline)) HRESULT CreateExtension(VORBaseUnknown* object,
     }
   }
   if (!created) {
-    // A creation function that gives nothing for want of memory says so
-    // only by giving nothing; an adapter's creator is the usual reason.
+    if (made.outcome == Outcome::kFailed) failure = E_OUTOFMEMORY;  // an adapter not made
     return failure;
   }
   *out = created;

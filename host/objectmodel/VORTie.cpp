@@ -57,8 +57,11 @@ VORBaseUnknown* ToCreateBOA(VORBaseUnknown* object, VORBaseUnknown*, VORMetaClas
   VORBaseUnknown* adapter = nullptr;
   try {
     adapter = creator();
+  } catch (const std::bad_alloc&) {
+    ConstructionEnded(nullptr, kvr::internal::TieConstruction::Outcome::kFailed);
+    return nullptr;  // the query that asked says why
   } catch (...) {
-    return nullptr;  // out of memory, or a creator that failed: no adapter
+    return nullptr;  // a creator that failed: no adapter
   }
   if (!adapter) return nullptr;
   adapter->SetImpl(object);

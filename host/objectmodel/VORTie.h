@@ -87,7 +87,8 @@ namespace internal {
 /// `object` keeps, with one more reference; null when there is none.
 ExportedByVORHost VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid);
 
-/// How the last Tie_Construct on the calling thread ended.
+/// How the last Tie_Construct on the calling thread ended (or, with a null
+/// tie and kFailed, that an adapter could not be made for want of memory).
 struct TieConstruction {
   enum class Outcome {
     kNone,      ///< no tie constructed since the last look
