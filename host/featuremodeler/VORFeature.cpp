@@ -213,10 +213,16 @@ void VORFeature::ReleaseValue(int index, VORISpecObject* value) {
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
 
 ULONG VORFeature::Release() {
+  // The common case is a leaf: a reference that is not the last.
+  const ULONG before = kvr::internal::ComponentAccess::TakeReference(this);
+  if (__builtin_expect(before > 1, 1)) return before - 1;
+  return ReleasedLast(before);
+}
+
+ULONG VORFeature::ReleasedLast(ULONG before) {
   typedef kvr::internal::ComponentAccess Access;
-  const ULONG before = Access::DropReference(this);
-  if (before > 1) return before - 1;
   if (before == 0) {
+    Access::RestoreReference(this);
     kvr::internal::ReportMisuse("VORFeature: release of a feature that holds no reference");
     return 0;
   }

@@ -177,6 +177,8 @@ class VORFeature final : public VORKeepingComponent {
 
   class ChangeScope;
 
+  /// Release's rare cases: the last reference, or one not held.
+  __attribute__((noinline)) ULONG ReleasedLast(ULONG before);
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 

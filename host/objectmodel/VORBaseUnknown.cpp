@@ -73,35 +73,38 @@ ULONG VORBaseUnknown::AddRef() { return _vorRefCount.fetch_add(1, std::memory_or
 
 ULONG VORBaseUnknown::Release() {
   // Read while this caller's reference keeps the object: once the count is
-  // down, another thread may destroy it. Both were set before the object
-  // was handed out.
+  // down, another thread may destroy it. Set before the object was handed
+  // out.
   const bool kept = (_vorFlags & Access::kKeptAdapter) != 0;
-  VORBaseUnknown* const bound = _vorImpl;
-  const ULONG before = Access::DropReference(this);
+  const ULONG before = Access::TakeReference(this);
+  // The common case is a leaf: a reference that leaves others.
+  if (__builtin_expect(before > 2 || (before == 2 && !kept), 1)) return before - 1;
+  return ReleasedLast(before, kept);
+}
+
+__attribute__((noinline)) ULONG VORBaseUnknown::ReleasedLast(ULONG before, bool kept) {
   if (before == 1 && !kept) {
     delete this;
     return 0;
   }
-  if (before == 2 && kept) {
-    // Only the reference of the component that keeps this adapter is
-    // left: the adapter goes idle and lets go of the component. That may
-    // destroy the component, and this adapter with it, so nothing is
-    // touched afterwards.
-    bound->Release();
+  if (before == 2) {
+    // A kept adapter whose keeper's reference alone is left: it goes idle
+    // and lets go of the component it extends. That may destroy the
+    // component, and this adapter with it, so nothing is touched
+    // afterwards.
+    _vorImpl->Release();
     return 1;
   }
+  Access::RestoreReference(this);
   if (before == 0) {
     kvr::internal::ReportMisuse("VORBaseUnknown: release of a component that holds no reference");
     return 0;
   }
-  if (before == 1) {
-    // The keeper's own reference: only the keeper gives it up.
-    Access::RestoreReference(this);
-    kvr::internal::ReportMisuse(
-        "VORBaseUnknown: release of a kept adapter past its idle reference (it is not destroyed)");
-    return 1;
-  }
-  return before - 1;
+  // A kept adapter's last reference is its keeper's: only the keeper gives
+  // it up.
+  kvr::internal::ReportMisuse(
+      "VORBaseUnknown: release of a kept adapter past its idle reference (it is not destroyed)");
+  return 1;
 }
 
 bool VORBaseUnknown::AddRefUnlessReleased() {

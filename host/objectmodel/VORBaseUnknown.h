@@ -74,6 +74,9 @@ class ExportedByVORHost VORBaseUnknown {
 
  private:
   friend struct kvr::internal::ComponentAccess;
+  /// Release's rare cases: the last reference, a kept adapter going idle,
+  /// and misuse.
+  ULONG ReleasedLast(ULONG before, bool kept);
 
   // The runtime's bookkeeping: the references, the component this one
   // extends and what the runtime knows of it (VORComponentAccess.h).

@@ -62,15 +62,12 @@ struct ComponentAccess {
     return adapter->_vorRefCount.compare_exchange_strong(idle, 2, std::memory_order_acq_rel,
                                                          std::memory_order_relaxed);
   }
-  /// Takes one reference away and returns the count before. A component
-  /// that held none keeps its count of 0 (the release is reported by the
-  /// caller).
-  static ULONG DropReference(VORBaseUnknown* c) {
-    const ULONG before = c->_vorRefCount.fetch_sub(1, std::memory_order_acq_rel);
-    if (before == 0) c->_vorRefCount.fetch_add(1, std::memory_order_relaxed);
-    return before;
+  /// Takes one reference away and returns the count before, whatever it
+  /// was (a caller that finds 0 gives it back with RestoreReference).
+  static ULONG TakeReference(VORBaseUnknown* c) {
+    return c->_vorRefCount.fetch_sub(1, std::memory_order_acq_rel);
   }
-  /// Gives back a reference that DropReference took by mistake.
+  /// Gives back a reference taken by mistake.
   static void RestoreReference(VORBaseUnknown* c) {
     c->_vorRefCount.fetch_add(1, std::memory_order_relaxed);
   }
