@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "VORAttributeKey.h"
+#include "VORComponentAccess.h"
 #include "VORDictionary.h"
 #include "VORFeatureDocument.h"
 #include "VORFeatureTearOff.h"
+#include "VORLogs.h"
 #include "VORSymbolInterfaces.h"
 #include "VORTie.h"
 
@@ -119,22 +121,22 @@ constexpr std::size_t kLongestIdInPlace = 239;
 // keeps each size class in chunks of its own, so the features of a list of
 // mixed shapes made in order would lie in several interleaved runs of
 // memory, and walking such a list measured about 4 % slower than walking
-// one run (list-box benchmark, 100,000 shapes). The size is rounded up to
-// what the allocator's block holds (16-byte steps less its 8-byte header),
-// the spare bytes going to the identifier, so that most renames stay in
-// place.
+// one run (list-box benchmark, 100,000 shapes).
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
   if (!type) return nullptr;
   if (!id) id = "";
   const std::size_t idSize = std::strlen(id) + 1;
   const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
-  const std::size_t wanted = idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*);
-  const std::size_t total =
-      ((fixed + std::max(wanted, sizeof(char*)) + 8 + 15) & ~std::size_t{15}) - 8;
-  void* raw = std::malloc(total);
-  if (!raw) throw std::bad_alloc();
-  return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
+  const std::size_t room =
+      std::max(idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*), sizeof(char*));
+  void* raw = ::operator new(fixed + room);  // std::bad_alloc when there is no memory
+  try {
+    return new (raw) VORFeature(type, container, id, static_cast<unsigned>(room));
+  } catch (...) {
+    ::operator delete(raw);
+    throw;
+  }
 }
 
 void VORFeature::AssignId(const char* id) {
@@ -163,7 +165,7 @@ void VORFeature::InstallId(const char* id, IdSpace& room) noexcept {
   delete[] old;  // only now: `id` may have been it
 }
 
-void VORFeature::operator delete(void* p) noexcept { std::free(p); }
+void VORFeature::operator delete(void* p) noexcept { ::operator delete(p); }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   if (!component) return nullptr;
@@ -175,7 +177,10 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
 
 VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
                        unsigned idRoom)
-    : _type(type),
+    : _specObject(this),
+      _attrAccess(this),
+      _recorder(this),
+      _type(type),
       _anchor(container ? container->Anchor() : nullptr),
       _idRoom(static_cast<unsigned short>(idRoom)) {
   AssignId(id);
@@ -286,7 +291,77 @@ bool VORFeature::RefusesAggregation(int index, VORISpecObject* value) const {
 
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
 
+ULONG VORFeature::Release() {
+  // The common case is a leaf: a reference that is not the last.
+  const ULONG before = kvr::internal::ComponentAccess::TakeReference(this);
+  if (__builtin_expect(before > 1, 1)) return before - 1;
+  return ReleasedLast(before);
+}
+
+ULONG VORFeature::ReleasedLast(ULONG before) {
+  typedef kvr::internal::ComponentAccess Access;
+  if (before == 0) {
+    Access::RestoreReference(this);
+    kvr::internal::ReportMisuse("VORFeature: release of a feature that holds no reference");
+    return 0;
+  }
+  // The last reference. A document lets go of its features only after it
+  // detached them, so a feature still in its document is being released
+  // once too often: destroying it would leave the document a dangling
+  // pointer.
+  if (_anchor) {
+    std::lock_guard<std::recursive_mutex> lock(_anchor->Mutex());
+    if (_anchor->Document() && InDocument()) {
+      Access::RestoreReference(this);
+      kvr::internal::ReportMisuse(
+          "VORFeature: release of the reference its document holds (the feature stays until the "
+          "document goes)");
+      return 1;
+    }
+  }
+  delete this;
+  return 0;
+}
+
 namespace {
+
+// What a feature answers itself, for each interface it answers so.
+enum class OwnAnswer {
+  kAttrAccess,
+  kSpecObject,
+  kRecorder,
+  kFeature,
+  kShape2D,           // tear-offs, by the type's traits
+  kStretchable,
+  kGroup,
+  kSymbolContainer,
+  kActivation,
+  kRedraw,
+  kPathFromView
+};
+
+struct OwnInterface {
+  const IID* iid;
+  OwnAnswer answer;
+};
+
+// Every interface a feature answers itself, once; everything else comes
+// from the extensions the dictionary holds for its type. The filter below
+// is made from this table, so an interface added here is also one that the
+// filter lets through.
+const OwnInterface kOwnInterfaces[] = {
+    {&IID_VORISpecAttrAccess, OwnAnswer::kAttrAccess},
+    {&IID_VORISpecObject, OwnAnswer::kSpecObject},
+    {&IID_VORIDibModificationRecorder, OwnAnswer::kRecorder},
+    {&IID_VORBaseUnknown, OwnAnswer::kFeature},
+    {&IID_VORIDif2DShape, OwnAnswer::kShape2D},
+    {&IID_VORIDifStretchableComponent, OwnAnswer::kStretchable},
+    {&IID_VORIDifGroup, OwnAnswer::kGroup},
+    {&IID_VORIDifSymbolContainer, OwnAnswer::kSymbolContainer},
+    {&IID_VORIDibComponentActivation, OwnAnswer::kActivation},
+    {&IID_VORIRedrawEvent, OwnAnswer::kRedraw},
+    {&IID_VORIDibBuildPathFromView, OwnAnswer::kPathFromView},
+};
 
 // Bit of an identifier in the filter below: the top six bits of a
 // multiplicative hash of its first field.
@@ -294,35 +369,32 @@ inline std::uint64_t InterfaceFilterBit(const IID& iid) {
   return std::uint64_t{1} << ((iid.Data1 * 0x9E3779B1u) >> 26);
 }
 
-// The interfaces a feature answers itself (its facets and the trait
-// tear-offs), as a 64-bit filter. Most queries of a feature are for the
-// extensions the dictionary holds; a query whose bit is clear skips the
-// eleven comparisons with these and goes to the dictionary at once. A set
-// bit only means "compare": the comparisons still decide. Computed when
-// the library loads: the identifiers are constants, set before any code
-// runs.
-const std::uint64_t kOwnInterfaceFilter =
-    InterfaceFilterBit(IID_VORISpecAttrAccess) | InterfaceFilterBit(IID_VORISpecObject) |
-    InterfaceFilterBit(IID_VORIDibModificationRecorder) | InterfaceFilterBit(IID_VORBaseUnknown) |
-    InterfaceFilterBit(IID_VORIDif2DShape) | InterfaceFilterBit(IID_VORIDifStretchableComponent) |
-    InterfaceFilterBit(IID_VORIDifGroup) | InterfaceFilterBit(IID_VORIDifSymbolContainer) |
-    InterfaceFilterBit(IID_VORIDibComponentActivation) | InterfaceFilterBit(IID_VORIRedrawEvent) |
-    InterfaceFilterBit(IID_VORIDibBuildPathFromView);
+std::uint64_t OwnInterfaceFilter() {
+  std::uint64_t filter = 0;
+  for (const OwnInterface& own : kOwnInterfaces) filter |= InterfaceFilterBit(*own.iid);
+  return filter;
+}
+
+// The interfaces of the table above as a 64-bit filter. Most queries of a
+// feature are for the extensions the dictionary holds; a query whose bit is
+// clear skips the comparisons with the table and goes to what the feature
+// keeps at once. A set bit only means "compare": the table decides.
+// Computed when the library loads: the identifiers are constants, set
+// before any code runs.
+const std::uint64_t kOwnInterfaceFilter = OwnInterfaceFilter();
 
 }  // namespace
 
-// The path to the dictionary is kept free of the registers and stack frame
-// the comparisons below need.
+// The path to what the feature keeps is kept free of the registers and
+// stack frame the comparisons need.
 HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid))) {
     // Most queries find what the feature keeps, without the dictionary.
-    if (TieLinks()) {
-      if (VORBaseUnknown* kept = kvr::internal::FindKeptExtension(this, iid)) {
-        *out = kept;
-        return S_OK;
-      }
+    if (VORBaseUnknown* kept = FindKept(iid)) {
+      *out = kept;
+      return S_OK;
     }
     return kvr::internal::QueryExtensionRows(this, _type->LateType(), iid, out);
   }
@@ -330,15 +402,32 @@ HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
 }
 
 __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, void** out) {
+  const OwnInterface* own = nullptr;
+  for (const OwnInterface& row : kOwnInterfaces)
+    if (*row.iid == iid) {
+      own = &row;
+      break;
+    }
+  // Everything else (and a trait interface the type lacks) comes from the
+  // dictionary's extensions of the late type and its bases.
+  if (!own) return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
   VORBaseUnknown* answer = nullptr;
-  if (iid == IID_VORISpecAttrAccess)
-    answer = &_attrAccess;
-  else if (iid == IID_VORISpecObject)
-    answer = &_specObject;
-  else if (iid == IID_VORIDibModificationRecorder)
-    answer = &_recorder;
-  else if (iid == IID_VORBaseUnknown)
-    answer = this;
+  switch (own->answer) {
+    case OwnAnswer::kAttrAccess:
+      answer = &_attrAccess;
+      break;
+    case OwnAnswer::kSpecObject:
+      answer = &_specObject;
+      break;
+    case OwnAnswer::kRecorder:
+      answer = &_recorder;
+      break;
+    case OwnAnswer::kFeature:
+      answer = this;
+      break;
+    default:
+      break;
+  }
   if (answer) {
     AddRef();
     *out = answer;
@@ -346,29 +435,41 @@ __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, 
   }
   // Interfaces given by the type's traits: tear-offs, made per query.
   VORBaseUnknown* tearOff = nullptr;
-  if (iid == IID_VORIDif2DShape) {
-    if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
-  } else if (iid == IID_VORIDifStretchableComponent) {
-    if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
-      tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
-  } else if (iid == IID_VORIDifGroup) {
-    if (_type->HasTrait(VORTraitGroup)) tearOff = new VORFeatureTearOff<VORIDifGroup>(this);
-  } else if (iid == IID_VORIDifSymbolContainer) {
-    if (_type->HasTrait(VORTraitSymbolContainer))
-      tearOff = new VORFeatureTearOff<VORIDifSymbolContainer>(this);
-  } else if (iid == IID_VORIDibComponentActivation) {
-    if (_type->HasTrait(VORTraitActivation)) tearOff = new VORFeatureActivation(this);
-  } else if (iid == IID_VORIRedrawEvent) {
-    if (_type->HasTrait(VORTraitRedraw)) tearOff = new VORFeatureRedraw(this);
-  } else if (iid == IID_VORIDibBuildPathFromView) {
-    if (_type->HasTrait(VORTraitViewable)) tearOff = new VORFeaturePathFromView(this);
+  try {
+    switch (own->answer) {
+      case OwnAnswer::kShape2D:
+        if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
+        break;
+      case OwnAnswer::kStretchable:
+        if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
+          tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
+        break;
+      case OwnAnswer::kGroup:
+        if (_type->HasTrait(VORTraitGroup)) tearOff = new VORFeatureTearOff<VORIDifGroup>(this);
+        break;
+      case OwnAnswer::kSymbolContainer:
+        if (_type->HasTrait(VORTraitSymbolContainer))
+          tearOff = new VORFeatureTearOff<VORIDifSymbolContainer>(this);
+        break;
+      case OwnAnswer::kActivation:
+        if (_type->HasTrait(VORTraitActivation)) tearOff = new VORFeatureActivation(this);
+        break;
+      case OwnAnswer::kRedraw:
+        if (_type->HasTrait(VORTraitRedraw)) tearOff = new VORFeatureRedraw(this);
+        break;
+      case OwnAnswer::kPathFromView:
+        if (_type->HasTrait(VORTraitViewable)) tearOff = new VORFeaturePathFromView(this);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   if (tearOff) {
     *out = tearOff;
     return S_OK;
   }
-  // Everything else (and a trait interface the type lacks) comes from the
-  // dictionary's extensions of the late type and its bases.
   return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
 }
 

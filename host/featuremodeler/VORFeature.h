@@ -34,11 +34,12 @@
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
+#include "VORKeptExtensions.h"
 
 class VORDocumentAnchor;
 class VORFeatureDocument;
 
-class VORFeature final : public VORBaseUnknown {
+class VORFeature final : public VORKeepingComponent {
  public:
   /// A new feature of `type` with one reference for the caller, held (not
   /// counted) by `container`, which may be null.
@@ -50,6 +51,10 @@ class VORFeature final : public VORBaseUnknown {
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using VORBaseUnknown::QueryInterface;
+  /// A release that would end a feature its document still holds is
+  /// reported and refused: the document's own reference goes only when the
+  /// document does.
+  ULONG Release() override;
   VORMetaClass* GetMetaObject() const override;
 
   const VORFeatureType* Type() const { return _type; }
@@ -158,9 +163,9 @@ class VORFeature final : public VORBaseUnknown {
 
  private:
   class SpecObjectFacet final
-      : public VOREmbeddedFacet<VORISpecObject, SpecObjectFacet, VORFeature> {
+      : public VOREmbeddedFacet<VORISpecObject, VORFeature> {
    public:
-    static VORFeature* OwnerOf(const SpecObjectFacet* facet);
+    using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     VORISpecObject* GetParentFeature() override;
     VORIContainer* GetContainer() override;
@@ -170,9 +175,9 @@ class VORFeature final : public VORBaseUnknown {
   };
 
   class AttrAccessFacet final
-      : public VOREmbeddedFacet<VORISpecAttrAccess, AttrAccessFacet, VORFeature> {
+      : public VOREmbeddedFacet<VORISpecAttrAccess, VORFeature> {
    public:
-    static VORFeature* OwnerOf(const AttrAccessFacet* facet);
+    using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     VORISpecAttrKey* LookupAttributeKey(const char* name) override {
       return TheOwner()->LookupAttributeKey(name);
@@ -217,9 +222,9 @@ class VORFeature final : public VORBaseUnknown {
   };
 
   class RecorderFacet final
-      : public VOREmbeddedFacet<VORIDibModificationRecorder, RecorderFacet, VORFeature> {
+      : public VOREmbeddedFacet<VORIDibModificationRecorder, VORFeature> {
    public:
-    static VORFeature* OwnerOf(const RecorderFacet* facet);
+    using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     HRESULT RecordModification(VORBaseUnknown* feature) override;
     int CountRecordedModifications(VORBaseUnknown* feature) override;
@@ -227,6 +232,8 @@ class VORFeature final : public VORBaseUnknown {
 
   class ChangeScope;
 
+  /// Release's rare cases: the last reference, or one not held.
+  __attribute__((noinline)) ULONG ReleasedLast(ULONG before);
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 
@@ -258,10 +265,6 @@ class VORFeature final : public VORBaseUnknown {
   bool Aggregates(int index) const {
     return _type->Attributes()[static_cast<std::size_t>(index)].aggregating;
   }
-  /// The feature whose member at `offset` is `facet`.
-  static VORFeature* AtFacet(const void* facet, std::size_t offset) {
-    return reinterpret_cast<VORFeature*>(static_cast<char*>(const_cast<void*>(facet)) - offset);
-  }
   /// Lets go of component value `value` of attribute `index`.
   void ReleaseValue(int index, VORISpecObject* value) noexcept;
   /// Records one more place of an aggregating attribute of this feature
@@ -289,18 +292,3 @@ class VORFeature final : public VORBaseUnknown {
   bool _removed = false;      // taken out of its document (its making undone)
 };
 
-// Each facet is a member of its feature at a fixed offset (the feature has
-// no virtual base), so it finds the feature by stepping back from its own
-// address instead of keeping a pointer to it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-inline VORFeature* VORFeature::SpecObjectFacet::OwnerOf(const SpecObjectFacet* facet) {
-  return AtFacet(facet, offsetof(VORFeature, _specObject));
-}
-inline VORFeature* VORFeature::AttrAccessFacet::OwnerOf(const AttrAccessFacet* facet) {
-  return AtFacet(facet, offsetof(VORFeature, _attrAccess));
-}
-inline VORFeature* VORFeature::RecorderFacet::OwnerOf(const RecorderFacet* facet) {
-  return AtFacet(facet, offsetof(VORFeature, _recorder));
-}
-#pragma GCC diagnostic pop

@@ -113,6 +113,7 @@ VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const ch
       _byId.Insert(position);
     } catch (...) {
       _features.pop_back();
+      feature->SetInDocument(false);
       feature->Release();
       throw;
     }

@@ -124,6 +124,9 @@ VORBaseUnknown* VORCreateInstance() {
   extern "C" ExportedByVORPelmorph VORBaseUnknown* CreateTIE##I##C(VORBaseUnknown* object, \
                                                                    VORBaseUnknown* second) { \
     if (VORBaseUnknown* linked = Tie_Link(object, second, IID_##I)) return linked;        \
+    /* The meta classes first: their creation may fail, the tie's must not */             \
+    VORMetaClass* tieMeta = TIE##I##C::MetaObject();                                      \
+    VORMetaClass* implementationMeta = C::MetaObject();                                   \
     void* memory = VORBaseUnknown::operator new(sizeof(TIE##I##C));                       \
     TIE##I##C* tie;                                                                       \
     try {                                                                                 \
@@ -132,8 +135,7 @@ VORBaseUnknown* VORCreateInstance() {
       VORBaseUnknown::operator delete(memory, sizeof(TIE##I##C));                         \
       throw;                                                                              \
     }                                                                                     \
-    VORMetaClass* implementationMeta = C::MetaObject();                                   \
-    Tie_Construct(tie, TIE##I##C::MetaObject(), &tie->_tieImpl, 1, object,                \
+    Tie_Construct(tie, tieMeta, &tie->_tieImpl, 1, object,                                \
                   implementationMeta->GetClassId(), implementationMeta->GetTypeOfClass(), \
                   &TIE##I##C::s_tieClassSlot, &C::Creator, second, &tie->_tieLast);       \
     return tie;                                                                           \
