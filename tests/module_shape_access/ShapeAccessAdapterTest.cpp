@@ -365,10 +365,13 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
        E_UNEXPECTED, "P B B", 0, none},
       {"write refused: SetWidth", WritesRefused, [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); },
        E_UNEXPECTED, "B B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 5.0); }},
-      // The position writes are not examined: the event still goes out.
+      // A refused position write is a failure: no event, the point stays.
       {"write refused: SetPosition", WritesRefused,
-       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, S_OK, "", 1,
-       [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "position", 2), 2.0); }},
+       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, E_UNEXPECTED, "B", 0,
+       [](const VORBaseUnknown_var& f) {
+         EXPECT_EQ(Real(f, "position", 1), 1.0);
+         EXPECT_EQ(Real(f, "position", 2), 2.0);
+       }},
       {"event refused: SetWidth", EventsRefused, [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); },
        E_UNEXPECTED, "B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 8.0); }},
       {"event refused: SetPosition", EventsRefused,

@@ -118,9 +118,11 @@ HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) 
   VORISpecAttrKey_var key;
   if (!OpenAttribute(feature, "position", access, key)) return E_UNEXPECTED;
   // A reset list followed by the two indexed writes holds exactly x and y.
-  access->ResetListAttribute(key);
-  access->WriteRealAttribute(key, position.x, 1);
-  access->WriteRealAttribute(key, position.y, 2);
+  // A refused write ends the call: the move did not happen, so no owner is
+  // told and no event goes out.
+  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return E_UNEXPECTED);
   return AnnouncePlacementChange(feature);
 }
 

@@ -28,9 +28,10 @@ HRESULT VORDifPointExtI2DShapeAccess::SetPosition(const VORMathPoint2D& position
   VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
   VORCheckPointer(key, return E_UNEXPECTED);
-  access->ResetListAttribute(key);
-  access->WriteRealAttribute(key, position.x, 1);
-  access->WriteRealAttribute(key, position.y, 2);
+  // A refused write ends the call: the point did not move, so no event.
+  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return E_UNEXPECTED);
   const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
   VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
   return S_OK;
