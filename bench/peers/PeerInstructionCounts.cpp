@@ -5,11 +5,17 @@
 //   valgrind --tool=callgrind --toggle-collect='*CountedLoop*'
 //       build/bench/bin/pelmorph_peers_counts arc-box 10000
 //
-// and divide the instructions collected by the count.
+// and divide the instructions collected by the count. "list-box" and
+// "list-box-shuffled" ask for the box of a list of `COUNT` mixed shapes
+// (in creation order, or in a fixed random order) twice and count the
+// second time; with callgrind's --cache-sim=yes the misses divided by the
+// count are the cache lines a shape costs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +27,7 @@
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
 #include "VORISpecAttrAccess.h"
+#include "VORDifShapeServices.h"
 #include "VOROMModule.h"
 
 namespace {
@@ -34,7 +41,8 @@ int Usage() {
                "usage: pelmorph_peers_counts OPERATION [COUNT]\n"
                "operations: nothing query-tie query-adapter query-miss gobject-query gobject-peek\n"
                "            gobject-miss attribute gobject-attribute arc-box gobject-arc-box\n"
-               "            set-position set-width gobject-set-width\n");
+               "            set-position set-width gobject-set-width\n"
+               "            list-box list-box-shuffled (COUNT: shapes in the list)\n");
   return 2;
 }
 
@@ -48,6 +56,34 @@ int main(int argc, char** argv) {
   if (!VORModuleLoader::Load(PELMORPH_MODULE_PATH, &error)) {
     std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     return 2;
+  }
+  if (name == "list-box" || name == "list-box-shuffled") {
+    ShapeDocument shapes;
+    VORListValVORBaseUnknown_var list;
+    for (long i = 0; i < count; ++i) {
+      VORBaseUnknown_var shape = shapes.MixedShape(static_cast<std::size_t>(i));
+      if (!shape) {
+        std::fprintf(stderr, "cannot make the shapes: %s\n", shapes.LastError().c_str());
+        return 1;
+      }
+      list.Append(shape);
+    }
+    if (name == "list-box-shuffled") {
+      std::vector<int> order(static_cast<std::size_t>(count));
+      for (long i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = static_cast<int>(i + 1);
+      std::shuffle(order.begin(), order.end(), std::mt19937_64(20261222));
+      VORListValVORBaseUnknown_var shuffled;
+      for (int position : order) shuffled.Append(list[position]);
+      list = shuffled;
+    }
+    double c1[2], c2[2], c3[2], c4[2];
+    const std::function<void(long)> box = [&](long) {
+      VORDifShapeServices::GetListOfShapeBoundingBox(list, c1, c2, c3, c4, 0);
+    };
+    box(0);  // every shape's box access made and kept
+    CountedLoop(box, 1);
+    std::printf("%s: one box of %ld shapes\n", name.c_str(), count);
+    return 0;
   }
   ShapeDocument document;
   VORBaseUnknown_var rectangle = document.Rectangle(10.0, 5.0, 4.0, 2.0, 0.0);
