@@ -134,7 +134,7 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
       if (outcome.hr >= 0 && object &&
           (std::string(object->GetFeatureTypeName()) == "DifPolyline" ||
            std::string(object->GetFeatureTypeName()) == "DifLine"))
-        document.SetVertices(id, n);
+        SymbolDocument::SetVertices(document.Find(id), n);
       return outcome;
     }
     case Op::AddGeometry:

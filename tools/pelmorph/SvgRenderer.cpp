@@ -102,7 +102,7 @@ std::string Outline(SymbolDocument& document, VORBaseUnknown* geometry, double s
             Number(std::fabs(width)) + "\" height=\"" + Number(std::fabs(height)) + "\" rx=\"" +
             Number(corner) + "\" ry=\"" + Number(corner) + "\" " + paint + "/>";
   } else if (type == "DifPolyline" || type == "DifLine") {
-    std::vector<double> vertices = document.Vertices(id);
+    std::vector<double> vertices = SymbolDocument::Vertices(document.Find(id));
     if (vertices.size() < 4) {
       *skipped += " " + id + " (no vertices)";
       return std::string();

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "AtomicFile.h"
+#include "OutputFile.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
@@ -77,10 +77,9 @@ int Render(const std::string& path, const std::string& output, bool boxes) {
   std::unique_ptr<SymbolDocument> document = LoadDocument(path);
   std::ostringstream svg;
   SvgRenderer::Render(*document, svg, boxes);
-  if (output == "-")
-    std::cout << svg.str();
-  else
-    AtomicFile::Write(output, svg.str());
+  std::unique_ptr<OutputFile> file = OutputFile::Open(output, false);
+  file->Stream() << svg.str();
+  file->Commit();
   return 0;
 }
 
@@ -101,7 +100,7 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   listener.out = &std::cout;  // reports go between the lines that cause them
   bool succeeded = ScriptRunner::Run(*document, lines, std::cout, ColourOn(1));
   listener.out = &std::cerr;
-  if (!output.empty()) DocumentWriter::Save(*document, output);
+  if (!output.empty()) DocumentWriter::Save(*document, output, false);
   return succeeded ? 0 : kExitRefused;
 }
 
