@@ -342,10 +342,8 @@ void DocumentWriter::Check(SymbolDocument& document, const std::string& outputNa
   Emitter(document, nullptr, outputName, nullptr).Document();
 }
 
-void DocumentWriter::Save(SymbolDocument& document, const std::string& path, bool force,
-                          const Progress& progress) {
-  std::unique_ptr<OutputFile> file = OutputFile::Open(path, force);
-  if (!file->ReplacesAtomically()) Check(document, file->Name());
-  Write(document, file->Stream(), file->Name(), progress);
-  file->Commit();
+void DocumentWriter::Save(SymbolDocument& document, OutputFile& output, const Progress& progress) {
+  if (!output.ReplacesAtomically()) Check(document, output.Name());
+  Write(document, output.Stream(), output.Name(), progress);
+  output.Commit();
 }

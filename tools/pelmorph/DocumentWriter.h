@@ -21,6 +21,8 @@
 
 #include "SymbolDocument.h"
 
+class OutputFile;
+
 class DocumentWriter {
  public:
   using Progress = std::function<void(std::size_t done, std::size_t total)>;
@@ -32,12 +34,11 @@ class DocumentWriter {
                     const Progress& progress = nullptr);
   /// Throws as Write would, writing nothing.
   static void Check(SymbolDocument& document, const std::string& outputName);
-  /// Saves the document to `path` through OutputFile ("-": standard
-  /// output; a regular file replaced atomically; `force` replaces a
-  /// read-only one). Where the output cannot be replaced atomically (a
-  /// device, a pipe) the document is checked whole first, so that nothing
-  /// is written when it cannot be saved. Throws DocumentError naming the
-  /// path; the target is then as it was.
-  static void Save(SymbolDocument& document, const std::string& path, bool force,
+  /// Saves the document to `output` and commits it. Where the output is
+  /// not replaced atomically (standard output, a device, a pipe) the
+  /// document is checked whole first, so that nothing is written when it
+  /// cannot be saved. Throws DocumentError naming the output; a file
+  /// target is then as it was.
+  static void Save(SymbolDocument& document, OutputFile& output,
                    const Progress& progress = nullptr);
 };
