@@ -88,7 +88,12 @@ VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* c
       ((fixed + std::max(wanted, sizeof(char*)) + 8 + 15) & ~std::size_t{15}) - 8;
   void* raw = std::malloc(total);
   if (!raw) throw std::bad_alloc();
-  return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
+  try {
+    return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
+  } catch (...) {
+    std::free(raw);  // the placement form frees nothing of its own
+    throw;
+  }
 }
 
 void VORFeature::AssignId(const char* id) {
@@ -501,8 +506,18 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
   if (s.storage == VORAttributeSlot::Component) {
     if (index != 0) return E_INVALIDARG;
   } else if (s.storage == VORAttributeSlot::ComponentList) {
-    int count = static_cast<int>(At<ComponentVector>(s.offset).size());
+    ComponentVector& values = At<ComponentVector>(s.offset);
+    int count = static_cast<int>(values.size());
     if (index < 0 || index > count) return E_INVALIDARG;
+    // Room for one more before anything changes, so that a failed
+    // allocation changes nothing.
+    if (index == 0 && values.size() == values.capacity()) {
+      try {
+        values.reserve(values.empty() ? 4 : 2 * values.size());
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+    }
   } else {
     return E_INVALIDARG;
   }

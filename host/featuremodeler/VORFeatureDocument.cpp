@@ -3,6 +3,7 @@
 #include "VORFeatureDocument.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "VORFeature.h"
@@ -38,21 +39,39 @@ HRESULT VORFeatureDocument::QueryInterface(const IID& iid, void** out) {
   return E_NOINTERFACE;
 }
 
+// A failed allocation makes no feature: the caller gets null, and nothing
+// half made stays listed, indexed or alive.
 VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const char* id) {
   const VORFeatureType* type = VORFeatureCatalog::Find(typeName);
   if (!type) return nullptr;
-  std::string name;
-  if (id) {
-    if (!*id || _byId.Find(id)) return nullptr;
-    name = id;
-  } else {
-    do {
-      name = type->Name() + "." + std::to_string(_nextId++);
-    } while (_byId.Find(name.c_str()));
+  VORFeature* feature = nullptr;
+  try {
+    std::string name;
+    if (id) {
+      if (!*id || _byId.Find(id)) return nullptr;
+      name = id;
+    } else {
+      do {
+        name = type->Name() + "." + std::to_string(_nextId++);
+      } while (_byId.Find(name.c_str()));
+    }
+    feature = VORFeature::Create(type, this, name.c_str());
+    _features.push_back(feature);
+  } catch (const std::bad_alloc&) {
+    if (feature) {
+      feature->DetachFromContainer();
+      feature->Release();
+    }
+    return nullptr;
   }
-  VORFeature* feature = VORFeature::Create(type, this, name.c_str());
-  _features.push_back(feature);
-  _byId.Insert(_features.size() - 1);
+  try {
+    _byId.Insert(_features.size() - 1);
+  } catch (const std::bad_alloc&) {
+    _features.pop_back();
+    feature->DetachFromContainer();
+    feature->Release();
+    return nullptr;
+  }
   feature->AddRef();  // the caller's; the document keeps the first
   return feature->AsSpecObject();
 }
