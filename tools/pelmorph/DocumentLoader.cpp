@@ -76,8 +76,7 @@ class DocumentReader final : public JsonHandler {
  public:
   explicit DocumentReader(const std::string& file) : _file(file) {
     _document = std::make_unique<SymbolDocument>(file, VORFeatureContainer::New());
-    if (!_document->Container())
-      throw DocumentError(file, "", "the host gives no feature container");
+    if (!_document->Container()) throw std::bad_alloc();  // the host makes one unless memory runs out
   }
 
   std::unique_ptr<SymbolDocument> Result() { return std::move(_document); }
@@ -615,8 +614,12 @@ class DocumentReader final : public JsonHandler {
           Fail(at.Key(member.key).Pointer(), "the parameter refuses the value (" + CodeText(hr) + ")");
       }
     }
-    if (hasVertices && !SymbolDocument::SetVertices(created, _vertices))
-      Fail(place.Key("vertices").Pointer(), "the feature modeler refuses the vertices");
+    if (hasVertices) {
+      HRESULT hr = SymbolDocument::SetVertices(created, _vertices);
+      CheckMemory(hr);
+      if (hr < 0)
+        Fail(place.Key("vertices").Pointer(), "the feature modeler refuses the vertices (" + CodeText(hr) + ")");
+    }
   }
 
   void CheckAttributes(Value attributes, const Place& at, const VORFeatureType* type) {

@@ -8,6 +8,7 @@
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
 #include "ResultCode.h"
+#include "VORFeatureContainer.h"
 #include "VORLists.h"
 #include "VORLogs.h"
 #include "VORViewNode.h"
@@ -221,7 +222,13 @@ CommandResult Executor::Parameter() {
       for (double value : _line.numbers) values.Append(value);
       CommandResult result = Code(data->Compute2DShapeData(values));
       // A polyline or line is drawn from the vertices it was sized from.
-      if (result.code >= 0 && vertices) SymbolDocument::SetVertices(Feature(0), _line.numbers);
+      if (result.code >= 0 && vertices) {
+        HRESULT stored = SymbolDocument::SetVertices(Feature(0), _line.numbers);
+        if (stored < 0) {
+          result = Code(stored);
+          result.reason = "the module took the data, but the vertices to draw it by were not stored";
+        }
+      }
       return result;
     }
   }
@@ -452,18 +459,22 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const EditScript::
   std::optional<VORLogCapture> capture;
   if (!developmentStage) capture.emplace();
   CommandResult result;
-  try {
-    result = Executor(document, line).Run();
-  } catch (const std::bad_alloc&) {
-    result = NotRun("not enough memory");
-  } catch (const std::exception& error) {
-    // The runtime's null-handle error, raised by the module or the host.
-    result = NotRun(std::string("the operation raised an error: ") + error.what());
+  {
+    // One command, one undo step, however many modification events the
+    // module sends for it (undo and redo step through the history instead).
+    VORIDibUndoHistory_var history(document.Container());
+    const bool historyCommand = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
+    VORUndoTransaction transaction(historyCommand ? nullptr
+                                                  : static_cast<VORIDibUndoHistory*>(history));
+    try {
+      result = Executor(document, line).Run();
+    } catch (const std::bad_alloc&) {
+      result = NotRun("not enough memory");
+    } catch (const std::exception& error) {
+      // The runtime's null-handle error, raised by the module or the host.
+      result = NotRun(std::string("the operation raised an error: ") + error.what());
+    }
   }
-  // One command, one undo step: the step it left open closes here.
-  VORIDibUndoHistory_var history(document.Container());
-  const bool historyCommand = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
-  if (history && !historyCommand) history->CloseStep();
   if (capture) {
     result.reports = Lines(capture->Errors());
     for (const std::string& abend : Lines(capture->Abends())) result.reports.push_back(abend);

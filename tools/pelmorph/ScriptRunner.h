@@ -9,8 +9,8 @@
 // as one JSON object a line.
 //
 // The container's undo history is on while a script runs, and each command
-// is one undo step: the step it leaves open is closed when it returns, so
-// `undo` and `redo` step through the commands.
+// is one undo step (it runs in one transaction of the history), so `undo`
+// and `redo` step through the commands.
 #pragma once
 
 #include <nlohmann/json.hpp>
