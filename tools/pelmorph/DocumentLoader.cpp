@@ -469,7 +469,8 @@ class DocumentReader final : public JsonHandler {
         break;
       }
       case Capture::Version:
-        if (!value.is_integer() || value.number() != DocumentFormat::kVersion)
+        // A number, as JSON has it: 1.0 is the version 1.
+        if (!value.is_number() || value.number() != DocumentFormat::kVersion)
           Fail(place.Pointer(), "this tool reads version " +
                                     std::to_string(DocumentFormat::kVersion) +
                                     " documents, found " + Shown(value));
