@@ -10,7 +10,11 @@
 //   one representation of a set shown in a view;
 // - views and aggregation chains PELMORPH_BENCH_DEPTH deep (default
 //   100,000), and a quarter and a half as deep, to see the time per level.
-// After the run a summary gives each figure against its target.
+// Every command is repeated (5 times unless --benchmark_repetitions says
+// otherwise), the repetitions of all commands interleaved in random order,
+// so that the ratios to Python compare runs made under the same load of
+// the machine. After the run a summary gives the medians, each ratio
+// against its target, the peak memory and the load average.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,10 +65,19 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
   return run;
 }
 
+bool Succeeded(const ChildRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
+// Making a document must work, or nothing is measured.
+void MustSucceed(const ChildRun& run, const std::string& what) {
+  if (Succeeded(run)) return;
+  std::fprintf(stderr, "cannot make %s (see %s/child.err)\n", what.c_str(), g_dir.c_str());
+  std::exit(2);
+}
+
 void Measure(benchmark::State& state, const std::vector<std::string>& argv) {
   for (auto _ : state) {
     ChildRun run = RunChild(argv);
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+    if (!Succeeded(run)) {
       state.SkipWithError(("the command failed: " + argv[0] + " " + argv[1]).c_str());
       break;
     }
@@ -116,8 +130,9 @@ void MakeShapes(std::size_t count, const std::string& name) {
          "\"frame\", \"placement\": [1, 0, 0, 1, 100, 50], \"shows\": [{\"feature\": {\"ref\": "
          "\"set\"}, \"placement\": [1, 0, 0, 1, 20, 0]}]}]}}}\n";
   out.close();
-  RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
-            g_dir + "/" + name});
+  MustSucceed(RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
+                        g_dir + "/" + name}),
+              name);
 }
 
 void MakeDeepView(int depth, const std::string& name) {
@@ -134,8 +149,9 @@ void MakeDeepView(int depth, const std::string& name) {
             "\"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": [{\"ref\": "
             "\"r\"}]}}, {\"id\": \"r\", \"type\": \"DifRectangle\"}]}], \"view\": {\"top\": " +
                 view + "}}");
-  RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
-            g_dir + "/" + name});
+  MustSucceed(RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
+                        g_dir + "/" + name}),
+              name);
 }
 
 void MakeDeepChain(int depth, const std::string& name) {
@@ -153,8 +169,9 @@ void MakeDeepChain(int depth, const std::string& name) {
                 features +
                 "]}], \"view\": {\"top\": {\"name\": \"top\", \"shows\": [{\"feature\": {\"ref\": "
                 "\"c\"}}]}}}");
-  RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
-            g_dir + "/" + name});
+  MustSucceed(RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
+                        g_dir + "/" + name}),
+              name);
 }
 
 // The tool's three ways through a document: read and check, read and
@@ -174,12 +191,30 @@ void RegisterTool(const std::string& prefix, const std::string& document) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// The first line of `path` that starts with `key`, without the key and its
+// colon ("model name : AMD EPYC" gives "AMD EPYC"); with no key, the first
+// line.
+std::string LineOf(const char* path, const std::string& key = "") {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (key.empty()) return line;
+    if (line.rfind(key, 0) != 0) continue;
+    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
+    return value == std::string::npos ? std::string() : line.substr(value);
+  }
+  return "unknown";
+}
+
 void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
                   const std::vector<int>& depths) {
   auto seconds = [&](const std::string& name) { return reporter.NanosecondsPerIteration(name) / 1e9; };
   auto peak = [&](const std::string& name) { return reporter.Counter(name, "peak_MB"); };
   const double python = seconds("shapes/python_json_load");
-  std::printf("\nSummary (medians when repetitions were asked for), %zu shapes:\n", shapes);
+  std::printf("\nSummary (medians of the interleaved repetitions), %zu shapes, on %s;\n"
+              "load average at the end: %s\n",
+              shapes, LineOf("/proc/cpuinfo", "model name").c_str(),
+              LineOf("/proc/loadavg").c_str());
   std::printf("  %-34s %9s %9s %9s  %s\n", "command", "seconds", "peak MB", "x python", "target");
   struct Row {
     const char* name;
@@ -201,26 +236,37 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
     std::printf("  %-34s %9.2f %9.0f %9.2f  %s\n", row.name, seconds(row.name), peak(row.name),
                 ratio, target.c_str());
   }
-  std::printf("\nDepth (time per level, microseconds; linear when flat):\n");
+  // The time each further level costs, between the shallow documents and
+  // between the deep ones (the start of the process drops out): the same
+  // in both when the work is linear in the depth, twice as much in the
+  // deep ones when it is quadratic.
+  std::printf("\nDepth: microseconds per further level, %d to %d and %d to %d levels\n",
+              depths[0], depths[1], depths[1], depths[2]);
   for (const char* kind : {"view", "chain"})
     for (const char* command : {"validate", "inspect_json", "save"}) {
-      std::printf("  %-5s %-13s", kind, command);
-      double lowest = INFINITY, highest = 0;
-      for (int depth : depths) {
-        double perLevel =
-            seconds(std::string(kind) + std::to_string(depth) + "/" + command) / depth * 1e6;
-        lowest = std::min(lowest, perLevel);
-        highest = std::max(highest, perLevel);
-        std::printf(" %7d: %6.2f", depth, perLevel);
-      }
-      std::printf("   spread %.0f %%\n", (highest / lowest - 1) * 100);
+      double t[3];
+      for (int i = 0; i < 3; ++i)
+        t[i] = seconds(std::string(kind) + std::to_string(depths[i]) + "/" + command);
+      const double shallow = (t[1] - t[0]) / (depths[1] - depths[0]) * 1e6;
+      const double deep = (t[2] - t[1]) / (depths[2] - depths[1]) * 1e6;
+      std::printf("  %-5s %-13s %8.2f %8.2f   deep/shallow %.2f (1 linear, 2 quadratic)\n", kind,
+                  command, shallow, deep, deep / shallow);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Repetitions interleaved by default; flags given later override these.
+  std::vector<char*> arguments{argv[0]};
+  char repetitions[] = "--benchmark_repetitions=5";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.push_back(repetitions);
+  arguments.push_back(interleaving);
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
   char pattern[] = "/tmp/pelmorph-tool-benchmark-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   g_dir = pattern;
@@ -252,6 +298,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(reporter, shapes, depths);
   benchmark::Shutdown();
-  std::system(("rm -rf '" + g_dir + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(g_dir, ignored);
   return 0;
 }
