@@ -540,10 +540,13 @@ std::vector<std::string> ScriptRunner::UnknownIds(const SymbolDocument& document
 }
 
 bool ScriptRunner::Run(SymbolDocument& document, const std::vector<EditScript::Line>& lines,
-                       std::ostream& out, bool json, bool colour) {
+                       std::ostream& out, bool json, bool colour,
+                       const std::function<void(std::size_t, std::size_t)>& progress) {
   const bool developmentStage = VORDevelopmentStage(0) != 0;
   bool allSucceeded = true;
+  std::size_t done = 0;
   for (const EditScript::Line& line : lines) {
+    if (progress) progress(done++, lines.size());
     // In the development stage the module prints its reports itself: the
     // line they concern must be out first.
     if (!json) PrintHeader(line, out, colour);
