@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VORDibServices.h"
+#include "FeatureTestSupport.h"
 #include "VORFeatureContainer.h"
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
@@ -108,7 +109,3 @@ inline VORBaseUnknown_var Adopt(VORBaseUnknown* created) {
   return handle;
 }
 
-/// A new feature of the feature modeler, of type `type`, in `container`.
-inline VORBaseUnknown_var MakeFeature(VORIContainer* container, const char* type) {
-  return Adopt(container->CreateFeature(type, nullptr));
-}

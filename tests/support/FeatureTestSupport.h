@@ -1,5 +1,5 @@
-// Helpers of the feature modeler tests: features made in a container, keys
-// and parents read as handles.
+// Test features: the one way the tests make a feature of the feature
+// modeler, and its keys, parents and values read as handles.
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@
 #include "VORISpecObject.h"
 
 /// A new feature of `type` in `container`, as a handle (null when refused).
-inline VORISpecObject_var MakeFeature(const VORIContainer_var& container, const char* type,
+inline VORISpecObject_var MakeFeature(VORIContainer* container, const char* type,
                                       const char* id = nullptr) {
   VORISpecObject_var feature =
       VORTakeHandedOut<VORISpecObject_var>(container->CreateFeature(type, id));

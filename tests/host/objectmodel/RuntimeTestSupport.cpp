@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FeatureTestSupport.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
@@ -18,7 +19,7 @@
 namespace runtimetest {
 
 Arc::Arc() : container(VORFeatureContainer::New()) {
-  feature = VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature("DifArcCircle", nullptr));
+  feature = MakeFeature(container, "DifArcCircle");
   VORIDifArcCircleAccess_var arc(feature);
   VORIDif2DShapeAccess_var shape(feature);
   EXPECT_FALSE(!arc);

@@ -1,19 +1,19 @@
 // Helpers of the arc tests.
 #include "ArcTestSupport.h"
 
-#include <cctype>
-
 #include <gtest/gtest.h>
 
 #include "ArcTestComponents.h"
+#include "FeatureTestSupport.h"
 #include "VORDibServices.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
+#include "VORTestReports.h"
 
 ArcFeature::ArcFeature(const char* type) : container(VORFeatureContainer::New()) {
   RegisterArcTestTypes();
-  feature = VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(type, nullptr));
+  feature = MakeFeature(container, type);
   EXPECT_FALSE(!feature) << "no feature of type " << type;
 }
 
@@ -67,24 +67,14 @@ std::string FalseReport(const char* file) { return ReportIn("BOOL IS FALSE", "",
 std::vector<std::string> ReportsOf(const VORLogCapture& capture) {
   std::vector<std::string> reports;
   for (const std::string& message : capture.Errors()) {
-    const std::string tail = "].<<\n";
-    const std::size_t end = message.rfind(tail);
-    const std::size_t colon = message.rfind(':', end);
-    if (end == std::string::npos || colon == std::string::npos || end - colon - 1 < 4) {
+    VORTestReport r;
+    if (!ParseReport(message, r) || r.lineField.size() < 4) {
       ADD_FAILURE() << "not a report: " << message;
       reports.push_back(message);
       continue;
     }
-    const std::string line = message.substr(colon + 1, end - colon - 1);
-    bool digits = false;
-    for (char c : line) {
-      if (std::isdigit(static_cast<unsigned char>(c)))
-        digits = true;
-      else
-        EXPECT_TRUE(c == ' ' && !digits) << "line field of " << message;
-    }
-    EXPECT_TRUE(digits) << message;
-    reports.push_back(message.substr(0, colon + 1) + "#" + message.substr(end));
+    reports.push_back(">> ASSERTION FAILED " + r.kind + ": " + r.detail + " [File: " + r.path +
+                      ":#].<<\n");
   }
   return reports;
 }

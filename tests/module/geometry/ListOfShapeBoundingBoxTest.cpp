@@ -55,7 +55,7 @@ class ListOfShapeBoundingBoxTest : public ::testing::Test {
   VORListValVORBaseUnknown_var Build(const std::vector<ShapeMember>& members) {
     VORListValVORBaseUnknown_var shapes;
     for (const ShapeMember& member : members) {
-      VORISpecObject_var shape = NewFeature(container, member.type);
+      VORISpecObject_var shape = MakeFeature(container, member.type);
       EXPECT_TRUE(!!shape) << member.type;
       const std::string type = member.type;
       if (type == "DifPoint") {
@@ -176,7 +176,7 @@ TEST_F(ListOfShapeBoundingBoxTest, BoxOfTheListAndWhatAShapeThatCannotBeMeasured
 TEST_F(ListOfShapeBoundingBoxTest, MixedListIsTheUnionOfItsMembersBoxes) {
   VORListValVORBaseUnknown_var shapes =
       Build({{"DifRectangle", 10, 5, 4, 2, 0}, {"DifPolyline", -6, 0, 3, 8, 30}});
-  VORISpecObject_var arc = NewFeature(container, "DifArcCircle");
+  VORISpecObject_var arc = MakeFeature(container, "DifArcCircle");
   ASSERT_TRUE(!!arc);
   VORIDifArcCircleAccess_var circle(arc);
   ASSERT_TRUE(!!circle);
@@ -221,7 +221,7 @@ TEST_F(ListOfShapeBoundingBoxTest, AFirstShapeTurnedPastAQuarterTurnIsMeasuredWh
       std::vector<ShapeMember> members = {{"DifRectangle", 1, 2, 10, 4, angle}};
       members.insert(members.end(), row.others.begin(), row.others.end());
       VORListValVORBaseUnknown_var shapes = Build(members);
-      VORISpecObject_var arc = NewFeature(container, "DifArcCircle");
+      VORISpecObject_var arc = MakeFeature(container, "DifArcCircle");
       VORIDifArcCircleAccess_var circle(arc);
       ASSERT_TRUE(!!circle);
       ASSERT_EQ(circle->SetRadius(1.5), S_OK);

@@ -53,7 +53,7 @@ TEST_F(PolylineShapeDataTest, SetsHeightThenWidthOfTheVertexExtent) {
        "SetHeight 12",
        "SetWidth 10"},
   };
-  VORISpecObject_var polyline = NewFeature(container, "TestRecordingPolyline");
+  VORISpecObject_var polyline = MakeFeature(container, "TestRecordingPolyline");
   VORIDifCompute2DShapeData_var data(polyline);
   ASSERT_TRUE(!!data);
   for (const Row& row : rows) {
@@ -106,7 +106,7 @@ TEST_F(PolylineShapeDataTest, FailuresStopWhereTheyHappen) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     ScriptedCalls().clear();
-    VORISpecObject_var polyline = NewFeature(container, row.type);
+    VORISpecObject_var polyline = MakeFeature(container, row.type);
     VORIDifCompute2DShapeData_var data(polyline);
     ASSERT_TRUE(!!data);
     VORLogCapture capture;
@@ -121,7 +121,7 @@ TEST_F(PolylineShapeDataTest, FailuresStopWhereTheyHappen) {
 TEST_F(PolylineShapeDataTest, StoresTheSizeOfPolylinesAndLines) {
   for (const char* type : {"DifPolyline", "DifLine"}) {
     SCOPED_TRACE(type);
-    VORISpecObject_var shape = NewFeature(container, type);
+    VORISpecObject_var shape = MakeFeature(container, type);
     ASSERT_TRUE(!!shape);
     Place(shape, 1, 2, 7, 9, 30);
     VORIDifCompute2DShapeData_var data(shape);

@@ -60,7 +60,7 @@ TEST_F(ShapeBoundingBoxTest, CornersOfTheLocalBoxUnderThePlacement) {
        {{{1, -2}, {1, 2}, {-1, -2}, {-1, 2}}}},
   };
   for (const char* type : {"DifRectangle", "DifPolyline", "DifLine"}) {
-    VORISpecObject_var shape = NewFeature(container, type);
+    VORISpecObject_var shape = MakeFeature(container, type);
     ASSERT_TRUE(!!shape) << type;
     // Position and angle must not enter: only the placement places the box.
     Place(shape, 100, -50, 4, 2, 45);
@@ -73,13 +73,13 @@ TEST_F(ShapeBoundingBoxTest, CornersOfTheLocalBoxUnderThePlacement) {
 
 // A width that cannot be read counts as 0: the box is flat along x.
 TEST_F(ShapeBoundingBoxTest, WidthThatCannotBeReadCountsAsZero) {
-  VORISpecObject_var shape = NewFeature(container, "TestRectangleWidthFails");
+  VORISpecObject_var shape = MakeFeature(container, "TestRectangleWidthFails");
   ExpectCorners(BoxOf(shape, VORMathTransformation2D::Translation(10, 5), Corners{}),
                 {{{10, 4}, {10, 4}, {10, 6}, {10, 6}}});
 }
 
 TEST_F(ShapeBoundingBoxTest, WithoutShapeAccessTheCornersStayAsTheyWere) {
-  VORISpecObject_var shape = NewFeature(container, "TestRectangleWithoutShapeAccess");
+  VORISpecObject_var shape = MakeFeature(container, "TestRectangleWithoutShapeAccess");
   const Corners start{{{1, 2}, {3, 4}, {5, 6}, {7, 8}}};
   VORLogCapture capture;
   ExpectCorners(BoxOf(shape, VORMathTransformation2D(), start), start);
@@ -103,7 +103,7 @@ TEST_F(ShapeBoundingBoxTest, GeometryInterfacesOfEachShapeType) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    VORISpecObject_var shape = NewFeature(container, row.type);
+    VORISpecObject_var shape = MakeFeature(container, row.type);
     ASSERT_TRUE(!!shape);
     EXPECT_TRUE(!!VORIDif2DShapeAccess_var(shape));
     VORIDifBoundingBoxAccess_var box(shape);

@@ -161,7 +161,7 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
   for (const ClassRow& row : TableRows()) {
     for (const char* lateType : row.lateTypes) {
       SCOPED_TRACE(std::string(row.className) + " on " + lateType);
-      VORISpecObject_var feature = NewFeature(container, lateType);
+      VORISpecObject_var feature = MakeFeature(container, lateType);
       ASSERT_TRUE(!!feature);
       void* raw = nullptr;
       ASSERT_EQ(feature->QueryInterface(row.interfaceName, &raw), S_OK);

@@ -49,7 +49,7 @@ TEST_F(RepresentationAccessTest, ReadersAppendBehindTheCallersList) {
   for (const char* type : {"DifRepresentation", "DifComplementaryRepresentation"}) {
     for (const ListOperations& list : kLists) {
       SCOPED_TRACE(std::string(type) + ", " + list.label);
-      VORIDifRepresentationAccess_var handle(NewFeature(container, type));
+      VORIDifRepresentationAccess_var handle(MakeFeature(container, type));
       ASSERT_TRUE(!!handle);
       VORIDifRepresentationAccess* representation = handle;
       VORListValVORBaseUnknown_var held;
@@ -77,9 +77,9 @@ TEST_F(RepresentationAccessTest, ReadersAppendBehindTheCallersList) {
 // Only 2D shapes go into the geometries; texts and pictures take any
 // feature.
 TEST_F(RepresentationAccessTest, AddGeometryRefusesWhatIsNoShape) {
-  VORIDifRepresentationAccess_var representation(NewFeature(container, "DifRepresentation"));
+  VORIDifRepresentationAccess_var representation(MakeFeature(container, "DifRepresentation"));
   ASSERT_TRUE(!!representation);
-  VORISpecObject_var text = NewFeature(container, TextType());
+  VORISpecObject_var text = MakeFeature(container, TextType());
   ASSERT_TRUE(!!text);
   {
     VORLogCapture capture;
@@ -90,7 +90,7 @@ TEST_F(RepresentationAccessTest, AddGeometryRefusesWhatIsNoShape) {
   EXPECT_EQ(GeometriesOf(representation).Size(), 0);
 
   VORISpecObject_var rectangle = NewRectangle(container, 0, 0, 1, 1);
-  VORISpecObject_var picture = NewFeature(container, "DifPicture");
+  VORISpecObject_var picture = MakeFeature(container, "DifPicture");
   EXPECT_EQ(representation->AddText(text), S_OK);
   EXPECT_EQ(representation->AddText(rectangle), S_OK);
   EXPECT_EQ(representation->AddPicture(picture), S_OK);
@@ -109,8 +109,8 @@ TEST_F(RepresentationAccessTest, AddGeometryRefusesWhatIsNoShape) {
 // another representation cannot take it away (a feature has one parent):
 // that add fails with a report and changes nothing.
 TEST_F(RepresentationAccessTest, AddingAppendsAndNeverMovesAFeature) {
-  VORIDifRepresentationAccess_var first(NewFeature(container, "DifRepresentation"));
-  VORIDifRepresentationAccess_var second(NewFeature(container, "DifRepresentation"));
+  VORIDifRepresentationAccess_var first(MakeFeature(container, "DifRepresentation"));
+  VORIDifRepresentationAccess_var second(MakeFeature(container, "DifRepresentation"));
   VORISpecObject_var shape = NewRectangle(container, 0, 0, 1, 1);
   struct Row {
     const char* label;
@@ -157,7 +157,7 @@ TEST_F(RepresentationAccessTest, BoxOfGeometriesAndPictures) {
   const Fill rectangleAndFarText = [](const VORIContainer_var& c, VORIDifRepresentationAccess* r) {
     r->AddGeometry(NewRectangle(c, 10, 5, 4, 2));
     r->AddText(NewRectangle(c, 100, -100, 4, 2));
-    r->AddText(NewFeature(c, TextType()));
+    r->AddText(MakeFeature(c, TextType()));
   };
   const Row rows[] = {
       {"one rectangle, texts far away", rectangleAndFarText, 0, {8, 12, 4, 6}},
@@ -186,7 +186,7 @@ TEST_F(RepresentationAccessTest, BoxOfGeometriesAndPictures) {
   for (const char* type : {"DifRepresentation", "DifComplementaryRepresentation"}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(type) + ", " + row.label);
-      VORIDifRepresentationAccess_var representation(NewFeature(container, type));
+      VORIDifRepresentationAccess_var representation(MakeFeature(container, type));
       ASSERT_TRUE(!!representation);
       row.fill(container, representation);
       double limits[4] = {-7, -7, -7, -7};
@@ -202,7 +202,7 @@ TEST_F(RepresentationAccessTest, BoxOfGeometriesAndPictures) {
 // The corners come in corner order; with nothing to measure they stay as
 // the caller gave them.
 TEST_F(RepresentationAccessTest, CornersInCornerOrderOrUntouched) {
-  VORIDifRepresentationAccess_var representation(NewFeature(container, "DifRepresentation"));
+  VORIDifRepresentationAccess_var representation(MakeFeature(container, "DifRepresentation"));
   ASSERT_TRUE(!!representation);
   double c1[2] = {9, 9}, c2[2] = {9, 9}, c3[2] = {9, 9}, c4[2] = {9, 9};
   representation->GetBoundingBoxCorners(c1, c2, c3, c4, 0);
@@ -219,13 +219,13 @@ TEST_F(RepresentationAccessTest, CornersInCornerOrderOrUntouched) {
 // Bound to a feature type without the three lists, every operation fails
 // with a report, and the box limits come out as zeros.
 TEST_F(RepresentationAccessTest, FeatureWithoutTheListsFailsWithReports) {
-  VORIDifRepresentationAccess_var representation(NewFeature(container, kWithoutLists));
+  VORIDifRepresentationAccess_var representation(MakeFeature(container, kWithoutLists));
   ASSERT_TRUE(!!representation);
   VORListValVORBaseUnknown_var list;
   {
     VORLogCapture capture;
     EXPECT_EQ(representation->GetTexts(list), E_UNEXPECTED);
-    EXPECT_EQ(representation->AddText(NewFeature(container, TextType())), E_UNEXPECTED);
+    EXPECT_EQ(representation->AddText(MakeFeature(container, TextType())), E_UNEXPECTED);
     ExpectReports(capture, 2, "ON POINTER ", "NULL handler", kSource);
   }
   EXPECT_EQ(list.Size(), 0);

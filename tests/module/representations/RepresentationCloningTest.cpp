@@ -76,7 +76,7 @@ int Activations(const VORBaseUnknown_var& feature) {
 /// A representation of `type` holding one rectangle of width `width`.
 VORISpecObject_var NewRepresentation(const VORIContainer_var& container, const char* type,
                                      double width) {
-  VORISpecObject_var representation = NewFeature(container, type);
+  VORISpecObject_var representation = MakeFeature(container, type);
   VORIDifRepresentationAccess_var access(representation);
   EXPECT_TRUE(!!access);
   if (!!access) {
@@ -103,8 +103,8 @@ class RepresentationCloningTest : public ::testing::Test {
     WatchingShapeType();
   }
   void SetUp() override {
-    sourceSet = NewFeature(sourceContainer, "DifCompBaseRepresentation");
-    targetSet = NewFeature(targetContainer, "DifCompBaseRepresentation");
+    sourceSet = MakeFeature(sourceContainer, "DifCompBaseRepresentation");
+    targetSet = MakeFeature(targetContainer, "DifCompBaseRepresentation");
     main = NewRepresentation(sourceContainer, "DifRepresentation", 4);
     first = NewRepresentation(sourceContainer, "DifComplementaryRepresentation", 5);
     second = NewRepresentation(sourceContainer, "DifComplementaryRepresentation", 6);
@@ -152,7 +152,7 @@ TEST_F(RepresentationCloningTest, ClonesMainAndComplementaryRepresentations) {
   FillSource();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    targetSet = NewFeature(targetContainer, "DifCompBaseRepresentation");
+    targetSet = MakeFeature(targetContainer, "DifCompBaseRepresentation");
     VORIDifRepresentationSetAccess_var target(targetSet);
     VORISpecObject_var current = NewRepresentation(targetContainer, "DifRepresentation", 9);
     ASSERT_EQ(target->SetCurrentRepresentation(current), S_OK);
@@ -212,7 +212,7 @@ TEST_F(RepresentationCloningTest, CloningIsUndoneAndRedoneWhole) {
   for (bool sameDocument : {true, false}) {
     SCOPED_TRACE(sameDocument ? "same document" : "another document");
     VORIContainer_var home = sameDocument ? sourceContainer : targetContainer;
-    VORISpecObject_var target = NewFeature(home, "DifCompBaseRepresentation");
+    VORISpecObject_var target = MakeFeature(home, "DifCompBaseRepresentation");
     VORIDibUndoHistory_var history(home);
     history->EnableUndo(true);
     const std::string before = DumpDocument(home);
@@ -242,7 +242,7 @@ TEST_F(RepresentationCloningTest, CloningIsUndoneAndRedoneWhole) {
 // leaks.
 TEST_F(RepresentationCloningTest, AllocationFailuresLeaveTheDocumentUndoable) {
   FillSource();
-  VORISpecObject_var target = NewFeature(sourceContainer, "DifCompBaseRepresentation");
+  VORISpecObject_var target = MakeFeature(sourceContainer, "DifCompBaseRepresentation");
   VORIDibUndoHistory_var history(sourceContainer);
   history->EnableUndo(true);
   const std::string before = DumpDocument(sourceContainer);
@@ -288,7 +288,7 @@ TEST_F(RepresentationCloningTest, AllocationFailuresLeaveTheDocumentUndoable) {
 // cloned; the others are, and the whole succeeds.
 TEST_F(RepresentationCloningTest, ComplementaryThatCannotBeClonedIsSkipped) {
   VORIDifRepresentationAccess_var(first)->AddGeometry(
-      NewFeature(sourceContainer, UnactivatableShapeType()));
+      MakeFeature(sourceContainer, UnactivatableShapeType()));
   FillSource();
   VORLogCapture capture;
   EXPECT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, targetSet), S_OK);
@@ -306,7 +306,7 @@ TEST_F(RepresentationCloningTest, ComplementaryThatCannotBeClonedIsSkipped) {
 // the representation's own clone is attached and activated.
 TEST_F(RepresentationCloningTest, ContentIsActivatedBeforeItsRepresentation) {
   VORIDifRepresentationAccess_var(main)->AddGeometry(
-      NewFeature(sourceContainer, WatchingShapeType()));
+      MakeFeature(sourceContainer, WatchingShapeType()));
   FillSource();
   ParentWatchingActivation::Calls().clear();
   ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, targetSet), S_OK);

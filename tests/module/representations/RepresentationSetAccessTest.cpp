@@ -13,7 +13,7 @@ const char kSource[] = "VOREDifRepresentationSetAccess.cpp";
 class RepresentationSetAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set = VORIDifRepresentationSetAccess_var(NewFeature(container, "DifCompBaseRepresentation"));
+    set = VORIDifRepresentationSetAccess_var(MakeFeature(container, "DifCompBaseRepresentation"));
     ASSERT_TRUE(!!set);
   }
   int Redraws() { return VORIRedrawEvent_var(set)->CountRedraws(); }
@@ -26,7 +26,7 @@ class RepresentationSetAccessTest : public ::testing::Test {
 // A new set has nothing, and says so without a report; the main
 // representation comes back as its representation access.
 TEST_F(RepresentationSetAccessTest, MainRepresentation) {
-  VORISpecObject_var main = NewFeature(container, "DifRepresentation");
+  VORISpecObject_var main = MakeFeature(container, "DifRepresentation");
   {
     VORLogCapture capture;
     EXPECT_FALSE(!!set->GetRepresentation());
@@ -58,8 +58,8 @@ TEST_F(RepresentationSetAccessTest, MainRepresentation) {
 // The current representation need not belong to the set; a null handle
 // unsets it, silently.
 TEST_F(RepresentationSetAccessTest, CurrentRepresentation) {
-  VORISpecObject_var main = NewFeature(container, "DifRepresentation");
-  VORISpecObject_var elsewhere = NewFeature(container, "DifComplementaryRepresentation");
+  VORISpecObject_var main = MakeFeature(container, "DifRepresentation");
+  VORISpecObject_var elsewhere = MakeFeature(container, "DifComplementaryRepresentation");
   ASSERT_EQ(set->SetRepresentation(main), S_OK);
   VORLogCapture capture;
   EXPECT_EQ(set->SetCurrentRepresentation(elsewhere), S_OK);
@@ -74,8 +74,8 @@ TEST_F(RepresentationSetAccessTest, CurrentRepresentation) {
 // Complementary representations accumulate in order, one redraw each; a
 // refused addition asks for none.
 TEST_F(RepresentationSetAccessTest, ComplementaryRepresentations) {
-  VORISpecObject_var first = NewFeature(container, "DifComplementaryRepresentation");
-  VORISpecObject_var second = NewFeature(container, "DifComplementaryRepresentation");
+  VORISpecObject_var first = MakeFeature(container, "DifComplementaryRepresentation");
+  VORISpecObject_var second = MakeFeature(container, "DifComplementaryRepresentation");
   EXPECT_EQ(set->AddComplementaryRepresentation(first), S_OK);
   EXPECT_EQ(Redraws(), 1);
   EXPECT_EQ(set->AddComplementaryRepresentation(second), S_OK);
@@ -97,7 +97,7 @@ TEST_F(RepresentationSetAccessTest, ComplementaryRepresentations) {
 // The main representation added as a complementary one too stays the
 // main one; another set cannot take either away.
 TEST_F(RepresentationSetAccessTest, ARepresentationIsNeverMovedOutOfItsSet) {
-  VORISpecObject_var main = NewFeature(container, "DifRepresentation");
+  VORISpecObject_var main = MakeFeature(container, "DifRepresentation");
   ASSERT_EQ(set->SetRepresentation(main), S_OK);
   EXPECT_EQ(set->AddComplementaryRepresentation(main), S_OK);
   EXPECT_TRUE(Same(set->GetRepresentation(), main));
@@ -105,7 +105,7 @@ TEST_F(RepresentationSetAccessTest, ARepresentationIsNeverMovedOutOfItsSet) {
   ASSERT_EQ(list.Size(), 1);
   EXPECT_TRUE(Same(list[1], main));
 
-  VORIDifRepresentationSetAccess_var other(NewFeature(container, "DifCompBaseRepresentation"));
+  VORIDifRepresentationSetAccess_var other(MakeFeature(container, "DifCompBaseRepresentation"));
   VORLogCapture capture;
   EXPECT_EQ(other->SetRepresentation(main), E_UNEXPECTED);
   EXPECT_EQ(other->AddComplementaryRepresentation(main), E_UNEXPECTED);
@@ -121,7 +121,7 @@ TEST_F(RepresentationSetAccessTest, ARepresentationIsNeverMovedOutOfItsSet) {
 // A shape that lies directly in a representation belongs to the set that
 // holds the representation, and is placed in the view where the set is.
 TEST_F(RepresentationSetAccessTest, ShapeInARepresentationIsOwnedByTheSet) {
-  VORISpecObject_var representation = NewFeature(container, "DifRepresentation");
+  VORISpecObject_var representation = MakeFeature(container, "DifRepresentation");
   ASSERT_EQ(set->SetRepresentation(representation), S_OK);
   VORISpecObject_var rectangle = NewRectangle(container, 50, 60, 4, 2);
   ASSERT_EQ(VORIDifRepresentationAccess_var(representation)->AddGeometry(rectangle), S_OK);

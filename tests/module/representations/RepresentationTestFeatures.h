@@ -16,7 +16,7 @@ inline const char* TextType() { return "DifText"; }
 /// A rectangle of `width` by `height` at (x, y).
 inline VORISpecObject_var NewRectangle(const VORIContainer_var& container, double x, double y,
                                        double width, double height) {
-  VORISpecObject_var rectangle = NewFeature(container, "DifRectangle");
+  VORISpecObject_var rectangle = MakeFeature(container, "DifRectangle");
   VORIDif2DShapeAccess_var access(rectangle);
   EXPECT_TRUE(!!access);
   if (!!access) {

@@ -59,7 +59,7 @@ TEST_F(PointShapeAccess, RefusesSizeAngleAndFillWithItsTexts) {
       EXPECT_EQ(out, 42.0);
       const std::vector<std::string>& lines = stage ? logs.Abends() : logs.Errors();
       EXPECT_TRUE((stage ? logs.Errors() : logs.Abends()).empty());
-      const std::vector<Report> reports = ParseReports(lines);
+      const std::vector<VORTestReport> reports = ParseReports(lines);
       ASSERT_EQ(reports.size(), 1u);
       EXPECT_EQ(reports[0].kind, "");
       EXPECT_EQ(reports[0].detail, row.text);
@@ -143,9 +143,9 @@ TEST_F(PointShapeAccess, OnlyASymbolContainerOwnsAPoint) {
     VORMathTransformation2D matrix = given;
     EXPECT_EQ(shape->GetMatrixInView(matrix), E_UNEXPECTED);
     EXPECT_TRUE(matrix == given);
-    std::vector<Report> reports = TakeReports();
+    std::vector<VORTestReport> reports = TakeReports();
     EXPECT_EQ(ReportKinds(reports), "P P");
-    for (const Report& r : reports) EXPECT_EQ(r.file, "VORDifPointExtI2DShapeAccess.cpp");
+    for (const VORTestReport& r : reports) EXPECT_EQ(r.file, "VORDifPointExtI2DShapeAccess.cpp");
   }
 }
 
@@ -201,9 +201,9 @@ TEST_F(PointShapeAccess, FailuresReportAndLeaveOutputsAsTheyWere) {
     }
     logs.Clear();
     EXPECT_EQ(row.call(shape), row.result);
-    std::vector<Report> reports = TakeReports();
+    std::vector<VORTestReport> reports = TakeReports();
     EXPECT_EQ(ReportKinds(reports), row.reports);
-    for (const Report& r : reports) EXPECT_EQ(r.file, "VORDifPointExtI2DShapeAccess.cpp");
+    for (const VORTestReport& r : reports) EXPECT_EQ(r.file, "VORDifPointExtI2DShapeAccess.cpp");
     EXPECT_EQ(wrapper->acceptedEvents, 0);
     if (row.arrange == EventsRefused) {
       // Written before the event was refused, and not rolled back.

@@ -50,7 +50,7 @@ TEST_F(RectangleCornerRadius, RadiusMustLieWithinHalfTheSmallerSide) {
     double read = 42;
     ASSERT_EQ(rectangle->GetCornerRadius(read), S_OK);
     EXPECT_EQ(read, row.result == S_OK ? row.radius : 0.5);
-    const std::vector<Report> reports = TakeReports();
+    const std::vector<VORTestReport> reports = TakeReports();
     if (!row.refusedBy) {
       EXPECT_TRUE(reports.empty());
       continue;
@@ -182,7 +182,7 @@ TEST_F(RectangleCornerRadius, FailuresReportAndWriteNothing) {
     }
     logs.Clear();
     EXPECT_EQ(row.call(wrapper), row.result);
-    const std::vector<Report> reports = TakeReports();
+    const std::vector<VORTestReport> reports = TakeReports();
     EXPECT_EQ(ReportKinds(reports), row.reports);
     if (!reports.empty()) {
       EXPECT_EQ(reports[0].file, row.firstFile);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
 #include "VORDocumentDump.h"
 #include "VORFeatureContainer.h"
@@ -34,7 +35,7 @@ class SetterUndoTest : public ::testing::Test {
   }
 
   VORBaseUnknown_var Make(const char* type, const char* id) {
-    return VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(type, id));
+    return MakeFeature(container, type, id);
   }
 
   struct Setter {

@@ -217,7 +217,7 @@ TEST_F(ShapeAccessAdapter, WithoutAnOwnerKindMatrixInViewFailsAfterTwoReports) {
     VORMathTransformation2D matrix = given;
     EXPECT_EQ(shape->GetMatrixInView(matrix), E_UNEXPECTED);
     EXPECT_TRUE(matrix == given);
-    std::vector<Report> reports = TakeReports();
+    std::vector<VORTestReport> reports = TakeReports();
     EXPECT_EQ(ReportKinds(reports), "P P");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].file, "VORDif2DShapeAccessAdapter.cpp");
@@ -419,9 +419,9 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
     }
     logs.Clear();
     EXPECT_EQ(row.call(shape), row.result);
-    std::vector<Report> reports = TakeReports();
+    std::vector<VORTestReport> reports = TakeReports();
     EXPECT_EQ(ReportKinds(reports), row.reports);
-    for (const Report& r : reports) EXPECT_EQ(r.file, "VORDif2DShapeAccessAdapter.cpp");
+    for (const VORTestReport& r : reports) EXPECT_EQ(r.file, "VORDif2DShapeAccessAdapter.cpp");
     EXPECT_EQ(wrapper->acceptedEvents, row.events);
     row.check(real);
   }

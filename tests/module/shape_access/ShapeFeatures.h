@@ -3,12 +3,12 @@
 // that bypass the module, and the reports a call left in the error log.
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
 #include "VORFeatureCatalog.h"
@@ -16,6 +16,7 @@
 #include "VORIDif2DShapeAccess.h"
 #include "VORKnowledge.h"
 #include "VORSymbolInterfaces.h"
+#include "VORTestReports.h"
 #include "VORTestSymbolReference.h"
 #include "VORTestWrappedFeature.h"
 
@@ -46,36 +47,11 @@ inline void DeclareShapeTestTypes() {
   (void)declared;
 }
 
-/// The reports a call left, as "<kind>: <detail>" pairs, with the source
-/// file each names.
-struct Report {
-  std::string kind;
-  std::string detail;
-  std::string file;
-  int line;
-};
-
-inline std::vector<Report> ParseReports(const std::vector<std::string>& lines) {
-  static const std::regex format(
-      R"(>> ASSERTION FAILED (.*): (.*) \[File: (.*):( *[0-9]+)\]\.<<\n)");
-  std::vector<Report> reports;
-  for (const std::string& line : lines) {
-    std::smatch m;
-    if (!std::regex_match(line, m, format)) {
-      ADD_FAILURE() << "not a report: " << line;
-      continue;
-    }
-    std::string file = m[3];
-    reports.push_back({m[1], m[2], file.substr(file.find_last_of('/') + 1), std::stoi(m[4])});
-  }
-  return reports;
-}
-
 /// "P" for a pointer report, "B" for a boolean one, "M:<text>" for a
 /// message: the sequence a call made, for comparison with a table.
-inline std::string ReportKinds(const std::vector<Report>& reports) {
+inline std::string ReportKinds(const std::vector<VORTestReport>& reports) {
   std::string s;
-  for (const Report& r : reports) {
+  for (const VORTestReport& r : reports) {
     if (!s.empty()) s += ' ';
     if (r.kind == "ON POINTER " && r.detail == "NULL handler") s += 'P';
     else if (r.kind == "BOOL IS FALSE" && r.detail.empty()) s += 'B';
@@ -91,8 +67,7 @@ class ShapeFeatures : public ::testing::Test {
 
   /// A new feature of `type` in the container.
   VORBaseUnknown_var NewFeature(const char* type) {
-    VORBaseUnknown_var feature =
-        VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(type, nullptr));
+    VORBaseUnknown_var feature = MakeFeature(container, type);
     EXPECT_TRUE(!!feature) << "cannot create a " << type;
     return feature;
   }
@@ -141,8 +116,8 @@ class ShapeFeatures : public ::testing::Test {
     return VORDibModelerUndoRedoServices::CountModificationEvents(feature);
   }
   /// The reports made since the last call, and clears them.
-  std::vector<Report> TakeReports() {
-    std::vector<Report> reports = ParseReports(logs.Errors());
+  std::vector<VORTestReport> TakeReports() {
+    std::vector<VORTestReport> reports = ParseReports(logs.Errors());
     logs.Clear();
     return reports;
   }
