@@ -607,8 +607,8 @@ class DocumentReader final : public JsonHandler {
       for (const Value::Member& member : parameters.members()) {
         std::string name(member.key);
         VORIZulParm_var parameter = VORZul_GetParm(access, name.c_str(), 1);
-        if (!parameter)
-          Fail(at.Key(member.key).Pointer(), "the feature has no knowledge parameter \"" + name + "\"");
+        // The type declares it (checked above): only memory can be missing.
+        if (!parameter) throw std::bad_alloc();
         HRESULT hr = parameter->SetRealValue(member.value().number());
         CheckMemory(hr);
         if (hr < 0)
