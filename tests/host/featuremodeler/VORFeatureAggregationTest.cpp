@@ -142,6 +142,76 @@ TEST_F(VORFeatureAggregationTest, CyclesAreRefused) {
   EXPECT_EQ(Count(bottom, "members"), 0);
 }
 
+TEST_F(VORFeatureAggregationTest, TheCycleCheckLooksDownTheChildsSubtreeAsWellAsUp) {
+  // top → a → b → c, top → wide with members w0 … w9 → d, and another
+  // wide subtree aggregated by nothing: the check
+  // walks up from the writing feature and down from the child in turns,
+  // so each kind of cycle must be found whichever walk ends first.
+  VORISpecObject_var top = MakeFeature(container, "DifGroup");
+  VORISpecObject_var a = MakeFeature(container, "DifGroup");
+  VORISpecObject_var b = MakeFeature(container, "DifGroup");
+  VORISpecObject_var c = MakeFeature(container, "DifGroup");
+  VORISpecObject_var wide = MakeFeature(container, "DifSymbolContainer");
+  ASSERT_EQ(Append(top, "members", a), S_OK);
+  ASSERT_EQ(Append(a, "members", b), S_OK);
+  ASSERT_EQ(Append(b, "members", c), S_OK);
+  ASSERT_EQ(Append(top, "members", wide), S_OK);
+  std::vector<VORISpecObject_var> ws;
+  for (int i = 0; i < 10; ++i) {
+    ws.push_back(MakeFeature(container, "DifGroup"));
+    ASSERT_EQ(Append(wide, "components", ws.back()), S_OK);
+  }
+  VORISpecObject_var d = MakeFeature(container, "DifGroup");
+  ASSERT_EQ(Append(ws.back(), "members", d), S_OK);
+  VORISpecObject_var loose = MakeFeature(container, "DifGroup");
+  // A wide subtree of its own, aggregated by nothing.
+  VORISpecObject_var otherWide = MakeFeature(container, "DifSymbolContainer");
+  std::vector<VORISpecObject_var> others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(MakeFeature(container, "DifGroup"));
+    ASSERT_EQ(Append(otherWide, "components", others.back()), S_OK);
+  }
+  struct Row {
+    const char* label;
+    VORISpecObject_var parent;
+    VORISpecObject_var child;
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"the root below a deep feature", c, top, E_INVALIDARG},
+      {"the root below the last of a wide subtree", d, top, E_INVALIDARG},
+      {"a middle feature below its own descendant", c, a, E_INVALIDARG},
+      {"a wide subtree below a deep feature elsewhere", c, otherWide, S_OK},
+      {"a loose feature below the deepest", d, loose, S_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(Append(row.parent, "members", row.child), row.expected);
+  }
+  EXPECT_EQ(ParentOf(otherWide), c);
+  EXPECT_FALSE(ParentOf(top));
+}
+
+TEST_F(VORFeatureAggregationTest, ChainsOfAnyDepthAreBuiltFromTheTopAndFromTheBottom) {
+  // Checking each link by walking up alone made building from the top
+  // take time quadratic in the depth (minutes at this depth).
+  const int depth = 100000;
+  for (bool fromTheTop : {true, false}) {
+    SCOPED_TRACE(fromTheTop ? "from the top" : "from the bottom");
+    VORIContainer_var chain = VORFeatureContainer::New();
+    std::vector<VORISpecObject_var> groups;
+    for (int i = 0; i < depth; ++i) groups.push_back(MakeFeature(chain, "DifGroup"));
+    for (int k = 0; k + 1 < depth; ++k) {
+      int i = fromTheTop ? k : depth - 2 - k;
+      ASSERT_EQ(Append(groups[i], "members", groups[i + 1]), S_OK) << i;
+    }
+    EXPECT_EQ(ParentOf(groups.back()), groups[depth - 2]);
+    EXPECT_EQ(Append(groups.back(), "members", groups.front()), E_INVALIDARG);
+    VORPathElement path;
+    EXPECT_EQ(VORViewNode::BuildPathOf(groups.back(), path), E_FAIL) << "shown nowhere";
+  }
+}
+
 TEST_F(VORFeatureAggregationTest, ChildrenLiveAsLongAsTheirParentHoldsThem) {
   LiveComponentsScope inner;
   VORIContainer_var local = VORFeatureContainer::New();
