@@ -28,14 +28,7 @@ std::string MatrixText(const VORMathTransformation2D& m) {
   return text + "]";
 }
 
-// What one line did: a result code (or why no call was made) and values.
-struct Outcome {
-  bool called = true;
-  bool hasCode = true;  // false for the operations that return nothing
-  HRESULT hr = S_OK;
-  std::string unavailable;  // when no call was made
-  std::vector<std::pair<std::string, std::string>> values;
-};
+using Outcome = ScriptRunner::Outcome;
 
 Outcome Unavailable(const std::string& why) {
   Outcome outcome;
@@ -66,7 +59,7 @@ bool Need(const ModuleInterface<I>& handle, const char* name, const std::string&
   return false;
 }
 
-Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
+Outcome ExecuteLine(SymbolDocument& document, const EditScript::Line& line) {
   auto feature = [&](std::size_t i) -> VORBaseUnknown* { return document.Find(line.ids[i]); };
   const std::string& id = line.ids.empty() ? std::string() : line.ids[0];
   const std::vector<double>& n = line.numbers;
@@ -246,6 +239,21 @@ Outcome Execute(SymbolDocument& document, const EditScript::Line& line) {
 
 }  // namespace
 
+ScriptRunner::Outcome ScriptRunner::Execute(SymbolDocument& document,
+                                            const EditScript::Line& line) {
+  Outcome outcome;
+  try {
+    outcome = ExecuteLine(document, line);
+  } catch (const std::exception& error) {
+    // The runtime's null-handle error, raised by the module or the host.
+    outcome = Unavailable(std::string("the operation raised an error: ") + error.what());
+  }
+  VORIDibUndoHistory_var history(document.Container());
+  bool undoLine = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
+  if (history && !undoLine) history->CloseStep();
+  return outcome;
+}
+
 std::vector<std::string> ScriptRunner::UnknownIds(const SymbolDocument& document,
                                                   const std::vector<EditScript::Line>& lines) {
   std::vector<std::string> unknown;
@@ -262,19 +270,10 @@ bool ScriptRunner::Run(SymbolDocument& document, const std::vector<EditScript::L
   const char* bad = colour ? "\033[31m" : "";
   const char* dim = colour ? "\033[2m" : "";
   const char* reset = colour ? "\033[0m" : "";
-  VORIDibUndoHistory_var history(document.Container());
   bool allSucceeded = true;
   for (const EditScript::Line& line : lines) {
     out << dim << "[" << line.number << "] " << reset << line.text << std::endl;
-    Outcome outcome;
-    try {
-      outcome = Execute(document, line);
-    } catch (const std::exception& error) {
-      // The runtime's null-handle error, raised by the module or the host.
-      outcome = Unavailable(std::string("the operation raised an error: ") + error.what());
-    }
-    bool undoLine = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
-    if (history && !undoLine) history->CloseStep();
+    Outcome outcome = Execute(document, line);
     if (!outcome.called) {
       out << "    " << bad << "unavailable" << reset << ": " << outcome.unavailable << "\n";
       allSucceeded = false;

@@ -9,13 +9,29 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "EditScript.h"
 #include "SymbolDocument.h"
+#include "VORTypes.h"
 
 class ScriptRunner {
  public:
+  /// What one line did: a result code (or why no call was made) and values.
+  struct Outcome {
+    bool called = true;
+    bool hasCode = true;  ///< false for the operations that return nothing
+    HRESULT hr = S_OK;
+    std::string unavailable;  ///< when no call was made
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+
+  /// Runs one line on `document` and closes the undo step it opened (an
+  /// edit line). Never throws: an error the runtime raises is an outcome
+  /// without a call.
+  static Outcome Execute(SymbolDocument& document, const EditScript::Line& line);
   /// Runs `lines` on `document`, writing to `out`. Returns true when every
   /// operation succeeded (a code that is not negative), false when one was
   /// refused or could not be made; later lines still run.

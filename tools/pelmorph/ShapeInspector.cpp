@@ -163,6 +163,46 @@ json RepresentationSet(VORISpecObject* feature) {
 
 }  // namespace
 
+namespace {
+
+// The item `inspect` gives for `feature`, with the module's reports about
+// it, or null for a feature that is not a shape, representation or set.
+json Item(VORISpecObject* feature, bool hasView, json** list, json* shapes, json* representations,
+          json* sets) {
+  std::string type = feature->GetFeatureTypeName();
+  VORLogCapture capture;
+  json item;
+  if (IsShapeType(type)) {
+    item = Shape(feature, hasView);
+    *list = shapes;
+  } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
+    item = Representation(feature);
+    *list = representations;
+  } else if (type == "DifCompBaseRepresentation") {
+    item = RepresentationSet(feature);
+    *list = sets;
+  } else {
+    *list = nullptr;
+    return json();
+  }
+  json reports = json::array();
+  for (const std::vector<std::string>* log : {&capture.Errors(), &capture.Abends()})
+    for (std::string text : *log) {
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      reports.push_back(text);
+    }
+  if (!reports.empty()) item["reports"] = reports;
+  return item;
+}
+
+}  // namespace
+
+nlohmann::json ShapeInspector::InspectFeature(SymbolDocument& document, VORISpecObject* feature) {
+  json* list = nullptr;
+  json none;
+  return Item(feature, document.View().has_value(), &list, &none, &none, &none);
+}
+
 nlohmann::json ShapeInspector::Inspect(SymbolDocument& document) {
   json result;
   result["document"] = document.File();
@@ -170,31 +210,9 @@ nlohmann::json ShapeInspector::Inspect(SymbolDocument& document) {
   VORIContainer* container = document.Container();
   bool hasView = document.View().has_value();
   for (int i = 1; i <= container->CountFeatures(); ++i) {
-    VORISpecObject* feature = container->GetFeature(i);
-    std::string type = feature->GetFeatureTypeName();
-    // The module's reports about an item are shown with the item.
-    VORLogCapture capture;
-    json item;
     json* list = nullptr;
-    if (IsShapeType(type)) {
-      item = Shape(feature, hasView);
-      list = &shapes;
-    } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
-      item = Representation(feature);
-      list = &representations;
-    } else if (type == "DifCompBaseRepresentation") {
-      item = RepresentationSet(feature);
-      list = &sets;
-    }
-    if (!list) continue;
-    json reports = json::array();
-    for (const std::vector<std::string>* log : {&capture.Errors(), &capture.Abends()})
-      for (std::string text : *log) {
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        reports.push_back(text);
-      }
-    if (!reports.empty()) item["reports"] = reports;
-    list->push_back(item);
+    json item = Item(container->GetFeature(i), hasView, &list, &shapes, &representations, &sets);
+    if (list) list->push_back(item);
   }
   result["shapes"] = shapes;
   result["representations"] = representations;

@@ -20,6 +20,10 @@
 class ShapeInspector {
  public:
   static nlohmann::json Inspect(SymbolDocument& document);
+  /// The entry Inspect gives for one feature (a shape, a representation
+  /// or a set, with the module's reports about it), or null for a feature
+  /// of another type.
+  static nlohmann::json InspectFeature(SymbolDocument& document, VORISpecObject* feature);
   /// The readable form of Inspect's result; `colour` adds terminal colours.
   static void PrintTable(const nlohmann::json& inspection, std::ostream& out, bool colour);
 };

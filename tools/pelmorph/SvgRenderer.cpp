@@ -71,6 +71,19 @@ struct Panel {
   std::string body;
 };
 
+// Sets the panel's extent to the representation's box with the origin
+// and returns its larger side.
+double PanelExtent(VORIDifRepresentationAccess* representation, Panel* panel) {
+  representation->GetBoundingBoxLimits(panel->xMin, panel->xMax, panel->yMin, panel->yMax, 1);
+  double size = std::max({panel->xMax - panel->xMin, panel->yMax - panel->yMin, 1e-9});
+  if (!std::isfinite(size) || size <= 1e-9) {
+    panel->xMin = panel->yMin = -1;
+    panel->xMax = panel->yMax = 1;
+    size = 2;
+  }
+  return size;
+}
+
 // The outline of one shape in its local frame, or empty when the module
 // gives no placement or no size for it.
 std::string Outline(SymbolDocument& document, VORBaseUnknown* geometry, double stroke,
@@ -154,6 +167,19 @@ std::string ShapeBox(VORBaseUnknown* geometry) {
 
 }  // namespace
 
+double SvgRenderer::StrokeWidth(VORBaseUnknown* representation) {
+  auto access = ModuleCalls::Representation(representation);
+  if (!access) return 0;
+  Panel panel;
+  return PanelExtent(access.operator->(), &panel) / 200;
+}
+
+std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORBaseUnknown* geometry,
+                                      double stroke) {
+  std::string skipped;
+  return Outline(document, geometry, stroke, &skipped);
+}
+
 void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, bool boxes) {
   std::vector<Panel> panels;
   std::string skipped;
@@ -169,13 +195,7 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, bool boxes
       skipped += " " + panel.id + " (no VORIDifRepresentationAccess)";
       continue;
     }
-    representation->GetBoundingBoxLimits(panel.xMin, panel.xMax, panel.yMin, panel.yMax, 1);
-    double size = std::max({panel.xMax - panel.xMin, panel.yMax - panel.yMin, 1e-9});
-    if (!std::isfinite(size) || size <= 1e-9) {
-      panel.xMin = panel.yMin = -1;
-      panel.xMax = panel.yMax = 1;
-      size = 2;
-    }
+    double size = PanelExtent(representation.operator->(), &panel);
     double stroke = size / 200;
     double margin = size / 10;
     VORListValVORBaseUnknown_var geometries;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "SymbolDocument.h"
 
@@ -18,4 +19,12 @@ class SvgRenderer {
   /// Writes the SVG document to `out`. Shapes the module cannot place are
   /// left out and named in an XML comment.
   static void Render(SymbolDocument& document, std::ostream& out, bool boxes);
+  /// The width of the lines Render draws a representation with (0 when
+  /// the feature is no representation).
+  static double StrokeWidth(VORBaseUnknown* representation);
+  /// The element Render draws for one geometry (its outline in a group
+  /// that carries the shape's id and local matrix), drawn with lines of
+  /// width `stroke`; empty when the module cannot place it.
+  static std::string ShapeElement(SymbolDocument& document, VORBaseUnknown* geometry,
+                                  double stroke);
 };
