@@ -16,6 +16,7 @@
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
+#include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
 #include "PelmorphModule.h"
@@ -149,6 +150,21 @@ int main(int argc, char** argv) {
                   "Save the edited document here (atomically); without it nothing is saved");
   run->footer(CommandList());
 
+  std::string editPath, editOutput;
+  int editPort = 0;
+  bool editOpen = false;
+  CLI::App* edit = app.add_subcommand(
+      "edit", "Edit a document in the web browser, every change made through the module");
+  edit->add_option("DOC", editPath, "The symbol document")->required();
+  edit->add_option("-o,--output", editOutput,
+                   "Save here (atomically); without it saving replaces DOC");
+  edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
+      ->check(CLI::Range(0, 65535));
+  edit->add_flag("--open", editOpen, "Open the page in the desktop's web browser");
+  edit->footer(
+      "The editor listens on 127.0.0.1 only and prints its address, with a token that every "
+      "request must carry. Ctrl+C ends it and names the changes that were not saved.");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -170,10 +186,13 @@ int main(int argc, char** argv) {
   if (!PelmorphModule::Load(modulePath, argv[0], &why)) return Error(why);
 
   try {
-    if (*inspect || (!*render && !*run)) listener.out = nullptr;  // shown with each item
+    if (*inspect || *edit || (!*render && !*run)) listener.out = nullptr;  // shown with each item
     if (*inspect) return Inspect(inspectPath, inspectJson);
     if (*render) return Render(renderPath, renderOutput, renderBoxes);
     if (*run) return Run(runPath, runScript, runOutput, listener);
+    if (*edit)
+      return EditCommand::Run(DocumentLoader::LoadFile(editPath),
+                              editOutput.empty() ? editPath : editOutput, editPort, editOpen);
     return Inspect(std::string(), false);
   } catch (const DocumentError& error) {
     return Error(error.what());
