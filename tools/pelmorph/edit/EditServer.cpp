@@ -273,6 +273,9 @@ void EditServer::Routes() {
   http.Get("/api/state", [this, onDocument](const httplib::Request&, httplib::Response& response) {
     onDocument(response, [this] { return _session.State(); });
   });
+  http.Get("/api/boxes", [this, onDocument](const httplib::Request&, httplib::Response& response) {
+    onDocument(response, [this] { return _session.Boxes(); });
+  });
   post("/api/command", [](EditSession& session, const json& body) {
     return session.Apply(Commands(body), WithBoxes(body));
   });

@@ -6,6 +6,7 @@
 //   GET  /                 the page
 //   GET  /editor.js, /editor.css
 //   GET  /api/state        the whole state (EditSession::State)
+//   GET  /api/boxes        the representations with their boxes
 //   POST /api/command      {"commands": ["width body 30", ...], "boxes": false}
 //   POST /api/undo, /api/redo   {"boxes": false}
 //   POST /api/save         {}

@@ -61,6 +61,9 @@ class EditSession {
   /// writing fails (the file is then as it was).
   nlohmann::json Save();
 
+  /// Every representation with its boxes, and every representation set.
+  nlohmann::json Boxes() { return Representations(); }
+
   /// The changes the output file does not hold, one line each (empty
   /// when everything is saved).
   std::vector<std::string> Unsaved() const;

@@ -6,7 +6,7 @@ function(embed_bytes file name result)
   math(EXPR size "${length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
-  set(${result} "const char k${name}[${size} + 1] = {\n${bytes}0};\nconst std::size_t k${name}Size = ${size};\n" PARENT_SCOPE)
+  set(${result} "const unsigned char k${name}[${size} + 1] = {\n${bytes}0};\nconst std::size_t k${name}Size = ${size};\n" PARENT_SCOPE)
 endfunction()
 
 embed_bytes(${HTML} Html html)
@@ -19,11 +19,16 @@ file(WRITE ${OUTPUT}.new
 #include <cstddef>
 
 namespace {
-${html}${script}${style}}  // namespace
+${html}${script}${style}
+std::string_view View(const unsigned char* bytes, std::size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(bytes), size);
+}
 
-std::string_view EditorPage::Html() { return std::string_view(kHtml, kHtmlSize); }
-std::string_view EditorPage::Script() { return std::string_view(kScript, kScriptSize); }
-std::string_view EditorPage::Style() { return std::string_view(kStyle, kStyleSize); }
+}  // namespace
+
+std::string_view EditorPage::Html() { return View(kHtml, kHtmlSize); }
+std::string_view EditorPage::Script() { return View(kScript, kScriptSize); }
+std::string_view EditorPage::Style() { return View(kStyle, kStyleSize); }
 ")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)
