@@ -43,7 +43,9 @@ bool SameToken(const std::string& given, const std::string& token) {
 void Answer(httplib::Response& response, int status, const json& body) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(body.dump(), "application/json");
+  // With a charset the HTTP library does not compress the answer: on the
+  // loopback interface that only costs time (seconds, for a large state).
+  response.set_content(body.dump(), "application/json; charset=utf-8");
 }
 
 void Refuse(httplib::Response& response, int status, const std::string& message) {

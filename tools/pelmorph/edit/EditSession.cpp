@@ -234,7 +234,7 @@ json EditSession::Save() {
   ++_revision;
   json answer;
   answer["saved"] = _output;
-  answer["state"] = Common();
+  answer["state"] = Changed({}, false, false);
   return answer;
 }
 

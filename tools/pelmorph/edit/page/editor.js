@@ -3,6 +3,11 @@
 // commands of the run language. While a drag lasts only the page's own
 // preview moves; the drop sends one request (one undo step), and the
 // server's answer, what the module made of it, replaces the preview.
+//
+// The drawing can hold tens of thousands of shapes, and redrawing it takes
+// the browser a frame or more; so it changes only when the server's answer
+// comes. The selection, its handles, the boxes and the shape being dragged
+// are drawn in a light layer of their own above it.
 'use strict';
 
 (() => {
@@ -32,6 +37,8 @@
   };
   const view = {
     svg: null,
+    top: null, // the layer above the drawing
+    frame: null, // its group in the model's frame
     panels: new Map(), // representation id -> its panel element
     elements: new Map(), // shape id -> its drawn group
     shown: null, // the representation shown
@@ -61,9 +68,16 @@
   }
 
   // Requests go one after the other, in the order the user made them.
+  // The body's data-pending counts those not answered yet.
   let queue = Promise.resolve();
+  let pending = 0;
   function enqueue(work) {
-    queue = queue.then(work).catch((error) => say(error.message, true));
+    pending += 1;
+    document.body.dataset.pending = pending;
+    queue = queue.then(work).catch((error) => say(error.message, true)).then(() => {
+      pending -= 1;
+      document.body.dataset.pending = pending;
+    });
     return queue;
   }
 
@@ -133,7 +147,7 @@
       model.sets = state.representationSets;
       drawAll(state.svg);
     } else {
-      for (const shape of state.shapes) {
+      for (const shape of state.shapes || []) {
         model.shapes.set(shape.id, shape);
         redrawShape(shape);
       }
@@ -216,7 +230,16 @@
     for (const group of svg.querySelectorAll('g[data-shape]')) {
       view.elements.set(group.dataset.shape, group);
     }
-    ui.canvas.replaceChildren(svg);
+    const top = document.createElementNS(SVGNS, 'svg');
+    top.setAttribute('class', 'top');
+    top.setAttribute('preserveAspectRatio', 'xMidYMid meet');
+    view.frame = document.createElementNS(SVGNS, 'g');
+    view.ghosts = document.createElementNS(SVGNS, 'g');
+    view.frame.append(view.ghosts);
+    top.append(view.frame);
+    view.top = top;
+    view.selectedElement = null;
+    ui.canvas.replaceChildren(svg, top);
 
     const ids = model.representations.map((r) => r.id).filter((id) => view.panels.has(id));
     if (!ids.includes(view.shown)) {
@@ -280,7 +303,20 @@
   }
 
   function applyViewBox() {
-    if (view.svg && view.viewBox) view.svg.setAttribute('viewBox', view.viewBox.join(' '));
+    if (!view.svg || !view.viewBox) return;
+    view.svg.setAttribute('viewBox', view.viewBox.join(' '));
+    view.top.setAttribute('viewBox', view.viewBox.join(' '));
+  }
+
+  // Puts the top layer's frame where the shown layer of the drawing is.
+  function alignFrame() {
+    const group = layer();
+    const from = group && group.getScreenCTM();
+    const to = view.top && view.top.getScreenCTM();
+    if (!from || !to) return false;
+    const m = to.inverse().multiply(from);
+    view.frame.setAttribute('transform', `matrix(${m.a} ${m.b} ${m.c} ${m.d} ${m.e} ${m.f})`);
+    return true;
   }
 
   // The group the shown representation's shapes are drawn in: the model's
@@ -304,6 +340,10 @@
     group.dataset.shape = shape.id;
     old.replaceWith(group);
     view.elements.set(shape.id, group);
+    if (view.selectedElement === old) {
+      group.classList.add('selected');
+      view.selectedElement = group;
+    }
   }
 
   // ---- Geometry ----------------------------------------------------------
@@ -416,11 +456,15 @@
   function drawOverlay(shape) {
     if (view.overlay) view.overlay.remove();
     view.overlay = null;
-    for (const element of view.elements.values()) {
-      if (element.classList.contains('selected')) element.classList.remove('selected');
+    // Marked in the drawing only when the selection changes: each change
+    // there redraws it.
+    const selectedElement = shape ? view.elements.get(shape.id) || null : null;
+    if (selectedElement !== view.selectedElement) {
+      if (view.selectedElement) view.selectedElement.classList.remove('selected');
+      if (selectedElement) selectedElement.classList.add('selected');
+      view.selectedElement = selectedElement;
     }
-    const group = layer();
-    if (!group) return;
+    if (!alignFrame()) return;
     const overlay = svgElement('g', { class: 'overlay' });
     const px = unitsPerPixel();
     overlay.setAttribute('stroke-width', 1.5 * px);
@@ -434,8 +478,6 @@
       }));
     }
     if (shape) {
-      const element = view.elements.get(shape.id);
-      if (element) element.classList.add('selected');
       if (view.boxes && Array.isArray(shape.box)) {
         const [c1, c2, c3, c4] = shape.box;
         overlay.append(svgElement('polygon', {
@@ -444,7 +486,7 @@
       }
       if (Array.isArray(shape.matrix)) drawHandles(overlay, shape, px);
     }
-    group.append(overlay);
+    view.frame.append(overlay);
     view.overlay = overlay;
   }
 
@@ -492,7 +534,9 @@
     return JSON.stringify(value);
   }
 
-  function showSelection() {
+  // `typed`: the field the user just sent, which shows the module's value
+  // again (the value it refused, too).
+  function showSelection(typed) {
     const shape = view.selected ? model.shapes.get(view.selected) : null;
     ui.properties.hidden = !shape;
     ui['no-selection'].hidden = !!shape;
@@ -507,13 +551,13 @@
     ui['p-type'].textContent = shape.type;
     ui['p-owner'].textContent = text(shape.owner);
     const position = Array.isArray(shape.position) ? shape.position : null;
-    setField(ui['p-x'], position ? position[0] : null);
-    setField(ui['p-y'], position ? position[1] : null);
+    setField(ui['p-x'], position ? position[0] : null, typed);
+    setField(ui['p-y'], position ? position[1] : null, typed);
     for (const name of FIELDS) {
       const field = ui[`p-${name}`];
       const known = num(shape[name]);
       field.closest('label').hidden = !known;
-      if (known) setField(field, shape[name]);
+      if (known) setField(field, shape[name], typed);
     }
     const filled = typeof shape.filled === 'boolean';
     ui['p-filled'].closest('label').hidden = !filled;
@@ -526,8 +570,8 @@
     ui['p-reports'].textContent = (shape.reports || []).join('\n');
   }
 
-  function setField(field, value) {
-    if (document.activeElement === field) return; // the user is typing there
+  function setField(field, value, typed) {
+    if (document.activeElement === field && field !== typed) return; // the user is typing there
     field.value = value === null ? '' : text(value);
     field.classList.remove('refused');
   }
@@ -559,10 +603,7 @@
     }
     drag.pointerId = event.pointerId;
     drag.moved = false;
-    if (drag.shape) {
-      const element = view.elements.get(drag.shape.id);
-      drag.original = element ? element.cloneNode(true) : null;
-    }
+    if (drag.shape) drag.element = view.elements.get(drag.shape.id) || null;
     ui.canvas.setPointerCapture(event.pointerId);
     ui.canvas.focus({ preventScroll: true });
     event.preventDefault();
@@ -583,11 +624,10 @@
     frameRequested = false;
     if (!drag || drag.clientX === undefined) return;
     if (drag.kind === 'pan') {
-      const rect = ui.canvas.getBoundingClientRect();
-      const scale = Math.max(drag.viewBox[2] / rect.width, drag.viewBox[3] / rect.height);
-      view.viewBox = [drag.viewBox[0] - (drag.clientX - drag.startClient[0]) * scale,
-        drag.viewBox[1] - (drag.clientY - drag.startClient[1]) * scale, drag.viewBox[2], drag.viewBox[3]];
-      applyViewBox();
+      // Moved as a picture while the pointer moves; drawn anew at the end.
+      const shift = `translate(${drag.clientX - drag.startClient[0]}px, ${drag.clientY - drag.startClient[1]}px)`;
+      view.svg.style.transform = shift;
+      view.top.style.transform = shift;
       return;
     }
     const point = modelPoint({ clientX: drag.clientX, clientY: drag.clientY });
@@ -595,9 +635,10 @@
     drag.point = point;
     drag.moved = true;
     const shape = drag.shape;
-    const element = view.elements.get(shape.id);
     const m = shape.matrix;
-    if (!element || !Array.isArray(m)) return;
+    if (!drag.element || !Array.isArray(m)) return;
+    if (!drag.ghost) startGhost(drag);
+    const element = drag.ghost;
     const result = outcome(drag);
     drag.result = result;
     if (drag.kind === 'move') {
@@ -625,6 +666,20 @@
       }
     }
     drawOverlay(previewShape);
+  }
+
+  // The copy of the dragged shape that the preview changes, in the top
+  // layer; the shape itself stays in the drawing, faded, until the answer.
+  function startGhost(d) {
+    const ghost = d.element.cloneNode(true);
+    ghost.classList.add('ghost');
+    delete ghost.dataset.shape;
+    let holder = d.element.parentNode;
+    while (holder && holder.getAttribute && !holder.getAttribute('stroke-width')) holder = holder.parentNode;
+    if (holder && holder.getAttribute) ghost.setAttribute('stroke-width', holder.getAttribute('stroke-width'));
+    d.ghost = ghost;
+    d.element.classList.add('dragged');
+    view.ghosts.append(ghost);
   }
 
   // What the drag makes of the shape so far: the values the drop sends.
@@ -685,23 +740,34 @@
     const finished = drag;
     drag = null;
     if (ui.canvas.hasPointerCapture(event.pointerId)) ui.canvas.releasePointerCapture(event.pointerId);
-    if (finished.kind === 'pan') return;
+    if (finished.kind === 'pan') {
+      view.svg.style.transform = '';
+      view.top.style.transform = '';
+      if (finished.clientX !== undefined) {
+        const rect = ui.canvas.getBoundingClientRect();
+        const v = finished.viewBox;
+        const scale = Math.max(v[2] / rect.width, v[3] / rect.height);
+        view.viewBox = [v[0] - (finished.clientX - finished.startClient[0]) * scale,
+          v[1] - (finished.clientY - finished.startClient[1]) * scale, v[2], v[3]];
+        applyViewBox();
+        showSelection();
+      }
+      return;
+    }
     if (finished.clientX !== undefined && !cancelled) {
       finished.point = modelPoint({ clientX: finished.clientX, clientY: finished.clientY }) || finished.point;
       finished.result = outcome(finished);
     }
-    const commands = !cancelled && finished.moved ? commandsFor(finished) : [];
-    if (commands.length) {
-      send(commands);
-    } else {
-      // Nothing to send: the shape goes back to what the module holds.
-      const element = view.elements.get(finished.shape.id);
-      if (element && finished.original) {
-        element.replaceWith(finished.original);
-        view.elements.set(finished.shape.id, finished.original);
-      }
+    const commands = !cancelled && finished.moved && finished.result ? commandsFor(finished) : [];
+    const settle = () => {
+      if (finished.element) finished.element.classList.remove('dragged');
+      if (finished.ghost) finished.ghost.remove();
       showSelection();
-    }
+    };
+    // The preview stays until the answer replaces it; with nothing to
+    // send the shape is simply as the module holds it.
+    if (commands.length) send(commands).then(settle);
+    else settle();
   }
   ui.canvas.addEventListener('pointerup', (event) => endDrag(event, false));
   ui.canvas.addEventListener('pointercancel', (event) => endDrag(event, true));
@@ -780,14 +846,11 @@
       say(`"${field.value}" is not a number`, true);
       return;
     }
-    if (command === 'position') {
-      const x = Number(ui['p-x'].value);
-      const y = Number(ui['p-y'].value);
-      if (!Number.isFinite(x) || !Number.isFinite(y)) return;
-      send([`position ${shape.id} ${x} ${y}`]);
-    } else {
-      send([`${command} ${shape.id} ${value}`]);
-    }
+    const x = Number(ui['p-x'].value);
+    const y = Number(ui['p-y'].value);
+    if (command === 'position' && !(Number.isFinite(x) && Number.isFinite(y))) return;
+    const text = command === 'position' ? `position ${shape.id} ${x} ${y}` : `${command} ${shape.id} ${value}`;
+    send([text]).then(() => showSelection(field));
   });
   ui.properties.addEventListener('keydown', (event) => {
     // Escape puts the module's value back into the field.
