@@ -212,6 +212,10 @@ class VORFeature final : public VORBaseUnknown {
   void ReleaseValue(int index, VORISpecObject* value);
   /// Removes `child` from whichever aggregating attribute holds it.
   void RemoveAggregated(VORFeature* child);
+  /// Whether aggregating `child` here would close a cycle: `child` is this
+  /// feature or one of its ancestors.
+  bool WouldAggregateAncestor(const VORFeature* child) const;
+  bool WouldAggregateAncestorBothWays(const VORFeature* child) const;
 
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;

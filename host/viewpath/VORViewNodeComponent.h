@@ -67,4 +67,5 @@ class VORViewNodeComponent : public VORIDibBuildPathFromView {
   std::atomic<double> _locationY{0.0};
   std::mutex _childrenGuard;
   std::vector<VORViewNodeComponent*> _children;  // one reference each
+  VORViewNodeComponent* _nextPending = nullptr;  // while its parent goes away
 };

@@ -74,8 +74,8 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
     assert.deepEqual(answer.results.map((r) => r.code), ['S_FALSE', 'S_FALSE']);
     assert.ok(answer.results.every((r) => r.refused));
     const message = await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
-    assert.match(message, /Refused: width body \S+: a width of \S+ is below twice the corner radius 4/);
-    assert.match(message, /Refused: height body \S+: a height of \S+ is below twice the corner radius 4/);
+    assert.match(message, /width body \S+: refused: a width of \S+ is below twice the corner radius 4/);
+    assert.match(message, /height body \S+: refused: a height of \S+ is below twice the corner radius 4/);
     const drawn = await page.$eval('g[data-shape="body"] rect', (r) => [r.getAttribute('width'),
       r.getAttribute('height'), r.getAttribute('transform')]);
     assert.deepEqual(drawn, ['40', '24', null], 'the rectangle is drawn at its size again');
@@ -132,7 +132,7 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
     });
     assert.deepEqual(answer.results.map((r) => r.command), ['width body 5']);
     assert.match(await page.$eval('#message', (m) => m.textContent),
-      /Refused: width body 5: a width of 5 is below twice the corner radius 4/);
+      /width body 5: refused: a width of 5 is below twice the corner radius 4/);
     assert.equal(await page.$eval('#p-width', (f) => f.value), '40');
     assert.deepEqual(answer.state.unsaved, []);
 

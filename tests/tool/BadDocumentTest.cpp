@@ -91,7 +91,7 @@ TEST(BadDocumentTest, MissingFileIsNamed) {
   ToolResult result = tool.Run("inspect absent.json");
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.err,
-            "pelmorph: error: absent.json: cannot be read (no such file, or no permission)\n");
+            "pelmorph: error: absent.json: no such file\n");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(DocumentRoundTripTest, AFailedSaveLeavesTheTargetAsItWas) {
             0);
   ToolResult result = tool.Run("run sample.json empty.txt -o target");
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err, "pelmorph: error: target: cannot replace the file: Is a directory\n");
+  EXPECT_EQ(result.err, "pelmorph: error: target: is a directory, not a file\n");
   EXPECT_EQ(CountEntries(tool, "\\.target\\."), 0);
   EXPECT_EQ(ToolRunner::ReadFile(tool.Path("target/kept")), "");
   EXPECT_EQ(CountEntries(tool, "target"), 1);

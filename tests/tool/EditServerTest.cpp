@@ -165,7 +165,7 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
     EXPECT_FALSE(answer["results"][0]["refused"].get<bool>());
     json shape = ShapeIn(answer["state"], row.shape);
     EXPECT_EQ(shape[row.property], row.expected);
-    EXPECT_NE(shape["svg"].get<std::string>().find("id=\"" + std::string(row.shape) + "\""),
+    EXPECT_NE(shape.value("svg", std::string()).find("data-feature=\"" + std::string(row.shape) + "\""),
               std::string::npos);
     EXPECT_EQ(answer["state"]["undo"], row.command);
   }
@@ -181,7 +181,7 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   const json& result = answer["results"][0];
   EXPECT_EQ(result["code"], "S_FALSE");
   EXPECT_TRUE(result["refused"].get<bool>());
-  EXPECT_EQ(result["reason"], "a width of 7 is below twice the corner radius 4");
+  EXPECT_EQ(result["reason"], "refused: a width of 7 is below twice the corner radius 4");
   EXPECT_EQ(ShapeIn(answer["state"], "body")["width"], 40);
   EXPECT_TRUE(answer["state"]["undo"].is_null()) << "a refused edit is no step";
   EXPECT_TRUE(answer["state"]["unsaved"].empty());
@@ -189,7 +189,7 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   // A point refuses a width with an error of its own.
   answer = Command({"width port 3"});
   EXPECT_EQ(answer["results"][0]["code"], "E_FAIL");
-  EXPECT_EQ(answer["results"][0]["reason"], "a point has no width, height, angle or fill");
+  EXPECT_EQ(answer["results"][0]["reason"], "refused: a point has no width");
   EXPECT_FALSE(answer["results"][0]["reports"].empty());
 }
 

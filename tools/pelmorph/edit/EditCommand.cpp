@@ -44,7 +44,7 @@ void OpenBrowser(const std::string& address) {
 }  // namespace
 
 int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string& output,
-                     int port, bool open) {
+                     bool force, int port, bool open) {
   // Ctrl+C and SIGTERM are received by one thread, which stops the
   // server; no other thread (the HTTP library's included) takes them.
   sigset_t stopSignals;
@@ -55,7 +55,7 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
   signal(SIGPIPE, SIG_IGN);
 
   std::string file = document->File();
-  EditSession session(std::move(document), output);
+  EditSession session(std::move(document), output, force);
   EditServer server(session);
   std::string why;
   if (!server.Bind(port, &why)) {
@@ -63,7 +63,7 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
     return 2;
   }
   std::cout << "pelmorph edit: editing " << file << ", saving to "
-            << (output.empty() ? std::string("(nowhere: no -o OUT)") : output) << "\n"
+            << output << "\n"
             << "  open " << server.Address() << "\n"
             << "  Ctrl+C ends the editor" << std::endl;
   if (open) OpenBrowser(server.Address());
@@ -83,7 +83,7 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
   }
   std::cerr << "pelmorph edit: stopped; " << unsaved.size() << " change"
             << (unsaved.size() == 1 ? " was" : "s were") << " not saved to "
-            << (output.empty() ? file : output) << ":\n";
+            << output << ":\n";
   for (const std::string& line : unsaved) std::cerr << "  " << line << "\n";
   std::cerr.flush();
   return 0;

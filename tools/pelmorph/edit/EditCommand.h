@@ -12,8 +12,9 @@
 
 class EditCommand {
  public:
-  /// Edits `document`; returns the exit code (0, or 2 when the server
-  /// cannot start).
-  static int Run(std::unique_ptr<SymbolDocument> document, const std::string& output, int port,
-                 bool open);
+  /// Edits `document`, saving to `output` (replacing it even read-only
+  /// with `force`); returns the exit code (0, or 2 when the server cannot
+  /// start).
+  static int Run(std::unique_ptr<SymbolDocument> document, const std::string& output, bool force,
+                 int port, bool open);
 };

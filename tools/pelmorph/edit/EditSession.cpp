@@ -1,11 +1,13 @@
 // Editing one document through the script runner, action by action.
 #include "EditSession.h"
 
-#include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include "DocumentWriter.h"
+#include "OutputFile.h"
 #include "ModuleCalls.h"
 #include "ResultCode.h"
 #include "ScriptRunner.h"
@@ -19,13 +21,6 @@ namespace {
 
 using json = nlohmann::json;
 using Op = EditScript::Op;
-
-std::string Number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.10g", value);
-  std::string text = buffer;
-  return text == "-0" ? "0" : text;
-}
 
 bool IsStructural(Op op) {
   switch (op) {
@@ -43,46 +38,6 @@ bool IsStructural(Op op) {
   }
 }
 
-std::string TypeOf(VORBaseUnknown* feature) {
-  VORISpecObject_var object(feature);
-  return object ? object->GetFeatureTypeName() : std::string();
-}
-
-// Why the module refused a change, in the words of the rule it applies.
-// Empty when the outcome is no refusal.
-std::string RefusalReason(SymbolDocument& document, const EditScript::Line& line,
-                          const ScriptRunner::Outcome& outcome) {
-  if (!outcome.called) return outcome.unavailable;
-  if (!outcome.hasCode || outcome.hr == S_OK) return std::string();
-  VORBaseUnknown* feature = line.ids.empty() ? nullptr : document.Find(line.ids[0]);
-  std::string type = TypeOf(feature);
-  const double value = line.numbers.empty() ? 0 : line.numbers[0];
-  if (outcome.hr == S_FALSE) {
-    if ((line.op == Op::Width || line.op == Op::Height) && type == "DifRectangle") {
-      double radius = 0;
-      auto rectangle = ModuleCalls::Rectangle(feature);
-      if (rectangle) rectangle->GetCornerRadius(radius);
-      return std::string("a ") + (line.op == Op::Width ? "width" : "height") + " of " +
-             Number(value) + " is below twice the corner radius " + Number(radius);
-    }
-    return std::string();  // nothing to do: already so, or nothing to undo
-  }
-  if (type == "DifPoint" && outcome.hr == E_FAIL)
-    return "a point has no width, height, angle or fill";
-  if (line.op == Op::CornerRadius && type == "DifRectangle") {
-    auto access = ModuleCalls::ShapeAccess(feature);
-    double width = 0, height = 0;
-    if (access) {
-      access->GetWidth(width);
-      access->GetHeight(height);
-    }
-    if (!(value >= 0)) return "a corner radius cannot be negative";
-    return "a corner radius of " + Number(value) + " is more than half the smaller side " +
-           Number(std::fmin(width, height));
-  }
-  return "the module could not make the change (" + ResultCode::Name(outcome.hr) + ")";
-}
-
 int CountSteps(SymbolDocument& document) {
   VORIDibUndoHistory_var history(document.Container());
   return history ? history->CountUndoSteps() : 0;
@@ -90,48 +45,58 @@ int CountSteps(SymbolDocument& document) {
 
 }  // namespace
 
-EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output)
-    : _document(std::move(document)), _output(std::move(output)) {
+EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output,
+                         bool force)
+    : _document(std::move(document)), _output(std::move(output)), _force(force) {
   VORIDibUndoHistory_var history(_document->Container());
   if (history) history->EnableUndo(true);
-  IndexStrokes(Representations()["representations"]);
+  State();  // learns where each shape is drawn
 }
 
-void EditSession::IndexStrokes(const json& representations) {
-  _strokes.clear();
+void EditSession::IndexScales(const json& representations, const std::string& svg) {
+  // Each panel of the drawing says its scale; a representation's panel is
+  // named after it.
+  std::map<std::string, double> panels;
+  static const std::regex kPanel(
+      "<g class=\"panel\" id=\"panel-([^\"]*)\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
+  for (std::sregex_iterator at(svg.begin(), svg.end(), kPanel), end; at != end; ++at) {
+    std::string id = (*at)[1];
+    for (const auto& [escaped, plain] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (std::string::size_type found; (found = id.find(escaped)) != std::string::npos;)
+        id.replace(found, escaped.size(), plain);
+    panels[id] = std::strtod((*at)[2].str().c_str(), nullptr);
+  }
+  _scales.clear();
   for (const json& representation : representations) {
-    if (!representation.contains("geometries") || !representation["geometries"].is_array())
+    auto panel = panels.find(representation.value("id", std::string()));
+    if (panel == panels.end() || !representation.contains("geometries") ||
+        !representation["geometries"].is_array())
       continue;
     for (const json& id : representation["geometries"])
-      _strokes.emplace(id.get<std::string>(), representation["stroke"].get<double>());
+      if (id.is_string()) _scales.emplace(id.get<std::string>(), panel->second);
   }
 }
 
 EditSession::~EditSession() = default;
 
 json EditSession::Outcome(const EditScript::Line& line) {
-  VORLogCapture capture;
-  ScriptRunner::Outcome outcome = ScriptRunner::Execute(*_document, line);
+  CommandResult outcome = ScriptRunner::Execute(*_document, line);
   json result;
   result["command"] = line.text;
   if (!outcome.called)
     result["code"] = nullptr;
   else if (outcome.hasCode)
-    result["code"] = ResultCode::Name(outcome.hr);
-  std::string reason = RefusalReason(*_document, line, outcome);
-  bool refused = !outcome.called || (outcome.hasCode && outcome.hr < 0) || !reason.empty();
-  result["refused"] = refused;
-  if (!reason.empty()) result["reason"] = reason;
+    result["code"] = ResultCode::Name(outcome.code);
+  // The runner says "refused: ..." where the module keeps its rule, and
+  // "nothing to do: ..." where the change was made already.
+  result["refused"] =
+      outcome.Failed() || outcome.reason.compare(0, 8, "refused:") == 0;
+  if (!outcome.reason.empty()) result["reason"] = outcome.reason;
   json values = json::object();
-  for (const auto& value : outcome.values) values[value.first] = value.second;
+  for (const CommandResult::Value& value : outcome.values) values[value.name] = value.data;
   if (!values.empty()) result["values"] = values;
-  json reports = json::array();
-  for (const std::vector<std::string>* log : {&capture.Errors(), &capture.Abends()})
-    for (std::string text : *log) {
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-      reports.push_back(text);
-    }
-  if (!reports.empty()) result["reports"] = reports;
+  if (!outcome.reports.empty()) result["reports"] = outcome.reports;
   return result;
 }
 
@@ -143,24 +108,19 @@ json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes
     std::string place = "command " + std::to_string(i + 1);
     if (text.find_first_of("\r\n") != std::string::npos)
       throw EditRequestError(place + ": one line per command");
-    std::vector<EditScript::Line> parsed;
+    std::optional<EditScript::Line> parsed;
     try {
-      parsed = EditScript::Parse(text, place);
+      parsed = EditScript::ParseLine(text, static_cast<int>(i + 1));
     } catch (const ScriptError& error) {
-      // "command 1:1: problem": the line number says nothing here.
-      std::string message = error.what();
-      std::string prefix = place + ":1: ";
-      if (message.compare(0, prefix.size(), prefix) == 0)
-        message = place + ": " + message.substr(prefix.size());
-      throw EditRequestError(message);
+      throw EditRequestError(place + ": " + error.Problem());
     }
-    if (parsed.empty()) throw EditRequestError(place + ": empty");
-    if (parsed[0].op == Op::Undo || parsed[0].op == Op::Redo)
+    if (!parsed) throw EditRequestError(place + ": empty");
+    if (parsed->op == Op::Undo || parsed->op == Op::Redo)
       throw EditRequestError(place + ": undo and redo have requests of their own");
-    for (const std::string& id : parsed[0].ids)
+    for (const std::string& id : parsed->ids)
       if (!_document->Find(id))
         throw EditRequestError(place + ": no feature has the id \"" + id + "\"");
-    lines.push_back(parsed[0]);
+    lines.push_back(*parsed);
   }
 
   Action action;
@@ -210,7 +170,7 @@ json EditSession::Step(bool undo, bool withBoxes) {
   }
   Action action = from.back();
   from.pop_back();
-  EditScript::Line line = EditScript::Parse(undo ? "undo" : "redo", "editor").front();
+  EditScript::Line line = *EditScript::ParseLine(undo ? "undo" : "redo", 1);
   json outcome;
   for (int i = 0; i < action.steps; ++i) {
     outcome = Outcome(line);
@@ -229,7 +189,8 @@ json EditSession::Step(bool undo, bool withBoxes) {
 json EditSession::Save() {
   if (_output.empty())
     throw EditRequestError("there is no file to save to: start the editor with -o OUT");
-  DocumentWriter::Save(*_document, _output);
+  std::unique_ptr<OutputFile> output = OutputFile::Open(_output, _force);
+  DocumentWriter::Save(*_document, *output);
   _savedDepth = static_cast<long>(_done.size());
   ++_revision;
   json answer;
@@ -269,9 +230,9 @@ json EditSession::Common() {
 
 json EditSession::Shape(VORISpecObject* feature) {
   json shape = ShapeInspector::InspectFeature(*_document, feature);
-  auto stroke = _strokes.find(feature->GetFeatureId());
+  auto scale = _scales.find(feature->GetFeatureId());
   shape["svg"] = SvgRenderer::ShapeElement(*_document, feature,
-                                           stroke == _strokes.end() ? 1.0 : stroke->second);
+                                           scale == _scales.end() ? 1.0 : scale->second);
   return shape;
 }
 
@@ -284,9 +245,7 @@ json EditSession::Representations() {
     if (type == "DifCompBaseRepresentation") {
       sets.push_back(ShapeInspector::InspectFeature(*_document, feature));
     } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
-      json representation = ShapeInspector::InspectFeature(*_document, feature);
-      representation["stroke"] = SvgRenderer::StrokeWidth(feature);
-      representations.push_back(representation);
+      representations.push_back(ShapeInspector::InspectFeature(*_document, feature));
     }
   }
   return json{{"representations", representations}, {"representationSets", sets}};
@@ -298,18 +257,18 @@ json EditSession::State() {
   json parts = Representations();
   state["representations"] = parts["representations"];
   state["representationSets"] = parts["representationSets"];
-  IndexStrokes(state["representations"]);
+  std::ostringstream svg;
+  SvgRenderer::Render(*_document, svg, SvgRenderer::Options());
+  IndexScales(state["representations"], svg.str());
   json shapes = json::array();
   VORIContainer* container = _document->Container();
   for (int i = 1; i <= container->CountFeatures(); ++i) {
     VORISpecObject* feature = container->GetFeature(i);
     json item = ShapeInspector::InspectFeature(*_document, feature);
-    if (item.is_null() || _strokes.count(item["id"]) == 0) continue;
+    if (item.is_null() || _scales.count(item["id"]) == 0) continue;
     shapes.push_back(item);
   }
   state["shapes"] = shapes;
-  std::ostringstream svg;
-  SvgRenderer::Render(*_document, svg, false);
   state["svg"] = svg.str();
   return state;
 }
@@ -325,7 +284,7 @@ json EditSession::Changed(const std::vector<std::string>& ids, bool structural, 
     if (again) continue;
     seen.push_back(id);
     VORISpecObject* feature = _document->Find(id);
-    if (feature && _strokes.count(id)) shapes.push_back(Shape(feature));
+    if (feature && _scales.count(id)) shapes.push_back(Shape(feature));
   }
   state["shapes"] = shapes;
   if (withBoxes) {

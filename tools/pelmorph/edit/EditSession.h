@@ -33,8 +33,9 @@ class EditRequestError : public std::exception {
 
 class EditSession {
  public:
-  /// Edits `document`; Save writes to `output` (empty: saving is refused).
-  EditSession(std::unique_ptr<SymbolDocument> document, std::string output);
+  /// Edits `document`; Save writes to `output` (empty: saving is refused),
+  /// replacing a read-only file only with `force`.
+  EditSession(std::unique_ptr<SymbolDocument> document, std::string output, bool force = false);
   ~EditSession();
   EditSession(const EditSession&) = delete;
   EditSession& operator=(const EditSession&) = delete;
@@ -85,17 +86,18 @@ class EditSession {
   nlohmann::json Shape(VORISpecObject* feature);
   nlohmann::json Representations();
   void Record(Action action);
-  void IndexStrokes(const nlohmann::json& representations);
+  void IndexScales(const nlohmann::json& representations, const std::string& svg);
 
   std::unique_ptr<SymbolDocument> _document;
   std::string _output;
+  bool _force = false;
   std::vector<Action> _done;
   std::vector<Action> _undone;
   /// Actions done when the output file was written (-1: the file holds an
   /// action that was taken back and replaced).
   long _savedDepth = 0;
   long _revision = 0;
-  /// The line width each shape is drawn with, by shape id (that of the
-  /// first representation that lists it).
-  std::map<std::string, double> _strokes;
+  /// The scale (pixels a model unit) each shape is drawn at, by shape id:
+  /// that of the panel of the first representation that lists it.
+  std::map<std::string, double> _scales;
 };

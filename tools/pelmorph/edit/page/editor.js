@@ -113,7 +113,7 @@
     }
     const refused = answer.results.filter((result) => result.refused);
     if (refused.length) {
-      say(refused.map((r) => `Refused: ${r.command}: ${r.reason || r.code}`).join('\n'), true);
+      say(refused.map((r) => `${r.command}: ${r.reason || `refused (${r.code})`}`).join('\n'), true);
     } else {
       const noted = answer.results.filter((result) => result.reason);
       if (noted.length) say(noted.map((r) => `${r.command}: ${r.reason}`).join('\n'), false);
@@ -186,22 +186,18 @@
 
   // ---- Drawing -----------------------------------------------------------
 
-  // Moves the drawing's ids to data attributes, so that a shape named like
-  // one of the page's own elements cannot stand in for it.
+  // Marks the drawing's panels and the shapes the page edits. Panel ids
+  // become data attributes, so that a representation named like one of
+  // the page's own elements cannot stand in for it.
   function adopt(element) {
-    for (const group of element.querySelectorAll('g[id]')) {
-      const id = group.getAttribute('id');
-      group.removeAttribute('id');
-      if (group.classList.contains('representation') && id.startsWith('panel-')) {
-        group.dataset.representation = id.slice('panel-'.length);
-      } else if (model.shapes.has(id)) {
-        group.dataset.shape = id;
-      }
+    for (const panel of element.querySelectorAll('g.panel[id^="panel-"]')) {
+      panel.dataset.representation = panel.getAttribute('id').slice('panel-'.length);
+      panel.removeAttribute('id');
     }
-    if (element.matches && element.matches('g[id]')) {
-      const id = element.getAttribute('id');
-      element.removeAttribute('id');
-      element.dataset.shape = id;
+    const drawn = [...element.querySelectorAll('[data-feature]')];
+    if (element.matches && element.matches('[data-feature]')) drawn.push(element);
+    for (const item of drawn) {
+      if (model.shapes.has(item.dataset.feature)) item.dataset.shape = item.dataset.feature;
     }
   }
 
@@ -227,8 +223,9 @@
       view.panels.set(panel.dataset.representation, panel);
     }
     view.elements = new Map();
-    for (const group of svg.querySelectorAll('g[data-shape]')) {
-      view.elements.set(group.dataset.shape, group);
+    for (const item of svg.querySelectorAll('[data-shape]')) {
+      // A shape drawn in several panels: the one of its first representation.
+      if (!view.elements.has(item.dataset.shape)) view.elements.set(item.dataset.shape, item);
     }
     const top = document.createElementNS(SVGNS, 'svg');
     top.setAttribute('class', 'top');
@@ -336,7 +333,6 @@
     const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${shape.svg}</svg>`);
     const group = wrapper && wrapper.firstElementChild;
     if (!group) return;
-    adopt(group);
     group.dataset.shape = shape.id;
     old.replaceWith(group);
     view.elements.set(shape.id, group);
@@ -586,7 +582,7 @@
     const point = modelPoint(event);
     if (!point) return;
     const handleElement = event.target.closest('[data-handle]');
-    const shapeElement = event.target.closest('g[data-shape]') || shapeNear(point);
+    const shapeElement = event.target.closest('[data-shape]') || shapeNear(point);
     if (handleElement && view.selected) {
       const shape = model.shapes.get(view.selected);
       drag = { kind: handleElement.dataset.handle, shape, start: point, point };
@@ -642,10 +638,9 @@
     const result = outcome(drag);
     drag.result = result;
     if (drag.kind === 'move') {
-      const moved = m.slice();
-      moved[4] = result.position[0];
-      moved[5] = result.position[1];
-      element.setAttribute('transform', svgMatrix(moved));
+      const dx = result.position[0] - m[4];
+      const dy = result.position[1] - m[5];
+      element.setAttribute('transform', `translate(${dx} ${dy}) ${drag.element.getAttribute('transform') || ''}`);
       if (view.overlay) view.overlay.setAttribute('transform', `translate(${result.position[0] - m[4]} ${result.position[1] - m[5]})`);
       return;
     }
