@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "DocumentError.h"
+#include "OutputFile.h"
 
 namespace {
 
@@ -44,8 +45,11 @@ JsonSource::~JsonSource() {
 
 std::unique_ptr<JsonSource> JsonSource::File(const std::string& path) {
   if (path.empty()) throw DocumentError("\"\"", "", "an empty path names no document");
-  if (path == "-")
+  if (path == "-") {
+    if (OutputFile::StandardStreamClosed(0))
+      throw DocumentError("standard input", "", "cannot be read: it is closed");
     return std::unique_ptr<JsonSource>(new JsonSource("standard input", 0, false, 0));
+  }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) throw DocumentError(path, "", "no such file");

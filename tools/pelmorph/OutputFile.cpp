@@ -32,7 +32,10 @@ struct CleanupSlot {
 };
 constexpr int kCleanupSlots = 8;
 CleanupSlot g_cleanup[kCleanupSlots];
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Interruptions, and the signals of a process that stops itself (the
+// development stage aborts at a failed check) or crashes.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
 
 int RegisterTemporary(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
@@ -61,6 +64,9 @@ extern "C" void RemoveTemporariesAndReraise(int signal) {
   sigaction(signal, &usual, nullptr);
   raise(signal);
 }
+
+// The standard descriptors the tool was started without.
+bool g_standardClosed[3] = {false, false, false};
 
 // --- paths ----------------------------------------------------------------
 
@@ -176,8 +182,11 @@ void OutputFile::RemoveTemporary() {
 }
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force) {
-  if (path == "-")
+  if (path == "-") {
+    if (StandardStreamClosed(1))
+      throw DocumentError("standard output", "", SystemError("cannot write", EBADF));
     return std::unique_ptr<OutputFile>(new OutputFile("standard output", "", "", 1, false));
+  }
   if (path.empty()) throw DocumentError("\"\"", "", "an empty path names no file");
 
   std::string target = FollowLinks(path, path);
@@ -260,6 +269,20 @@ void OutputFile::Commit() {
   _temporary.clear();
   _committed = true;
 }
+
+void OutputFile::GuardStandardStreams() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    g_standardClosed[fd] = true;
+    int placeholder = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (placeholder >= 0 && placeholder != fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+  }
+}
+
+bool OutputFile::StandardStreamClosed(int fd) { return fd >= 0 && fd < 3 && g_standardClosed[fd]; }
 
 void OutputFile::InstallSignalCleanup() {
   struct sigaction handler {};

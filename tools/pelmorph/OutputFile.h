@@ -15,7 +15,7 @@
 //
 // The temporary goes away whatever happens: when the OutputFile is
 // destroyed without Commit (an error, an exception), and when the process
-// receives SIGINT, SIGTERM, SIGHUP or SIGQUIT (InstallSignalCleanup). A
+// is interrupted or stops itself (InstallSignalCleanup). A
 // write that fails (a full disk, a closed pipe) is remembered and reported
 // by Commit, naming the path ("standard output" for "-").
 #pragma once
@@ -52,10 +52,17 @@ class OutputFile {
   bool ReplacesAtomically() const { return !_temporary.empty(); }
 
   /// Removes registered temporaries when the process is interrupted
-  /// (SIGINT, SIGTERM, SIGHUP, SIGQUIT), then lets the signal take its
-  /// usual course; SIGPIPE is ignored, so that a closed pipe is a failed
-  /// write. Call once, early in main.
+  /// (SIGINT, SIGTERM, SIGHUP, SIGQUIT), aborts or crashes, then lets the
+  /// signal take its usual course; SIGPIPE is ignored, so that a closed
+  /// pipe is a failed write. Call once, early in main.
   static void InstallSignalCleanup();
+  /// Makes sure descriptors 0, 1 and 2 are taken: one the tool was started
+  /// without is held by a placeholder, so that no file opened later takes
+  /// its number (a report meant for standard output would go into it), and
+  /// is remembered as closed. Call first in main.
+  static void GuardStandardStreams();
+  /// Whether descriptor `fd` (0, 1 or 2) was closed when the tool started.
+  static bool StandardStreamClosed(int fd);
 
  private:
   // Writes to a file descriptor through a buffer of its own; the first

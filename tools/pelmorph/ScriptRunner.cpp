@@ -473,14 +473,17 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const EditScript::
   return result;
 }
 
-void ScriptRunner::PrintText(const EditScript::Line& line, const CommandResult& result,
-                             std::ostream& out, bool colour) {
+void ScriptRunner::PrintHeader(const EditScript::Line& line, std::ostream& out, bool colour) {
+  out << (colour ? "\033[2m" : "") << "[" << line.number << "] " << (colour ? "\033[0m" : "")
+      << line.text << "\n";
+}
+
+void ScriptRunner::PrintResult(const CommandResult& result, std::ostream& out, bool colour) {
   const char* good = colour ? "\033[32m" : "";
   const char* bad = colour ? "\033[31m" : "";
   const char* dim = colour ? "\033[2m" : "";
   const char* warn = colour ? "\033[33m" : "";
   const char* reset = colour ? "\033[0m" : "";
-  out << dim << "[" << line.number << "] " << reset << line.text << "\n";
   for (const std::string& report : result.reports) out << "    " << warn << report << reset << "\n";
   std::string reason = result.reason.empty() ? "" : ": " + result.reason;
   if (!result.called) {
@@ -530,15 +533,16 @@ bool ScriptRunner::Run(SymbolDocument& document, const std::vector<EditScript::L
   const bool developmentStage = VORDevelopmentStage(0) != 0;
   bool allSucceeded = true;
   for (const EditScript::Line& line : lines) {
-    // In the development stage the module prints its reports itself: what
-    // the tool printed before must be out first.
+    // In the development stage the module prints its reports itself: the
+    // line they concern must be out first.
+    if (!json) PrintHeader(line, out, colour);
     if (developmentStage) out.flush();
     CommandResult result = Execute(document, line);
     if (result.Failed()) allSucceeded = false;
     if (json)
       out << ToJson(line, result).dump() << "\n";
     else
-      PrintText(line, result, out, colour);
+      PrintResult(result, out, colour);
     if (!out) break;  // the output is gone: the failure is reported by its owner
   }
   return allSucceeded;

@@ -58,9 +58,10 @@ class ScriptRunner {
   static bool Run(SymbolDocument& document, const std::vector<EditScript::Line>& lines,
                   std::ostream& out, bool json, bool colour);
 
-  /// The text form of a line's result.
-  static void PrintText(const EditScript::Line& line, const CommandResult& result,
-                        std::ostream& out, bool colour);
+  /// The text form of a line's result: its header (the line's number and
+  /// text), then the reports, the result and the values.
+  static void PrintHeader(const EditScript::Line& line, std::ostream& out, bool colour);
+  static void PrintResult(const CommandResult& result, std::ostream& out, bool colour);
   /// The JSON form: {"line", "command", "result", "code", "reason",
   /// "values", "reports"}.
   static nlohmann::ordered_json ToJson(const EditScript::Line& line, const CommandResult& result);

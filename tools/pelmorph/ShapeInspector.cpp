@@ -338,13 +338,13 @@ class TablePrinter {
     _out << _bold << "Document " << header["document"].get<std::string>() << _reset << "\n";
     const json& view = header["view"];
     if (view.is_null()) {
-      _out << "View          none\n";
+      _out << "View: none\n";
     } else {
-      _out << "View          top \"" << view["top"].get<std::string>() << "\", "
+      _out << "View: top \"" << view["top"].get<std::string>() << "\", "
            << view["nodes"].get<std::size_t>() << (view["nodes"] == 1 ? " node" : " nodes")
            << ", scale " << (view["scale"].is_null() ? "none" : Text(view["scale"])) << "\n";
       for (const json& show : view["shows"])
-        _out << "  shows       " << show["feature"].get<std::string>() << " at node \""
+        _out << "  shows " << show["feature"].get<std::string>() << " at node \""
              << show["node"].get<std::string>() << "\"\n";
     }
   }

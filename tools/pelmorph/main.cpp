@@ -160,6 +160,7 @@ std::string CommandList() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OutputFile::GuardStandardStreams();
   OutputFile::InstallSignalCleanup();
   CLI::App app{
       "pelmorph: inspects, draws, checks and edits diagram symbol documents through the "
