@@ -245,3 +245,85 @@ test('a drag stays smooth among 10^4 shapes (frames from the performance timelin
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('keyboard, the turn and arc handles, the fill box, redo, and the warning before leaving', async () => {
+  const dir = h.scratch();
+  fs.writeFileSync(path.join(dir, 'sample.json'), h.sample('sample-symbol.pelmorph.json'));
+  const editor = await h.startEditor(dir, 'sample.json', 'out.json');
+  const browser = await h.launchBrowser(dir);
+  let ended;
+  try {
+    const { page, problems } = await h.openEditor(browser, editor);
+    // ] selects the first shape of the representation; an arrow moves it.
+    await page.focus('#canvas');
+    await page.keyboard.press(']');
+    assert.equal(await page.$eval('#shape-select', (s) => s.value), 'body');
+    let answer = await h.answered(page, '/api/command', () => page.keyboard.press('ArrowUp'));
+    assert.match(answer.results[0].command, /^position body 0 \d/);
+    assert.ok(h.shapeOf(answer.state, 'body').position[1] > 0, 'up is +y');
+
+    // The turn handle, dragged a quarter turn to the left of the centre.
+    const centre = async (id) => {
+      const r = await h.shapeRect(page, id);
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    };
+    const handle = (selector) => page.$eval(selector, (c) => {
+      const r = c.getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    });
+    const [bx, by] = await h.toScreen(page, 'body', [h.shapeOf(answer.state, 'body').position])
+      .then((points) => points[0]);
+    const turn = await handle('circle[data-handle="turn"]');
+    answer = await h.answered(page, '/api/command', () => h.drag(page, turn, [bx - 80, by]));
+    assert.deepEqual(answer.results.map((r) => [r.command, r.code]), [['angle body 90', 'S_OK']]);
+
+    // The wheel's end handle, dragged to the wheel's right: an end angle
+    // near 0 (the arc runs from 0 to pi, counter-clockwise, y up).
+    await page.select('#shape-select', 'wheel');
+    const end = await handle('circle[data-handle="end"]');
+    const wheel = await centre('wheel');
+    const radius = Math.abs(end[0] - wheel[0]);
+    answer = await h.answered(page, '/api/command',
+      () => h.drag(page, end, [wheel[0] + radius * Math.cos(0.3), end[1] - radius * Math.sin(0.3)]));
+    assert.match(answer.results[0].command, /^end-angle wheel /);
+    const endAngle = h.shapeOf(answer.state, 'wheel').endAngle;
+    assert.ok(Math.abs(endAngle - 0.3) < 0.05, `end angle ${endAngle}`);
+
+    // The fill box, then undo and redo (Ctrl+Shift+Z) of that action.
+    answer = await h.answered(page, '/api/command', () => page.click('#p-filled'));
+    assert.deepEqual(answer.results.map((r) => r.command), ['fill wheel']);
+    assert.equal(h.shapeOf(answer.state, 'wheel').filled, true);
+    await page.focus('#canvas');
+    await h.answered(page, '/api/undo', async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('z');
+      await page.keyboard.up('Control');
+    });
+    answer = await h.answered(page, '/api/redo', async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Z');
+      await page.keyboard.up('Shift');
+      await page.keyboard.up('Control');
+    });
+    assert.equal(h.shapeOf(answer.state, 'wheel').filled, true);
+    assert.equal(await page.$eval('#p-filled', (c) => c.checked), true);
+
+    // Leaving with four unsaved changes asks first.
+    assert.match(await page.$eval('#save-state', (s) => s.textContent), /4 unsaved changes/);
+    const asked = new Promise((resolve) => page.once('dialog', async (dialog) => {
+      resolve(dialog.type());
+      await dialog.dismiss();
+    }));
+    page.goto('about:blank').catch(() => {});
+    assert.equal(await asked, 'beforeunload');
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+    ended = await editor.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  // Ctrl+C names them.
+  assert.match(ended.err, new RegExp('4 changes were not saved to out\\.json:\n  position body 0 \\S+\n' +
+    '  angle body 90\n  end-angle wheel \\S+\n  fill wheel\n'));
+});
