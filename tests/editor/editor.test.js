@@ -4,8 +4,6 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 const { PNG } = require('pngjs');
 const h = require('./harness');
 
@@ -24,13 +22,10 @@ function inkNear(png, x, y, dx, dy, reach, isInk) {
   return false;
 }
 
+const SAMPLE = { 'sample.json': h.sample('sample-symbol.pelmorph.json') };
+
 test('drag, a refused resize, undo and save, with the shape drawn where the module says', async () => {
-  const dir = h.scratch();
-  fs.writeFileSync(path.join(dir, 'sample.json'), h.sample('sample-symbol.pelmorph.json'));
-  const editor = await h.startEditor(dir, 'sample.json', 'out.json');
-  const browser = await h.launchBrowser(dir);
-  let ended;
-  try {
+  const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ dir, editor, browser }) => {
     const { page, problems } = await h.openEditor(browser, editor);
     const before = await editor.api('GET', '/api/state');
     const body = h.shapeOf(before, 'body');
@@ -146,18 +141,13 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
     }
     assert.deepEqual(problems, []);
     await page.close();
-  } finally {
-    await browser.close();
-    ended = await editor.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
   // Ctrl+C with everything saved.
   assert.equal(ended.code, 0, ended.err);
   assert.match(ended.out, /stopped; no unsaved changes/);
 });
 
 test('a drag stays smooth among 10^4 shapes (frames from the performance timeline)', async () => {
-  const dir = h.scratch();
   const features = [
     { id: 'set', type: 'DifCompBaseRepresentation',
       attributes: { compRepresentation: { ref: 'grid' }, currentRepresentation: { ref: 'grid' } } },
@@ -170,11 +160,9 @@ test('a drag stays smooth among 10^4 shapes (frames from the performance timelin
   }
   features.push({ id: 'grid', type: 'DifRepresentation',
     attributes: { geometries: shapes.map((s) => ({ ref: s.id })) } }, ...shapes);
-  fs.writeFileSync(path.join(dir, 'grid.json'),
-    JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'grid', features }] }));
-  const editor = await h.startEditor(dir, 'grid.json', 'out.json');
-  const browser = await h.launchBrowser(dir);
-  try {
+  const grid = JSON.stringify({ format: 'pelmorph-document', version: 1,
+    symbols: [{ name: 'grid', features }] });
+  await h.withEditor({ 'grid.json': grid }, 'grid.json', async ({ editor, browser }) => {
     const loadStart = Date.now();
     const { page, problems } = await h.openEditor(browser, editor);
     const loaded = Date.now() - loadStart;
@@ -239,20 +227,11 @@ test('a drag stays smooth among 10^4 shapes (frames from the performance timelin
     assert.ok(at(drag, 0.5) < 0.75 * at(redraw, 0.5),
       `median frame interval ${at(drag, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
     assert.deepEqual(problems, []);
-  } finally {
-    await browser.close();
-    await editor.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });
 
 test('keyboard, the turn and arc handles, the fill box, redo, and the warning before leaving', async () => {
-  const dir = h.scratch();
-  fs.writeFileSync(path.join(dir, 'sample.json'), h.sample('sample-symbol.pelmorph.json'));
-  const editor = await h.startEditor(dir, 'sample.json', 'out.json');
-  const browser = await h.launchBrowser(dir);
-  let ended;
-  try {
+  const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ editor, browser }) => {
     const { page, problems } = await h.openEditor(browser, editor);
     // ] selects the first shape of the representation; an arrow moves it.
     await page.focus('#canvas');
@@ -318,11 +297,7 @@ test('keyboard, the turn and arc handles, the fill box, redo, and the warning be
     page.goto('about:blank').catch(() => {});
     assert.equal(await asked, 'beforeunload');
     assert.deepEqual(problems, []);
-  } finally {
-    await browser.close();
-    ended = await editor.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
   // Ctrl+C names them.
   assert.match(ended.err, new RegExp('4 changes were not saved to out\\.json:\n  position body 0 \\S+\n' +
     '  angle body 90\n  end-angle wheel \\S+\n  fill wheel\n'));

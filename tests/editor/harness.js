@@ -142,11 +142,31 @@ async function answered(page, route, action) {
   return answer;
 }
 
+// Runs `work({ dir, editor, browser })` on the editor of a scratch folder
+// holding `files` (name: text), editing `document`; cleans up whatever
+// happens and gives back what the editor printed when Ctrl+C ended it.
+async function withEditor(files, document, work) {
+  const dir = scratch();
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+  const editor = await startEditor(dir, document, 'out.json');
+  let browser;
+  let ended;
+  try {
+    browser = await launchBrowser(dir);
+    await work({ dir, editor, browser });
+  } finally {
+    if (browser) await browser.close();
+    ended = await editor.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return ended;
+}
+
 function shapeOf(state, id) {
   return state.shapes.find((shape) => shape.id === id);
 }
 
 module.exports = {
   scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, drag,
-  answered, shapeOf, SOURCE_DIR,
+  answered, shapeOf, withEditor, SOURCE_DIR,
 };
