@@ -176,6 +176,18 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
   EXPECT_EQ(state["unsaved"].size(), std::size(rows));
 }
 
+TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
+  json answer = Command({"set-current valve valve.simple"});
+  EXPECT_EQ(answer["results"][0]["code"], "S_OK");
+  const json& state = answer["state"];
+  EXPECT_TRUE(state["full"].get<bool>());
+  EXPECT_NE(state["svg"].get<std::string>().find("<svg"), std::string::npos);
+  ASSERT_EQ(state["representationSets"].size(), 1u);
+  EXPECT_EQ(state["representationSets"][0]["current"], "valve.simple");
+  answer = Step("undo");
+  EXPECT_EQ(answer["state"]["representationSets"][0]["current"], "valve.main");
+}
+
 TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   json answer = Command({"width body 7"});
   const json& result = answer["results"][0];
