@@ -339,6 +339,17 @@ TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
   EXPECT_EQ(ShapeIn(State(), "body")["filled"], false);
 }
 
+TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
+  // (Run through `timeout`: a second editor that got the port would serve
+  // until stopped.)
+  ToolResult second = tool.Run(
+      "edit sample.json -o other.json --port " + std::to_string(editor->Port()), "timeout 20");
+  EXPECT_EQ(second.exitCode, 2);
+  EXPECT_NE(second.err.find("cannot listen on 127.0.0.1:" + std::to_string(editor->Port())),
+            std::string::npos)
+      << second.err;
+}
+
 TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
   httplib::Result page = client->Get(("/?token=" + editor->Token()).c_str());
   ASSERT_TRUE(page);

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <future>
 #include <thread>
@@ -176,6 +177,14 @@ void EditServer::Serve() {
 
 void EditServer::Routes() {
   httplib::Server& http = *_http;
+  // The library's default also sets SO_REUSEPORT, with which a second
+  // editor (or any program of the same user) could listen on the same port
+  // and take part of the requests. Only the address is reused, so that a
+  // port freed a moment ago can be had again.
+  http.set_socket_options([](socket_t socket) {
+    int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   http.set_payload_max_length(kMaxBody);
   http.set_keep_alive_max_count(100);
 
