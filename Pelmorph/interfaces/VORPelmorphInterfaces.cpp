@@ -1,6 +1,6 @@
-// Identifiers, meta classes, handles and registrations of the module's 14
-// interfaces. The identifiers lie in the module's data in this order, and
-// the registrations run in this order after those of the classes.
+// Identifiers, meta classes, handles and registration functions of the
+// module's 14 interfaces (VORPelmorphTable.h). The identifiers lie in the
+// module's data in the order defined here, which is the table's.
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifArcEllipseAccess.h"
@@ -34,26 +34,10 @@ IID IID_VORIDifRepresentationSetAccess = {0x5e1a000c, 0x7c3d, 0x4f61, {0xa2, 0x0
 IID IID_VORIDifSymbolChildLightVisu = {0x5e1a000d, 0x7c3d, 0x4f61, {0xa2, 0x0e, 0x50, 0x45, 0x4c, 0x4d, 0x00, 0x0d}};
 IID IID_VORIDifSymbolReferenceAccess = {0x5e1a000e, 0x7c3d, 0x4f61, {0xa2, 0x0e, 0x50, 0x45, 0x4c, 0x4d, 0x00, 0x0e}};
 
-#define VOR_PELMORPH_INTERFACES(X)        \
-  X(VORIDif2DShapeAccess)                 \
-  X(VORIDifArcCircleAccess)               \
-  X(VORIDifArcEllipseAccess)              \
-  X(VORIDifBoundingBoxAccess)             \
-  X(VORIDifCompute2DShapeData)            \
-  X(VORIDifConnectionPointManagerAccess)  \
-  X(VORIDifPolylineAccess)                \
-  X(VORIDifPortAccess)                    \
-  X(VORIDifRepresentation)                \
-  X(VORIDifRepresentationAccess)          \
-  X(VORIDifRepresentationFactory)         \
-  X(VORIDifRepresentationSetAccess)       \
-  X(VORIDifSymbolChildLightVisu)          \
-  X(VORIDifSymbolReferenceAccess)
-
 #define VOR_DEFINE(I) VORImplementPelmorphInterface(I)
-VOR_PELMORPH_INTERFACES(VOR_DEFINE)
+VORPelmorphInterfaceTable(VOR_DEFINE)
 #undef VOR_DEFINE
 
 #define VOR_REGISTER(I) VORRegisterPelmorphInterface(I);
-VOR_PELMORPH_INTERFACES(VOR_REGISTER)
+VORPelmorphInterfaceTable(VOR_REGISTER)
 #undef VOR_REGISTER

@@ -28,17 +28,11 @@
 #include "VORISpecAttrAccess.h"
 #include "VOROMModule.h"
 #include "VORSymbolInterfaces.h"
-#if defined(PEERS_HAVE_ARC_ROUTINE)
 #include "VORDifArcBoundingBox.h"
-#endif
-#if defined(PEERS_HAVE_LIST_BOX)
 #include "VORDifShapeServices.h"
-#endif
-#if defined(PEERS_HAVE_CLONING)
 #include "DibShapeRepServices.h"
 #include "VORIDifRepresentationAccess.h"
 #include "VORIDifRepresentationSetAccess.h"
-#endif
 
 namespace {
 
@@ -295,7 +289,6 @@ void GObjectProperty(benchmark::State& state) {
 // --- 4. The box of an arc ---------------------------------------------------
 
 void ArcBoxRoutine(benchmark::State& state) {
-#if defined(PEERS_HAVE_ARC_ROUTINE)
   const std::vector<ArcSample>& arcs = Arcs();
   std::size_t i = 0;
   for (auto _ : state) {
@@ -305,9 +298,6 @@ void ArcBoxRoutine(benchmark::State& state) {
     benchmark::DoNotOptimize(c1);
     benchmark::DoNotOptimize(c4);
   }
-#else
-  state.SkipWithError("the arc routine is not on this branch yet");
-#endif
 }
 
 void ArcBoxFeature(benchmark::State& state) {
@@ -350,14 +340,12 @@ ArcDeviations MeasureArcDeviations() {
     d.cairo = std::fmax(d.cairo, BoxDeviation(CairoArcBox(cr, arc), ExactArcBox(arc)));
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-#if defined(PEERS_HAVE_ARC_ROUTINE)
   d.routine = 0.0;
   for (const ArcSample& arc : arcs) {
     VORMathPoint2D c1, c2, c3, c4;
     ComputeArcBoundingBox(arc.start, arc.end, arc.radius, arc.radius, c1, c2, c3, c4);
     d.routine = std::fmax(d.routine, BoxDeviation({c1.x, c1.y, c4.x, c4.y}, ExactArcBox(arc)));
   }
-#endif
   ArcFixture& f = ArcFeatures();
   if (f.error.empty()) {
     d.feature = 0.0;
@@ -405,7 +393,6 @@ void RectangleSetWidth(benchmark::State& state) {
 // --- 6. The box of a list of shapes -----------------------------------------
 
 void ListOfShapeBoundingBox(benchmark::State& state) {
-#if defined(PEERS_HAVE_LIST_BOX)
   const int sizeIndex = static_cast<int>(state.range(1));
   ListFixture& f = ShapeList(sizeIndex);
   if (SkipUnless(state, f.error)) return;
@@ -417,14 +404,10 @@ void ListOfShapeBoundingBox(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["host_bytes_per_shape"] = f.bytesPerShape;
-#else
-  state.SkipWithError("the list box services are not on this branch yet");
-#endif
 }
 
 // --- 7. Cloning of representations ------------------------------------------
 
-#if defined(PEERS_HAVE_CLONING)
 struct RepresentationSet {
   ShapeDocument document;
   VORBaseUnknown_var set;
@@ -455,10 +438,8 @@ std::unique_ptr<RepresentationSet> MakeRepresentationSet(long shapes) {
   }
   return r;
 }
-#endif
 
 void CloneRepresentations(benchmark::State& state) {
-#if defined(PEERS_HAVE_CLONING)
   static std::unique_ptr<RepresentationSet> sources[2];
   const int sizeIndex = static_cast<int>(state.range(1));
   if (!sources[sizeIndex]) sources[sizeIndex] = MakeRepresentationSet(state.range(0));
@@ -484,9 +465,6 @@ void CloneRepresentations(benchmark::State& state) {
     sources[0].reset();
     sources[1].reset();
   }
-#else
-  state.SkipWithError("the cloning services are not on this branch yet");
-#endif
 }
 
 // --- Summary ----------------------------------------------------------------

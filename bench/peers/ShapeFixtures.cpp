@@ -15,11 +15,9 @@ std::size_t HeapBytesInUse() {
 }
 
 ShapeDocument::ShapeDocument() {
-#if defined(PEERS_HAVE_FEATURES)
   VORIContainer* container = VORFeatureContainer::Create();
   _container = container;
   if (container) container->Release();  // the handle holds the one reference
-#endif
   if (!_container) _error = "the host has no feature container";
 }
 

@@ -2,6 +2,8 @@
 // its attribute access.
 #include "VORDibServices.h"
 
+#include <new>
+
 VORISpecAttrKey_var VORDibFeatPropertiesServices::GetKey(VORBaseUnknown* feature,
                                                          const char* name) {
   if (!feature || !name) return VORISpecAttrKey_var();
@@ -29,12 +31,19 @@ HRESULT VORDibFeatPropertiesServices::GetFeatureList(VORBaseUnknown* feature, co
   if (!access) return E_UNEXPECTED;
   VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
   if (!key) return E_UNEXPECTED;
-  const int count = access->CountListAttribute(key);
-  for (int index = 1; index <= count; ++index) {
-    VORISpecObject* element = access->ReadComponentAttribute(key, index);
-    if (!element) continue;
-    list.Append(VORBaseUnknown_var(element));
-    element->Release();
+  // Gathered apart first, then appended at once (all or nothing), so that
+  // memory running out leaves the caller's list as it was.
+  try {
+    VORListValVORBaseUnknown_var found;
+    const int count = access->CountListAttribute(key);
+    for (int index = 1; index <= count; ++index) {
+      VORBaseUnknown_var element =
+          VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, index));
+      if (!!element) found.Append(element);
+    }
+    list.Append(found);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }

@@ -130,8 +130,8 @@ class ExportedByVORHost VORDibFeatPropertiesServices {
   static HRESULT AddFeature(VORBaseUnknown* feature, const char* name, VORBaseUnknown* value);
   /// Appends the features of list `name` of `feature` to `list`, in order
   /// (empty places are skipped). E_INVALIDARG for a null pointer,
-  /// E_UNEXPECTED without attribute access or attribute; `list` is
-  /// untouched on failure.
+  /// E_UNEXPECTED without attribute access or attribute, E_OUTOFMEMORY;
+  /// `list` is untouched on failure.
   static HRESULT GetFeatureList(VORBaseUnknown* feature, const char* name,
                                 VORListValVORBaseUnknown_var& list);
 };

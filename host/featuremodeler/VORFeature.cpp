@@ -1,20 +1,27 @@
 // VORFeature: attribute storage checked against the type's declaration,
 // aggregation with parents, journaling of changes, and the interfaces a
 // feature answers.
+//
+// Every write is all or nothing: an allocation failure anywhere in it (its
+// journal entry included) leaves the value and the history as they were and
+// gives E_OUTOFMEMORY.
 #include "VORFeature.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <typeinfo>
 #include <vector>
 
 #include "VORAttributeKey.h"
+#include "VORComponentAccess.h"
 #include "VORDictionary.h"
 #include "VORFeatureDocument.h"
 #include "VORFeatureTearOff.h"
+#include "VORLogs.h"
 #include "VORSymbolInterfaces.h"
 #include "VORTie.h"
 
@@ -25,39 +32,80 @@ typedef std::vector<VORISpecObject*> ComponentVector;
 
 }  // namespace
 
-// Journals one change of an attribute or parameter: the value before is
-// taken as the scope opens, the value after as it closes. Costs nothing
-// while the container journals nothing.
+// Journals one change of an attribute or parameter. While the feature's
+// document journals, the scope holds the document's lock from before the
+// change until it is journaled, and takes, before the change, the value
+// before, the same value ready to be put back, and room in the journal;
+// Commit, after the change, takes the value after and journals. Each step
+// that may fail comes before the change or puts the value back: a throw
+// leaves value and journal as they were. Costs one atomic load while the
+// document journals nothing.
 class VORFeature::ChangeScope {
  public:
   ChangeScope(VORFeature* feature, int index, bool parameter = false)
       : _feature(feature), _index(index), _parameter(parameter) {
-    if (!feature->IsJournaling()) return;
-    _before.emplace();
-    if (_parameter)
-      _feature->TakeParameterSnapshot(_index, *_before);
-    else
-      _feature->TakeSnapshot(_index, *_before);
-  }
-  ~ChangeScope() {
-    if (!_before) return;
-    VORAttributeSnapshot after;
-    if (_parameter)
-      _feature->TakeParameterSnapshot(_index, after);
-    else
-      _feature->TakeSnapshot(_index, after);
-    _feature->_container->Journal(_feature, _index, _parameter, std::move(*_before),
-                                  std::move(after));
+    VORDocumentAnchor* anchor = feature->_anchor;
+    if (!anchor || !anchor->MayJournal()) return;
+    std::unique_lock<std::recursive_mutex> lock(anchor->Mutex());
+    VORFeatureDocument* document = anchor->Document();
+    if (!document || !document->IsJournaling() || !feature->InDocument()) return;
+    Journaling& j = _journaling.emplace();
+    Take(j.before);
+    _feature->PrepareValue(_index, _parameter, j.before, j.revert);
+    document->ReserveChange();
+    j.lock = std::move(lock);
+    j.document = document;
   }
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;
 
+  /// Journals the change made since the scope opened. On an allocation
+  /// failure the value is put back first, then std::bad_alloc is thrown.
+  void Commit() {
+    if (!_journaling) return;
+    Journaling& j = *_journaling;
+    VORAttributeSnapshot after;
+    try {
+      Take(after);
+    } catch (...) {
+      _feature->InstallValue(j.revert);
+      throw;
+    }
+    j.document->Journal(_feature, _index, _parameter, std::move(j.before), std::move(after));
+    _journaling.reset();
+  }
+
  private:
+  /// What a journaled change holds, from before it until it is journaled.
+  struct Journaling {
+    Journaling() : document(nullptr) {}
+    std::unique_lock<std::recursive_mutex> lock;
+    VORFeatureDocument* document;
+    VORAttributeSnapshot before;
+    PreparedValue revert;
+  };
+
+  void Take(VORAttributeSnapshot& out) const {
+    if (_parameter)
+      _feature->TakeParameterSnapshot(_index, out);
+    else
+      _feature->TakeSnapshot(_index, out);
+  }
+
   VORFeature* _feature;
   int _index;
   bool _parameter;
-  std::optional<VORAttributeSnapshot> _before;  // made only while journaling
+  std::optional<Journaling> _journaling;  // made only while the document journals
 };
+
+template <class Write>
+HRESULT VORFeature::Guarded(Write write) {
+  try {
+    return write();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
 
 namespace {
 
@@ -73,32 +121,43 @@ constexpr std::size_t kLongestIdInPlace = 239;
 // keeps each size class in chunks of its own, so the features of a list of
 // mixed shapes made in order would lie in several interleaved runs of
 // memory, and walking such a list measured about 4 % slower than walking
-// one run (list-box benchmark, 100,000 shapes). The size is rounded up to
-// what the allocator's block holds (16-byte steps less its 8-byte header),
-// the spare bytes going to the identifier, so that most renames stay in
-// place.
+// one run (list-box benchmark, 100,000 shapes).
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
   if (!type) return nullptr;
   if (!id) id = "";
   const std::size_t idSize = std::strlen(id) + 1;
   const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
-  const std::size_t wanted = idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*);
-  const std::size_t total =
-      ((fixed + std::max(wanted, sizeof(char*)) + 8 + 15) & ~std::size_t{15}) - 8;
-  void* raw = std::malloc(total);
-  if (!raw) throw std::bad_alloc();
-  return new (raw) VORFeature(type, container, id, static_cast<unsigned>(total - fixed));
+  const std::size_t room =
+      std::max(idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*), sizeof(char*));
+  void* raw = ::operator new(fixed + room);  // std::bad_alloc when there is no memory
+  try {
+    return new (raw) VORFeature(type, container, id, static_cast<unsigned>(room));
+  } catch (...) {
+    ::operator delete(raw);
+    throw;
+  }
 }
 
 void VORFeature::AssignId(const char* id) {
+  IdSpace room;
+  PrepareId(id, room);
+  InstallId(id, room);
+}
+
+void VORFeature::PrepareId(const char* id, IdSpace& room) const {
+  const std::size_t size = std::strlen(id) + 1;
+  room.heap.reset(size <= _idRoom ? nullptr : new char[size]);
+}
+
+void VORFeature::InstallId(const char* id, IdSpace& room) noexcept {
   const std::size_t size = std::strlen(id) + 1;
   char* old = _idOnHeap ? const_cast<char*>(Id()) : nullptr;
-  if (size <= _idRoom) {
+  if (!room.heap) {
     std::memmove(IdRoom(), id, size);
     _idOnHeap = false;
   } else {
-    char* copy = new char[size];
+    char* copy = room.heap.release();
     std::memcpy(copy, id, size);
     std::memcpy(IdRoom(), &copy, sizeof copy);
     _idOnHeap = true;
@@ -106,7 +165,7 @@ void VORFeature::AssignId(const char* id) {
   delete[] old;  // only now: `id` may have been it
 }
 
-void VORFeature::operator delete(void* p) noexcept { std::free(p); }
+void VORFeature::operator delete(void* p) noexcept { ::operator delete(p); }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   if (!component) return nullptr;
@@ -118,8 +177,14 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
 
 VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
                        unsigned idRoom)
-    : _type(type), _container(container), _idRoom(static_cast<unsigned short>(idRoom)) {
+    : _specObject(this),
+      _attrAccess(this),
+      _recorder(this),
+      _type(type),
+      _anchor(container ? container->Anchor() : nullptr),
+      _idRoom(static_cast<unsigned short>(idRoom)) {
   AssignId(id);
+  if (_anchor) _anchor->AddRef();
   std::memset(Block() + type->FlagBytesOffset(), 0, type->StorageSize() - type->FlagBytesOffset());
   const std::vector<VORAttributeDeclaration>& attributes = type->Attributes();
   for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -174,9 +239,10 @@ VORFeature::~VORFeature() {
     }
   }
   if (_idOnHeap) delete[] Id();
+  if (_anchor) _anchor->Release();
 }
 
-void VORFeature::UnlinkComponents() {
+void VORFeature::UnlinkComponents() noexcept {
   if (!_type->HasComponents()) return;
   for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
     int index = static_cast<int>(i);
@@ -193,19 +259,108 @@ void VORFeature::UnlinkComponents() {
   }
 }
 
-bool VORFeature::IsJournaling() const { return _container && _container->IsJournaling(); }
-
-void VORFeature::ReleaseValue(int index, VORISpecObject* value) {
+void VORFeature::ReleaseValue(int index, VORISpecObject* value) noexcept {
   if (Aggregates(index)) {
     VORFeature* child = From(value);
-    if (child && child->_parent == this) child->_parent = nullptr;
+    if (child && child->_parent == this && --child->_parentLinks == 0) child->_parent = nullptr;
   }
   value->Release();
 }
 
+void VORFeature::LinkAggregated(int index, VORISpecObject* value) noexcept {
+  if (!Aggregates(index)) return;
+  VORFeature* child = From(value);
+  if (!child) return;
+  if (!child->_parent) {
+    child->_parent = this;
+    child->_parentLinks = 1;
+  } else if (child->_parent == this) {
+    ++child->_parentLinks;
+  }
+}
+
+bool VORFeature::RefusesAggregation(int index, VORISpecObject* value) const {
+  if (!Aggregates(index)) return false;
+  const VORFeature* child = From(value);
+  if (!child) return false;
+  // A second parent is refused; this parent may list it again.
+  if (child->_parent) return child->_parent != this;
+  return WouldAggregateAncestor(child);  // itself or the root of its tree
+}
+
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
 
+ULONG VORFeature::Release() {
+  // The common case is a leaf: a reference that is not the last.
+  const ULONG before = kvr::internal::ComponentAccess::TakeReference(this);
+  if (__builtin_expect(before > 1, 1)) return before - 1;
+  return ReleasedLast(before);
+}
+
+ULONG VORFeature::ReleasedLast(ULONG before) {
+  typedef kvr::internal::ComponentAccess Access;
+  if (before == 0) {
+    Access::RestoreReference(this);
+    kvr::internal::ReportMisuse("VORFeature: release of a feature that holds no reference");
+    return 0;
+  }
+  // The last reference. A document lets go of its features only after it
+  // detached them, so a feature still in its document is being released
+  // once too often: destroying it would leave the document a dangling
+  // pointer.
+  if (_anchor) {
+    std::lock_guard<std::recursive_mutex> lock(_anchor->Mutex());
+    if (_anchor->Document() && InDocument()) {
+      Access::RestoreReference(this);
+      kvr::internal::ReportMisuse(
+          "VORFeature: release of the reference its document holds (the feature stays until the "
+          "document goes)");
+      return 1;
+    }
+  }
+  delete this;
+  return 0;
+}
+
 namespace {
+
+// What a feature answers itself, for each interface it answers so.
+enum class OwnAnswer {
+  kAttrAccess,
+  kSpecObject,
+  kRecorder,
+  kFeature,
+  kShape2D,           // tear-offs, by the type's traits
+  kStretchable,
+  kGroup,
+  kSymbolContainer,
+  kActivation,
+  kRedraw,
+  kPathFromView
+};
+
+struct OwnInterface {
+  const IID* iid;
+  OwnAnswer answer;
+};
+
+// Every interface a feature answers itself, once; everything else comes
+// from the extensions the dictionary holds for its type. The filter below
+// is made from this table, so an interface added here is also one that the
+// filter lets through.
+const OwnInterface kOwnInterfaces[] = {
+    {&IID_VORISpecAttrAccess, OwnAnswer::kAttrAccess},
+    {&IID_VORISpecObject, OwnAnswer::kSpecObject},
+    {&IID_VORIDibModificationRecorder, OwnAnswer::kRecorder},
+    {&IID_VORBaseUnknown, OwnAnswer::kFeature},
+    {&IID_VORIDif2DShape, OwnAnswer::kShape2D},
+    {&IID_VORIDifStretchableComponent, OwnAnswer::kStretchable},
+    {&IID_VORIDifGroup, OwnAnswer::kGroup},
+    {&IID_VORIDifSymbolContainer, OwnAnswer::kSymbolContainer},
+    {&IID_VORIDibComponentActivation, OwnAnswer::kActivation},
+    {&IID_VORIRedrawEvent, OwnAnswer::kRedraw},
+    {&IID_VORIDibBuildPathFromView, OwnAnswer::kPathFromView},
+};
 
 // Bit of an identifier in the filter below: the top six bits of a
 // multiplicative hash of its first field.
@@ -213,35 +368,32 @@ inline std::uint64_t InterfaceFilterBit(const IID& iid) {
   return std::uint64_t{1} << ((iid.Data1 * 0x9E3779B1u) >> 26);
 }
 
-// The interfaces a feature answers itself (its facets and the trait
-// tear-offs), as a 64-bit filter. Most queries of a feature are for the
-// extensions the dictionary holds; a query whose bit is clear skips the
-// eleven comparisons with these and goes to the dictionary at once. A set
-// bit only means "compare": the comparisons still decide. Computed when
-// the library loads: the identifiers are constants, set before any code
-// runs.
-const std::uint64_t kOwnInterfaceFilter =
-    InterfaceFilterBit(IID_VORISpecAttrAccess) | InterfaceFilterBit(IID_VORISpecObject) |
-    InterfaceFilterBit(IID_VORIDibModificationRecorder) | InterfaceFilterBit(IID_VORBaseUnknown) |
-    InterfaceFilterBit(IID_VORIDif2DShape) | InterfaceFilterBit(IID_VORIDifStretchableComponent) |
-    InterfaceFilterBit(IID_VORIDifGroup) | InterfaceFilterBit(IID_VORIDifSymbolContainer) |
-    InterfaceFilterBit(IID_VORIDibComponentActivation) | InterfaceFilterBit(IID_VORIRedrawEvent) |
-    InterfaceFilterBit(IID_VORIDibBuildPathFromView);
+std::uint64_t OwnInterfaceFilter() {
+  std::uint64_t filter = 0;
+  for (const OwnInterface& own : kOwnInterfaces) filter |= InterfaceFilterBit(*own.iid);
+  return filter;
+}
+
+// The interfaces of the table above as a 64-bit filter. Most queries of a
+// feature are for the extensions the dictionary holds; a query whose bit is
+// clear skips the comparisons with the table and goes to what the feature
+// keeps at once. A set bit only means "compare": the table decides.
+// Computed when the library loads: the identifiers are constants, set
+// before any code runs.
+const std::uint64_t kOwnInterfaceFilter = OwnInterfaceFilter();
 
 }  // namespace
 
-// The path to the dictionary is kept free of the registers and stack frame
-// the comparisons below need.
+// The path to what the feature keeps is kept free of the registers and
+// stack frame the comparisons need.
 HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid))) {
     // Most queries find what the feature keeps, without the dictionary.
-    if (TieLinks()) {
-      if (VORBaseUnknown* kept = kvr::internal::FindKeptExtension(this, iid)) {
-        *out = kept;
-        return S_OK;
-      }
+    if (VORBaseUnknown* kept = FindKept(iid)) {
+      *out = kept;
+      return S_OK;
     }
     return kvr::internal::QueryExtensionRows(this, _type->LateType(), iid, out);
   }
@@ -249,15 +401,32 @@ HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
 }
 
 __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, void** out) {
+  const OwnInterface* own = nullptr;
+  for (const OwnInterface& row : kOwnInterfaces)
+    if (*row.iid == iid) {
+      own = &row;
+      break;
+    }
+  // Everything else (and a trait interface the type lacks) comes from the
+  // dictionary's extensions of the late type and its bases.
+  if (!own) return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
   VORBaseUnknown* answer = nullptr;
-  if (iid == IID_VORISpecAttrAccess)
-    answer = &_attrAccess;
-  else if (iid == IID_VORISpecObject)
-    answer = &_specObject;
-  else if (iid == IID_VORIDibModificationRecorder)
-    answer = &_recorder;
-  else if (iid == IID_VORBaseUnknown)
-    answer = this;
+  switch (own->answer) {
+    case OwnAnswer::kAttrAccess:
+      answer = &_attrAccess;
+      break;
+    case OwnAnswer::kSpecObject:
+      answer = &_specObject;
+      break;
+    case OwnAnswer::kRecorder:
+      answer = &_recorder;
+      break;
+    case OwnAnswer::kFeature:
+      answer = this;
+      break;
+    default:
+      break;
+  }
   if (answer) {
     AddRef();
     *out = answer;
@@ -265,29 +434,41 @@ __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, 
   }
   // Interfaces given by the type's traits: tear-offs, made per query.
   VORBaseUnknown* tearOff = nullptr;
-  if (iid == IID_VORIDif2DShape) {
-    if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
-  } else if (iid == IID_VORIDifStretchableComponent) {
-    if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
-      tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
-  } else if (iid == IID_VORIDifGroup) {
-    if (_type->HasTrait(VORTraitGroup)) tearOff = new VORFeatureTearOff<VORIDifGroup>(this);
-  } else if (iid == IID_VORIDifSymbolContainer) {
-    if (_type->HasTrait(VORTraitSymbolContainer))
-      tearOff = new VORFeatureTearOff<VORIDifSymbolContainer>(this);
-  } else if (iid == IID_VORIDibComponentActivation) {
-    if (_type->HasTrait(VORTraitActivation)) tearOff = new VORFeatureActivation(this);
-  } else if (iid == IID_VORIRedrawEvent) {
-    if (_type->HasTrait(VORTraitRedraw)) tearOff = new VORFeatureRedraw(this);
-  } else if (iid == IID_VORIDibBuildPathFromView) {
-    if (_type->HasTrait(VORTraitViewable)) tearOff = new VORFeaturePathFromView(this);
+  try {
+    switch (own->answer) {
+      case OwnAnswer::kShape2D:
+        if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
+        break;
+      case OwnAnswer::kStretchable:
+        if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
+          tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
+        break;
+      case OwnAnswer::kGroup:
+        if (_type->HasTrait(VORTraitGroup)) tearOff = new VORFeatureTearOff<VORIDifGroup>(this);
+        break;
+      case OwnAnswer::kSymbolContainer:
+        if (_type->HasTrait(VORTraitSymbolContainer))
+          tearOff = new VORFeatureTearOff<VORIDifSymbolContainer>(this);
+        break;
+      case OwnAnswer::kActivation:
+        if (_type->HasTrait(VORTraitActivation)) tearOff = new VORFeatureActivation(this);
+        break;
+      case OwnAnswer::kRedraw:
+        if (_type->HasTrait(VORTraitRedraw)) tearOff = new VORFeatureRedraw(this);
+        break;
+      case OwnAnswer::kPathFromView:
+        if (_type->HasTrait(VORTraitViewable)) tearOff = new VORFeaturePathFromView(this);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   if (tearOff) {
     *out = tearOff;
     return S_OK;
   }
-  // Everything else (and a trait interface the type lacks) comes from the
-  // dictionary's extensions of the late type and its bases.
   return kvr::internal::QueryExtension(this, _type->LateType(), iid, out);
 }
 
@@ -325,40 +506,43 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
   int a = _type->KeyIndex(key);
   if (a < 0) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
-  ChangeScope change(this, a);
-  switch (s.storage) {
-    case VORAttributeSlot::Real:
-      At<double>(s.offset) = 0.0;
-      SetFlag(s.flag, false);
-      break;
-    case VORAttributeSlot::BoundedRealList:
-      Block()[s.count] = 0;
-      break;
-    case VORAttributeSlot::RealList:
-      At<RealVector>(s.offset).clear();
-      break;
-    case VORAttributeSlot::Boolean:
-      SetFlag(s.flag, false);
-      SetFlag(s.flag + 1, false);
-      break;
-    case VORAttributeSlot::Component: {
-      VORISpecObject* value = At<VORISpecObject*>(s.offset);
-      At<VORISpecObject*>(s.offset) = nullptr;
-      if (value) ReleaseValue(a, value);
-      break;
+  return Guarded([&] {
+    ChangeScope change(this, a);
+    switch (s.storage) {
+      case VORAttributeSlot::Real:
+        At<double>(s.offset) = 0.0;
+        SetFlag(s.flag, false);
+        break;
+      case VORAttributeSlot::BoundedRealList:
+        Block()[s.count] = 0;
+        break;
+      case VORAttributeSlot::RealList:
+        At<RealVector>(s.offset).clear();
+        break;
+      case VORAttributeSlot::Boolean:
+        SetFlag(s.flag, false);
+        SetFlag(s.flag + 1, false);
+        break;
+      case VORAttributeSlot::Component: {
+        VORISpecObject* value = At<VORISpecObject*>(s.offset);
+        At<VORISpecObject*>(s.offset) = nullptr;
+        if (value) ReleaseValue(a, value);
+        break;
+      }
+      case VORAttributeSlot::ComponentList: {
+        ComponentVector values;
+        values.swap(At<ComponentVector>(s.offset));
+        for (VORISpecObject* value : values) ReleaseValue(a, value);
+        break;
+      }
+      case VORAttributeSlot::String:
+        At<std::string>(s.offset).clear();
+        SetFlag(s.flag, false);
+        break;
     }
-    case VORAttributeSlot::ComponentList: {
-      ComponentVector values;
-      values.swap(At<ComponentVector>(s.offset));
-      for (VORISpecObject* value : values) ReleaseValue(a, value);
-      break;
-    }
-    case VORAttributeSlot::String:
-      At<std::string>(s.offset).clear();
-      SetFlag(s.flag, false);
-      break;
-  }
-  return S_OK;
+    change.Commit();
+    return S_OK;
+  });
 }
 
 HRESULT VORFeature::WriteRealAttribute(VORISpecAttrKey* key, double value, int index) {
@@ -366,33 +550,41 @@ HRESULT VORFeature::WriteRealAttribute(VORISpecAttrKey* key, double value, int i
   if (a < 0) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
   switch (s.storage) {
-    case VORAttributeSlot::Real: {
+    case VORAttributeSlot::Real:
       if (index != 1) return E_INVALIDARG;
-      ChangeScope change(this, a);
-      At<double>(s.offset) = value;
-      SetFlag(s.flag, true);
-      return S_OK;
-    }
+      return Guarded([&] {
+        ChangeScope change(this, a);
+        At<double>(s.offset) = value;
+        SetFlag(s.flag, true);
+        change.Commit();
+        return S_OK;
+      });
     case VORAttributeSlot::BoundedRealList: {
-      unsigned char& count = Block()[s.count];
       int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
-      if (index < 1 || index > count + 1 || index > maxSize) return E_INVALIDARG;
-      ChangeScope change(this, a);
-      At<double>(s.offset + 8u * static_cast<unsigned>(index - 1)) = value;
-      if (index == count + 1) ++count;
-      return S_OK;
+      if (index < 1 || index > Block()[s.count] + 1 || index > maxSize) return E_INVALIDARG;
+      return Guarded([&] {
+        ChangeScope change(this, a);
+        unsigned char& count = Block()[s.count];
+        At<double>(s.offset + 8u * static_cast<unsigned>(index - 1)) = value;
+        if (index == count + 1) ++count;
+        change.Commit();
+        return S_OK;
+      });
     }
     case VORAttributeSlot::RealList: {
-      RealVector& values = At<RealVector>(s.offset);
-      int count = static_cast<int>(values.size());
+      int count = static_cast<int>(At<RealVector>(s.offset).size());
       int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
       if (index < 1 || index > count + 1 || (maxSize > 0 && index > maxSize)) return E_INVALIDARG;
-      ChangeScope change(this, a);
-      if (index == count + 1)
-        values.push_back(value);
-      else
-        values[static_cast<std::size_t>(index - 1)] = value;
-      return S_OK;
+      return Guarded([&] {
+        ChangeScope change(this, a);
+        RealVector& values = At<RealVector>(s.offset);
+        if (index == count + 1)
+          values.push_back(value);  // all or nothing
+        else
+          values[static_cast<std::size_t>(index - 1)] = value;
+        change.Commit();
+        return S_OK;
+      });
     }
     default:
       return E_INVALIDARG;
@@ -404,32 +596,13 @@ HRESULT VORFeature::WriteBooleanAttribute(VORISpecAttrKey* key, int value, int i
   if (a < 0 || index != 0) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::Boolean) return E_INVALIDARG;
-  ChangeScope change(this, a);
-  SetFlag(s.flag, true);
-  SetFlag(s.flag + 1, value != 0);
-  return S_OK;
-}
-
-void VORFeature::RemoveAggregated(VORFeature* child) {
-  VORISpecObject* value = child->AsSpecObject();
-  for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
-    int index = static_cast<int>(i);
-    if (!Aggregates(index)) continue;
-    const VORAttributeSlot& s = _type->Slot(index);
-    if (s.storage == VORAttributeSlot::Component) {
-      if (At<VORISpecObject*>(s.offset) != value) continue;
-      ChangeScope change(this, index);
-      At<VORISpecObject*>(s.offset) = nullptr;
-      ReleaseValue(index, value);
-    } else if (s.storage == VORAttributeSlot::ComponentList) {
-      ComponentVector& values = At<ComponentVector>(s.offset);
-      std::size_t n = static_cast<std::size_t>(std::count(values.begin(), values.end(), value));
-      if (n == 0) continue;
-      ChangeScope change(this, index);
-      values.erase(std::remove(values.begin(), values.end(), value), values.end());
-      for (std::size_t k = 0; k < n; ++k) ReleaseValue(index, value);
-    }
-  }
+  return Guarded([&] {
+    ChangeScope change(this, a);
+    SetFlag(s.flag, true);
+    SetFlag(s.flag + 1, value != 0);
+    change.Commit();
+    return S_OK;
+  });
 }
 
 // Walks up from this feature and, in turns, down through the features
@@ -493,6 +666,10 @@ bool VORFeature::WouldAggregateAncestorBothWays(const VORFeature* child) const {
   }
 }
 
+// Index 0 appends to a list (the same feature may be listed any number of
+// times) and sets a single value; index k > 0 replaces element k of a
+// list. Nothing is taken out of any other attribute: a feature that
+// another feature aggregates is refused by an aggregating attribute.
 HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject* feature,
                                             int index, bool flag) {
   int a = _type->KeyIndex(key);
@@ -510,44 +687,38 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
   // one feature is one value whichever interface of it was passed.
   VORFeature* child = From(feature);
   VORISpecObject* value = child ? child->AsSpecObject() : feature;
-  bool aggregating = Aggregates(a);
-  if (aggregating && child && WouldAggregateAncestor(child))
-    return E_INVALIDARG;  // would aggregate itself or an ancestor
+  if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value)
+    return S_OK;  // already there
   if (s.storage == VORAttributeSlot::ComponentList && index > 0 &&
       At<ComponentVector>(s.offset)[static_cast<std::size_t>(index - 1)] == value)
-    return S_OK;    // already there: moving it first would shift the list under the index
-  value->AddRef();  // the reference the attribute keeps; also holds it while it moves
-  if (aggregating && child && child->_parent) {
-    if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value) {
-      value->Release();
-      return S_OK;  // already aggregated here
-    }
-    if (child->_parent == this && s.storage == VORAttributeSlot::ComponentList && index > 0) {
-      // Moving within this list: the element the index names moves up by
-      // one once the feature is taken out in front of it.
-      const ComponentVector& values = At<ComponentVector>(s.offset);
-      auto at = std::find(values.begin(), values.end(), value);
-      if (at != values.end() && at - values.begin() < index - 1) --index;
-    }
-    child->_parent->RemoveAggregated(child);
-  }
-  ChangeScope change(this, a);
-  if (s.storage == VORAttributeSlot::Component) {
-    VORISpecObject* old = At<VORISpecObject*>(s.offset);
-    At<VORISpecObject*>(s.offset) = value;
-    if (old) ReleaseValue(a, old);
-  } else {
-    ComponentVector& values = At<ComponentVector>(s.offset);
-    if (index == 0) {
-      values.push_back(value);
+    return S_OK;  // already there
+  if (RefusesAggregation(a, value)) return E_INVALIDARG;
+  return Guarded([&] {
+    ChangeScope change(this, a);
+    if (s.storage == VORAttributeSlot::Component) {
+      VORISpecObject* old = At<VORISpecObject*>(s.offset);
+      value->AddRef();  // the attribute's
+      At<VORISpecObject*>(s.offset) = value;
+      LinkAggregated(a, value);
+      if (old) ReleaseValue(a, old);
     } else {
-      VORISpecObject* old = values[static_cast<std::size_t>(index - 1)];
-      values[static_cast<std::size_t>(index - 1)] = value;
-      ReleaseValue(a, old);
+      ComponentVector& values = At<ComponentVector>(s.offset);
+      if (index == 0) {
+        values.push_back(value);  // all or nothing
+        value->AddRef();
+        LinkAggregated(a, value);
+      } else {
+        VORISpecObject*& place = values[static_cast<std::size_t>(index - 1)];
+        VORISpecObject* old = place;
+        value->AddRef();
+        place = value;
+        LinkAggregated(a, value);
+        ReleaseValue(a, old);
+      }
     }
-  }
-  if (aggregating && child) child->_parent = this;
-  return S_OK;
+    change.Commit();
+    return S_OK;
+  });
 }
 
 double VORFeature::ReadRealAttribute(VORISpecAttrKey* key, int index) {
@@ -625,10 +796,13 @@ HRESULT VORFeature::WriteStringAttribute(VORISpecAttrKey* key, const char* value
   if (a < 0 || !value) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
   if (s.storage != VORAttributeSlot::String) return E_INVALIDARG;
-  ChangeScope change(this, a);
-  At<std::string>(s.offset) = value;
-  SetFlag(s.flag, true);
-  return S_OK;
+  return Guarded([&] {
+    ChangeScope change(this, a);
+    At<std::string>(s.offset) = value;  // all or nothing
+    SetFlag(s.flag, true);
+    change.Commit();
+    return S_OK;
+  });
 }
 
 const char* VORFeature::ReadStringAttribute(VORISpecAttrKey* key) {
@@ -647,10 +821,14 @@ double VORFeature::ParameterValue(int index) const {
   return HasParameterValue(index) ? At<double>(_type->ParameterOffset(index)) : 0.0;
 }
 
-void VORFeature::SetParameter(int index, bool set, double value) {
-  ChangeScope change(this, index, true);
-  At<double>(_type->ParameterOffset(index)) = set ? value : 0.0;
-  SetFlag(_type->ParameterFlag(index), set);
+HRESULT VORFeature::SetParameter(int index, bool set, double value) {
+  return Guarded([&] {
+    ChangeScope change(this, index, true);
+    At<double>(_type->ParameterOffset(index)) = set ? value : 0.0;
+    SetFlag(_type->ParameterFlag(index), set);
+    change.Commit();
+    return S_OK;
+  });
 }
 
 // --- whole values ---------------------------------------------------------
@@ -699,66 +877,9 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
 }
 
 void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
-  const VORAttributeSlot& s = _type->Slot(index);
-  int maxSize = _type->Attributes()[static_cast<std::size_t>(index)].maxSize;
-  switch (s.storage) {
-    case VORAttributeSlot::Real: {
-      const bool set = in.set && !in.reals.empty();
-      At<double>(s.offset) = set ? in.reals[0] : 0.0;
-      SetFlag(s.flag, set);
-      break;
-    }
-    case VORAttributeSlot::BoundedRealList: {
-      int count = std::min(static_cast<int>(in.reals.size()), maxSize);
-      for (int k = 0; k < count; ++k)
-        At<double>(s.offset + 8u * static_cast<unsigned>(k)) =
-            in.reals[static_cast<std::size_t>(k)];
-      Block()[s.count] = static_cast<unsigned char>(count);
-      break;
-    }
-    case VORAttributeSlot::RealList:
-      At<RealVector>(s.offset) = in.reals;
-      break;
-    case VORAttributeSlot::Boolean: {
-      const bool set = in.set && !in.reals.empty();
-      SetFlag(s.flag, set);
-      SetFlag(s.flag + 1, set && in.reals[0] != 0.0);
-      break;
-    }
-    case VORAttributeSlot::Component:
-    case VORAttributeSlot::ComponentList: {
-      // Take the new references first, so that a value in both the old and
-      // the new content never drops to no reference in between.
-      ComponentVector incoming;
-      for (const VORBaseUnknown_var& v : in.components) {
-        VORISpecObject* value = static_cast<VORISpecObject*>(v.GetPointer());
-        if (!value) continue;
-        value->AddRef();
-        incoming.push_back(value);
-      }
-      if (s.storage == VORAttributeSlot::Component && incoming.size() > 1) {
-        for (std::size_t k = 1; k < incoming.size(); ++k) incoming[k]->Release();
-        incoming.resize(1);
-      }
-      ComponentVector outgoing;
-      if (s.storage == VORAttributeSlot::Component) {
-        if (VORISpecObject* old = At<VORISpecObject*>(s.offset)) outgoing.push_back(old);
-        At<VORISpecObject*>(s.offset) = incoming.empty() ? nullptr : incoming[0];
-      } else {
-        outgoing.swap(At<ComponentVector>(s.offset));
-        At<ComponentVector>(s.offset) = incoming;
-      }
-      for (VORISpecObject* old : outgoing) ReleaseValue(index, old);
-      if (Aggregates(index))
-        for (VORISpecObject* value : incoming)
-          if (VORFeature* child = From(value)) child->_parent = this;
-      break;
-    }
-    case VORAttributeSlot::String:
-      At<std::string>(s.offset) = in.set ? in.text : std::string();
-      SetFlag(s.flag, in.set);
-      break;
-  }
+  PreparedValue value;
+  PrepareValue(index, false, in, value);
+  InstallValue(value);
 }
 
 void VORFeature::TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const {
@@ -767,8 +888,130 @@ void VORFeature::TakeParameterSnapshot(int index, VORAttributeSnapshot& out) con
 }
 
 void VORFeature::RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in) {
-  At<double>(_type->ParameterOffset(index)) = in.reals.empty() ? 0.0 : in.reals[0];
-  SetFlag(_type->ParameterFlag(index), in.set);
+  PreparedValue value;
+  PrepareValue(index, true, in, value);
+  InstallValue(value);
+}
+
+VORFeature::PreparedValue::~PreparedValue() {
+  for (VORISpecObject* value : components) value->Release();
+}
+
+void VORFeature::PrepareValue(int index, bool parameter, const VORAttributeSnapshot& in,
+                              PreparedValue& out) const {
+  out.index = -1;
+  out.parameter = parameter;
+  out.set = in.set;
+  out.count = 0;
+  out.reals.clear();
+  out.text.clear();
+  for (VORISpecObject* value : out.components) value->Release();
+  out.components.clear();
+  const VORAttributeSlot::Storage storage =
+      parameter ? VORAttributeSlot::Real : _type->Slot(index).storage;
+  switch (storage) {
+    case VORAttributeSlot::Real:
+    case VORAttributeSlot::Boolean:
+    case VORAttributeSlot::BoundedRealList:
+      out.count = static_cast<int>(
+          std::min<std::size_t>(in.reals.size(), PreparedValue::kInlineReals));
+      std::copy(in.reals.begin(), in.reals.begin() + out.count, out.inlineReals);
+      break;
+    case VORAttributeSlot::RealList:
+      out.reals = in.reals;
+      break;
+    case VORAttributeSlot::String:
+      out.text = in.text;
+      break;
+    case VORAttributeSlot::Component:
+    case VORAttributeSlot::ComponentList: {
+      const std::size_t n = storage == VORAttributeSlot::Component
+                                ? std::min<std::size_t>(1, in.components.size())
+                                : in.components.size();
+      out.components.reserve(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        VORISpecObject* value = static_cast<VORISpecObject*>(in.components[k].GetPointer());
+        if (!value) continue;
+        value->AddRef();
+        out.components.push_back(value);  // room was made
+      }
+      break;
+    }
+  }
+  out.index = index;
+}
+
+void VORFeature::InstallValue(PreparedValue& in) noexcept {
+  const int index = in.index;
+  if (index < 0) return;
+  in.index = -1;
+  if (in.parameter) {
+    At<double>(_type->ParameterOffset(index)) = in.count > 0 ? in.inlineReals[0] : 0.0;
+    SetFlag(_type->ParameterFlag(index), in.set);
+    return;
+  }
+  const VORAttributeSlot& s = _type->Slot(index);
+  const int maxSize = _type->Attributes()[static_cast<std::size_t>(index)].maxSize;
+  switch (s.storage) {
+    case VORAttributeSlot::Real: {
+      const bool set = in.set && in.count > 0;
+      At<double>(s.offset) = set ? in.inlineReals[0] : 0.0;
+      SetFlag(s.flag, set);
+      break;
+    }
+    case VORAttributeSlot::BoundedRealList: {
+      int count = std::min(in.count, maxSize);
+      for (int k = 0; k < count; ++k)
+        At<double>(s.offset + 8u * static_cast<unsigned>(k)) = in.inlineReals[k];
+      Block()[s.count] = static_cast<unsigned char>(count);
+      break;
+    }
+    case VORAttributeSlot::RealList:
+      At<RealVector>(s.offset).swap(in.reals);
+      break;
+    case VORAttributeSlot::Boolean: {
+      const bool set = in.set && in.count > 0;
+      SetFlag(s.flag, set);
+      SetFlag(s.flag + 1, set && in.inlineReals[0] != 0.0);
+      break;
+    }
+    case VORAttributeSlot::Component:
+    case VORAttributeSlot::ComponentList: {
+      ComponentVector& incoming = in.components;
+      // A feature that another feature aggregates by now cannot come in:
+      // it would have two parents.
+      if (Aggregates(index)) {
+        std::size_t kept = 0;
+        for (VORISpecObject* value : incoming) {
+          VORFeature* child = From(value);
+          if (child && child->_parent && child->_parent != this)
+            value->Release();
+          else
+            incoming[kept++] = value;
+        }
+        incoming.resize(kept);  // smaller: allocates nothing
+      }
+      // The new values are linked before the old ones go, so that a value
+      // in both never drops to no reference or no parent in between.
+      for (VORISpecObject* value : incoming) LinkAggregated(index, value);
+      if (s.storage == VORAttributeSlot::Component) {
+        VORISpecObject* old = At<VORISpecObject*>(s.offset);
+        At<VORISpecObject*>(s.offset) = incoming.empty() ? nullptr : incoming[0];
+        incoming.clear();
+        if (old) ReleaseValue(index, old);
+      } else {
+        At<ComponentVector>(s.offset).swap(incoming);
+        for (VORISpecObject* old : incoming) ReleaseValue(index, old);
+        incoming.clear();
+      }
+      break;
+    }
+    case VORAttributeSlot::String:
+      At<std::string>(s.offset).swap(in.text);
+      if (!in.set) At<std::string>(s.offset).clear();
+      SetFlag(s.flag, in.set);
+      break;
+  }
 }
 
 // --- facets ---------------------------------------------------------------
@@ -780,18 +1023,32 @@ VORISpecObject* VORFeature::SpecObjectFacet::GetParentFeature() {
   return parent->AsSpecObject();
 }
 
+// The document is read under its anchor's lock: another thread may be
+// releasing its last reference, which clears it under the same lock.
 VORIContainer* VORFeature::SpecObjectFacet::GetContainer() {
-  VORFeatureDocument* container = TheOwner()->_container;
-  if (!container) return nullptr;
-  container->AddRef();
-  return container;
+  VORFeature* feature = TheOwner();
+  VORDocumentAnchor* anchor = feature->_anchor;
+  if (!anchor) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(anchor->Mutex());
+  VORFeatureDocument* document = anchor->Document();
+  if (!document || !feature->InDocument()) return nullptr;
+  document->AddRef();
+  return document;
 }
 
 HRESULT VORFeature::SpecObjectFacet::SetFeatureId(const char* id) {
   if (!id || !*id) return E_INVALIDARG;
   VORFeature* feature = TheOwner();
-  if (feature->_container) return feature->_container->RenameFeature(feature, id);
-  feature->AssignId(id);
+  if (VORDocumentAnchor* anchor = feature->_anchor) {
+    std::lock_guard<std::recursive_mutex> lock(anchor->Mutex());
+    if (VORFeatureDocument* document = anchor->Document())
+      return document->RenameFeature(feature, id);
+  }
+  try {
+    feature->AssignId(id);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 
@@ -802,7 +1059,13 @@ HRESULT VORFeature::RecorderFacet::RecordModification(VORBaseUnknown* feature) {
   VORFeature* target = feature == own ? own : From(feature);
   if (!target) return E_INVALIDARG;
   target->AddModification();
-  if (target->_container) target->_container->CloseStep();
+  // Only a journaling document has a step to close (turning journaling
+  // off drops the open step).
+  VORDocumentAnchor* anchor = target->_anchor;
+  if (anchor && anchor->MayJournal()) {
+    std::lock_guard<std::recursive_mutex> lock(anchor->Mutex());
+    if (VORFeatureDocument* document = anchor->Document()) document->OnModificationEvent();
+  }
   return S_OK;
 }
 

@@ -11,11 +11,22 @@
 // rarely used interfaces its traits give are tear-offs made per query.
 // Component values hold a reference; the parent of an aggregated feature
 // is a weak pointer that the parent clears when it lets the feature go.
+//
+// Aggregation: a feature has at most one parent. An aggregating attribute
+// of its parent may list it any number of times, and several aggregating
+// attributes of that parent may hold it; the feature counts those places
+// and keeps its parent until the last one lets it go. Writing a feature
+// that another feature aggregates into an aggregating attribute is
+// refused (E_INVALIDARG), as is a write that would make a feature its own
+// ancestor; nothing is ever taken out of one attribute to be put into
+// another.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "VORAttributeSnapshot.h"
 #include "VORDibServices.h"
@@ -23,10 +34,12 @@
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
+#include "VORKeptExtensions.h"
 
+class VORDocumentAnchor;
 class VORFeatureDocument;
 
-class VORFeature final : public VORBaseUnknown {
+class VORFeature final : public VORKeepingComponent {
  public:
   /// A new feature of `type` with one reference for the caller, held (not
   /// counted) by `container`, which may be null.
@@ -38,13 +51,16 @@ class VORFeature final : public VORBaseUnknown {
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using VORBaseUnknown::QueryInterface;
+  /// A release that would end a feature its document still holds is
+  /// reported and refused: the document's own reference goes only when the
+  /// document does.
+  ULONG Release() override;
   VORMetaClass* GetMetaObject() const override;
 
   const VORFeatureType* Type() const { return _type; }
   VORISpecObject* AsSpecObject() { return &_specObject; }
   VORISpecAttrAccess* AsAttrAccess() { return &_attrAccess; }
   VORFeature* Parent() const { return _parent; }
-  VORFeatureDocument* Container() const { return _container; }
   /// The identifier, valid until the feature is renamed or goes.
   const char* Id() const {
     if (!_idOnHeap) return reinterpret_cast<const char*>(IdRoom());
@@ -55,11 +71,21 @@ class VORFeature final : public VORBaseUnknown {
   /// Host-internal: the container checked uniqueness. `id` may be the
   /// feature's own.
   void AssignId(const char* id);
-  /// Called by a container that goes away before the feature.
-  void DetachFromContainer() { _container = nullptr; }
+  /// A new identifier in two steps, for callers that must not fail once
+  /// they began changing: PrepareId makes the room `id` needs (throws
+  /// std::bad_alloc, nothing changed), InstallId puts it in place.
+  struct IdSpace {
+    std::unique_ptr<char[]> heap;  ///< null when the identifier fits in place
+  };
+  void PrepareId(const char* id, IdSpace& room) const;
+  void InstallId(const char* id, IdSpace& room) noexcept;
+  /// Host-internal: whether the feature is one of its document's (false
+  /// once the document took it out, its making undone).
+  bool InDocument() const { return !_removed; }
+  void SetInDocument(bool in) { _removed = !in; }
   /// Releases every component value (and unlinks aggregated features), so
   /// that features referencing each other can be freed.
-  void UnlinkComponents();
+  void UnlinkComponents() noexcept;
 
   int CountModifications() const { return _modifications; }
   void AddModification() { ++_modifications; }
@@ -88,14 +114,48 @@ class VORFeature final : public VORBaseUnknown {
   bool HasParameterValue(int index) const;
   double ParameterValue(int index) const;
   /// Sets (or, with `set` false, empties) parameter `index`, journaled.
-  void SetParameter(int index, bool set, double value);
+  /// S_OK, or E_OUTOFMEMORY with nothing changed.
+  HRESULT SetParameter(int index, bool set, double value);
 
   // Whole values, for the undo history and the cloning service. Restoring
-  // is not journaled and does not move aggregated features from elsewhere.
+  // is not journaled; an aggregated feature whose parent is another
+  // feature is left out of a restored value (it cannot have two parents).
+  // Taking and restoring throw std::bad_alloc; restoring then changes
+  // nothing.
   void TakeSnapshot(int index, VORAttributeSnapshot& out) const;
   void RestoreSnapshot(int index, const VORAttributeSnapshot& in);
   void TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const;
   void RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in);
+
+  /// A whole value of attribute (or parameter) `index` in the form the
+  /// value block holds it, made ready (copied, its features counted) so
+  /// that putting it in place allocates nothing and cannot fail.
+  class PreparedValue {
+   public:
+    PreparedValue() = default;
+    ~PreparedValue();
+    PreparedValue(const PreparedValue&) = delete;
+    PreparedValue& operator=(const PreparedValue&) = delete;
+
+   private:
+    friend class VORFeature;
+    static constexpr int kInlineReals = 8;  ///< a bounded list's largest size
+    int index = -1;                         ///< -1: nothing prepared
+    bool parameter = false;
+    bool set = false;
+    int count = 0;                     ///< reals held in `inlineReals`
+    double inlineReals[kInlineReals];  ///< a real, a boolean, a parameter, a bounded list
+    std::vector<double> reals;         ///< an unbounded list
+    std::vector<VORISpecObject*> components;  ///< one reference each
+    std::string text;
+  };
+  /// Prepares `in` for attribute (or parameter) `index`. Throws
+  /// std::bad_alloc; nothing changed then.
+  void PrepareValue(int index, bool parameter, const VORAttributeSnapshot& in,
+                    PreparedValue& out) const;
+  /// Puts a prepared value in place (what was there is let go); `value`
+  /// is used up. Nothing when nothing was prepared.
+  void InstallValue(PreparedValue& value) noexcept;
 
   static void* operator new(std::size_t, void* where) noexcept { return where; }
   static void operator delete(void*, void*) noexcept {}
@@ -103,9 +163,9 @@ class VORFeature final : public VORBaseUnknown {
 
  private:
   class SpecObjectFacet final
-      : public VOREmbeddedFacet<VORISpecObject, SpecObjectFacet, VORFeature> {
+      : public VOREmbeddedFacet<VORISpecObject, VORFeature> {
    public:
-    static VORFeature* OwnerOf(const SpecObjectFacet* facet);
+    using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     VORISpecObject* GetParentFeature() override;
     VORIContainer* GetContainer() override;
@@ -115,9 +175,9 @@ class VORFeature final : public VORBaseUnknown {
   };
 
   class AttrAccessFacet final
-      : public VOREmbeddedFacet<VORISpecAttrAccess, AttrAccessFacet, VORFeature> {
+      : public VOREmbeddedFacet<VORISpecAttrAccess, VORFeature> {
    public:
-    static VORFeature* OwnerOf(const AttrAccessFacet* facet);
+    using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     VORISpecAttrKey* LookupAttributeKey(const char* name) override {
       return TheOwner()->LookupAttributeKey(name);
@@ -162,9 +222,9 @@ class VORFeature final : public VORBaseUnknown {
   };
 
   class RecorderFacet final
-      : public VOREmbeddedFacet<VORIDibModificationRecorder, RecorderFacet, VORFeature> {
+      : public VOREmbeddedFacet<VORIDibModificationRecorder, VORFeature> {
    public:
-    static VORFeature* OwnerOf(const RecorderFacet* facet);
+    using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
     HRESULT RecordModification(VORBaseUnknown* feature) override;
     int CountRecordedModifications(VORBaseUnknown* feature) override;
@@ -172,6 +232,8 @@ class VORFeature final : public VORBaseUnknown {
 
   class ChangeScope;
 
+  /// Release's rare cases: the last reference, or one not held.
+  __attribute__((noinline)) ULONG ReleasedLast(ULONG before);
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 
@@ -200,18 +262,20 @@ class VORFeature final : public VORBaseUnknown {
     unsigned char& byte = Block()[bit >> 3];
     byte = static_cast<unsigned char>(on ? byte | mask : byte & ~mask);
   }
-  bool IsJournaling() const;
   bool Aggregates(int index) const {
     return _type->Attributes()[static_cast<std::size_t>(index)].aggregating;
   }
-  /// The feature whose member at `offset` is `facet`.
-  static VORFeature* AtFacet(const void* facet, std::size_t offset) {
-    return reinterpret_cast<VORFeature*>(static_cast<char*>(const_cast<void*>(facet)) - offset);
-  }
   /// Lets go of component value `value` of attribute `index`.
-  void ReleaseValue(int index, VORISpecObject* value);
-  /// Removes `child` from whichever aggregating attribute holds it.
-  void RemoveAggregated(VORFeature* child);
+  void ReleaseValue(int index, VORISpecObject* value) noexcept;
+  /// Records one more place of an aggregating attribute of this feature
+  /// that holds `value` (its parent becomes this feature).
+  void LinkAggregated(int index, VORISpecObject* value) noexcept;
+  /// Whether `value`, put into aggregating attribute `index`, would have
+  /// a second parent or become its own ancestor.
+  bool RefusesAggregation(int index, VORISpecObject* value) const;
+  /// Attribute access with allocation failures given as E_OUTOFMEMORY.
+  template <class Write>
+  HRESULT Guarded(Write write);
   /// Whether aggregating `child` here would close a cycle: `child` is this
   /// feature or one of its ancestors.
   bool WouldAggregateAncestor(const VORFeature* child) const;
@@ -221,27 +285,14 @@ class VORFeature final : public VORBaseUnknown {
   AttrAccessFacet _attrAccess;
   RecorderFacet _recorder;
   const VORFeatureType* _type;
-  VORFeatureDocument* _container;
+  VORDocumentAnchor* _anchor;  // counted; null for a feature of no document
   VORFeature* _parent = nullptr;
   int _modifications = 0;
   int _activations = 0;
   int _redraws = 0;
-  unsigned short _idRoom;  // bytes after the value block, at least a pointer's
-  bool _idOnHeap = false;  // the room holds a pointer to the identifier
+  unsigned _parentLinks = 0;  // places of _parent's aggregating attributes that hold this
+  unsigned short _idRoom;     // bytes after the value block, at least a pointer's
+  bool _idOnHeap = false;     // the room holds a pointer to the identifier
+  bool _removed = false;      // taken out of its document (its making undone)
 };
 
-// Each facet is a member of its feature at a fixed offset (the feature has
-// no virtual base), so it finds the feature by stepping back from its own
-// address instead of keeping a pointer to it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-inline VORFeature* VORFeature::SpecObjectFacet::OwnerOf(const SpecObjectFacet* facet) {
-  return AtFacet(facet, offsetof(VORFeature, _specObject));
-}
-inline VORFeature* VORFeature::AttrAccessFacet::OwnerOf(const AttrAccessFacet* facet) {
-  return AtFacet(facet, offsetof(VORFeature, _attrAccess));
-}
-inline VORFeature* VORFeature::RecorderFacet::OwnerOf(const RecorderFacet* facet) {
-  return AtFacet(facet, offsetof(VORFeature, _recorder));
-}
-#pragma GCC diagnostic pop

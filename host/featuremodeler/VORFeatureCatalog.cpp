@@ -19,59 +19,20 @@
 
 namespace {
 
-// Hash of an attribute name of `length` characters. Names are looked up on
-// every attribute access, so the hash reads the name a word at a time: its
-// first and last eight (or four) bytes and its length, mixed by one
-// multiplication. Names that collide only cost a comparison more.
+// Hash of an attribute name of `length` characters (FNV-1a). Names that
+// collide only cost a comparison more.
 inline unsigned HashName(const char* name, std::size_t length) {
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  if (length >= 8) {
-    std::memcpy(&a, name, 8);
-    std::memcpy(&b, name + length - 8, 8);
-  } else if (length >= 4) {
-    std::uint32_t x, y;
-    std::memcpy(&x, name, 4);
-    std::memcpy(&y, name + length - 4, 4);
-    a = x;
-    b = y;
-  } else if (length > 0) {
-    a = static_cast<unsigned char>(name[0]) |
-        static_cast<unsigned>(static_cast<unsigned char>(name[length / 2])) << 8 |
-        static_cast<unsigned>(static_cast<unsigned char>(name[length - 1])) << 16;
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    h ^= static_cast<unsigned char>(name[i]);
+    h *= 16777619u;
   }
-  std::uint64_t h = (a ^ (b + length) * 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
-  return static_cast<unsigned>(h >> 32) ^ static_cast<unsigned>(h);
+  return h;
 }
 
-// Whether the `length` characters at `a` and `b` are the same, both known
-// to hold that many: compared a word at a time, the last word overlapping
-// the one before it, so that a name of up to sixteen characters takes two
-// comparisons and no call.
+// Whether the `length` characters at `a` and `b` are the same.
 inline bool SameCharacters(const char* a, const char* b, std::size_t length) {
-  if (length >= 8) {
-    for (std::size_t i = 0; i + 8 < length; i += 8) {
-      std::uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return false;
-    }
-    std::uint64_t x, y;
-    std::memcpy(&x, a + length - 8, 8);
-    std::memcpy(&y, b + length - 8, 8);
-    return x == y;
-  }
-  if (length >= 4) {
-    std::uint32_t x1, y1, x2, y2;
-    std::memcpy(&x1, a, 4);
-    std::memcpy(&y1, b, 4);
-    std::memcpy(&x2, a + length - 4, 4);
-    std::memcpy(&y2, b + length - 4, 4);
-    return x1 == y1 && x2 == y2;
-  }
-  for (std::size_t i = 0; i < length; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return std::memcmp(a, b, length) == 0;
 }
 
 struct Catalog {

@@ -46,6 +46,20 @@ enum VORFeatureTrait : unsigned {
       1u << 6  ///< its aggregated features answer VORIDifStretchableComponent
 };
 
+/// One attribute of a feature type.
+///
+/// The aggregation rule. A feature written into an aggregating attribute
+/// gets the writing feature as its parent. A feature has at most one
+/// parent: an aggregating attribute refuses (E_INVALIDARG, nothing
+/// written) a feature that another feature aggregates, and a feature that
+/// is the writing feature itself or one of its ancestors. Within its one
+/// parent a feature may be held any number of times: listed twice in one
+/// list, or held by two aggregating attributes of that parent. Writing
+/// with index 0 appends to a list (sets a single value), index k replaces
+/// element k; no write ever takes a feature out of another attribute. The
+/// feature keeps its parent until the last place of the parent that holds
+/// it lets it go. Non-aggregating attributes (references) accept any
+/// feature and leave its parent alone.
 struct VORAttributeDeclaration {
   std::string name;
   VORAttrKind kind;

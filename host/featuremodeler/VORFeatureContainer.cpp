@@ -1,9 +1,17 @@
 // VORFeatureContainer: creation of the host's feature containers.
 #include "VORFeatureContainer.h"
 
+#include <new>
+
 #include "VORFeatureDocument.h"
 
-VORIContainer* VORFeatureContainer::Create() { return new VORFeatureDocument(); }
+VORIContainer* VORFeatureContainer::Create() {
+  try {
+    return new VORFeatureDocument();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 VORIContainer_var VORFeatureContainer::New() {
   return VORTakeHandedOut<VORIContainer_var>(Create());

@@ -1,9 +1,11 @@
 // VORFeatureContainer: the host's container of features (a document).
 //
 // It creates features of the declared types, holds one reference on each
-// feature it created (released when the container goes), and keeps an
-// undo history: with it enabled, every attribute and parameter change of
-// its features is journaled, and each modification event closes one step.
+// feature it holds (released when the container goes), and keeps an undo
+// history: with it enabled, every attribute and parameter change of its
+// features, every feature it makes and every rename is journaled, and each
+// modification event closes one step, unless a transaction is open: then
+// everything up to the transaction's end is one step.
 #pragma once
 
 #include <string>
@@ -13,7 +15,13 @@
 
 extern ExportedByVORHost IID IID_VORIDibUndoHistory;
 
-/// Undo and redo over the steps closed by modification events.
+/// Undo and redo over the steps closed by modification events and by the
+/// ends of transactions.
+///
+/// Undoing a step that made features takes them out of the container
+/// again (they are no longer found, counted or saved; handles on them stay
+/// valid); redoing it brings the same features back, with the same
+/// identifiers and values. Every operation may be called from any thread.
 class ExportedByVORHost VORIDibUndoHistory : public VORBaseUnknown {
   VORDeclareInterface(VORIDibUndoHistory);
 
@@ -24,21 +32,51 @@ class ExportedByVORHost VORIDibUndoHistory : public VORBaseUnknown {
   virtual void EnableUndo(bool enabled) = 0;
   virtual bool IsUndoEnabled() = 0;
   /// Closes the open step, then restores the values the last step changed.
-  /// S_FALSE when there is nothing to undo.
+  /// S_FALSE when there is nothing to undo; E_UNEXPECTED inside a
+  /// transaction; E_OUTOFMEMORY when memory runs out (nothing changed).
   virtual HRESULT Undo() = 0;
-  /// Applies again the last undone step. S_FALSE when there is none.
+  /// Applies again the last undone step. S_FALSE when there is none;
+  /// E_UNEXPECTED inside a transaction; E_OUTOFMEMORY (nothing changed).
   virtual HRESULT Redo() = 0;
   virtual int CountUndoSteps() = 0;
   virtual int CountRedoSteps() = 0;
   /// Closes the open step (changes made since the last one). Called by the
-  /// modification event; a step without changes is not kept.
+  /// modification event; a step without changes is not kept. Does nothing
+  /// while a transaction is open.
   virtual void CloseStep() = 0;
+  /// Opens a transaction: every change and every modification event up to
+  /// the matching EndTransaction is one undo step (the events are still
+  /// recorded and counted on their features; they only close no step).
+  /// Transactions nest: the outermost end closes the step. S_OK.
+  virtual HRESULT BeginTransaction() = 0;
+  /// Ends the innermost transaction; the outermost one closes the open
+  /// step. S_OK, or E_UNEXPECTED when no transaction is open.
+  virtual HRESULT EndTransaction() = 0;
+  virtual int CountOpenTransactions() = 0;
 };
 VORDeclareHandle(ExportedByVORHost, VORIDibUndoHistory);
 
+/// A transaction of `history` for the life of this object (none for a null
+/// history), ended however the scope is left.
+class VORUndoTransaction {
+ public:
+  explicit VORUndoTransaction(VORIDibUndoHistory* history) : _history(history) {
+    if (_history) _history->BeginTransaction();
+  }
+  ~VORUndoTransaction() {
+    if (_history) _history->EndTransaction();
+  }
+  VORUndoTransaction(const VORUndoTransaction&) = delete;
+  VORUndoTransaction& operator=(const VORUndoTransaction&) = delete;
+
+ private:
+  VORIDibUndoHistory* _history;
+};
+
 class ExportedByVORHost VORFeatureContainer {
  public:
-  /// A new empty container with one reference for the caller.
+  /// A new empty container with one reference for the caller, or null
+  /// when memory runs out.
   static VORIContainer* Create();
   /// A new container as a handle.
   static VORIContainer_var New();

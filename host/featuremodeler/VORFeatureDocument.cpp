@@ -1,25 +1,76 @@
 // VORFeatureDocument: features by identifier, their lifetime, and undo and
 // redo over journaled changes.
+//
+// Allocation failures: every operation that allocates does so before it
+// changes anything, or puts back what it changed; what reaches the caller
+// is a null feature or E_OUTOFMEMORY, and the history stays as it was.
+// Journal entries, steps and undo steps are made room for ahead, so that
+// journaling a change that was made, and closing a step, cannot fail.
 #include "VORFeatureDocument.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "VORFeature.h"
+#include "VORLogs.h"
 
-VORFeatureDocument::VORFeatureDocument() : _undo(this) {}
+namespace {
+
+typedef std::lock_guard<std::recursive_mutex> Lock;
+
+/// Room for one more element in `v`, grown geometrically.
+template <class T>
+void ReserveOneMore(std::vector<T>& v) {
+  if (v.size() < v.capacity()) return;
+  v.reserve(std::max<std::size_t>(8, 2 * v.capacity()));
+}
+
+}  // namespace
+
+VORFeatureDocument::VORFeatureDocument() : _undo(this), _anchor(new VORDocumentAnchor(this)) {}
 
 VORFeatureDocument::~VORFeatureDocument() {
-  // The journal's references go first; then every component link between
-  // the features is broken, so that features referencing each other (a
-  // current representation, a back reference) are freed with the rest.
+  // No feature reaches this document any more (Release cleared the
+  // anchor). The journal's references go first; then every component link
+  // between the features is broken, so that features referencing each
+  // other (a current representation, a back reference) are freed with the
+  // rest.
   ClearHistory();
   for (VORFeature* f : _features) f->UnlinkComponents();
-  for (VORFeature* f : _features) f->DetachFromContainer();
   std::vector<VORFeature*> features;
   features.swap(_features);
   _byId.Clear();
   for (VORFeature* f : features) f->Release();
+  _anchor->Release();
+}
+
+ULONG VORFeatureDocument::AddRef() {
+  return _references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+ULONG VORFeatureDocument::Release() {
+  ULONG count = _references.load(std::memory_order_acquire);
+  while (count > 1) {
+    if (_references.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel))
+      return count - 1;
+  }
+  {
+    Lock lock(_anchor->Mutex());
+    count = _references.load(std::memory_order_acquire);
+    if (count == 0) {
+      VORSysLogError("VORFeatureDocument: release of a document that holds no reference");
+      return 0;
+    }
+    count = _references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count > 0) return count;
+    _anchor->_document = nullptr;
+    _anchor->_journaling.store(false, std::memory_order_release);
+  }
+  delete this;
+  return 0;
 }
 
 HRESULT VORFeatureDocument::QueryInterface(const IID& iid, void** out) {
@@ -41,116 +92,301 @@ HRESULT VORFeatureDocument::QueryInterface(const IID& iid, void** out) {
 VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const char* id) {
   const VORFeatureType* type = VORFeatureCatalog::Find(typeName);
   if (!type) return nullptr;
-  std::string name;
-  if (id) {
-    if (!*id || _byId.Find(id)) return nullptr;
-    name = id;
-  } else {
-    do {
-      name = type->Name() + "." + std::to_string(_nextId++);
-    } while (_byId.Find(name.c_str()));
+  Lock lock(_anchor->Mutex());
+  try {
+    std::string name;
+    if (id) {
+      if (!*id || _byId.Find(id)) return nullptr;
+      name = id;
+    } else {
+      do {
+        name = type->Name() + "." + std::to_string(_nextId++);
+      } while (_byId.Find(name.c_str()));
+    }
+    const bool journaling = IsJournaling();
+    if (journaling) ReserveChange();
+    ReserveOneMore(_features);
+    VORFeature* feature = VORFeature::Create(type, this, name.c_str());
+    const std::size_t position = _features.size();
+    _features.push_back(feature);  // cannot fail: room was made
+    try {
+      _byId.Insert(position);
+    } catch (...) {
+      _features.pop_back();
+      feature->SetInDocument(false);
+      feature->Release();
+      throw;
+    }
+    if (journaling)
+      JournalEntry(Change{VORBaseUnknown_var(feature), feature, static_cast<int>(position),
+                          Change::Made, {}, {}});
+    feature->AddRef();  // the caller's; the document keeps the first
+    return feature->AsSpecObject();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  VORFeature* feature = VORFeature::Create(type, this, name.c_str());
-  _features.push_back(feature);
-  _byId.Insert(_features.size() - 1);
-  feature->AddRef();  // the caller's; the document keeps the first
-  return feature->AsSpecObject();
+}
+
+int VORFeatureDocument::CountFeatures() {
+  Lock lock(_anchor->Mutex());
+  return static_cast<int>(_features.size());
 }
 
 VORISpecObject* VORFeatureDocument::GetFeature(int index) {
+  Lock lock(_anchor->Mutex());
   if (index < 1 || index > static_cast<int>(_features.size())) return nullptr;
   return _features[static_cast<std::size_t>(index - 1)]->AsSpecObject();
 }
 
 VORISpecObject* VORFeatureDocument::FindFeature(const char* id) {
   if (!id) return nullptr;
+  Lock lock(_anchor->Mutex());
   VORFeature* feature = _byId.Find(id);
   return feature ? feature->AsSpecObject() : nullptr;
 }
 
 HRESULT VORFeatureDocument::RenameFeature(VORFeature* feature, const char* id) {
   if (!feature || !id || !*id) return E_INVALIDARG;
+  Lock lock(_anchor->Mutex());
   if (std::strcmp(feature->Id(), id) == 0) return S_OK;
-  if (_byId.Find(id)) return E_INVALIDARG;
-  const std::size_t position = _byId.Erase(feature->Id());
-  if (position == VORFeatureIdIndex::kNone) return E_INVALIDARG;  // not one of this document's
+  if (_byId.Find(id) || _byId.Find(feature->Id()) != feature)
+    return E_INVALIDARG;  // taken, or not one of this document's features
   try {
-    feature->AssignId(id);  // changes nothing when it throws
-  } catch (...) {
-    _byId.Insert(position);  // cannot throw: the index held it a moment ago
-    throw;
+    const bool journaling = IsJournaling();
+    Change change{VORBaseUnknown_var(feature), feature, 0, Change::Renamed, {}, {}};
+    if (journaling) {
+      change.before.text = feature->Id();
+      change.after.text = id;
+      ReserveChange();
+    }
+    VORFeature::IdSpace room;
+    feature->PrepareId(id, room);
+    const std::size_t position = _byId.Erase(feature->Id());
+    feature->InstallId(id, room);
+    _byId.Insert(position);  // cannot fail: the index held it a moment ago
+    if (journaling) JournalEntry(std::move(change));
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  _byId.Insert(position);
-  return S_OK;
+}
+
+void VORFeatureDocument::DiscardFeatures(const std::vector<VORFeature*>& made) noexcept {
+  Lock lock(_anchor->Mutex());
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    VORFeature* feature = *it;
+    // Its entry of making, wherever other threads' changes put it.
+    for (auto e = _open.rbegin(); e != _open.rend(); ++e) {
+      if (e->kind == Change::Made && e->feature == feature) {
+        _open.erase(std::next(e).base());
+        break;
+      }
+    }
+    const std::size_t position = PositionOf(feature);
+    if (position == VORFeatureIdIndex::kNone) continue;
+    feature->UnlinkComponents();
+    TakeOut(feature, position);
+    feature->Release();
+  }
+}
+
+std::size_t VORFeatureDocument::PositionOf(const VORFeature* feature) const noexcept {
+  // Searched from the end, where the features made last are.
+  for (std::size_t k = _features.size(); k-- > 0;)
+    if (_features[k] == feature) return k;
+  return VORFeatureIdIndex::kNone;
+}
+
+void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noexcept {
+  _byId.Erase(feature->Id());
+  _features.erase(_features.begin() + static_cast<std::ptrdiff_t>(position));
+  // Features behind it (none, when the history is replayed in order) move
+  // up by one: their entries are made again, which needs no room the
+  // index did not have.
+  for (std::size_t k = position; k < _features.size(); ++k) {
+    _byId.Erase(_features[k]->Id());
+    _byId.Insert(k);
+  }
+  feature->SetInDocument(false);
+}
+
+void VORFeatureDocument::ReserveChange() {
+  if (_open.empty()) ReserveOneMore(_undoSteps);
+  ReserveOneMore(_open);
+}
+
+void VORFeatureDocument::JournalEntry(Change&& change) noexcept {
+  _redoSteps.clear();  // a new change makes the undone steps unreachable
+  _open.push_back(std::move(change));  // room was made
 }
 
 void VORFeatureDocument::Journal(VORFeature* feature, int index, bool parameter,
-                                 VORAttributeSnapshot&& before, VORAttributeSnapshot&& after) {
-  _redoSteps.clear();  // a new change makes the undone steps unreachable
+                                 VORAttributeSnapshot&& before,
+                                 VORAttributeSnapshot&& after) noexcept {
+  const Change::Kind kind = parameter ? Change::Parameter : Change::Attribute;
   if (!_open.empty()) {
     Change& last = _open.back();
-    if (last.feature == feature && last.index == index && last.parameter == parameter) {
+    if (last.feature == feature && last.index == index && last.kind == kind) {
+      _redoSteps.clear();
       last.after = std::move(after);
       return;
     }
   }
-  _open.push_back(Change{feature, index, parameter, std::move(before), std::move(after)});
+  JournalEntry(Change{VORBaseUnknown_var(feature), feature, index, kind, std::move(before),
+                      std::move(after)});
+}
+
+void VORFeatureDocument::OnModificationEvent() noexcept {
+  if (_transactions == 0) CloseStep();
+}
+
+void VORFeatureDocument::SetUndoEnabled(bool enabled) noexcept {
+  _undoEnabled = enabled;
+  _anchor->_journaling.store(enabled, std::memory_order_release);
 }
 
 void VORFeatureDocument::EnableUndo(bool enabled) {
+  Lock lock(_anchor->Mutex());
   if (_undoEnabled == enabled) return;
-  _undoEnabled = enabled;
+  SetUndoEnabled(enabled);
   // Changes made while journaling was off cannot be replayed around, so a
   // history that spans them is dropped.
   if (!enabled) ClearHistory();
 }
 
+bool VORFeatureDocument::IsUndoEnabled() {
+  Lock lock(_anchor->Mutex());
+  return _undoEnabled;
+}
+
+int VORFeatureDocument::CountUndoSteps() {
+  Lock lock(_anchor->Mutex());
+  return static_cast<int>(_undoSteps.size());
+}
+
+int VORFeatureDocument::CountRedoSteps() {
+  Lock lock(_anchor->Mutex());
+  return static_cast<int>(_redoSteps.size());
+}
+
 void VORFeatureDocument::CloseStep() {
-  if (_open.empty()) return;
-  _undoSteps.push_back(std::move(_open));
+  Lock lock(_anchor->Mutex());
+  if (_open.empty() || _transactions > 0) return;
+  _undoSteps.push_back(std::move(_open));  // room was made with the step's first change
   _open.clear();
 }
 
+HRESULT VORFeatureDocument::BeginTransaction() {
+  Lock lock(_anchor->Mutex());
+  ++_transactions;
+  return S_OK;
+}
+
+HRESULT VORFeatureDocument::EndTransaction() {
+  Lock lock(_anchor->Mutex());
+  if (_transactions == 0) return E_UNEXPECTED;
+  --_transactions;
+  CloseStep();
+  return S_OK;
+}
+
+int VORFeatureDocument::CountOpenTransactions() {
+  Lock lock(_anchor->Mutex());
+  return _transactions;
+}
+
 void VORFeatureDocument::Apply(const Step& step, bool undo) {
+  // What may fail, first: the values in the form features store them,
+  // new identifiers, room in the list of features.
+  std::vector<VORFeature::PreparedValue> values(step.size());
+  std::vector<VORFeature::IdSpace> ids(step.size());
+  std::size_t making = 0;
+  for (std::size_t i = 0; i < step.size(); ++i) {
+    const Change& c = step[i];
+    const VORAttributeSnapshot& value = undo ? c.before : c.after;
+    switch (c.kind) {
+      case Change::Attribute:
+      case Change::Parameter:
+        c.feature->PrepareValue(c.index, c.kind == Change::Parameter, value, values[i]);
+        break;
+      case Change::Renamed:
+        c.feature->PrepareId(value.text.c_str(), ids[i]);
+        break;
+      case Change::Made:
+        ++making;
+        break;
+    }
+  }
+  if (!undo && making > 0) _features.reserve(_features.size() + making);
+
+  // Then the changes, which allocate nothing.
   _replaying = true;
+  auto apply = [&](std::size_t i) noexcept {
+    const Change& c = step[i];
+    switch (c.kind) {
+      case Change::Attribute:
+      case Change::Parameter:
+        c.feature->InstallValue(values[i]);
+        break;
+      case Change::Renamed: {
+        const char* id = (undo ? c.before : c.after).text.c_str();
+        const std::size_t position =
+            c.feature->InDocument() ? _byId.Erase(c.feature->Id()) : VORFeatureIdIndex::kNone;
+        c.feature->InstallId(id, ids[i]);
+        if (position != VORFeatureIdIndex::kNone) _byId.Insert(position);
+        break;
+      }
+      case Change::Made:
+        if (undo) {
+          const std::size_t position = PositionOf(c.feature);
+          if (position != VORFeatureIdIndex::kNone) {
+            TakeOut(c.feature, position);
+            c.feature->Release();  // the journal's reference keeps it
+          }
+        } else {
+          c.feature->AddRef();
+          c.feature->SetInDocument(true);
+          _features.push_back(c.feature);  // room was made
+          _byId.Insert(_features.size() - 1);  // it was indexed before
+        }
+        break;
+    }
+  };
   if (undo) {
-    for (auto it = step.rbegin(); it != step.rend(); ++it) {
-      if (it->parameter)
-        it->feature->RestoreParameterSnapshot(it->index, it->before);
-      else
-        it->feature->RestoreSnapshot(it->index, it->before);
-    }
+    for (std::size_t i = step.size(); i-- > 0;) apply(i);
   } else {
-    for (const Change& c : step) {
-      if (c.parameter)
-        c.feature->RestoreParameterSnapshot(c.index, c.after);
-      else
-        c.feature->RestoreSnapshot(c.index, c.after);
-    }
+    for (std::size_t i = 0; i < step.size(); ++i) apply(i);
   }
   _replaying = false;
 }
 
 HRESULT VORFeatureDocument::Undo() {
+  Lock lock(_anchor->Mutex());
+  if (_transactions > 0) return E_UNEXPECTED;
   CloseStep();
-  if (_undoSteps.empty()) return S_FALSE;
-  Step step = std::move(_undoSteps.back());
-  _undoSteps.pop_back();
-  Apply(step, true);
-  _redoSteps.push_back(std::move(step));
-  return S_OK;
+  return Replay(_undoSteps, _redoSteps, true);
 }
 
 HRESULT VORFeatureDocument::Redo() {
-  if (_redoSteps.empty()) return S_FALSE;
-  Step step = std::move(_redoSteps.back());
-  _redoSteps.pop_back();
-  Apply(step, false);
-  _undoSteps.push_back(std::move(step));
+  Lock lock(_anchor->Mutex());
+  if (_transactions > 0) return E_UNEXPECTED;
+  return Replay(_redoSteps, _undoSteps, false);
+}
+
+HRESULT VORFeatureDocument::Replay(std::vector<Step>& from, std::vector<Step>& to, bool undo) {
+  if (from.empty()) return S_FALSE;
+  try {
+    ReserveOneMore(to);
+    Apply(from.back(), undo);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  to.push_back(std::move(from.back()));  // room was made
+  from.pop_back();
   return S_OK;
 }
 
-void VORFeatureDocument::ClearHistory() {
+void VORFeatureDocument::ClearHistory() noexcept {
   _open.clear();
   _undoSteps.clear();
   _redoSteps.clear();

@@ -1,10 +1,17 @@
 // VORFeatureDocument: the component behind VORFeatureContainer (host-
 // internal). It creates and holds features, finds them by identifier, and
 // keeps the undo history: with journaling on, every change of an attribute
-// or parameter of its features is journaled with the values before and
-// after it; a modification event closes the open step.
+// or parameter of its features, every feature it makes and every rename is
+// journaled with what it was before and after; a modification event
+// closes the open step unless a transaction is open, whose end closes it.
+//
+// Threads: the feature list, the index and the history are guarded by the
+// document's lock, which lives in its anchor (below), so that features of
+// one document may be written from several threads, each its own features.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "VORAttributeSnapshot.h"
@@ -13,38 +20,97 @@
 #include "VORFeatureIdIndex.h"
 
 class VORFeature;
+class VORFeatureDocument;
+
+/// What the features of a document hold of it: the document's lock, and
+/// the document itself for as long as it lives. Each feature made by the
+/// document counts one reference on the anchor, the document one, so a
+/// feature that outlives its document still finds a valid anchor, whose
+/// document is then null. The document pointer is read and cleared under
+/// the lock only; the document becomes unreachable (null here) in the same
+/// locked step in which its last reference goes.
+class VORDocumentAnchor {
+ public:
+  explicit VORDocumentAnchor(VORFeatureDocument* document) : _document(document) {}
+  VORDocumentAnchor(const VORDocumentAnchor&) = delete;
+  VORDocumentAnchor& operator=(const VORDocumentAnchor&) = delete;
+
+  void AddRef() noexcept { _references.fetch_add(1, std::memory_order_relaxed); }
+  void Release() noexcept {
+    if (_references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  std::recursive_mutex& Mutex() noexcept { return _mutex; }
+  /// The document, or null once it went. Call with the lock held.
+  VORFeatureDocument* Document() const noexcept { return _document; }
+  /// Whether the document may journal: a hint read without the lock, so
+  /// that writes cost no lock while undo is off. Checked again under it.
+  bool MayJournal() const noexcept { return _journaling.load(std::memory_order_acquire); }
+
+ private:
+  friend class VORFeatureDocument;
+  ~VORDocumentAnchor() = default;
+
+  std::atomic<long> _references{1};
+  std::recursive_mutex _mutex;
+  VORFeatureDocument* _document;
+  std::atomic<bool> _journaling{false};
+};
 
 class VORFeatureDocument final : public VORIContainer {
  public:
   VORFeatureDocument();
-  ~VORFeatureDocument() override;
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using VORBaseUnknown::QueryInterface;
+  /// The document counts its own references: the last one goes under the
+  /// anchor's lock, so that a feature asked for its container at the same
+  /// moment either gets a reference taken in time or no container.
+  ULONG AddRef() override;
+  ULONG Release() override;
 
   VORISpecObject* CreateFeature(const char* typeName, const char* id) override;
-  int CountFeatures() override { return static_cast<int>(_features.size()); }
+  int CountFeatures() override;
   VORISpecObject* GetFeature(int index) override;
   VORISpecObject* FindFeature(const char* id) override;
 
-  /// Gives `feature` the identifier `id`. E_INVALIDARG for an empty or
-  /// taken identifier; nothing changes then.
-  HRESULT RenameFeature(VORFeature* feature, const char* id);
+  VORDocumentAnchor* Anchor() const noexcept { return _anchor; }
 
+  /// Gives `feature` the identifier `id`, journaled. E_INVALIDARG for an
+  /// empty or taken identifier; E_OUTOFMEMORY; nothing changes then.
+  HRESULT RenameFeature(VORFeature* feature, const char* id);
+  /// Takes the features `made` (the cloning service's, just created by
+  /// this document and known to no one else) out of the document again,
+  /// with their journal entries, as if they had never been made. Never
+  /// throws.
+  void DiscardFeatures(const std::vector<VORFeature*>& made) noexcept;
+
+  // Journaling of one change, in the lock of the anchor (the caller holds
+  // it from before the change until it is journaled).
+  /// Whether changes are journaled now.
   bool IsJournaling() const { return _undoEnabled && !_replaying; }
-  /// Journals one change of attribute (or parameter) `index` of `feature`.
-  /// Successive changes of the same value in the open step are merged.
+  /// Makes room for one more change in the open step (and for the step in
+  /// the history), so that Journal cannot fail. Throws std::bad_alloc.
+  void ReserveChange();
+  /// Journals one change of attribute (or parameter) `index` of `feature`
+  /// into the room ReserveChange made. Successive changes of the same value
+  /// in the open step are merged.
   void Journal(VORFeature* feature, int index, bool parameter, VORAttributeSnapshot&& before,
-               VORAttributeSnapshot&& after);
+               VORAttributeSnapshot&& after) noexcept;
+  /// A modification event on one of the features: closes the open step,
+  /// unless a transaction is open.
+  void OnModificationEvent() noexcept;
 
   // The undo history, as VORIDibUndoHistory states it.
   void EnableUndo(bool enabled);
-  bool IsUndoEnabled() const { return _undoEnabled; }
+  bool IsUndoEnabled();
   HRESULT Undo();
   HRESULT Redo();
-  int CountUndoSteps() const { return static_cast<int>(_undoSteps.size()); }
-  int CountRedoSteps() const { return static_cast<int>(_redoSteps.size()); }
+  int CountUndoSteps();
+  int CountRedoSteps();
   void CloseStep();
+  HRESULT BeginTransaction();
+  HRESULT EndTransaction();
+  int CountOpenTransactions();
 
  private:
   class UndoFacet final : public VORFacet<VORIDibUndoHistory, VORFeatureDocument> {
@@ -57,26 +123,58 @@ class VORFeatureDocument final : public VORIContainer {
     int CountUndoSteps() override { return _owner->CountUndoSteps(); }
     int CountRedoSteps() override { return _owner->CountRedoSteps(); }
     void CloseStep() override { _owner->CloseStep(); }
+    HRESULT BeginTransaction() override { return _owner->BeginTransaction(); }
+    HRESULT EndTransaction() override { return _owner->EndTransaction(); }
+    int CountOpenTransactions() override { return _owner->CountOpenTransactions(); }
   };
 
+  /// One journaled change. The journal holds a reference on the feature
+  /// (which may have left the document, its making undone).
   struct Change {
-    VORFeature* feature;  // held by the document as long as the journal
+    enum Kind : unsigned char {
+      Attribute,  ///< attribute `index`: `before` and `after` are its values
+      Parameter,  ///< knowledge parameter `index`
+      Made,       ///< the feature was made, at place `index` of the list
+      Renamed     ///< `before.text` and `after.text` are the identifiers
+    };
+    VORBaseUnknown_var held;
+    VORFeature* feature;
     int index;
-    bool parameter;
+    Kind kind;
     VORAttributeSnapshot before;
     VORAttributeSnapshot after;
   };
   typedef std::vector<Change> Step;
 
+  ~VORFeatureDocument() override;
+  /// Journals an entry that ReserveChange made room for.
+  void JournalEntry(Change&& change) noexcept;
+  /// Applies `step` backwards (undo) or forwards: first everything that
+  /// may fail (copies of the values, room in the lists), then, without
+  /// any allocation, the changes themselves. Throws std::bad_alloc before
+  /// anything changed.
   void Apply(const Step& step, bool undo);
-  void ClearHistory();
+  /// Applies the last step of `from` (backwards for an undo) and moves it
+  /// onto `to`. S_FALSE when `from` is empty; E_OUTOFMEMORY, nothing
+  /// changed.
+  HRESULT Replay(std::vector<Step>& from, std::vector<Step>& to, bool undo);
+  /// The place of `feature` in the list, or VORFeatureIdIndex::kNone.
+  std::size_t PositionOf(const VORFeature* feature) const noexcept;
+  /// Takes feature `feature`, at place `position`, out of the list and the
+  /// index. Never throws.
+  void TakeOut(VORFeature* feature, std::size_t position) noexcept;
+  void ClearHistory() noexcept;
+  void SetUndoEnabled(bool enabled) noexcept;
 
   UndoFacet _undo;
-  std::vector<VORFeature*> _features;  // one reference each; only grows
+  std::atomic<ULONG> _references{1};
+  VORDocumentAnchor* _anchor;
+  std::vector<VORFeature*> _features;  // one reference each
   VORFeatureIdIndex _byId{_features};
   unsigned long _nextId = 1;
   bool _undoEnabled = false;
   bool _replaying = false;
+  int _transactions = 0;
   Step _open;
   std::vector<Step> _undoSteps;
   std::vector<Step> _redoSteps;

@@ -10,8 +10,9 @@ class ExportedByVORHost VORIContainer : public VORBaseUnknown {
 
  public:
   /// A new feature of type `typeName` held by the container, with one
-  /// reference for the caller, or null when the type is not declared.
-  /// `id` may be null: the container then makes one.
+  /// reference for the caller, or null when the type is not declared, `id`
+  /// is empty or taken, or memory runs out (nothing is made then). `id`
+  /// may be null: the container then makes one.
   virtual VORISpecObject* CreateFeature(const char* typeName, const char* id) = 0;
   virtual int CountFeatures() = 0;
   /// Feature 1..CountFeatures(), in creation order, without a new reference.

@@ -5,12 +5,16 @@
 // list order), creates one new feature per member in the container, and
 // then copies every value: reals, booleans, texts and parameters as they
 // are, component values re-pointed to the clone when they lie in the set
-// and kept when they lie outside it.
+// and kept when they lie outside it. A Clone that fails (memory, or a
+// feature the container does not make) takes the clones it made out of the
+// container again, so that nothing is left half cloned.
 #include "VOROsmCloningService.h"
 
+#include <new>
 #include <unordered_map>
 
 #include "VORFeature.h"
+#include "VORFeatureDocument.h"
 
 VOROsmCloningService::Visitor::~Visitor() = default;
 
@@ -35,7 +39,11 @@ HRESULT VOROsmCloningService::AddFeatureToClone(VORBaseUnknown* feature,
   // The clones all go to the transaction's container; another one named
   // here is a caller's mistake.
   if (container && VORIContainer_var(container) != _container) return E_INVALIDARG;
-  _toClone.emplace_back(VORFeature::From(feature));
+  try {
+    _toClone.emplace_back(VORFeature::From(feature));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 
@@ -65,16 +73,35 @@ void Gather(VORFeature* feature, std::vector<VORFeature*>& order,
 
 HRESULT VOROsmCloningService::Clone() {
   if (!_open || _cloned || _toClone.empty()) return E_UNEXPECTED;
+  VORFeatureDocument* document = dynamic_cast<VORFeatureDocument*>(_container.GetPointer());
+  std::vector<VORFeature*> clones;  // made so far, held by the container
+  HRESULT result = E_FAIL;
+  try {
+    result = CloneInto(clones);
+  } catch (const std::bad_alloc&) {
+    result = E_OUTOFMEMORY;
+  }
+  if (SUCCEEDED(result)) {
+    _cloned = true;
+    return result;
+  }
+  _pairs.clear();
+  if (document) document->DiscardFeatures(clones);
+  return result;
+}
+
+HRESULT VOROsmCloningService::CloneInto(std::vector<VORFeature*>& clones) {
   std::vector<VORFeature*> order;
   std::unordered_map<VORFeature*, std::size_t> position;
   for (const VORBaseUnknown_var& f : _toClone) Gather(VORFeature::From(f), order, position);
 
-  std::vector<VORFeature*> clones;
+  clones.reserve(order.size());  // so that a clone made is always recorded
+  _pairs.reserve(order.size());
   for (VORFeature* f : order) {
     VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
         _container->CreateFeature(f->Type()->Name().c_str(), nullptr));
     VORFeature* clone = VORFeature::From(made);
-    if (!clone) return E_FAIL;  // the clones made so far stay in the container
+    if (!clone) return made ? E_FAIL : E_OUTOFMEMORY;  // not made, or not a host feature
     clones.push_back(clone);
     _pairs.push_back(Pair{VORBaseUnknown_var(f), VORBaseUnknown_var(clone)});
   }
@@ -99,7 +126,6 @@ HRESULT VOROsmCloningService::Clone() {
       clone->RestoreParameterSnapshot(static_cast<int>(i), value);
     }
   }
-  _cloned = true;
   return S_OK;
 }
 

@@ -14,6 +14,8 @@
 
 #include "VORIContainer.h"
 
+class VORFeature;
+
 class ExportedByVORHost VOROsmCloningService {
  public:
   class ExportedByVORHost Visitor {
@@ -32,11 +34,14 @@ class ExportedByVORHost VOROsmCloningService {
   HRESULT OpenTransaction(VORBaseUnknown* source, VORBaseUnknown* container);
   /// E_INVALIDARG when `feature` is no feature of the host, or `container`
   /// is neither null nor the transaction's container (every clone goes
-  /// there); E_UNEXPECTED outside a transaction.
+  /// there); E_UNEXPECTED outside a transaction; E_OUTOFMEMORY.
   HRESULT AddFeatureToClone(VORBaseUnknown* feature, VORBaseUnknown* container);
   /// Makes the clones, once. E_UNEXPECTED outside a transaction, when
-  /// nothing was added or after a first Clone; E_FAIL when a feature
-  /// cannot be created in the container (the clones made stay there).
+  /// nothing was added or after a first Clone; E_FAIL when the container
+  /// makes a feature that is no host feature, E_OUTOFMEMORY when it makes
+  /// none or memory runs out: the clones made so far are then taken out of
+  /// a host container again (with their journal entries), and Clone may
+  /// be called again.
   HRESULT Clone();
   /// Visits the pairs in pre-order (each added feature, then what it
   /// aggregates, in declaration and list order). The visitor's first
@@ -49,6 +54,8 @@ class ExportedByVORHost VOROsmCloningService {
     VORBaseUnknown_var item;
     VORBaseUnknown_var clone;
   };
+  /// Clone's work; `clones` receives each clone as soon as it is made.
+  HRESULT CloneInto(std::vector<VORFeature*>& clones);
   VORIContainer_var _container;
   VORBaseUnknown_var _source;
   std::vector<VORBaseUnknown_var> _toClone;

@@ -2,6 +2,8 @@
 // a feature's parameter by name.
 #include "VORKnowledge.h"
 
+#include <new>
+
 #include "VORFeature.h"
 #include "VORFeatureParameter.h"
 
@@ -17,7 +19,11 @@ VORIZulParm_var VORZul_GetParm(const VORISpecAttrAccess_var& access, const char*
   if (!feature) return VORIZulParm_var();
   int index = feature->Type()->ParameterIndex(name);
   if (index < 0) return VORIZulParm_var();
-  return VORTakeHandedOut<VORIZulParm_var>(new VORFeatureParameter(feature, index));
+  try {
+    return VORTakeHandedOut<VORIZulParm_var>(new VORFeatureParameter(feature, index));
+  } catch (const std::bad_alloc&) {
+    return VORIZulParm_var();  // as for a feature without the parameter
+  }
 }
 
 // clang-format off

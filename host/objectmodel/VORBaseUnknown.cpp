@@ -2,12 +2,13 @@
 #include "VORBaseUnknown.h"
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
+#include "VORComponentAccess.h"
 #include "VORDictionary.h"
 #include "VORLogs.h"
 #include "VORSmallObjectPool.h"
-#include "VORTie.h"
 
 IID IID_VORBaseUnknown = {
     0x7a0b0001, 0x5e1f, 0x4c2a, {0x9b, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
@@ -16,18 +17,13 @@ namespace {
 
 std::atomic<long> g_liveComponents{0};
 std::atomic<VORMetaClass*> g_baseMeta{nullptr};
+typedef kvr::internal::ComponentAccess Access;
 
 }  // namespace
 
 long VORLiveComponentCount() { return g_liveComponents.load(std::memory_order_relaxed); }
 
-VORBaseUnknown::VORBaseUnknown()
-    : _vorRefCount(1),
-      _vorImplHeld(false),
-      _vorKept(false),
-      _vorKeptKind(0),
-      _vorImpl(nullptr),
-      _vorTieLinks(nullptr) {
+VORBaseUnknown::VORBaseUnknown() : _vorRefCount(1), _vorFlags(0), _vorImpl(nullptr) {
   g_liveComponents.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -39,15 +35,11 @@ VORBaseUnknown::VORBaseUnknown(const VORBaseUnknown&) : VORBaseUnknown() {}
 VORBaseUnknown& VORBaseUnknown::operator=(const VORBaseUnknown&) { return *this; }
 
 VORBaseUnknown::~VORBaseUnknown() {
-  // The ties kept on this component go with it.
-  // (A kept adapter's own field holds the next entry of its component's
-  // list: it has nothing of its own there.)
-  if (_vorTieLinks && !_vorKept) kvr::internal::ReleaseLinkedTies(this);
   if (_vorImpl) {
     VORBaseUnknown* impl = _vorImpl;
-    const bool held = _vorImplHeld;
+    const bool held = (_vorFlags & Access::kBindingHeld) != 0;
     _vorImpl = nullptr;
-    _vorImplHeld = false;
+    _vorFlags &= ~static_cast<std::uint32_t>(Access::kBindingHeld);
     if (held) impl->Release();
   }
   g_liveComponents.fetch_sub(1, std::memory_order_relaxed);
@@ -56,7 +48,12 @@ VORBaseUnknown::~VORBaseUnknown() {
 HRESULT VORBaseUnknown::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  VORMetaClass* meta = GetMetaObject();
+  VORMetaClass* meta = nullptr;
+  try {
+    meta = GetMetaObject();  // may create a meta class on its first call
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (meta && meta->FindInterfaceInChain(iid)) {
     AddRef();
     *out = this;
@@ -76,26 +73,48 @@ ULONG VORBaseUnknown::AddRef() { return _vorRefCount.fetch_add(1, std::memory_or
 
 ULONG VORBaseUnknown::Release() {
   // Read while this caller's reference keeps the object: once the count is
-  // down, another thread may destroy it.
-  const bool kept = _vorKept;
-  ULONG before = _vorRefCount.fetch_sub(1, std::memory_order_acq_rel);
-  if (before == 0) {
-    _vorRefCount.store(0, std::memory_order_relaxed);
-    VORSysLogError("VORBaseUnknown: release of a component that holds no reference");
-    return 0;
-  }
-  if (before == 1) {
+  // down, another thread may destroy it. Set before the object was handed
+  // out.
+  const bool kept = (_vorFlags & Access::kKeptAdapter) != 0;
+  const ULONG before = Access::TakeReference(this);
+  // The common case is a leaf: a reference that leaves others.
+  if (__builtin_expect(before > 2 || (before == 2 && !kept), 1)) return before - 1;
+  return ReleasedLast(before, kept);
+}
+
+__attribute__((noinline)) ULONG VORBaseUnknown::ReleasedLast(ULONG before, bool kept) {
+  if (before == 1 && !kept) {
     delete this;
     return 0;
   }
-  if (before == 2 && kept) {
-    // Only the reference of the component that keeps this adapter is
-    // left: go idle. This may destroy the component, and this adapter with
-    // it, so nothing is touched afterwards.
-    DropBindingReference();
+  if (before == 2) {
+    // A kept adapter whose keeper's reference alone is left: it goes idle
+    // and lets go of the component it extends. That may destroy the
+    // component, and this adapter with it, so nothing is touched
+    // afterwards.
+    _vorImpl->Release();
     return 1;
   }
-  return before - 1;
+  Access::RestoreReference(this);
+  if (before == 0) {
+    kvr::internal::ReportMisuse("VORBaseUnknown: release of a component that holds no reference");
+    return 0;
+  }
+  // A kept adapter's last reference is its keeper's: only the keeper gives
+  // it up.
+  kvr::internal::ReportMisuse(
+      "VORBaseUnknown: release of a kept adapter past its idle reference (it is not destroyed)");
+  return 1;
+}
+
+bool VORBaseUnknown::AddRefUnlessReleased() {
+  ULONG count = _vorRefCount.load(std::memory_order_relaxed);
+  while (count != 0) {
+    if (_vorRefCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+      return true;
+  }
+  return false;
 }
 
 HRESULT VORBaseUnknown::GetTypeInfoCount(unsigned int* count) {
@@ -118,7 +137,12 @@ HRESULT VORBaseUnknown::QueryInterface(const char* interfaceName, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!interfaceName) return E_INVALIDARG;
-  VORMetaClass* meta = kvr::internal::LookupMetaObject(interfaceName);
+  VORMetaClass* meta = nullptr;
+  try {
+    meta = kvr::internal::LookupMetaObject(interfaceName);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (!meta || meta->GetTypeOfClass() != VORTypeInterface) return E_NOINTERFACE;
   return QueryInterface(meta->GetClassId(), out);
 }
@@ -143,31 +167,10 @@ void VORBaseUnknown::SetImpl(VORBaseUnknown* impl) {
   if (impl == this) impl = nullptr;
   if (impl) impl->AddRef();
   VORBaseUnknown* old = _vorImpl;
-  const bool oldHeld = _vorImplHeld;
+  const bool oldHeld = (_vorFlags & Access::kBindingHeld) != 0;
   _vorImpl = impl;
-  _vorImplHeld = impl != nullptr;
+  Access::Set(this, Access::kBindingHeld, impl != nullptr);
   if (old && oldHeld) old->Release();
-}
-
-void VORBaseUnknown::BindWithoutReference(VORBaseUnknown* impl) {
-  if (impl == this) impl = nullptr;
-  VORBaseUnknown* old = _vorImpl;
-  const bool oldHeld = _vorImplHeld;
-  _vorImpl = impl;
-  _vorImplHeld = false;
-  if (old && oldHeld) old->Release();
-}
-
-void VORBaseUnknown::DropBindingReference() {
-  if (!_vorImpl || !_vorImplHeld) return;
-  _vorImplHeld = false;
-  _vorImpl->Release();  // last: it may destroy this object
-}
-
-void VORBaseUnknown::RetakeBindingReference() {
-  if (!_vorImpl || _vorImplHeld) return;
-  _vorImpl->AddRef();
-  _vorImplHeld = true;
 }
 
 int VORBaseUnknown::IsNull() const { return 0; }
@@ -196,11 +199,12 @@ VORMetaClass* VORBaseUnknown::MetaObject() {
   std::lock_guard<VORGuard> lock(om_guard);
   meta = g_baseMeta.load(std::memory_order_relaxed);
   if (meta) return meta;
-  meta =
-      new VORMetaClass(&IID_VORBaseUnknown, "VORBaseUnknown", nullptr, nullptr, VORTypeComponent);
-  meta->SetFWname("System");
+  std::unique_ptr<VORMetaClass> created(
+      new VORMetaClass(&IID_VORBaseUnknown, "VORBaseUnknown", nullptr, nullptr, VORTypeComponent));
+  created->SetFWname("System");
   AddDictionary(&IID_VORBaseUnknown, &CLSID_VORMetaClass, "VORBaseUnknown", "MetaObject", nullptr,
-                meta, nullptr, nullptr, 1, 0, 2, nullptr);
+                created.get(), nullptr, nullptr, 1, 0, 2, nullptr);
+  meta = created.release();  // the dictionary names it from now on
   g_baseMeta.store(meta, std::memory_order_release);
   return meta;
 }

@@ -14,6 +14,11 @@
 #include "VORTypes.h"
 
 class VORMetaClass;
+namespace kvr {
+namespace internal {
+struct ComponentAccess;
+}  // namespace internal
+}  // namespace kvr
 
 extern ExportedByVORHost IID IID_VORBaseUnknown;
 
@@ -62,52 +67,22 @@ class ExportedByVORHost VORBaseUnknown {
   /// The root component behind `p`: its GetImpl chain followed to the end.
   static VORBaseUnknown* Identity(const VORBaseUnknown* p);
 
-  /// Runtime-private: head of the list of what this component keeps (its
-  /// ties and adapters); in a kept adapter, the next entry of its
-  /// component's list.
-  void*& TieLinks() { return _vorTieLinks; }
-  /// Runtime-private: binds this extension to `impl` without holding a
-  /// reference on it. Used for an object whose life is bounded by another
-  /// one that does hold `impl` (a tie's implementation object).
-  void BindWithoutReference(VORBaseUnknown* impl);
-  /// Runtime-private: lets go of the reference held on the bound component
-  /// and keeps the binding; the component may be destroyed by this call, so
-  /// the caller must not touch this object afterwards unless it knows
-  /// better. No-op when no reference is held.
-  void DropBindingReference();
-  /// Runtime-private: takes a reference on the bound component again.
-  void RetakeBindingReference();
-  /// Runtime-private: whether a reference is held on the bound component.
-  bool HoldsBindingReference() const { return _vorImplHeld; }
-  /// Runtime-private: the bound component, or null (GetImpl without its
-  /// virtual call and without answering this object for none).
-  VORBaseUnknown* BoundComponent() const { return _vorImpl; }
-  /// Runtime-private: marks an adapter that the component it extends keeps
-  /// (with one reference) to serve again once no one else uses it. When its
-  /// last other reference goes, it lets go of the component and goes idle.
-  void SetKeptByComponent(bool kept, std::uint16_t kind = 0) {
-    _vorKept = kept;
-    _vorKeptKind = kind;
-  }
-  /// Runtime-private: whether this adapter is kept by its component, and
-  /// the kind (class and interface) it was kept as.
-  bool IsKeptByComponent() const { return _vorKept; }
-  std::uint16_t KeptKind() const { return _vorKeptKind; }
-  /// Runtime-private: the references this component counts in the base.
-  ULONG CountReferences() const { return _vorRefCount.load(std::memory_order_acquire); }
-
  protected:
-  /// Reference count shared by components that keep it in the base.
-  std::atomic<ULONG> _vorRefCount;
+  /// Takes one more reference unless the last one is already gone (for a
+  /// component that others reach through a pointer that holds none).
+  bool AddRefUnlessReleased();
 
  private:
-  // Whether _vorImpl is held by a reference, and what a kept adapter is
-  // kept as. The three sit in the padding after the count: no space.
-  bool _vorImplHeld;
-  bool _vorKept;
-  std::uint16_t _vorKeptKind;
+  friend struct kvr::internal::ComponentAccess;
+  /// Release's rare cases: the last reference, a kept adapter going idle,
+  /// and misuse.
+  ULONG ReleasedLast(ULONG before, bool kept);
+
+  // The runtime's bookkeeping: the references, the component this one
+  // extends and what the runtime knows of it (VORComponentAccess.h).
+  std::atomic<ULONG> _vorRefCount;
+  std::uint32_t _vorFlags;
   VORBaseUnknown* _vorImpl;
-  void* _vorTieLinks;
 };
 
 /// Number of components alive in the process (every VORBaseUnknown

@@ -87,17 +87,18 @@ VORRawColldouble& VORRawColldouble::operator=(VORRawColldouble&& other) noexcept
 VORRawColldouble::~VORRawColldouble() { Release(); }
 
 void VORRawColldouble::Release() noexcept {
-  if (_data != _inline) std::free(_data);
+  if (_data != _inline) ::operator delete(_data);
   _data = _inline;
   _capacity = kInlineCapacity;
 }
 
 void VORRawColldouble::Grow(int capacity) {
   if (capacity <= _capacity) return;
-  double* grown = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(capacity)));
-  if (!grown) throw std::bad_alloc();
+  // std::bad_alloc when there is no memory; the list is left as it was.
+  double* grown =
+      static_cast<double*>(::operator new(sizeof(double) * static_cast<std::size_t>(capacity)));
   std::memcpy(grown, _data, sizeof(double) * static_cast<std::size_t>(_size));
-  if (_data != _inline) std::free(_data);
+  if (_data != _inline) ::operator delete(_data);
   _data = grown;
   _capacity = capacity;
 }

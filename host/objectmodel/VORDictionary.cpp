@@ -4,10 +4,13 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "VORBaseUnknown.h"
+#include "VORKeptExtensions.h"
 #include "VORLogs.h"
 #include "VORTie.h"
 
@@ -55,12 +58,22 @@ void AddDictionary(const IID* iid, const CLSID*, const char* name, const char*, 
                    VORMetaClass* meta, void*, void*, int, int, int, void*) {
   Dictionary& d = TheDictionary();
   std::lock_guard<std::recursive_mutex> lock(d.mutex);
-  if (iid) {
-    InterfaceEntry& e = d.byIid[*iid];
-    e.meta = meta;
-    ++e.count;
+  // Both entries or neither.
+  auto at = d.byIid.end();
+  bool inserted = false;
+  if (iid) std::tie(at, inserted) = d.byIid.emplace(*iid, InterfaceEntry());
+  if (name && meta) {
+    try {
+      d.byName[name] = meta;
+    } catch (...) {
+      if (inserted) d.byIid.erase(at);
+      throw;
+    }
   }
-  if (name && meta) d.byName[name] = meta;
+  if (iid) {
+    at->second.meta = meta;
+    ++at->second.count;
+  }
 }
 
 VORFillDictionary::VORFillDictionary(VORMetaClass* classMeta, VORMetaClass* interfaceMeta,
@@ -71,12 +84,16 @@ VORFillDictionary::VORFillDictionary(VORMetaClass* classMeta, VORMetaClass* inte
   }
   Dictionary& d = TheDictionary();
   std::lock_guard<std::recursive_mutex> lock(d.mutex);
-  VORExtensionRow row{interfaceMeta->GetClassId(), create, classMeta, interfaceMeta};
-  classMeta->registeredRows.push_back(row);
-  for (int i = 0; i < classMeta->CountExtendedTypes(); ++i)
-    classMeta->GetExtendedType(i)->AddExtensionRow(row);
-  d.log.push_back({kvr::internal::RegistrationRecord::Class, classMeta->GetClassName(),
-                   interfaceMeta->GetClassName()});
+  // What may fail is made first, and the record is entered only with the
+  // row, so that a registration either happens whole or not at all (and a
+  // registration run again after a failure enters nothing twice).
+  const VORExtensionRow row{interfaceMeta->GetClassId(), create, classMeta, interfaceMeta};
+  kvr::internal::RegistrationRecord record{kvr::internal::RegistrationRecord::Class,
+                                           classMeta->GetClassName(),
+                                           interfaceMeta->GetClassName()};
+  d.log.reserve(d.log.size() + 1);
+  classMeta->RegisterRow(row);
+  d.log.push_back(std::move(record));
 }
 
 VORFillDictionary::VORFillDictionary(const IID* iid, const CLSID*, VORMetaClass* interfaceMeta,
@@ -87,8 +104,10 @@ VORFillDictionary::VORFillDictionary(const IID* iid, const CLSID*, VORMetaClass*
   }
   Dictionary& d = TheDictionary();
   std::lock_guard<std::recursive_mutex> lock(d.mutex);
-  d.log.push_back({kvr::internal::RegistrationRecord::Interface, interfaceMeta->GetClassName(),
-                   interfaceMeta->GetClassName()});
+  kvr::internal::RegistrationRecord record{kvr::internal::RegistrationRecord::Interface,
+                                           interfaceMeta->GetClassName(),
+                                           interfaceMeta->GetClassName()};
+  d.log.push_back(std::move(record));  // whole, or (when it throws) not at all
 }
 
 VORFillDictionary::~VORFillDictionary() = default;
@@ -104,13 +123,15 @@ VORMetaClass* fct_RetrieveMetaObject(const char* name, int typeOfClass, VORMetaC
   std::lock_guard<std::recursive_mutex> lock(d.mutex);
   auto it = d.byName.find(name);
   if (it != d.byName.end()) return it->second;
+  // Made whole before it is entered: a name found later is complete.
   auto meta = std::make_unique<VORMetaClass>(nullptr, name, base, nullptr, typeOfClass);
   meta->SetFWname(framework);
   meta->SetInstanceSize(instanceSize);
+  if (lateType) meta->SetExtensionOf(fct_FindMetaObject(lateType));
   VORMetaClass* raw = meta.get();
-  d.owned.push_back(std::move(meta));
+  d.owned.reserve(d.owned.size() + 1);
   d.byName[name] = raw;
-  if (lateType) raw->SetExtensionOf(fct_FindMetaObject(lateType));
+  d.owned.push_back(std::move(meta));
   return raw;
 }
 
@@ -122,8 +143,9 @@ VORMetaClass* fct_FindMetaObject(const char* name) {
   if (it != d.byName.end()) return it->second;
   auto meta = std::make_unique<VORMetaClass>(nullptr, name, nullptr, nullptr, VORTypeLateType);
   VORMetaClass* raw = meta.get();
-  d.owned.push_back(std::move(meta));
+  d.owned.reserve(d.owned.size() + 1);
   d.byName[name] = raw;
+  d.owned.push_back(std::move(meta));
   return raw;
 }
 
@@ -154,8 +176,8 @@ HRESULT QueryExtension(VORBaseUnknown* object, const VORMetaClass* lateType, con
   // A tie, or an idle adapter, that the object keeps for `iid` is what the
   // extension's creation function would give: finding it first skips the
   // dictionary.
-  if (object->TieLinks()) {
-    if (VORBaseUnknown* kept = FindKeptExtension(object, iid)) {
+  if (VORKeepingComponent* keeper = KeeperOf(object)) {
+    if (VORBaseUnknown* kept = keeper->FindKept(iid)) {
       *out = kept;
       return S_OK;
     }
@@ -163,15 +185,52 @@ HRESULT QueryExtension(VORBaseUnknown* object, const VORMetaClass* lateType, con
   return QueryExtensionRows(object, lateType, iid, out);
 }
 
+namespace {
+
+// Makes the extension of `row` on `object`. Nothing thrown inside passes
+// out of the query: no memory gives E_OUTOFMEMORY, and what was made is
+// released again.
+__attribute__((noinline)) HRESULT CreateExtension(VORBaseUnknown* object,
+                                                  const VORExtensionRow& row, const IID& iid,
+                                                  void** out) {
+  using Outcome = TieConstruction::Outcome;
+  TakeLastTieConstruction();
+  VORBaseUnknown* created = nullptr;
+  HRESULT failure = E_NOINTERFACE;
+  try {
+    created = row.create(object, nullptr);
+  } catch (const std::bad_alloc&) {
+    failure = E_OUTOFMEMORY;
+  } catch (...) {
+    failure = E_UNEXPECTED;
+  }
+  const TieConstruction made = TakeLastTieConstruction();
+  if (created && made.tie == created) {
+    if (made.outcome == Outcome::kFailed) {
+      created->Release();
+      created = nullptr;
+      failure = E_OUTOFMEMORY;
+    } else if (made.outcome == Outcome::kLostLink) {
+      // Another thread linked its tie first: that one is the object's.
+      created->Release();
+      created = Tie_Link(object, nullptr, iid);
+    }
+  }
+  if (!created) {
+    if (made.outcome == Outcome::kFailed) failure = E_OUTOFMEMORY;  // an adapter not made
+    return failure;
+  }
+  *out = created;
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT QueryExtensionRows(VORBaseUnknown* object, const VORMetaClass* lateType, const IID& iid,
                            void** out) {
   for (const VORMetaClass* m = lateType; m; m = m->GetBaseMetaObject()) {
     const VORExtensionRow* row = m->FindExtension(iid);
-    if (!row) continue;
-    VORBaseUnknown* created = row->create(object, nullptr);
-    if (!created) return E_NOINTERFACE;
-    *out = created;
-    return S_OK;
+    if (row) return CreateExtension(object, *row, iid, out);
   }
   return E_NOINTERFACE;
 }
@@ -187,10 +246,14 @@ VORMetaClass* CreateInterfaceMetaObject(std::atomic<VORMetaClass*>& slot, const 
   std::lock_guard<VORGuard> lock(om_guard);
   VORMetaClass* meta = slot.load(std::memory_order_acquire);
   if (meta) return meta;
-  meta = new VORMetaClass(iid, name, VORBaseUnknown::MetaObject(), nullptr, VORTypeInterface);
-  AddDictionary(iid, &CLSID_VORMetaClass, name, "MetaObject", nullptr, meta, nullptr, nullptr,
-                1, 0, 2, nullptr);
-  meta->SetFWname(framework);
+  // Made whole, then entered once; a failure leaves nothing entered, and
+  // the next call tries again.
+  std::unique_ptr<VORMetaClass> created(
+      new VORMetaClass(iid, name, VORBaseUnknown::MetaObject(), nullptr, VORTypeInterface));
+  created->SetFWname(framework);
+  AddDictionary(iid, &CLSID_VORMetaClass, name, "MetaObject", nullptr, created.get(), nullptr,
+                nullptr, 1, 0, 2, nullptr);
+  meta = created.release();
   slot.store(meta, std::memory_order_release);
   return meta;
 }

@@ -3,13 +3,14 @@
 // the facet has no identity or lifetime of its own; a facet lives exactly
 // as long as its owner.
 //
-// VORFacet keeps a pointer to its owner. VOREmbeddedFacet keeps none: the
-// facet class finds its owner from its own address (it is a member at a
-// fixed offset), which saves a pointer per facet in components that exist
-// by the hundred thousand.
+// VORFacet keeps a pointer to its owner. VOREmbeddedFacet keeps none of its
+// own: it is bound to its owner as an extension is (without a reference),
+// so the base's binding names the owner, which saves a pointer per facet in
+// components that exist by the hundred thousand.
 #pragma once
 
 #include "VORBaseUnknown.h"
+#include "VORComponentAccess.h"
 
 template <class Interface, class Owner = VORBaseUnknown>
 class VORFacet : public Interface {
@@ -28,12 +29,15 @@ class VORFacet : public Interface {
   Owner* _owner;
 };
 
-/// A facet of `Owner` that stores no pointer to it. `Facet` (the class
-/// deriving from this one) provides `static Owner* OwnerOf(const Facet*)`,
-/// which computes the owner from the facet's address.
-template <class Interface, class Facet, class Owner>
+/// A facet of `Owner` (a component deriving from VORBaseUnknown alone)
+/// that stores no pointer of its own to it.
+template <class Interface, class Owner>
 class VOREmbeddedFacet : public Interface {
  public:
+  explicit VOREmbeddedFacet(Owner* owner) {
+    kvr::internal::ComponentAccess::BindWithoutReference(this, owner);
+  }
+
   HRESULT QueryInterface(const IID& iid, void** out) override {
     return TheOwner()->QueryInterface(iid, out);
   }
@@ -43,5 +47,7 @@ class VOREmbeddedFacet : public Interface {
   VORBaseUnknown* GetImpl(int) const override { return TheOwner(); }
 
  protected:
-  Owner* TheOwner() const { return Facet::OwnerOf(static_cast<const Facet*>(this)); }
+  Owner* TheOwner() const {
+    return static_cast<Owner*>(kvr::internal::ComponentAccess::Bound(this));
+  }
 };

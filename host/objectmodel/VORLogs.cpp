@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -22,6 +23,17 @@ int StageFromEnvironment() {
           !std::strcmp(value, "true"))
              ? 1
              : 0;
+}
+
+// Adds a message to a capture; false when there is no memory left for it
+// (the caller then writes it out, so that no report is lost).
+bool Collect(std::vector<std::string>& messages, const char* text) {
+  try {
+    messages.emplace_back(text);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -43,10 +55,7 @@ void VORSysLogError(const char* text) {
   if (!text) text = "";
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_listener) g_listener(text, false, g_listenerContext);
-  if (g_capture) {
-    g_capture->_errors.emplace_back(text);
-    return;
-  }
+  if (g_capture && Collect(g_capture->_errors, text)) return;
   if (!g_listener) std::fprintf(stderr, "%s%s", text, (*text && text[std::strlen(text) - 1] == '\n') ? "" : "\n");
 }
 
@@ -56,13 +65,12 @@ void VORSysLogAbend(const char* text) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_listener) g_listener(text, true, g_listenerContext);
     if (g_capture) {
-      g_capture->_abends.emplace_back(text);
-      return;
+      if (!Collect(g_capture->_abends, text)) std::fprintf(stderr, "%s", text);
+      if (g_capture->_abendMode == VORLogCapture::kAbendsReturn) return;
     }
-    std::fprintf(stderr, "abend: %s%s", text,
-                 (*text && text[std::strlen(text) - 1] == '\n') ? "" : "\n");
   }
-  // The development stage stops at the first failed check.
+  // The message was shown by whoever reported it; the development stage
+  // stops at the first failed check.
   std::abort();
 }
 
@@ -72,7 +80,7 @@ void VORSetLogListener(VORLogListener listener, void* context) {
   g_listenerContext = context;
 }
 
-VORLogCapture::VORLogCapture() {
+VORLogCapture::VORLogCapture(AbendMode abends) : _abendMode(abends) {
   std::lock_guard<std::mutex> lock(g_logMutex);
   _outer = g_capture;
   g_capture = this;
@@ -82,3 +90,12 @@ VORLogCapture::~VORLogCapture() {
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_capture == this) g_capture = _outer;
 }
+
+namespace kvr {
+namespace internal {
+void ReportMisuse(const char* text) {
+  VORSysLogError(text);
+  if (VORDevelopmentStage(0)) VORSysLogAbend(text);
+}
+}  // namespace internal
+}  // namespace kvr

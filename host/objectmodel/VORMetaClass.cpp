@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "VORLogs.h"
@@ -38,8 +40,8 @@ VORMetaClass::VORMetaClass(const IID* id, const char* name, VORMetaClass* base,
       _typeOfClass(typeOfClass) {}
 
 VORMetaClass::~VORMetaClass() {
-  std::free(const_cast<Table*>(_extensions.load()));
-  for (const Table* t : _retiredTables) std::free(const_cast<Table*>(t));
+  FreeTable(_extensions.load());
+  for (const Table* t : _retiredTables) FreeTable(t);
 }
 
 void VORMetaClass::SetFWname(const char* framework) { _framework = framework ? framework : ""; }
@@ -55,39 +57,90 @@ int VORMetaClass::IsAKindOf(const char* name) const {
   return 0;
 }
 
+namespace {
+
+// Serialises the writers of extension tables (readers take no lock).
+std::mutex& TableWriters() {
+  static std::mutex* m = new std::mutex;  // never destroyed: tables outlive static destruction
+  return *m;
+}
+
+}  // namespace
+
 void VORMetaClass::SetExtensionOf(VORMetaClass* lateType) {
   if (!lateType) {
     VORSysLogError("VORMetaClass::SetExtensionOf: no late type given");
     return;
   }
+  std::lock_guard<std::mutex> lock(TableWriters());
   for (VORMetaClass* t : _extendedTypes)
     if (t == lateType) return;
+  std::unique_ptr<const Table, void (*)(const Table*)> table(lateType->PrepareTable(registeredRows),
+                                                             &FreeTable);
+  _extendedTypes.reserve(_extendedTypes.size() + 1);
+  lateType->_retiredTables.reserve(lateType->_retiredTables.size() + 1);
+  // Nothing below allocates.
+  if (table) lateType->PublishTable(table.release());
   _extendedTypes.push_back(lateType);
-  for (const VORExtensionRow& row : registeredRows) lateType->AddExtensionRow(row);
 }
 
-void VORMetaClass::AddExtensionRow(const VORExtensionRow& row) {
-  const Table* old = _extensions.load(std::memory_order_acquire);
-  std::size_t count = old ? old->count : 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (old->rows[i].iid == row.iid) {
-      std::string text = "dictionary: " + _name + " already has an extension for " +
-                         (row.interfaceMeta ? row.interfaceMeta->GetClassName() : "?") +
-                         " (" + (old->rows[i].classMeta ? old->rows[i].classMeta->GetClassName() : "?") +
-                         "); " + (row.classMeta ? row.classMeta->GetClassName() : "?") + " ignored";
-      VORSysLogError(text.c_str());
-      return;
-    }
+void VORMetaClass::RegisterRow(const VORExtensionRow& row) {
+  std::lock_guard<std::mutex> lock(TableWriters());
+  const std::vector<VORExtensionRow> rows(1, row);
+  std::vector<std::unique_ptr<const Table, void (*)(const Table*)>> tables;
+  tables.reserve(_extendedTypes.size());
+  for (VORMetaClass* type : _extendedTypes) {
+    tables.emplace_back(type->PrepareTable(rows), &FreeTable);
+    type->_retiredTables.reserve(type->_retiredTables.size() + 1);
   }
-  std::size_t bytes = sizeof(Table) + (count + 1) * sizeof(VORExtensionRow);
-  Table* table = static_cast<Table*>(std::malloc(bytes));
-  if (!table) throw std::bad_alloc();
-  VORExtensionRow* rows = reinterpret_cast<VORExtensionRow*>(table + 1);
-  for (std::size_t i = 0; i < count; ++i) rows[i] = old->rows[i];
-  rows[count] = row;
-  table->count = count + 1;
-  table->rows = rows;
-  _extensions.store(table, std::memory_order_release);
+  bool known = false;
+  for (const VORExtensionRow& r : registeredRows) known = known || r.iid == row.iid;
+  if (!known) registeredRows.reserve(registeredRows.size() + 1);
+  // Nothing below allocates.
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    if (tables[i]) _extendedTypes[i]->PublishTable(tables[i].release());
+  if (!known) registeredRows.push_back(row);
+}
+
+const VORMetaClass::Table* VORMetaClass::PrepareTable(
+    const std::vector<VORExtensionRow>& rows) const {
+  const Table* old = _extensions.load(std::memory_order_acquire);
+  const std::size_t count = old ? old->count : 0;
+  std::vector<const VORExtensionRow*> added;
+  added.reserve(rows.size());
+  for (const VORExtensionRow& row : rows) {
+    bool present = false;
+    for (std::size_t i = 0; i < count && !present; ++i) {
+      if (old->rows[i].iid != row.iid) continue;
+      present = true;
+      if (old->rows[i].classMeta == row.classMeta) continue;  // entered before: nothing to do
+      std::string text = "dictionary: " + _name + " already has an extension for " +
+                         (row.interfaceMeta ? row.interfaceMeta->GetClassName() : "?") + " (" +
+                         (old->rows[i].classMeta ? old->rows[i].classMeta->GetClassName() : "?") +
+                         "); " + (row.classMeta ? row.classMeta->GetClassName() : "?") +
+                         " ignored";
+      VORSysLogError(text.c_str());
+    }
+    if (!present) added.push_back(&row);
+  }
+  if (added.empty()) return nullptr;
+  const std::size_t total = count + added.size();
+  void* memory = ::operator new(sizeof(Table) + total * sizeof(VORExtensionRow));
+  Table* table = static_cast<Table*>(memory);
+  VORExtensionRow* out = reinterpret_cast<VORExtensionRow*>(table + 1);
+  for (std::size_t i = 0; i < count; ++i) out[i] = old->rows[i];
+  for (std::size_t k = 0; k < added.size(); ++k) out[count + k] = *added[k];
+  table->count = total;
+  table->rows = out;
+  return table;
+}
+
+void VORMetaClass::PublishTable(const Table* table) noexcept {
+  const Table* old = _extensions.exchange(table, std::memory_order_acq_rel);
   // Readers may still walk the old table: it is kept until the meta class goes.
   if (old) _retiredTables.push_back(old);
+}
+
+void VORMetaClass::FreeTable(const Table* table) noexcept {
+  ::operator delete(const_cast<Table*>(table));
 }

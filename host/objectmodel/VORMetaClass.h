@@ -58,9 +58,17 @@ class ExportedByVORHost VORMetaClass {
 
   /// Declares that this implementation class also extends `lateType`.
   /// Rows already registered for the class are entered for it as well.
+  /// All or nothing: when memory runs out it throws std::bad_alloc and
+  /// changes nothing.
   void SetExtensionOf(VORMetaClass* lateType);
   int CountExtendedTypes() const { return static_cast<int>(_extendedTypes.size()); }
   VORMetaClass* GetExtendedType(int i) const { return _extendedTypes[static_cast<std::size_t>(i)]; }
+
+  /// Registers `row` for this implementation class: enters it in the table
+  /// of every late type the class extends. All or nothing, as above. A row
+  /// the same class already has there is not entered again; one that
+  /// another class has there is reported and not entered.
+  void RegisterRow(const VORExtensionRow& row);
 
   /// Interface meta class `iid` in this class's base chain, or null.
   const VORMetaClass* FindInterfaceInChain(const IID& iid) const {
@@ -78,9 +86,6 @@ class ExportedByVORHost VORMetaClass {
       if (t->rows[i].iid.Data1 == iid.Data1 && t->rows[i].iid == iid) return &t->rows[i];
     return nullptr;
   }
-
-  /// Runtime-private: publishes `row` in this late type's table.
-  void AddExtensionRow(const VORExtensionRow& row);
 
   /// Rows this implementation class was registered with (for SetExtensionOf
   /// after registration).
@@ -100,6 +105,13 @@ class ExportedByVORHost VORMetaClass {
   int _typeOfClass;
   std::size_t _instanceSize = 0;
   std::vector<VORMetaClass*> _extendedTypes;
+  /// A new table of this late type with `rows` added (those it does not
+  /// have yet), made but not yet published; null when nothing is to add.
+  const Table* PrepareTable(const std::vector<VORExtensionRow>& rows) const;
+  /// Publishes a prepared table; its room in _retiredTables was reserved.
+  void PublishTable(const Table* table) noexcept;
+  static void FreeTable(const Table* table) noexcept;
+
   std::atomic<const Table*> _extensions{nullptr};
   std::vector<const Table*> _retiredTables;  // freed with the meta class
 };

@@ -1,13 +1,25 @@
 // Small-object allocation for components.
 //
 // Sizes up to kMaxSmall bytes are rounded to 16-byte classes. Each thread
-// keeps a free list per class; freed blocks go to the freeing thread's
-// list. Blocks are carved from chunks that live as long as the process.
-// Under AddressSanitizer every block goes to the general allocator so that
-// use-after-free and leaks stay visible.
+// keeps a free list per class, taken from and given to without a lock;
+// freed blocks go to the freeing thread's list. A list that grows past
+// kMaxCached blocks gives a batch of kBatch blocks to a depot shared by all
+// threads, a list that runs dry takes a batch from the depot before it
+// carves a new chunk, and a thread that ends gives the depot everything it
+// cached. So memory freed on one thread serves the others: a thread that
+// only frees what another one made (a consumer) does not hoard it, and
+// short-lived threads do not each leave their blocks behind.
+//
+// Chunks live as long as the process, linked in one list so that they stay
+// reachable for leak checkers. Under AddressSanitizer and ThreadSanitizer
+// every block goes to the general allocator so that use-after-free, leaks
+// and races stay visible. Allocation (chunks included) goes through
+// operator new, so that its failures are those of the program's allocator.
 #include "VORSmallObjectPool.h"
 
-#include <cstdlib>
+#include <pthread.h>
+
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -26,46 +38,143 @@ constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxSmall = 256;
 constexpr std::size_t kClasses = kMaxSmall / kGranule;
 constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkHeader = 16;  // the link to the next chunk, kept 16-aligned
+constexpr unsigned kBatch = 256;
+constexpr unsigned kMaxCached = 2 * kBatch;
 
 struct FreeBlock {
-  FreeBlock* next;
+  FreeBlock* next;       // within a list or a batch
+  FreeBlock* nextBatch;  // in the depot, on a batch's first block
 };
 
 struct ThreadCache {
   FreeBlock* heads[kClasses] = {};
+  unsigned counts[kClasses] = {};
+  bool registered = false;  // the thread's end hands its lists to the depot
 };
 
 // Initial-exec: the host library is loaded with the program, so its
 // thread-local block is static and reached without a call to
-// __tls_get_addr on every allocation and free.
+// __tls_get_addr on every allocation and free. Trivially destructible, so
+// reaching it needs no guard; the thread's end is seen through a pthread
+// key instead, whose destructors run after those of thread_local objects
+// (which may still free blocks).
 __attribute__((tls_model("initial-exec"))) thread_local ThreadCache t_cache;
 
-void Refill(std::size_t cls) {
-  std::size_t blockSize = (cls + 1) * kGranule;
-  char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-  if (!chunk) throw std::bad_alloc();
-  std::size_t count = kChunkBytes / blockSize;
-  FreeBlock* head = t_cache.heads[cls];
+// What all threads share: batches of free blocks per class, and the list
+// of every chunk carved. Initialised before any code runs and never
+// destroyed (blocks are freed until the very end of the process), so that
+// reaching it can neither fail nor come too late.
+struct Depot {
+  std::mutex mutex;
+  FreeBlock* batches[kClasses] = {};
+  void* chunks = nullptr;
+  pthread_key_t threadEnd{};
+  bool keyTried = false;
+  bool hasKey = false;
+};
+Depot g_depot;
+
+void GiveBackAll(void*);
+
+Depot& TheDepot() { return g_depot; }
+
+void PutBatch(std::size_t cls, FreeBlock* first) {
+  Depot& d = TheDepot();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  first->nextBatch = d.batches[cls];
+  d.batches[cls] = first;
+}
+
+// The thread's end: every cached block goes to the depot.
+void GiveBackAll(void*) {
+  for (std::size_t cls = 0; cls < kClasses; ++cls) {
+    if (!t_cache.heads[cls]) continue;
+    PutBatch(cls, t_cache.heads[cls]);
+    t_cache.heads[cls] = nullptr;
+    t_cache.counts[cls] = 0;
+  }
+  t_cache.registered = false;  // blocks freed later still find their way back
+}
+
+void RegisterThreadEnd() {
+  Depot& d = TheDepot();
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.keyTried) {
+      d.keyTried = true;
+      d.hasKey = pthread_key_create(&d.threadEnd, &GiveBackAll) == 0;
+    }
+  }
+  if (d.hasKey && pthread_setspecific(d.threadEnd, &t_cache) == 0) t_cache.registered = true;
+}
+
+// Refills this thread's empty list of class `cls`: a batch from the depot,
+// else a new chunk. False when there is no memory left.
+bool Refill(std::size_t cls) {
+  if (!t_cache.registered) RegisterThreadEnd();
+  Depot& d = TheDepot();
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (FreeBlock* batch = d.batches[cls]) {
+      d.batches[cls] = batch->nextBatch;
+      unsigned count = 0;
+      for (FreeBlock* b = batch; b; b = b->next) ++count;
+      t_cache.heads[cls] = batch;
+      t_cache.counts[cls] = count;
+      return true;
+    }
+  }
+  char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::nothrow));
+  if (!chunk) return false;
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    *reinterpret_cast<void**>(chunk) = d.chunks;
+    d.chunks = chunk;
+  }
+  const std::size_t blockSize = (cls + 1) * kGranule;
+  const std::size_t count = (kChunkBytes - kChunkHeader) / blockSize;
+  FreeBlock* head = nullptr;
   for (std::size_t i = count; i-- > 0;) {
-    FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
+    FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + kChunkHeader + i * blockSize);
     b->next = head;
     head = b;
   }
   t_cache.heads[cls] = head;
+  t_cache.counts[cls] = static_cast<unsigned>(count);
+  return true;
 }
-#endif
 
-#if !defined(VOR_POOL_DISABLED)
-void* AllocateSlowly(std::size_t size);
+// This thread's list of class `cls` grew past kMaxCached: a batch of its
+// blocks goes to the depot.
+__attribute__((noinline)) void Overflow(std::size_t cls) {
+  if (!t_cache.registered) RegisterThreadEnd();
+  FreeBlock* first = t_cache.heads[cls];
+  FreeBlock* last = first;
+  for (unsigned i = 1; i < kBatch; ++i) last = last->next;
+  t_cache.heads[cls] = last->next;
+  t_cache.counts[cls] -= kBatch;
+  last->next = nullptr;
+  PutBatch(cls, first);
+}
+
+__attribute__((noinline)) void* AllocateSlowly(std::size_t size) noexcept {
+  if (size == 0) size = 1;
+  if (size > kMaxSmall) return ::operator new(size, std::nothrow);
+  std::size_t cls = (size - 1) / kGranule;
+  if (!t_cache.heads[cls] && !Refill(cls)) return nullptr;
+  FreeBlock* b = t_cache.heads[cls];
+  t_cache.heads[cls] = b->next;
+  --t_cache.counts[cls];
+  return b;
+}
 #endif
 
 }  // namespace
 
-void* VORSmallObjectPool::Allocate(std::size_t size) {
+void* VORSmallObjectPool::TryAllocate(std::size_t size) noexcept {
 #if defined(VOR_POOL_DISABLED)
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
+  return ::operator new(size ? size : 1, std::nothrow);
 #else
   // The common case, a block on this thread's list, is a leaf without a
   // stack frame; everything else takes the call below.
@@ -74,6 +183,7 @@ void* VORSmallObjectPool::Allocate(std::size_t size) {
     FreeBlock* b = t_cache.heads[cls];
     if (b) {
       t_cache.heads[cls] = b->next;
+      --t_cache.counts[cls];
       return b;
     }
   }
@@ -81,38 +191,27 @@ void* VORSmallObjectPool::Allocate(std::size_t size) {
 #endif
 }
 
-#if !defined(VOR_POOL_DISABLED)
-namespace {
-__attribute__((noinline)) void* AllocateSlowly(std::size_t size) {
-  if (size == 0) size = 1;
-  if (size > kMaxSmall) {
-    void* p = std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  std::size_t cls = (size - 1) / kGranule;
-  if (!t_cache.heads[cls]) Refill(cls);
-  FreeBlock* b = t_cache.heads[cls];
-  t_cache.heads[cls] = b->next;
-  return b;
+void* VORSmallObjectPool::Allocate(std::size_t size) {
+  void* p = TryAllocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
 }
-}  // namespace
-#endif
 
 void VORSmallObjectPool::Free(void* p, std::size_t size) noexcept {
   if (!p) return;
 #if defined(VOR_POOL_DISABLED)
   (void)size;
-  std::free(p);
+  ::operator delete(p);
 #else
   if (size == 0) size = 1;
   if (size > kMaxSmall) {
-    std::free(p);
+    ::operator delete(p);
     return;
   }
   std::size_t cls = (size - 1) / kGranule;
   FreeBlock* b = static_cast<FreeBlock*>(p);
   b->next = t_cache.heads[cls];
   t_cache.heads[cls] = b;
+  if (++t_cache.counts[cls] > kMaxCached) Overflow(cls);
 #endif
 }

@@ -9,19 +9,23 @@
 // the runtime: its implementation, its reference count and a last slot
 // (its link on the feature).
 //
-// A linked tie is kept by its feature for the feature's whole life, and
-// its references are the feature's: taking or releasing one counts on the
-// feature, and the feature's end destroys its ties. Queries of a tie-bound
-// interface thus make each tie and its implementation object once per
-// feature. Basic object adapters are kept the same way, but one serves one
-// holder at a time. What a component keeps is not locked: a component's
-// extensions are asked for, and their last references released, by one
-// thread at a time.
+// A tie is linked on a component that keeps its extensions
+// (VORKeepingComponent, as a feature is) for the component's whole life,
+// and its references are the component's: taking or releasing one counts
+// on the component, and the component's end destroys its ties. Queries of
+// a tie-bound interface thus make each tie and its implementation object
+// once per component. Basic object adapters are kept the same way, but one
+// serves one holder at a time. What a component keeps is read without a
+// lock and may be asked for, used and released from any number of threads
+// at once (VORKeptExtensions.h). On a component that keeps nothing, a tie
+// holds its component and counts its own references, and adapters are not
+// kept.
 #pragma once
 
 #include <atomic>
 
 #include "VORBaseUnknown.h"
+#include "VORKeptExtensions.h"
 #include "VORMetaClass.h"
 
 /// Creator of an implementation object: allocates and constructs it.
@@ -82,9 +86,22 @@ namespace internal {
 /// The tie of `iid` linked on `object`, or an idle adapter of `iid` that
 /// `object` keeps, with one more reference; null when there is none.
 ExportedByVORHost VORBaseUnknown* FindKeptExtension(VORBaseUnknown* object, const IID& iid);
-/// Releases the ties and adapters kept on `object`, which is being
-/// destroyed.
-ExportedByVORHost void ReleaseLinkedTies(VORBaseUnknown* object);
+
+/// How the last Tie_Construct on the calling thread ended (or, with a null
+/// tie and kFailed, that an adapter could not be made for want of memory).
+struct TieConstruction {
+  enum class Outcome {
+    kNone,      ///< no tie constructed since the last look
+    kLinked,    ///< linked on its object
+    kUnlinked,  ///< complete, holding its object (nothing to link it on)
+    kLostLink,  ///< complete and unlinked: another tie of its interface was linked first
+    kFailed     ///< without its implementation (no memory): only to be released
+  };
+  VORBaseUnknown* tie = nullptr;
+  Outcome outcome = Outcome::kNone;
+};
+/// Takes (and clears) the calling thread's last outcome.
+TieConstruction TakeLastTieConstruction();
 }  // namespace internal
 }  // namespace kvr
 

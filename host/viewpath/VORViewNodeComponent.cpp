@@ -118,12 +118,4 @@ HRESULT VORViewNodeComponent::GetScale(double& scale) const {
   return S_OK;
 }
 
-bool VORViewNodeComponent::TryAddRef() {
-  ULONG count = _vorRefCount.load(std::memory_order_relaxed);
-  while (count != 0) {
-    if (_vorRefCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
-                                           std::memory_order_relaxed))
-      return true;
-  }
-  return false;
-}
+bool VORViewNodeComponent::TryAddRef() { return AddRefUnlessReleased(); }

@@ -73,7 +73,7 @@ TEST(AssertionReport, OutsideTheDevelopmentStageOnlyTheErrorLogReceivesIt) {
 
 TEST(AssertionReport, InTheDevelopmentStageItIsPrintedThenAbended) {
   StageGuard stage(1);
-  VORLogCapture capture;
+  VORLogCapture capture(VORLogCapture::kAbendsReturn);
   testing::internal::CaptureStdout();
   ReportAssertionFailure("ON POINTER ", "NULL handler", "x.cpp", 10);
   const std::string printed = testing::internal::GetCapturedStdout();

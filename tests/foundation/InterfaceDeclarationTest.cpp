@@ -23,7 +23,7 @@ struct InterfaceFacts {
 
 std::vector<InterfaceFacts> AllInterfaces() {
   std::vector<InterfaceFacts> all;
-#define FACTS(I, n) all.push_back({#I, &IID_##I, &I::ClassId, &I::ClassName, &I::MetaObject});
+#define FACTS(I) all.push_back({#I, &IID_##I, &I::ClassId, &I::ClassName, &I::MetaObject});
   PELMORPH_INTERFACES(FACTS)
 #undef FACTS
   return all;

@@ -103,7 +103,7 @@ VORBaseUnknown* CreateNamedBOA(VORBaseUnknown* object, VORBaseUnknown* second) {
 }
 
 // A root component of late type "TestThing" (or of a type derived from it).
-class Thing : public VORBaseUnknown {
+class Thing : public VORKeepingComponent {
  public:
   explicit Thing(const char* lateType = "TestThing")
       : _type(kvr::internal::fct_FindMetaObject(lateType)) {}

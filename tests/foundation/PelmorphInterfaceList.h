@@ -16,20 +16,7 @@
 #include "VORIDifRepresentationSetAccess.h"
 #include "VORIDifSymbolChildLightVisu.h"
 #include "VORIDifSymbolReferenceAccess.h"
+#include "VORPelmorphTable.h"
 
-// X(interface, number of own operations)
-#define PELMORPH_INTERFACES(X)               \
-  X(VORIDif2DShapeAccess, 14)                \
-  X(VORIDifArcCircleAccess, 6)               \
-  X(VORIDifArcEllipseAccess, 8)              \
-  X(VORIDifBoundingBoxAccess, 1)             \
-  X(VORIDifCompute2DShapeData, 1)            \
-  X(VORIDifConnectionPointManagerAccess, 10) \
-  X(VORIDifPolylineAccess, 10)               \
-  X(VORIDifPortAccess, 36)                   \
-  X(VORIDifRepresentation, 2)                \
-  X(VORIDifRepresentationAccess, 8)          \
-  X(VORIDifRepresentationFactory, 3)         \
-  X(VORIDifRepresentationSetAccess, 6)       \
-  X(VORIDifSymbolChildLightVisu, 1)          \
-  X(VORIDifSymbolReferenceAccess, 11)
+// X(interface), in table order: the module's own list.
+#define PELMORPH_INTERFACES(X) VORPelmorphInterfaceTable(X)

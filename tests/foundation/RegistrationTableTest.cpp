@@ -26,7 +26,7 @@ std::vector<kvr::internal::RegistrationRecord> PelmorphRecords() {
 TEST(RegistrationTable, InterfacesRegisterLastInTheirOrder) {
   std::vector<kvr::internal::RegistrationRecord> records = PelmorphRecords();
   std::vector<std::string> expected;
-#define NAME(I, n) expected.push_back(#I);
+#define NAME(I) expected.push_back(#I);
   PELMORPH_INTERFACES(NAME)
 #undef NAME
   ASSERT_GE(records.size(), expected.size());

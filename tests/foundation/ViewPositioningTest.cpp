@@ -63,7 +63,7 @@ class PortFacet : public PortFacetBase {
 // set by the test.
 class PathComponent : public VORBaseUnknown {
  public:
-  bool buildsPath = false, buildPathFails = false;
+  bool buildsPath = false, buildPathFails = false, buildsEmptyPath = false;
   bool hasPosition = false, locationFails = false, scaleFails = false;
   bool isNavInstance = false, isPort = false, portFails = false;
   double x = 0.0, y = 0.0, scale = 1.0, portX = 0.0, portY = 0.0;
@@ -95,6 +95,7 @@ class PathComponent : public VORBaseUnknown {
 
 HRESULT BuildPathFacet::BuildPath(VORPathElement& path) {
   if (_owner->buildPathFails) return E_FAIL;
+  if (_owner->buildsEmptyPath) return S_OK;
   for (auto& element : _owner->above) path.AddChildElement(element.first, element.second);
   path.AddChildElement(_owner, _owner->placement);
   return S_OK;
@@ -298,9 +299,24 @@ TEST_F(ViewPositioning, ScaleComesFromTheTopOnly) {
               c.result);
     EXPECT_EQ(scale, c.scale);
   }
-  component->buildsPath = false;
-  double scale = 42.0;
-  EXPECT_EQ(VORDifViewPositioningServices::RetrieveViewScale(VORBaseUnknown_var(component), scale),
-            E_UNEXPECTED);
-  EXPECT_EQ(scale, 42.0);
+  struct PathCase {
+    const char* label;
+    bool buildsPath, buildsEmptyPath;
+    const char* report;
+  } paths[] = {
+      {"no path from the view", false, false, "ON POINTER : NULL handler"},
+      {"an empty path", true, true, "BOOL IS FALSE:  "},
+  };
+  for (const PathCase& c : paths) {
+    SCOPED_TRACE(c.label);
+    component->buildsPath = c.buildsPath;
+    component->buildsEmptyPath = c.buildsEmptyPath;
+    logs.Clear();
+    double scale = 42.0;
+    EXPECT_EQ(VORDifViewPositioningServices::RetrieveViewScale(VORBaseUnknown_var(component), scale),
+              E_UNEXPECTED);
+    EXPECT_EQ(scale, 42.0);
+    ASSERT_EQ(logs.Errors().size(), 1u);
+    EXPECT_NE(logs.Errors()[0].find(c.report), std::string::npos) << logs.Errors()[0];
+  }
 }

@@ -4,12 +4,15 @@
 // pointer holds 1 + the byte offset of its slot).
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "PelmorphInterfaceList.h"
+#include "VORDif2DShapeAccessAdapter.h"
 #include "VORSymbolInterfaces.h"
 
 namespace {
@@ -62,26 +65,130 @@ TEST(VtableSlots, BaseOperationsInTheirOrder) {
   }
 }
 
-#define PELMORPH_SLOT(Result, Name, Params, Args) slots.push_back({#Name, SlotOf(&Interface::Name)});
+namespace {
 
-#define PELMORPH_CHECK_OWN_SLOTS(I, count)                                  \
-  {                                                                         \
-    SCOPED_TRACE(#I);                                                       \
-    typedef I Interface;                                                    \
-    std::vector<Slot> slots;                                                \
-    I##_Operations(PELMORPH_SLOT);                                          \
-    ASSERT_EQ(slots.size(), static_cast<std::size_t>(count));               \
-    for (std::size_t k = 0; k < slots.size(); ++k) {                        \
-      SCOPED_TRACE(slots[k].name);                                          \
-      EXPECT_EQ(slots[k].slot, kFirstOwnSlot + static_cast<long>(k));       \
-    }                                                                       \
+// The slot of every own operation of interface I, by name, from the
+// compiled member pointers of the operations it declares.
+#define PELMORPH_SLOT(Result, Name, Params, Args) slots[#Name] = SlotOf(&Interface::Name);
+#define PELMORPH_DECLARED_SLOTS(I)              \
+  [] {                                          \
+    typedef I Interface;                        \
+    std::map<std::string, long> slots;          \
+    I##_Operations(PELMORPH_SLOT);              \
+    return slots;                               \
+  }()
+
+std::vector<std::string> Names(std::initializer_list<const char*> names) {
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+// "ReservedNN" for NN from `first` to `last`: operations that other
+// modules name and this one only declares.
+std::vector<std::string> Reserved(int first, int last) {
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n)
+    names.push_back(std::string("Reserved") + (n < 10 ? "0" : "") + std::to_string(n));
+  return names;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct OwnSlots {
+  const char* label;
+  std::map<std::string, long> actual;  // name -> compiled slot
+  std::vector<std::string> expected;   // names in slot order from kFirstOwnSlot
+};
+
+void ExpectSlots(const OwnSlots& row) {
+  SCOPED_TRACE(row.label);
+  EXPECT_EQ(row.actual.size(), row.expected.size()) << "number of own operations";
+  for (std::size_t k = 0; k < row.expected.size(); ++k) {
+    SCOPED_TRACE(row.expected[k]);
+    auto found = row.actual.find(row.expected[k]);
+    ASSERT_NE(found, row.actual.end()) << "not declared";
+    EXPECT_EQ(found->second, kFirstOwnSlot + static_cast<long>(k));
   }
+}
 
+}  // namespace
+
+// Each interface's own operations, by name, in the slots other modules
+// call: the table below is the contract, written out, not read from the
+// declarations it checks.
 TEST(VtableSlots, OwnOperationsFollowTheBaseInDeclaredOrder) {
-  PELMORPH_INTERFACES(PELMORPH_CHECK_OWN_SLOTS)
-  PELMORPH_CHECK_OWN_SLOTS(VORIDifArcCircle, 6)
-  PELMORPH_CHECK_OWN_SLOTS(VORIDifArcEllipse, 8)
-  PELMORPH_CHECK_OWN_SLOTS(VORIDifRectangle, 2)
+  const std::vector<std::string> arcAngles =
+      Names({"SetStartAngle", "GetStartAngle", "SetEndAngle", "GetEndAngle"});
+  const OwnSlots rows[] = {
+      {"VORIDif2DShapeAccess", PELMORPH_DECLARED_SLOTS(VORIDif2DShapeAccess),
+       Names({"GetPosition", "SetPosition", "GetWidth", "SetWidth", "GetHeight", "SetHeight",
+              "GetAngle", "SetAngle", "GetMatrix", "GetMatrixInView", "Fill", "Unfill",
+              "IsFilled", "GetOwner"})},
+      {"VORIDifArcCircleAccess", PELMORPH_DECLARED_SLOTS(VORIDifArcCircleAccess),
+       Join(arcAngles, Names({"SetRadius", "GetRadius"}))},
+      {"VORIDifArcEllipseAccess", PELMORPH_DECLARED_SLOTS(VORIDifArcEllipseAccess),
+       Join(arcAngles, Names({"SetXRadius", "GetXRadius", "SetYRadius", "GetYRadius"}))},
+      {"VORIDifBoundingBoxAccess", PELMORPH_DECLARED_SLOTS(VORIDifBoundingBoxAccess),
+       Names({"GetBoundingBox"})},
+      {"VORIDifCompute2DShapeData", PELMORPH_DECLARED_SLOTS(VORIDifCompute2DShapeData),
+       Names({"Compute2DShapeData"})},
+      {"VORIDifConnectionPointManagerAccess",
+       PELMORPH_DECLARED_SLOTS(VORIDifConnectionPointManagerAccess), Reserved(1, 10)},
+      {"VORIDifPolylineAccess", PELMORPH_DECLARED_SLOTS(VORIDifPolylineAccess), Reserved(1, 10)},
+      {"VORIDifPortAccess", PELMORPH_DECLARED_SLOTS(VORIDifPortAccess),
+       Join(Join(Reserved(1, 31), Names({"GetPortLocation"})), Reserved(33, 36))},
+      {"VORIDifRepresentation", PELMORPH_DECLARED_SLOTS(VORIDifRepresentation), Reserved(1, 2)},
+      {"VORIDifRepresentationAccess", PELMORPH_DECLARED_SLOTS(VORIDifRepresentationAccess),
+       Names({"GetGeometries", "AddGeometry", "GetTexts", "AddText", "GetPictures", "AddPicture",
+              "GetBoundingBoxCorners", "GetBoundingBoxLimits"})},
+      {"VORIDifRepresentationFactory", PELMORPH_DECLARED_SLOTS(VORIDifRepresentationFactory),
+       Reserved(1, 3)},
+      {"VORIDifRepresentationSetAccess", PELMORPH_DECLARED_SLOTS(VORIDifRepresentationSetAccess),
+       Names({"SetRepresentation", "AddComplementaryRepresentation", "GetRepresentation",
+              "GetComplementaryRepresentations", "GetCurrentRepresentation",
+              "SetCurrentRepresentation"})},
+      {"VORIDifSymbolChildLightVisu", PELMORPH_DECLARED_SLOTS(VORIDifSymbolChildLightVisu),
+       Reserved(1, 1)},
+      {"VORIDifSymbolReferenceAccess", PELMORPH_DECLARED_SLOTS(VORIDifSymbolReferenceAccess),
+       Join(Reserved(1, 10), Names({"NotifyComponentModified"}))},
+      // The symbol interfaces the module implements.
+      {"VORIDifArcCircle", PELMORPH_DECLARED_SLOTS(VORIDifArcCircle),
+       Join(arcAngles, Names({"SetRadius", "GetRadius"}))},
+      {"VORIDifArcEllipse", PELMORPH_DECLARED_SLOTS(VORIDifArcEllipse),
+       Join(arcAngles, Names({"SetXRadius", "GetXRadius", "SetYRadius", "GetYRadius"}))},
+      {"VORIDifRectangle", PELMORPH_DECLARED_SLOTS(VORIDifRectangle),
+       Names({"SetCornerRadius", "GetCornerRadius"})},
+  };
+  for (const OwnSlots& row : rows) ExpectSlots(row);
+}
+
+// The shape access adapter has an order of its own: its position setter
+// stands before the getter (ties forward by name, so the interface keeps
+// its order).
+TEST(VtableSlots, TheShapeAccessAdapterHasItsOwnOrder) {
+  typedef VORDif2DShapeAccessAdapter A;
+  const OwnSlots adapter = {
+      "VORDif2DShapeAccessAdapter",
+      {{"GetPosition", SlotOf(&A::GetPosition)},
+       {"SetPosition", SlotOf(&A::SetPosition)},
+       {"GetWidth", SlotOf(&A::GetWidth)},
+       {"SetWidth", SlotOf(&A::SetWidth)},
+       {"GetHeight", SlotOf(&A::GetHeight)},
+       {"SetHeight", SlotOf(&A::SetHeight)},
+       {"GetAngle", SlotOf(&A::GetAngle)},
+       {"SetAngle", SlotOf(&A::SetAngle)},
+       {"GetMatrix", SlotOf(&A::GetMatrix)},
+       {"GetMatrixInView", SlotOf(&A::GetMatrixInView)},
+       {"Fill", SlotOf(&A::Fill)},
+       {"Unfill", SlotOf(&A::Unfill)},
+       {"IsFilled", SlotOf(&A::IsFilled)},
+       {"GetOwner", SlotOf(&A::GetOwner)}},
+      Names({"SetPosition", "GetPosition", "GetWidth", "SetWidth", "GetHeight", "SetHeight",
+             "GetAngle", "SetAngle", "GetMatrix", "GetMatrixInView", "Fill", "Unfill",
+             "IsFilled", "GetOwner"})};
+  ExpectSlots(adapter);
 }
 
 TEST(VtableSlots, TheTwoNamedOperationsOfForeignInterfaces) {

@@ -18,48 +18,81 @@ class VORFeatureAggregationTest : public ::testing::Test {
   VORIContainer_var container = VORFeatureContainer::New();
 };
 
-TEST_F(VORFeatureAggregationTest, AggregatingWritesSetTheParentAndMoveTheChild) {
-  VORISpecObject_var first = MakeFeature(container, "DifRepresentation");
-  VORISpecObject_var second = MakeFeature(container, "DifRepresentation");
-  VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
-  EXPECT_FALSE(ParentOf(shape));
-  ASSERT_EQ(Append(first, "geometries", shape), S_OK);
-  EXPECT_EQ(ParentOf(shape), first);
-
-  // Aggregated elsewhere: the child moves, in another feature or another
-  // attribute of the same one.
-  ASSERT_EQ(Append(second, "pictures", shape), S_OK);
-  EXPECT_EQ(ParentOf(shape), second);
-  EXPECT_EQ(AccessOf(first)->CountListAttribute(KeyOf(first, "geometries")), 0);
-  ASSERT_EQ(Append(second, "geometries", shape), S_OK);
-  EXPECT_EQ(AccessOf(second)->CountListAttribute(KeyOf(second, "pictures")), 0);
-  EXPECT_EQ(AccessOf(second)->CountListAttribute(KeyOf(second, "geometries")), 1);
-
-  // A non-aggregating reference leaves the parent alone.
-  VORISpecObject_var set = MakeFeature(container, "DifCompBaseRepresentation");
-  ASSERT_EQ(
-      AccessOf(set)->WriteComponentAttribute(KeyOf(set, "currentRepresentation"), second, 0, false),
-      S_OK);
-  EXPECT_FALSE(ParentOf(second));
-  ASSERT_EQ(
-      AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"), second, 0, false),
-      S_OK);
-  EXPECT_EQ(ParentOf(second), set);
-
-  // Emptying the attribute lets the child go.
-  ASSERT_EQ(AccessOf(second)->ResetListAttribute(KeyOf(second, "geometries")), S_OK);
-  EXPECT_FALSE(ParentOf(shape));
-  ASSERT_EQ(AccessOf(set)->UnsetAttribute(KeyOf(set, "compRepresentation")), S_OK);
-  EXPECT_FALSE(ParentOf(second));
+int Count(const VORBaseUnknown_var& feature, const char* name) {
+  return AccessOf(feature)->CountListAttribute(KeyOf(feature, name));
 }
 
-TEST_F(VORFeatureAggregationTest, MovesWithinOneListKeepTheOtherElements) {
+// Appending appends: a feature is listed as often as it is written, in as
+// many attributes of its one parent as it is written to, and never taken
+// out of one attribute for another. Each row starts from a shape in the
+// geometries of one representation and writes it once more.
+TEST_F(VORFeatureAggregationTest, AppendingAppendsAndAFeatureHasOneParent) {
+  struct Row {
+    const char* label;
+    bool intoSecond;    // the second representation, else the first
+    const char* name;   // attribute written
+    HRESULT result;
+    int firstGeometries, firstText, secondGeometries;
+    bool parentIsFirst;
+  };
+  const Row rows[] = {
+      {"same list again: listed twice", false, "geometries", S_OK, 2, 0, 0, true},
+      {"another list of the same parent", false, "text", S_OK, 1, 1, 0, true},
+      {"a list of another parent: refused", true, "geometries", E_INVALIDARG, 1, 0, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    VORISpecObject_var first = MakeFeature(container, "DifRepresentation");
+    VORISpecObject_var second = MakeFeature(container, "DifRepresentation");
+    VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+    ASSERT_EQ(Append(first, "geometries", shape), S_OK);
+    EXPECT_EQ(Append(row.intoSecond ? second : first, row.name, shape), row.result);
+    EXPECT_EQ(Count(first, "geometries"), row.firstGeometries);
+    EXPECT_EQ(Count(first, "text"), row.firstText);
+    EXPECT_EQ(Count(second, "geometries"), row.secondGeometries);
+    EXPECT_EQ(ParentOf(shape), row.parentIsFirst ? first : VORISpecObject_var());
+    for (int i = 1; i <= row.firstGeometries; ++i)
+      EXPECT_EQ(ReadComponent(first, "geometries", i), shape);
+  }
+}
+
+// The single aggregating attribute of another parent refuses a feature
+// that has a parent; a reference that does not aggregate takes any.
+TEST_F(VORFeatureAggregationTest, OnlyAggregatingAttributesAskForTheParent) {
+  VORISpecObject_var set = MakeFeature(container, "DifCompBaseRepresentation");
+  VORISpecObject_var other = MakeFeature(container, "DifCompBaseRepresentation");
+  VORISpecObject_var representation = MakeFeature(container, "DifRepresentation");
+  VORISpecAttrAccess_var access = AccessOf(other);
+  ASSERT_EQ(AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"),
+                                                   representation, 0, false),
+            S_OK);
+  EXPECT_EQ(ParentOf(representation), set);
+  EXPECT_EQ(access->WriteComponentAttribute(KeyOf(other, "compRepresentation"), representation, 0,
+                                            false),
+            E_INVALIDARG);
+  EXPECT_FALSE(access->HasAttributeValue(KeyOf(other, "compRepresentation")));
+  EXPECT_EQ(Append(other, "compComplementaryRepresentation", representation), E_INVALIDARG);
+  EXPECT_EQ(access->WriteComponentAttribute(KeyOf(other, "currentRepresentation"), representation,
+                                            0, false),
+            S_OK);
+  EXPECT_EQ(ParentOf(representation), set);
+  // The same value again changes nothing; unsetting lets the feature go.
+  EXPECT_EQ(AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"),
+                                                   representation, 0, false),
+            S_OK);
+  ASSERT_EQ(AccessOf(set)->UnsetAttribute(KeyOf(set, "compRepresentation")), S_OK);
+  EXPECT_FALSE(ParentOf(representation));
+  EXPECT_EQ(Append(other, "compComplementaryRepresentation", representation), S_OK);
+  EXPECT_EQ(ParentOf(representation), other);
+}
+
+// A feature keeps its parent until the last place that holds it goes.
+TEST_F(VORFeatureAggregationTest, TheParentStaysWhileAnyPlaceHoldsTheFeature) {
   VORISpecObject_var group = MakeFeature(container, "DifGroup");
   VORISpecObject_var a = MakeFeature(container, "DifRectangle");
   VORISpecObject_var b = MakeFeature(container, "DifRectangle");
   VORISpecObject_var c = MakeFeature(container, "DifRectangle");
-  VORISpecObject_var d = MakeFeature(container, "DifRectangle");
-  for (const VORISpecObject_var& f : {a, b, c, d}) ASSERT_EQ(Append(group, "members", f), S_OK);
+  for (const VORISpecObject_var& f : {a, b, c, a}) ASSERT_EQ(Append(group, "members", f), S_OK);
   VORISpecAttrAccess_var access = AccessOf(group);
   VORISpecAttrKey_var members = KeyOf(group, "members");
   auto list = [&] {
@@ -68,16 +101,20 @@ TEST_F(VORFeatureAggregationTest, MovesWithinOneListKeepTheOtherElements) {
       values.push_back(ReadComponent(group, "members", i));
     return values;
   };
+  ASSERT_EQ(list(), (std::vector<VORISpecObject_var>{a, b, c, a}));
   EXPECT_EQ(access->WriteComponentAttribute(members, b, 2, false), S_OK) << "where it is";
-  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{a, b, c, d}));
-  EXPECT_EQ(access->WriteComponentAttribute(members, a, 3, false), S_OK) << "replaces c";
-  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{b, a, d}));
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{a, b, c, a}));
+  EXPECT_EQ(access->WriteComponentAttribute(members, b, 3, false), S_OK) << "replaces c";
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{a, b, b, a}));
   EXPECT_FALSE(ParentOf(c));
-  EXPECT_EQ(access->WriteComponentAttribute(members, d, 1, false), S_OK) << "replaces b";
-  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{d, a}));
-  EXPECT_EQ(access->WriteComponentAttribute(members, d, 0, false), S_OK) << "to the end";
-  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{a, d}));
-  EXPECT_EQ(ParentOf(d), group);
+  EXPECT_EQ(access->WriteComponentAttribute(members, c, 1, false), S_OK) << "replaces one a";
+  EXPECT_EQ(list(), (std::vector<VORISpecObject_var>{c, b, b, a}));
+  EXPECT_EQ(ParentOf(a), group) << "still listed once";
+  EXPECT_EQ(access->WriteComponentAttribute(members, c, 4, false), S_OK) << "replaces the last a";
+  EXPECT_FALSE(ParentOf(a));
+  EXPECT_EQ(ParentOf(c), group);
+  ASSERT_EQ(access->ResetListAttribute(members), S_OK);
+  for (const VORISpecObject_var& f : {a, b, c}) EXPECT_FALSE(ParentOf(f));
 }
 
 TEST_F(VORFeatureAggregationTest, CyclesAreRefused) {
@@ -102,12 +139,7 @@ TEST_F(VORFeatureAggregationTest, CyclesAreRefused) {
   }
   EXPECT_FALSE(ParentOf(top));
   EXPECT_EQ(ParentOf(middle), top);
-  EXPECT_EQ(AccessOf(bottom)->CountListAttribute(KeyOf(bottom, "members")), 0);
-  // Moving a feature below a sibling is no cycle.
-  VORISpecObject_var side = MakeFeature(container, "DifGroup");
-  ASSERT_EQ(Append(top, "members", side), S_OK);
-  EXPECT_EQ(Append(side, "members", bottom), S_OK);
-  EXPECT_EQ(ParentOf(bottom), side);
+  EXPECT_EQ(Count(bottom, "members"), 0);
 }
 
 TEST_F(VORFeatureAggregationTest, ChildrenLiveAsLongAsTheirParentHoldsThem) {

@@ -11,6 +11,7 @@
 
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
+#include "VORDocumentDump.h"
 #include "VORDibServices.h"
 #include "VORKnowledge.h"
 
@@ -196,9 +197,10 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.75);
   WriteReal(shape, "width", 4.5);
   ASSERT_EQ(step(), S_OK);
-  // Step 3: aggregation, then a move to another representation.
+  // Step 3: aggregation, twice in one list (another parent refuses it).
   Append(rep, "geometries", shape);
-  Append(other, "geometries", shape);
+  Append(rep, "geometries", shape);
+  ASSERT_EQ(Append(other, "geometries", shape), E_INVALIDARG);
   ASSERT_EQ(step(), S_OK);
   ASSERT_EQ(step(), S_OK) << "an empty step";
   EXPECT_EQ(history->CountUndoSteps(), 3) << "the empty step is not kept";
@@ -231,9 +233,10 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   EXPECT_EQ(ReadReal(shape, "width"), 4.5);
   EXPECT_EQ(cornerValue(), 0.75);
   EXPECT_EQ(history->Redo(), S_OK);
-  EXPECT_EQ(ParentOf(shape), other);
-  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), 0);
-  EXPECT_EQ(ReadComponent(other, "geometries", 1), shape);
+  EXPECT_EQ(ParentOf(shape), rep);
+  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), 2);
+  EXPECT_EQ(ReadComponent(rep, "geometries", 2), shape);
+  EXPECT_EQ(AccessOf(other)->CountListAttribute(KeyOf(other, "geometries")), 0);
   EXPECT_EQ(history->Redo(), S_FALSE);
 
   // A new change after an undo drops what could be redone.
@@ -246,6 +249,96 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   EXPECT_EQ(history->Undo(), S_OK);
   EXPECT_EQ(ReadReal(shape, "height"), 0.0);
   EXPECT_EQ(ParentOf(shape), VORISpecObject_var()) << "step 3 stays undone";
+}
+
+// Undoing a step that made features takes them out of the container (no
+// orphans are left behind); redoing brings the very same features back,
+// with their identifiers, values and parents.
+TEST(VORFeatureContainerTest, MakingFeaturesIsUndoneAndRedone) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  VORISpecObject_var rep = MakeFeature(container, "DifRepresentation", "rep");
+  history->EnableUndo(true);
+  const std::string before = DumpDocument(container);
+
+  VORISpecObject_var shape = MakeFeature(container, "DifRectangle", "shape");
+  VORISpecObject_var text = MakeFeature(container, "DifText");
+  ASSERT_EQ(WriteReal(shape, "width", 4.0), S_OK);
+  ASSERT_EQ(Append(rep, "geometries", shape), S_OK);
+  ASSERT_EQ(Append(rep, "text", text), S_OK);
+  ASSERT_EQ(shape->SetFeatureId("frame"), S_OK);
+  history->CloseStep();
+  const std::string after = DumpDocument(container);
+  ASSERT_EQ(container->CountFeatures(), 3);
+
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), before);
+  EXPECT_EQ(container->FindFeature("frame"), nullptr);
+  EXPECT_EQ(container->FindFeature("shape"), nullptr);
+  EXPECT_EQ(shape->GetContainer(), nullptr) << "taken out of its container";
+  EXPECT_FALSE(ParentOf(shape));
+  EXPECT_EQ(shape->SetFeatureId("other"), E_INVALIDARG) << "no longer one of the container's";
+
+  ASSERT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), after);
+  EXPECT_EQ(container->FindFeature("frame"), shape.GetPointer()) << "the same feature";
+  EXPECT_EQ(container->GetFeature(3), text.GetPointer());
+  EXPECT_EQ(ParentOf(shape), rep);
+  VORIContainer_var home = VORTakeHandedOut<VORIContainer_var>(shape->GetContainer());
+  EXPECT_EQ(home, container);
+
+  // Undone again and then dropped by a new change: the features go for good.
+  ASSERT_EQ(history->Undo(), S_OK);
+  VORISpecObject_var next = MakeFeature(container, "DifRectangle", "frame");
+  ASSERT_TRUE(!!next) << "the identifier is free again";
+  EXPECT_EQ(history->CountRedoSteps(), 0);
+  EXPECT_EQ(history->Redo(), S_FALSE);
+}
+
+// A transaction makes one step of everything inside it, modification
+// events included (which are still recorded on their features).
+TEST(VORFeatureContainerTest, ATransactionIsOneStep) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+  history->EnableUndo(true);
+  auto event = [&] { return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(shape); };
+
+  EXPECT_EQ(history->EndTransaction(), E_UNEXPECTED) << "none open";
+  ASSERT_EQ(history->BeginTransaction(), S_OK);
+  WriteReal(shape, "width", 1.0);
+  ASSERT_EQ(event(), S_OK);
+  ASSERT_EQ(history->BeginTransaction(), S_OK);  // nested
+  WriteReal(shape, "height", 2.0);
+  ASSERT_EQ(event(), S_OK);
+  history->CloseStep();
+  EXPECT_EQ(history->EndTransaction(), S_OK);
+  EXPECT_EQ(history->CountUndoSteps(), 0) << "the outer transaction is still open";
+  EXPECT_EQ(history->Undo(), E_UNEXPECTED);
+  EXPECT_EQ(history->Redo(), E_UNEXPECTED);
+  VORISpecObject_var made = MakeFeature(container, "DifLine");
+  EXPECT_EQ(history->CountOpenTransactions(), 1);
+  EXPECT_EQ(history->EndTransaction(), S_OK);
+  EXPECT_EQ(history->CountUndoSteps(), 1);
+  EXPECT_EQ(VORDibModelerUndoRedoServices::CountModificationEvents(shape), 2);
+
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(ReadReal(shape, "width"), 0.0);
+  EXPECT_EQ(ReadReal(shape, "height"), 0.0);
+  EXPECT_EQ(container->CountFeatures(), 1);
+  ASSERT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(ReadReal(shape, "height"), 2.0);
+  EXPECT_EQ(container->CountFeatures(), 2);
+
+  // An empty transaction makes no step; the scoped form ends its own.
+  {
+    VORUndoTransaction transaction(history);
+    EXPECT_EQ(history->CountOpenTransactions(), 1);
+  }
+  EXPECT_EQ(history->CountOpenTransactions(), 0);
+  EXPECT_EQ(history->CountUndoSteps(), 1);
 }
 
 TEST(VORFeatureContainerTest, NothingIsJournaledWhileUndoIsOff) {

@@ -152,7 +152,7 @@ class ScriptedShapeAccess : public VORIDif2DShapeAccess {
   }
 };
 
-class TestComponent : public VORBaseUnknown {
+class TestComponent : public VORKeepingComponent {
  public:
   explicit TestComponent(const char* lateType)
       : _type(kvr::internal::fct_FindMetaObject(lateType)) {}

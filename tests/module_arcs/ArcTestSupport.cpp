@@ -52,8 +52,8 @@ int ArcFeature::Events() const {
 namespace {
 
 std::string ReportIn(const char* kind, const char* detail, const char* file) {
-  return std::string(">> ASSERTION FAILED ") + kind + ": " + detail + " [File: " +
-         PELMORPH_SOURCE_DIR + "/Pelmorph/VORPelmorph.m/src/" + file + ":#].<<\n";
+  return std::string(">> ASSERTION FAILED ") + kind + ": " + detail +
+         " [File: Pelmorph/VORPelmorph.m/src/" + file + ":#].<<\n";
 }
 
 }  // namespace

@@ -154,40 +154,42 @@ TEST(ArcBoundingBox, WholeTurnsComeOffExactlyAsFmodTakesThem) {
   }
 }
 
-// The box the routine must give, with the end points in long double: the
-// same reading of the angles (fmod, exchange, turn added, tolerance), the
-// same sides and the same tie rule, but cosines and sines exact to far
-// below a unit in the last place of a double.
-struct ExactBox {
-  long double xmin, xmax, ymin, ymax;
-};
+// The box of an arc as the definition reads: the angles reduced with
+// fmod, exchanged and brought into the turn, the tolerance, the sides and
+// the tie rule, with the end points' cosines and sines taken in `Real`.
+// In double that is the standard library's cos and sin, which the routine
+// uses; in long double they are exact to far below a unit in the last
+// place of a double.
+template <typename Real>
+struct ReferenceBox {
+  Real xmin, xmax, ymin, ymax;
 
-ExactBox ReferenceBox(double start, double end, double rx, double ry) {
-  double s = std::fmod(start, VOR2PI);
-  double e = std::fmod(end, VOR2PI);
-  if (s >= 0 && e < 0) std::swap(s, e);
-  if (s < 0) s += VOR2PI;
-  if (e < 0) e += VOR2PI;
-  ExactBox box{-rx, rx, -ry, ry};
-  if (std::fabs(s - e) < VORDibTolerances(1.0).GetTolerance(DibToleranceAngle)) return box;
-  const long double sx = rx * std::cos(static_cast<long double>(s));
-  const long double sy = ry * std::sin(static_cast<long double>(s));
-  const long double ex = rx * std::cos(static_cast<long double>(e));
-  const long double ey = ry * std::sin(static_cast<long double>(e));
-  auto smaller = [](long double ev, long double sv) { return ev < sv ? ev : sv; };
-  auto larger = [](long double ev, long double sv) { return ev > sv ? ev : sv; };
-  if (e > s) {
-    box = {smaller(ex, sx), larger(ex, sx), smaller(ey, sy), larger(ey, sy)};
-    if (s < VORPIBY2 && VORPIBY2 < e) box.ymax = ry;
-    if (s < VORPI && VORPI < e) box.xmin = -rx;
-    if (s < VOR3PIBY2 && VOR3PIBY2 < e) box.ymin = -ry;
-  } else {
-    if (e < VORPIBY2 && VORPIBY2 < s) box.ymax = larger(ey, sy);
-    if (e < VORPI && VORPI < s) box.xmin = smaller(ex, sx);
-    if (e < VOR3PIBY2 && VOR3PIBY2 < s) box.ymin = smaller(ey, sy);
+  ReferenceBox(double start, double end, double rx, double ry)
+      : xmin(-rx), xmax(rx), ymin(-ry), ymax(ry) {
+    double s = std::fmod(start, VOR2PI);
+    double e = std::fmod(end, VOR2PI);
+    if (s >= 0 && e < 0) std::swap(s, e);
+    if (s < 0) s += VOR2PI;
+    if (e < 0) e += VOR2PI;
+    if (std::fabs(s - e) < VORDibTolerances(1.0).GetTolerance(DibToleranceAngle)) return;
+    const Real sx = rx * std::cos(static_cast<Real>(s));
+    const Real sy = ry * std::sin(static_cast<Real>(s));
+    const Real ex = rx * std::cos(static_cast<Real>(e));
+    const Real ey = ry * std::sin(static_cast<Real>(e));
+    auto smaller = [](Real ev, Real sv) { return ev < sv ? ev : sv; };
+    auto larger = [](Real ev, Real sv) { return ev > sv ? ev : sv; };
+    if (e > s) {
+      xmin = smaller(ex, sx), xmax = larger(ex, sx), ymin = smaller(ey, sy), ymax = larger(ey, sy);
+      if (s < VORPIBY2 && VORPIBY2 < e) ymax = ry;
+      if (s < VORPI && VORPI < e) xmin = -rx;
+      if (s < VOR3PIBY2 && VOR3PIBY2 < e) ymin = -ry;
+    } else {
+      if (e < VORPIBY2 && VORPIBY2 < s) ymax = larger(ey, sy);
+      if (e < VORPI && VORPI < s) xmin = smaller(ex, sx);
+      if (e < VOR3PIBY2 && VOR3PIBY2 < s) ymin = smaller(ey, sy);
+    }
   }
-  return box;
-}
+};
 
 // A side within two units in the last place of the exact one (relative:
 // near a zero of the cosine or the sine the allowance shrinks with the
@@ -203,16 +205,23 @@ ExactBox ReferenceBox(double start, double end, double rx, double ry) {
          << std::defaultfloat << " (" << static_cast<double>((got - exact) / ulp) << " ulps)";
 }
 
-// The end points' cosines and sines, through the box, against the exact
-// ones: angles on a dense grid over the turn and, ulp by ulp, around the
-// places where an evaluation of them changes course: the quadrant angles
-// 0, π/2, π, 3π/2 and 2π (where one of the two is near zero and only an
-// accurate reduction keeps its relative accuracy), the odd multiples of
-// π/4 (where the reduction switches quadrant), and the signed zeros from
-// -0 and exact negative turns. Each angle starts and ends arcs to angles a
-// quarter of a radian away either way, both ways round, so that each of
-// its coordinates is a side of some box.
-TEST(ArcBoundingBox, EndPointsAreTheExactCosinesAndSines) {
+// A side bit for bit the standard library's (a zero with its sign).
+::testing::AssertionResult SameAsTheLibrarys(const char* side, double got, double library) {
+  if (std::memcmp(&got, &library, sizeof got) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << std::hexfloat << side << " " << got << ", from the library " << library;
+}
+
+// The end points' cosines and sines, through the box: each side is bit for
+// bit the one the standard library's cos and sin give, and within two
+// units in the last place of the exact one. Angles on a dense grid over
+// the turn and, ulp by ulp, around the places where an evaluation of them
+// changes course: the quadrant angles 0, π/2, π, 3π/2 and 2π (where one of
+// the two is near zero), the odd multiples of π/4, and the signed zeros
+// from -0 and exact negative turns. Each angle starts and ends arcs to
+// angles a quarter of a radian away either way, both ways round, so that
+// each of its coordinates is a side of some box.
+TEST(ArcBoundingBox, EndPointsAreTheStandardLibrarysCosinesAndSines) {
   LiveComponentsScope live;
   std::vector<double> angles = {-0.0, -VOR2PI, -2 * VOR2PI, 0x1p-1074, -0x1p-1074};
   const int grid = 20000;
@@ -239,11 +248,16 @@ TEST(ArcBoundingBox, EndPointsAreTheExactCosinesAndSines) {
       for (double other : {angle + 0.25, angle - 0.25}) {
         for (const auto& arc : {std::make_pair(angle, other), std::make_pair(other, angle)}) {
           const LocalBox box = ComputeBox(arc.first, arc.second, radii.rx, radii.ry);
-          const ExactBox exact = ReferenceBox(arc.first, arc.second, radii.rx, radii.ry);
+          const ReferenceBox<double> library(arc.first, arc.second, radii.rx, radii.ry);
+          const ReferenceBox<long double> exact(arc.first, arc.second, radii.rx, radii.ry);
           auto arcText = [&] {
             return ::testing::Message()
                    << std::hexfloat << "start " << arc.first << ", end " << arc.second;
           };
+          EXPECT_TRUE(SameAsTheLibrarys("xmin", box.xmin, library.xmin)) << arcText();
+          EXPECT_TRUE(SameAsTheLibrarys("xmax", box.xmax, library.xmax)) << arcText();
+          EXPECT_TRUE(SameAsTheLibrarys("ymin", box.ymin, library.ymin)) << arcText();
+          EXPECT_TRUE(SameAsTheLibrarys("ymax", box.ymax, library.ymax)) << arcText();
           EXPECT_TRUE(CloseToExact("xmin", box.xmin, exact.xmin)) << arcText();
           EXPECT_TRUE(CloseToExact("xmax", box.xmax, exact.xmax)) << arcText();
           EXPECT_TRUE(CloseToExact("ymin", box.ymin, exact.ymin)) << arcText();
@@ -255,8 +269,44 @@ TEST(ArcBoundingBox, EndPointsAreTheExactCosinesAndSines) {
   }
 }
 
-// Angles that are no number, infinite, or far beyond the turns the fast
-// reduction handles: NaN (also as the result of fmod of an infinity) gives
+// A start and an end closer than the angle tolerance make a full turn;
+// from the tolerance on (it is a strict bound), the arc is the short one
+// between them. The spans are exact: the arcs start at 0.
+TEST(ArcBoundingBox, ASpanBelowTheToleranceIsAFullTurn) {
+  LiveComponentsScope live;
+  const double tolerance = VORDibTolerances(1.0).GetTolerance(DibToleranceAngle);
+  struct Row {
+    const char* label;
+    double span;
+    bool fullTurn;
+  };
+  const Row rows[] = {
+      {"no span", 0.0, true},
+      {"half the tolerance", 0.5 * tolerance, true},
+      {"just below the tolerance", std::nextafter(tolerance, 0.0), true},
+      {"exactly the tolerance", tolerance, false},
+      {"one and a half times the tolerance", 1.5 * tolerance, false},
+      {"just below twice the tolerance", std::nextafter(2 * tolerance, 0.0), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const LocalBox box = ComputeBox(0.0, row.span, 2.0, 1.0);
+    if (row.fullTurn) {
+      EXPECT_EQ(box.xmin, -2.0);
+      EXPECT_EQ(box.xmax, 2.0);
+      EXPECT_EQ(box.ymin, -1.0);
+      EXPECT_EQ(box.ymax, 1.0);
+    } else {
+      // The box of the two end points: (2, 0) and (2 cos span, sin span).
+      EXPECT_EQ(box.xmin, 2.0 * std::cos(row.span));
+      EXPECT_EQ(box.xmax, 2.0);
+      EXPECT_EQ(box.ymin, 0.0);
+      EXPECT_EQ(box.ymax, std::sin(row.span));
+    }
+  }
+}
+
+// Angles that are no number, infinite, or far beyond a turn: NaN (also as the result of fmod of an infinity) gives
 // the full box; huge finite angles give, bit for bit, the box of their
 // fmod remainders, which are finite and within one turn.
 TEST(ArcBoundingBox, NaNInfiniteAndHugeAngles) {

@@ -68,6 +68,28 @@ class ListOfShapeBoundingBoxTest : public ::testing::Test {
     return shapes;
   }
 
+  // The box of every member's corners, each member measured on its own
+  // under its own placement; `memberBoxes` receives each member's box.
+  static Box UnionOfMembers(const VORListValVORBaseUnknown_var& shapes,
+                            std::vector<std::vector<double>>* memberBoxes = nullptr) {
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (int i = 1; i <= shapes.Size(); ++i) {
+      VORMathTransformation2D matrix;
+      EXPECT_EQ(VORIDif2DShapeAccess_var(shapes[i])->GetMatrix(matrix), S_OK);
+      VORMathPoint2D c[4];
+      VORIDifBoundingBoxAccess_var(shapes[i])->GetBoundingBox(matrix, c[0], c[1], c[2], c[3]);
+      std::vector<double> member = {1e300, -1e300, 1e300, -1e300};
+      for (const VORMathPoint2D& p : c) {
+        member[0] = std::min(member[0], p.x), member[1] = std::max(member[1], p.x);
+        member[2] = std::min(member[2], p.y), member[3] = std::max(member[3], p.y);
+      }
+      xmin = std::min(xmin, member[0]), xmax = std::max(xmax, member[1]);
+      ymin = std::min(ymin, member[2]), ymax = std::max(ymax, member[3]);
+      if (memberBoxes) memberBoxes->push_back(member);
+    }
+    return AxisBox(xmin, xmax, ymin, ymax);
+  }
+
   LiveComponentsScope live;
   VORIContainer_var container = VORFeatureContainer::New();
 };
@@ -164,30 +186,54 @@ TEST_F(ListOfShapeBoundingBoxTest, MixedListIsTheUnionOfItsMembersBoxes) {
   ASSERT_EQ(VORIDif2DShapeAccess_var(arc)->SetPosition(VORMathPoint2D(2, -12)), S_OK);
   shapes.Append(arc);
 
-  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
   std::vector<std::vector<double>> memberBoxes;
-  for (int i = 1; i <= shapes.Size(); ++i) {
-    VORMathTransformation2D matrix;
-    ASSERT_EQ(VORIDif2DShapeAccess_var(shapes[i])->GetMatrix(matrix), S_OK);
-    VORMathPoint2D c[4];
-    VORIDifBoundingBoxAccess_var(shapes[i])->GetBoundingBox(matrix, c[0], c[1], c[2], c[3]);
-    std::vector<double> member = {1e300, -1e300, 1e300, -1e300};
-    for (const VORMathPoint2D& p : c) {
-      member[0] = std::min(member[0], p.x), member[1] = std::max(member[1], p.x);
-      member[2] = std::min(member[2], p.y), member[3] = std::max(member[3], p.y);
-    }
-    xmin = std::min(xmin, member[0]), xmax = std::max(xmax, member[1]);
-    ymin = std::min(ymin, member[2]), ymax = std::max(ymax, member[3]);
-    memberBoxes.push_back(member);
-  }
+  const Box expected = UnionOfMembers(shapes, &memberBoxes);
   VORLogCapture capture;
   const Box box = ListBox(shapes, 0);
-  ExpectBox(box, AxisBox(xmin, xmax, ymin, ymax));
+  ExpectBox(box, expected);
   EXPECT_TRUE(Reports(capture).empty()) << Joined(Reports(capture));
   for (std::size_t m = 0; m < memberBoxes.size(); ++m) {
     SCOPED_TRACE("member " + std::to_string(m + 1));
     const std::vector<double>& member = memberBoxes[m];
-    EXPECT_TRUE(member[0] == xmin || member[1] == xmax || member[2] == ymin || member[3] == ymax);
+    EXPECT_TRUE(member[0] == box.c[0][0] || member[1] == box.c[3][0] ||
+                member[2] == box.c[0][1] || member[3] == box.c[3][1]);
+  }
+}
+
+// A first shape turned by more than a quarter turn has its box's corner 1
+// on the large side of x (and, from a half turn on, of y): the list's box
+// is still the union of every member's corners, whether the first shape
+// encloses the others or they stand out beyond it.
+TEST_F(ListOfShapeBoundingBoxTest, AFirstShapeTurnedPastAQuarterTurnIsMeasuredWhole) {
+  struct Row {
+    const char* label;
+    std::vector<ShapeMember> others;
+  };
+  const Row rows[] = {
+      {"the first encloses the others",
+       {{"DifRectangle", 1.5, 2.5, 1, 1, 0}, {"DifPolyline", 0.5, 1.5, 1, 2, 10}}},
+      {"the others stand out on every side",
+       {{"DifRectangle", -9, -8, 2, 2, 0}, {"DifPolyline", 12, 11, 2, 3, 45}}},
+  };
+  for (double angle : {90.0, 120.0, 180.0, 200.0, 250.0, 270.0}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::to_string(angle) + " degrees, " + row.label);
+      std::vector<ShapeMember> members = {{"DifRectangle", 1, 2, 10, 4, angle}};
+      members.insert(members.end(), row.others.begin(), row.others.end());
+      VORListValVORBaseUnknown_var shapes = Build(members);
+      VORISpecObject_var arc = NewFeature(container, "DifArcCircle");
+      VORIDifArcCircleAccess_var circle(arc);
+      ASSERT_TRUE(!!circle);
+      ASSERT_EQ(circle->SetRadius(1.5), S_OK);
+      ASSERT_EQ(circle->SetStartAngle(VORPIBY2), S_OK);
+      ASSERT_EQ(circle->SetEndAngle(VORPI), S_OK);
+      ASSERT_EQ(VORIDif2DShapeAccess_var(arc)->SetPosition(VORMathPoint2D(2, 1)), S_OK);
+      shapes.Append(arc);
+      const Box expected = UnionOfMembers(shapes);
+      VORLogCapture capture;
+      ExpectBox(ListBox(shapes, 0), expected);
+      EXPECT_TRUE(Reports(capture).empty()) << Joined(Reports(capture));
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "VORBaseUnknown.h"
 #include "VORDictionary.h"
 #include "VORMetaClass.h"
+#include "VORPelmorphTable.h"
 
 namespace {
 
@@ -21,6 +25,8 @@ constexpr int kTieImplementation = 3;
 constexpr int kAdapter = 4;
 constexpr int kTie = 7;
 
+// What each class of the table registers, by class name. The order of the
+// rows is the module's table (VORPelmorphTable.h), not this one.
 struct ClassRow {
   const char* className;
   const char* interfaceName;
@@ -29,7 +35,7 @@ struct ClassRow {
   int typeCode;  // the base is VORBaseUnknown's meta class for code 3, else the interface's
 };
 
-const ClassRow kTable[] = {
+const ClassRow kClassRows[] = {
     {"VOR2DShapeExtIDifBoundingBoxAccess",
      "VORIDifBoundingBoxAccess",
      false,
@@ -93,21 +99,34 @@ const ClassRow kTable[] = {
      kAdapter},
 };
 
-const char* const kInterfaces[] = {
-    "VORIDif2DShapeAccess",         "VORIDifArcCircleAccess",
-    "VORIDifArcEllipseAccess",      "VORIDifBoundingBoxAccess",
-    "VORIDifCompute2DShapeData",    "VORIDifConnectionPointManagerAccess",
-    "VORIDifPolylineAccess",        "VORIDifPortAccess",
-    "VORIDifRepresentation",        "VORIDifRepresentationAccess",
-    "VORIDifRepresentationFactory", "VORIDifRepresentationSetAccess",
-    "VORIDifSymbolChildLightVisu",  "VORIDifSymbolReferenceAccess",
-};
+// The classes and interfaces in table order, from the module's list.
+#define PELMORPH_NAME(name) #name,
+const char* const kClasses[] = {VORPelmorphClassTable(PELMORPH_NAME)};
+const char* const kInterfaces[] = {VORPelmorphInterfaceTable(PELMORPH_NAME)};
+#undef PELMORPH_NAME
+
+// The rows in table order; a class of the list without a row, or a row
+// without a class in the list, fails here.
+std::vector<ClassRow> TableRows() {
+  std::vector<ClassRow> table;
+  for (const char* name : kClasses) {
+    const ClassRow* row = std::find_if(std::begin(kClassRows), std::end(kClassRows),
+                                       [&](const ClassRow& r) { return std::strcmp(r.className, name) == 0; });
+    if (row == std::end(kClassRows)) {
+      ADD_FAILURE() << "the table's class " << name << " has no row here";
+      continue;
+    }
+    table.push_back(*row);
+  }
+  EXPECT_EQ(table.size(), std::size(kClassRows)) << "a row names a class that is not in the table";
+  return table;
+}
 
 TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
   LiveComponentsScope live;
   void* module = dlopen(PELMORPH_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr) << dlerror();
-  for (const ClassRow& row : kTable) {
+  for (const ClassRow& row : TableRows()) {
     SCOPED_TRACE(row.className);
     VORMetaClass* meta = kvr::internal::LookupMetaObject(row.className);
     ASSERT_NE(meta, nullptr);
@@ -139,7 +158,7 @@ TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
 TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
   LiveComponentsScope live;
   VORIContainer_var container = VORFeatureContainer::New();
-  for (const ClassRow& row : kTable) {
+  for (const ClassRow& row : TableRows()) {
     for (const char* lateType : row.lateTypes) {
       SCOPED_TRACE(std::string(row.className) + " on " + lateType);
       VORISpecObject_var feature = NewFeature(container, lateType);
@@ -174,7 +193,7 @@ TEST(RegistrationTableTest, RuntimeRanTheTableInOrder) {
         (record.kind == kvr::internal::RegistrationRecord::Class ? "class " : "interface ") +
         record.className + " " + record.interfaceName);
   }
-  for (const ClassRow& row : kTable)
+  for (const ClassRow& row : TableRows())
     expected.push_back(std::string("class ") + row.className + " " + row.interfaceName);
   for (const char* name : kInterfaces)
     expected.push_back(std::string("interface ") + name + " " + name);

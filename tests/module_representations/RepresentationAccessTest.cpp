@@ -104,6 +104,46 @@ TEST_F(RepresentationAccessTest, AddGeometryRefusesWhatIsNoShape) {
   EXPECT_TRUE(Same(pictures[1], picture));
 }
 
+// Adding appends: the same shape twice is listed twice, adding it to
+// another list of the same representation leaves it in the first, and
+// another representation cannot take it away (a feature has one parent):
+// that add fails with a report and changes nothing.
+TEST_F(RepresentationAccessTest, AddingAppendsAndNeverMovesAFeature) {
+  VORIDifRepresentationAccess_var first(NewFeature(container, "DifRepresentation"));
+  VORIDifRepresentationAccess_var second(NewFeature(container, "DifRepresentation"));
+  VORISpecObject_var shape = NewRectangle(container, 0, 0, 1, 1);
+  struct Row {
+    const char* label;
+    VORIDifRepresentationAccess* into;
+    Adder add;
+    HRESULT result;
+    int firstGeometries, firstTexts, secondGeometries;
+  };
+  const Row rows[] = {
+      {"a geometry", first, &VORIDifRepresentationAccess::AddGeometry, S_OK, 1, 0, 0},
+      {"the same geometry again", first, &VORIDifRepresentationAccess::AddGeometry, S_OK, 2, 0, 0},
+      {"as a text too", first, &VORIDifRepresentationAccess::AddText, S_OK, 2, 1, 0},
+      {"into another representation", second, &VORIDifRepresentationAccess::AddGeometry,
+       E_UNEXPECTED, 2, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    VORLogCapture capture;
+    EXPECT_EQ((row.into->*row.add)(shape), row.result);
+    if (FAILED(row.result)) {
+      ExpectReports(capture, 1, "BOOL IS FALSE", "", kSource);
+    }
+    VORListValVORBaseUnknown_var texts;
+    EXPECT_EQ(first->GetTexts(texts), S_OK);
+    EXPECT_EQ(GeometriesOf(first).Size(), row.firstGeometries);
+    EXPECT_EQ(texts.Size(), row.firstTexts);
+    EXPECT_EQ(GeometriesOf(second).Size(), row.secondGeometries);
+  }
+  VORListValVORBaseUnknown_var geometries = GeometriesOf(first);
+  EXPECT_TRUE(Same(geometries[1], shape));
+  EXPECT_TRUE(Same(geometries[2], shape));
+}
+
 // The box holds the geometries and pictures; texts, wherever they lie,
 // take no part.
 TEST_F(RepresentationAccessTest, BoxOfGeometriesAndPictures) {

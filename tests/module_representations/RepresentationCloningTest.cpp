@@ -7,7 +7,9 @@
 #include "DibShapeRepServices.h"
 #include "PelmorphTestSupport.h"
 #include "RepresentationTestFeatures.h"
+#include "VORAllocationFailure.h"
 #include "VORDibServices.h"
+#include "VORDocumentDump.h"
 
 namespace {
 
@@ -199,6 +201,87 @@ TEST_F(RepresentationCloningTest, ClonesMainAndComplementaryRepresentations) {
     ExpectSourceUnchanged();
     EXPECT_EQ(Activations(main), 0);
   }
+}
+
+// Cloning as one command (a transaction) is one undo step: undone, the
+// document is exactly as before, with no clone left in it; redone, the
+// same clones come back with the same identifiers. Into the source's own
+// document, and into another one.
+TEST_F(RepresentationCloningTest, CloningIsUndoneAndRedoneWhole) {
+  FillSource();
+  for (bool sameDocument : {true, false}) {
+    SCOPED_TRACE(sameDocument ? "same document" : "another document");
+    VORIContainer_var home = sameDocument ? sourceContainer : targetContainer;
+    VORISpecObject_var target = NewFeature(home, "DifCompBaseRepresentation");
+    VORIDibUndoHistory_var history(home);
+    history->EnableUndo(true);
+    const std::string before = DumpDocument(home);
+    const int features = home->CountFeatures();
+    {
+      VORUndoTransaction command(history);
+      ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, target), S_OK);
+    }
+    const std::string after = DumpDocument(home);
+    ASSERT_EQ(home->CountFeatures(), features + 6) << "three representations, three rectangles";
+    EXPECT_EQ(history->CountUndoSteps(), 1);
+
+    ASSERT_EQ(history->Undo(), S_OK);
+    EXPECT_EQ(DumpDocument(home), before);
+    EXPECT_EQ(home->CountFeatures(), features);
+    EXPECT_FALSE(!!VORIDifRepresentationSetAccess_var(target)->GetRepresentation());
+    ASSERT_EQ(history->Redo(), S_OK);
+    EXPECT_EQ(DumpDocument(home), after);
+    ExpectSourceUnchanged();
+    history->EnableUndo(false);
+  }
+}
+
+// Memory running out at any point of a cloning command: the command fails
+// with the module's failure result (or succeeds), no exception reaches the
+// caller, undoing the command leaves the document as before, and nothing
+// leaks.
+TEST_F(RepresentationCloningTest, AllocationFailuresLeaveTheDocumentUndoable) {
+  FillSource();
+  VORISpecObject_var target = NewFeature(sourceContainer, "DifCompBaseRepresentation");
+  VORIDibUndoHistory_var history(sourceContainer);
+  history->EnableUndo(true);
+  const std::string before = DumpDocument(sourceContainer);
+  // Once, so that the features involved keep their extensions already.
+  ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, target), S_OK);
+  ASSERT_EQ(history->Undo(), S_OK);
+  history->EnableUndo(false);
+  history->EnableUndo(true);
+  ASSERT_EQ(DumpDocument(sourceContainer), before);
+  const long live = VORLiveComponentCount();
+  long failed = 0;
+  long run = 0;
+  const long runs = vortest::ForEachAllocationFailure(
+      [&] {
+        ++run;
+        HRESULT hr = E_FAIL;
+        try {
+          VORUndoTransaction command(history);
+          hr = DibShapeRepServices::CloneRepresentations(sourceSet, target);
+        } catch (const std::exception& error) {
+          vortest::AllocationFailureSuspended own;
+          ADD_FAILURE() << "run " << run << ": an exception reached the caller: " << error.what();
+        }
+        vortest::AllocationFailureSuspended own;
+        if (hr != S_OK) {
+          ++failed;
+          EXPECT_EQ(hr, E_UNEXPECTED);
+        }
+        const HRESULT undone = history->Undo();
+        EXPECT_TRUE(undone == S_OK || undone == S_FALSE);
+        EXPECT_EQ(DumpDocument(sourceContainer), before);
+      },
+      [&](long n, bool) {
+        history->EnableUndo(false);  // lets the undone clones go
+        history->EnableUndo(true);
+        EXPECT_EQ(VORLiveComponentCount(), live) << "run " << n;
+      });
+  EXPECT_GT(runs, 20);
+  EXPECT_GT(failed, 10);
 }
 
 // A complementary representation whose content cannot be activated is not

@@ -94,6 +94,30 @@ TEST_F(RepresentationSetAccessTest, ComplementaryRepresentations) {
   EXPECT_EQ(set->GetComplementaryRepresentations().Size(), 2);
 }
 
+// The main representation added as a complementary one too stays the
+// main one; another set cannot take either away.
+TEST_F(RepresentationSetAccessTest, ARepresentationIsNeverMovedOutOfItsSet) {
+  VORISpecObject_var main = NewFeature(container, "DifRepresentation");
+  ASSERT_EQ(set->SetRepresentation(main), S_OK);
+  EXPECT_EQ(set->AddComplementaryRepresentation(main), S_OK);
+  EXPECT_TRUE(Same(set->GetRepresentation(), main));
+  VORListValVORBaseUnknown_var list = set->GetComplementaryRepresentations();
+  ASSERT_EQ(list.Size(), 1);
+  EXPECT_TRUE(Same(list[1], main));
+
+  VORIDifRepresentationSetAccess_var other(NewFeature(container, "DifCompBaseRepresentation"));
+  VORLogCapture capture;
+  EXPECT_EQ(other->SetRepresentation(main), E_UNEXPECTED);
+  EXPECT_EQ(other->AddComplementaryRepresentation(main), E_UNEXPECTED);
+  ExpectReports(capture, 2, "BOOL IS FALSE", "", kSource);
+  EXPECT_FALSE(!!other->GetRepresentation());
+  EXPECT_EQ(other->GetComplementaryRepresentations().Size(), 0);
+  EXPECT_TRUE(Same(set->GetRepresentation(), main));
+  // Any set may show it as its current representation: that is no parent.
+  EXPECT_EQ(other->SetCurrentRepresentation(main), S_OK);
+  EXPECT_TRUE(Same(other->GetCurrentRepresentation(), main));
+}
+
 // A shape that lies directly in a representation belongs to the set that
 // holds the representation, and is placed in the view where the set is.
 TEST_F(RepresentationSetAccessTest, ShapeInARepresentationIsOwnedByTheSet) {

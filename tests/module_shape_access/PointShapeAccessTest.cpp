@@ -152,7 +152,7 @@ TEST_F(PointShapeAccess, OnlyASymbolContainerOwnsAPoint) {
 // Failure paths through a wrapper "DifPoint" in front of a real point (or
 // of a group, which has no "position").
 TEST_F(PointShapeAccess, FailuresReportAndLeaveOutputsAsTheyWere) {
-  enum Arrange { NoAccess, NoPosition, EventsRefused, NoShapeAccess };
+  enum Arrange { NoAccess, NoPosition, WritesRefused, EventsRefused, NoShapeAccess };
   struct Row {
     const char* label;
     Arrange arrange;
@@ -180,6 +180,7 @@ TEST_F(PointShapeAccess, FailuresReportAndLeaveOutputsAsTheyWere) {
       {"no position: GetPosition", NoPosition, getPosition, E_UNEXPECTED, "P"},
       {"no position: SetPosition", NoPosition, setPosition, E_UNEXPECTED, "P"},
       {"no position: GetMatrix", NoPosition, getMatrix, E_UNEXPECTED, "P B"},
+      {"write refused: SetPosition", WritesRefused, setPosition, E_UNEXPECTED, "B"},
       {"event refused: SetPosition", EventsRefused, setPosition, E_UNEXPECTED, "B"},
       {"no shape access: GetMatrix", NoShapeAccess, getMatrix, E_UNEXPECTED, "P"},
   };
@@ -195,6 +196,7 @@ TEST_F(PointShapeAccess, FailuresReportAndLeaveOutputsAsTheyWere) {
     ASSERT_TRUE(!!shape);
     switch (row.arrange) {
       case NoAccess: wrapper->Hide(IID_VORISpecAttrAccess); break;
+      case WritesRefused: wrapper->refuseAttributeWrites = true; break;
       case EventsRefused: wrapper->refuseModificationEvents = true; break;
       case NoShapeAccess: wrapper->Hide(IID_VORIDif2DShapeAccess); break;
       case NoPosition: break;
@@ -211,6 +213,7 @@ TEST_F(PointShapeAccess, FailuresReportAndLeaveOutputsAsTheyWere) {
       EXPECT_EQ(Real(real, "position", 2), 9.0);
     } else if (row.arrange != NoPosition) {
       EXPECT_EQ(Real(real, "position", 1), 1.0);
+      EXPECT_EQ(Real(real, "position", 2), 2.0);
     }
   }
 }

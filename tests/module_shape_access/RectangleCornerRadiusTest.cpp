@@ -146,10 +146,20 @@ TEST_F(RectangleCornerRadius, FailuresReportAndWriteNothing) {
       {"no access: SetCornerRadius", NoAccess, setRadius, E_UNEXPECTED, "P P B",
        "VORDif2DShapeAccessAdapter.cpp"},
       {"no access: GetCornerRadius", NoAccess, getRadius, E_UNEXPECTED, "P", "VOREDifRectangle.cpp"},
-      // The radius read fails and writes nothing: the width goes on to the
-      // adapter, which reports the missing access itself.
+      // The radius read fails and writes nothing: whatever the size, and
+      // whatever its sign, it goes on to the adapter, which reports the
+      // missing access itself.
       {"no access: SetWidth", NoAccess, setWidth, E_UNEXPECTED, "P P",
        "VOREDifRectangle.cpp"},
+      {"no access: SetWidth(0)", NoAccess,
+       [](VORBaseUnknown* w) { return VORIDif2DShapeAccess_var(w)->SetWidth(0); }, E_UNEXPECTED,
+       "P P", "VOREDifRectangle.cpp"},
+      {"no access: SetWidth(-1)", NoAccess,
+       [](VORBaseUnknown* w) { return VORIDif2DShapeAccess_var(w)->SetWidth(-1); }, E_UNEXPECTED,
+       "P P", "VOREDifRectangle.cpp"},
+      {"no access: SetHeight(-1)", NoAccess,
+       [](VORBaseUnknown* w) { return VORIDif2DShapeAccess_var(w)->SetHeight(-1); }, E_UNEXPECTED,
+       "P P", "VOREDifRectangle.cpp"},
       // Only the height is missing: a readable width of 10 must not admit
       // the radius.
       {"no height: SetCornerRadius", NoHeight, setRadius, E_UNEXPECTED, "P B B",

@@ -184,9 +184,8 @@ TEST_F(ShapeAccessAdapter, OwnerIsTheGroupOrSymbolContainerThatHoldsTheShape) {
 TEST_F(ShapeAccessAdapter, ShapeInARepresentationBelongsToTheRepresentationSet) {
   VORBaseUnknown_var representationSet = NewFeature("DifCompBaseRepresentation");
   VORBaseUnknown_var representation = NewFeature("DifRepresentation");
-  if (!VORIDifRepresentationAccess_var(representation) ||
-      !VORIDifRepresentationSetAccess_var(representationSet))
-    GTEST_SKIP() << "representations do not answer their interfaces in this build";
+  ASSERT_TRUE(!!VORIDifRepresentationAccess_var(representation));
+  ASSERT_TRUE(!!VORIDifRepresentationSetAccess_var(representationSet));
   // Wired through the attributes, as the representation classes store it.
   Adopt(representationSet, representation);
   VORBaseUnknown_var feature = NewFeature("DifLine");
@@ -366,10 +365,13 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
        E_UNEXPECTED, "P B B", 0, none},
       {"write refused: SetWidth", WritesRefused, [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); },
        E_UNEXPECTED, "B B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 5.0); }},
-      // The position writes are not examined: the event still goes out.
+      // A refused position write is a failure: no event, the point stays.
       {"write refused: SetPosition", WritesRefused,
-       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, S_OK, "", 1,
-       [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "position", 2), 2.0); }},
+       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, E_UNEXPECTED, "B", 0,
+       [](const VORBaseUnknown_var& f) {
+         EXPECT_EQ(Real(f, "position", 1), 1.0);
+         EXPECT_EQ(Real(f, "position", 2), 2.0);
+       }},
       {"event refused: SetWidth", EventsRefused, [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); },
        E_UNEXPECTED, "B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 8.0); }},
       {"event refused: SetPosition", EventsRefused,
@@ -428,6 +430,9 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
   }
 }
 
+// The two reports of a read of a missing attribute, as the error log
+// receives them: the source file as the build names it (relative to the
+// source tree) and each check's own line.
 TEST_F(ShapeAccessAdapter, ReportMessagesAreExact) {
   VORBaseUnknown_var real = NewFeature("DifPoint");
   VORTestOwned<VORTestWrappedFeature> wrapper(VORTestWrappedFeature::Create("DifLine", real));
@@ -435,21 +440,13 @@ TEST_F(ShapeAccessAdapter, ReportMessagesAreExact) {
   double width = 0;
   logs.Clear();
   ASSERT_EQ(shape->GetWidth(width), E_UNEXPECTED);
-  ASSERT_EQ(logs.Errors().size(), 2u);
-  const std::vector<Report> reports = ParseReports(logs.Errors());
-  ASSERT_EQ(reports.size(), 2u);
-  const std::string& pointer = logs.Errors()[0];
-  const std::string& boolean = logs.Errors()[1];
-  const std::string file = pointer.substr(pointer.find("[File: ") + 7,
-                                          pointer.rfind(':') - pointer.find("[File: ") - 7);
-  char expected[300];
-  std::snprintf(expected, sizeof expected,
-                ">> ASSERTION FAILED ON POINTER : NULL handler [File: %s:%4d].<<\n", file.c_str(),
-                reports[0].line);
-  EXPECT_EQ(pointer, expected);
-  std::snprintf(expected, sizeof expected, ">> ASSERTION FAILED BOOL IS FALSE:  [File: %s:%4d].<<\n",
-                file.c_str(), reports[1].line);
-  EXPECT_EQ(boolean, expected);
-  EXPECT_NE(file.find("VORDif2DShapeAccessAdapter.cpp"), std::string::npos);
+  const std::vector<std::string> expected = {
+      ">> ASSERTION FAILED ON POINTER : NULL handler "
+      "[File: Pelmorph/VORPelmorph.m/src/VORDif2DShapeAccessAdapter.cpp:  42].<<\n",
+      ">> ASSERTION FAILED BOOL IS FALSE:  "
+      "[File: Pelmorph/VORPelmorph.m/src/VORDif2DShapeAccessAdapter.cpp:  76].<<\n",
+  };
+  EXPECT_EQ(logs.Errors(), expected);
+  EXPECT_EQ(width, 0.0);
   EXPECT_TRUE(logs.Abends().empty());
 }

@@ -151,6 +151,7 @@ class ShapeFeatures : public ::testing::Test {
   // Destroyed in reverse: the features go with the container, then the
   // log capture, and the live-component count is checked last.
   LiveComponentsScope live;
-  VORLogCapture logs;
+  // Abends return: a test may look at what the development stage reports.
+  VORLogCapture logs{VORLogCapture::kAbendsReturn};
   VORIContainer_var container{VORFeatureContainer::New()};
 };

@@ -244,8 +244,8 @@ TEST(CommandLineTest, TheDevelopmentStageStopsAtTheFirstReport) {
   tool.Write("script.txt", "width body 44\nwidth port 3\nwidth body 45\n");
   ToolResult result = tool.Run("run sample.json script.txt -o out.json", "VOR_DEVELOPMENT_STAGE=1");
   // The module prints its report on standard output, once; the runtime's
-  // abend log (standard error) then stops the tool: nothing is saved and
-  // no temporary is left.
+  // abend log then stops the tool without repeating it: nothing is saved
+  // and no temporary is left.
   EXPECT_EQ(result.signal, SIGABRT) << result.out << result.err;
   EXPECT_FALSE(tool.Exists("out.json"));
   EXPECT_EQ(tool.CountEntries(".out.json."), 0);
@@ -253,7 +253,7 @@ TEST(CommandLineTest, TheDevelopmentStageStopsAtTheFirstReport) {
   EXPECT_EQ(result.out.rfind("[1] width body 44\n    S_OK\n[2] width port 3\n" + report, 0), 0u)
       << result.out;
   EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
-  EXPECT_EQ(result.err.rfind("abend: " + report, 0), 0u) << result.err;
+  EXPECT_EQ(result.err.find(report), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("[3] width body 45"), std::string::npos) << result.out;
 }
 

@@ -452,18 +452,22 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const EditScript::
   std::optional<VORLogCapture> capture;
   if (!developmentStage) capture.emplace();
   CommandResult result;
-  try {
-    result = Executor(document, line).Run();
-  } catch (const std::bad_alloc&) {
-    result = NotRun("not enough memory");
-  } catch (const std::exception& error) {
-    // The runtime's null-handle error, raised by the module or the host.
-    result = NotRun(std::string("the operation raised an error: ") + error.what());
+  {
+    // One command, one undo step, however many modification events the
+    // module sends for it: the transaction's end closes the step.
+    VORIDibUndoHistory_var history(document.Container());
+    const bool historyCommand = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
+    VORUndoTransaction transaction(historyCommand ? nullptr
+                                                  : static_cast<VORIDibUndoHistory*>(history));
+    try {
+      result = Executor(document, line).Run();
+    } catch (const std::bad_alloc&) {
+      result = NotRun("not enough memory");
+    } catch (const std::exception& error) {
+      // The runtime's null-handle error, raised by the module or the host.
+      result = NotRun(std::string("the operation raised an error: ") + error.what());
+    }
   }
-  // One command, one undo step: the step it left open closes here.
-  VORIDibUndoHistory_var history(document.Container());
-  const bool historyCommand = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
-  if (history && !historyCommand) history->CloseStep();
   if (capture) {
     result.reports = Lines(capture->Errors());
     for (const std::string& abend : Lines(capture->Abends())) result.reports.push_back(abend);

@@ -9,7 +9,7 @@
 // as one JSON object a line.
 //
 // The container's undo history is on while a script runs, and each command
-// is one undo step: the step it leaves open is closed when it returns, so
+// is one undo step (one transaction, whatever the module sends for it), so
 // `undo` and `redo` step through the commands.
 #pragma once
 

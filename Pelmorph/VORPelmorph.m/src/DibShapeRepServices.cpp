@@ -26,10 +26,7 @@ class CloneVisitor : public VOROsmCloningService::Visitor {
       return S_OK;
     }
     VORIDibComponentActivation_var activation(itemClone);
-    if (!!activation && FAILED(activation->Activate())) {
-      VORReportFalse();
-      return E_UNEXPECTED;
-    }
+    VORCheck(!activation || SUCCEEDED(activation->Activate()), return E_UNEXPECTED);
     return S_OK;
   }
 
@@ -45,49 +42,25 @@ class CloneVisitor : public VOROsmCloningService::Visitor {
 VORISpecObject_var DibShapeRepServices::CloneFeature(VORBaseUnknown* feature,
                                                      VORBaseUnknown* target) {
   VORISpecObject_var source(feature);
-  if (!source) {
-    VORReportNullPointer();
-    return VORISpecObject_var();
-  }
+  VORCheckPointer(source, return VORISpecObject_var());
   // The clone goes into the target itself when it is a container, else
   // into the container that holds the target.
   VORIContainer_var container(target);
   if (!container) {
     VORISpecObject_var targetFeature(target);
-    if (!targetFeature) {
-      VORReportNullPointer();
-      return VORISpecObject_var();
-    }
+    VORCheckPointer(targetFeature, return VORISpecObject_var());
     container = VORTakeHandedOut<VORIContainer_var>(targetFeature->GetContainer());
-    if (!container) {
-      VORReportNullPointer();
-      return VORISpecObject_var();
-    }
+    VORCheckPointer(container, return VORISpecObject_var());
   }
 
   VOROsmCloningService cloning;
-  if (FAILED(cloning.OpenTransaction(source, container))) {
-    VORReportFalse();
-    return VORISpecObject_var();
-  }
-  if (FAILED(cloning.AddFeatureToClone(source, container))) {
-    VORReportFalse();
-    return VORISpecObject_var();
-  }
-  if (FAILED(cloning.Clone())) {
-    VORReportFalse();
-    return VORISpecObject_var();
-  }
+  VORCheck(SUCCEEDED(cloning.OpenTransaction(source, container)), return VORISpecObject_var());
+  VORCheck(SUCCEEDED(cloning.AddFeatureToClone(source, container)), return VORISpecObject_var());
+  VORCheck(SUCCEEDED(cloning.Clone()), return VORISpecObject_var());
   CloneVisitor visitor(source);
-  if (FAILED(cloning.VisitAssociations(visitor))) {
-    VORReportFalse();
-    return VORISpecObject_var();
-  }
+  VORCheck(SUCCEEDED(cloning.VisitAssociations(visitor)), return VORISpecObject_var());
   VORISpecObject_var clone(visitor.Result());
-  if (!clone) {
-    VORReportNullPointer();
-    return VORISpecObject_var();
-  }
+  VORCheckPointer(clone, return VORISpecObject_var());
   return clone;
 }
 
@@ -97,81 +70,40 @@ HRESULT DibShapeRepServices::CloneRepresentations(VORBaseUnknown* source, VORBas
     return E_UNEXPECTED;
   }
   VORIDifRepresentationSetAccess_var sourceSet(source);
-  if (!sourceSet) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(sourceSet, return E_UNEXPECTED);
   VORBaseUnknown_var main = sourceSet->GetRepresentation();
-  if (!main) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(main, return E_UNEXPECTED);
   VORISpecObject_var targetFeature(target);
-  if (!targetFeature) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(targetFeature, return E_UNEXPECTED);
   VORIDifRepresentationSetAccess_var targetSet(targetFeature.GetPointer());
-  if (!targetSet) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(targetSet, return E_UNEXPECTED);
   // Nothing is cloned unless the clones have somewhere to go.
   VORIContainer_var container(target);
   if (!container) container = VORTakeHandedOut<VORIContainer_var>(targetFeature->GetContainer());
-  if (!container) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(container, return E_UNEXPECTED);
 
   // The main representation: its content is activated while it is cloned,
   // the representation itself once it is attached.
   VORISpecObject_var clone = CloneFeature(main, target);
-  if (!clone) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(targetSet->SetRepresentation(clone))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(clone, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(targetSet->SetRepresentation(clone)), return E_UNEXPECTED);
   VORIDibComponentActivation_var activation(clone.GetPointer());
-  if (!activation) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(activation->Activate())) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(activation, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(activation->Activate()), return E_UNEXPECTED);
 
   // The complementary representations go behind those the target already
   // has, in the source's order; one that cannot be cloned is left out.
   VORListValVORBaseUnknown_var complementary = sourceSet->GetComplementaryRepresentations();
   for (int i = 1; i <= complementary.Size(); ++i) {
     VORISpecObject_var representation(complementary[i]->GetImpl(0));
-    if (!representation) {
-      VORReportNullPointer();
-      return E_UNEXPECTED;
-    }
+    VORCheckPointer(representation, return E_UNEXPECTED);
     VORISpecObject_var complementaryClone = CloneFeature(representation, target);
-    if (!complementaryClone) {
-      VORReportNullPointer();
-      continue;
-    }
-    if (FAILED(targetSet->AddComplementaryRepresentation(complementaryClone))) {
-      VORReportFalse();
-      return E_UNEXPECTED;
-    }
+    VORCheckPointer(complementaryClone, continue);
+    const HRESULT added = targetSet->AddComplementaryRepresentation(complementaryClone);
+    VORCheck(SUCCEEDED(added), return E_UNEXPECTED);
     VORIDibComponentActivation_var cloneActivation(complementaryClone.GetPointer());
-    if (!cloneActivation) {
-      VORReportNullPointer();
-      return E_UNEXPECTED;
-    }
-    if (FAILED(cloneActivation->Activate())) {
-      VORReportFalse();
-      return E_UNEXPECTED;
-    }
+    VORCheckPointer(cloneActivation, return E_UNEXPECTED);
+    VORCheck(SUCCEEDED(cloneActivation->Activate()), return E_UNEXPECTED);
   }
   return S_OK;
 }

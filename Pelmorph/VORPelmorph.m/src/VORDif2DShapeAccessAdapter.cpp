@@ -19,10 +19,7 @@ namespace {
 // attribute. The lookup hands out one reference, which the handle takes
 // over.
 VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const char* name) {
-  if (!access) {
-    VORReportNullPointer();
-    return VORISpecAttrKey_var();
-  }
+  VORCheckPointer(access, return VORISpecAttrKey_var());
   return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
 }
 
@@ -32,15 +29,9 @@ VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const 
 bool OpenAttribute(VORBaseUnknown* feature, const char* name, VORISpecAttrAccess_var& access,
                    VORISpecAttrKey_var& key) {
   access = VORISpecAttrAccess_var(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return false;
-  }
+  VORCheckPointer(access, return false);
   key = GetAttributeKey(access, name);
-  if (!key) {
-    VORReportNullPointer();
-    return false;
-  }
+  VORCheckPointer(key, return false);
   return true;
 }
 
@@ -48,10 +39,7 @@ bool OpenAttribute(VORBaseUnknown* feature, const char* name, VORISpecAttrAccess
 // untouched, when the attribute is missing.
 bool ReadRealValue(const char* name, const VORISpecAttrAccess_var& access, double& value) {
   VORISpecAttrKey_var key = GetAttributeKey(access, name);
-  if (!key) {
-    VORReportNullPointer();
-    return false;
-  }
+  VORCheckPointer(key, return false);
   value = access->ReadRealAttribute(key, 1);
   return true;
 }
@@ -60,14 +48,8 @@ bool ReadRealValue(const char* name, const VORISpecAttrAccess_var& access, doubl
 // missing or the feature modeler refuses the write.
 HRESULT WriteRealValue(const char* name, const VORISpecAttrAccess_var& access, double value) {
   VORISpecAttrKey_var key = GetAttributeKey(access, name);
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (access->WriteRealAttribute(key, value, 1) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, value, 1)), return E_UNEXPECTED);
   return S_OK;
 }
 
@@ -77,10 +59,7 @@ HRESULT WriteRealValue(const char* name, const VORISpecAttrAccess_var& access, d
 // only when the feature has no shape access.
 bool NotifyStretchableOwner(VORBaseUnknown* feature) {
   VORIDif2DShapeAccess_var shape(feature);
-  if (!shape) {
-    VORReportNullPointer();
-    return false;
-  }
+  VORCheckPointer(shape, return false);
   VORIDifStretchableComponent_var stretchable(feature);
   if (!!stretchable) {
     VORIDifSymbolReferenceAccess_var reference(shape->GetOwner());
@@ -93,42 +72,25 @@ bool NotifyStretchableOwner(VORBaseUnknown* feature) {
 // feature; the value is written only on success.
 HRESULT ReadPlacementValue(VORBaseUnknown* feature, const char* name, double& value) {
   VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (!ReadRealValue(name, access, value)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheck(ReadRealValue(name, access, value), return E_UNEXPECTED);
   return S_OK;
 }
 
 // After a change of placement: the stretchable owner is told, then one
 // modification event is sent. A value already written stays written.
 HRESULT AnnouncePlacementChange(VORBaseUnknown* feature) {
-  if (!NotifyStretchableOwner(feature)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(NotifyStretchableOwner(feature), return E_UNEXPECTED);
+  const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
+  VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
   return S_OK;
 }
 
 // Writes the real placement value `name` of the feature and announces it.
 HRESULT WritePlacementValue(VORBaseUnknown* feature, const char* name, double value) {
   VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (WriteRealValue(name, access, value) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(WriteRealValue(name, access, value)), return E_UNEXPECTED);
   return AnnouncePlacementChange(feature);
 }
 
@@ -140,10 +102,8 @@ HRESULT ChangeFillFlag(VORBaseUnknown* feature, int filled) {
   if (!OpenAttribute(feature, "fill", access, key)) return E_UNEXPECTED;
   if (access->ReadBooleanAttribute(key, 0) == filled) return S_FALSE;
   access->WriteBooleanAttribute(key, filled, 0);
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
+  VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
   return S_OK;
 }
 
@@ -158,9 +118,11 @@ HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) 
   VORISpecAttrKey_var key;
   if (!OpenAttribute(feature, "position", access, key)) return E_UNEXPECTED;
   // A reset list followed by the two indexed writes holds exactly x and y.
-  access->ResetListAttribute(key);
-  access->WriteRealAttribute(key, position.x, 1);
-  access->WriteRealAttribute(key, position.y, 2);
+  // A refused write ends the call: the move did not happen, so no owner is
+  // told and no event goes out.
+  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return E_UNEXPECTED);
   return AnnouncePlacementChange(feature);
 }
 
@@ -199,24 +161,15 @@ HRESULT VORDif2DShapeAccessAdapter::SetAngle(double angle) {
 
 HRESULT VORDif2DShapeAccessAdapter::GetMatrix(VORMathTransformation2D& matrix) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
   double coefficients[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   matrix.GetCoef(coefficients);
   // Own operations, so that a derived class's override applies.
   VORMathPoint2D position(0.0, 0.0);
-  if (GetPosition(position) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(GetPosition(position)), return E_UNEXPECTED);
   VORDibPositioningToolbox::SetTranslation(coefficients, position.x, position.y);
   double angle = 0.0;
-  if (GetAngle(angle) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(GetAngle(angle)), return E_UNEXPECTED);
   VORDibPositioningToolbox::SetRotation(coefficients, angle * VORDegreeToRadian);
   matrix.SetCoef(coefficients);
   return S_OK;
@@ -224,10 +177,7 @@ HRESULT VORDif2DShapeAccessAdapter::GetMatrix(VORMathTransformation2D& matrix) {
 
 HRESULT VORDif2DShapeAccessAdapter::GetMatrixInView(VORMathTransformation2D& matrix) {
   VORBaseUnknown_var owner = GetOwner();
-  if (!owner) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(owner, return E_UNEXPECTED);
   return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
 }
 
@@ -237,51 +187,32 @@ HRESULT VORDif2DShapeAccessAdapter::Unfill() { return ChangeFillFlag(GetImpl(0),
 
 HRESULT VORDif2DShapeAccessAdapter::IsFilled() {
   VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(key, return E_UNEXPECTED);
   return access->ReadBooleanAttribute(key, 0);
 }
 
 VORBaseUnknown_var VORDif2DShapeAccessAdapter::GetOwner() {
   VORISpecObject_var object(GetImpl(0));
-  if (!object) {
-    VORReportNullPointer();
-    return VORBaseUnknown_var();
-  }
+  VORCheckPointer(object, return VORBaseUnknown_var());
   VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(object->GetParentFeature());
-  if (!parent) {
-    VORReportNullPointer();
-    return VORBaseUnknown_var();
-  }
+  VORCheckPointer(parent, return VORBaseUnknown_var());
   // A shape directly in a representation belongs to the representation
   // set that holds the representation, not to the representation itself.
   VORIDifRepresentationAccess_var representation(parent);
   if (!!representation) {
     VORISpecObject_var representationObject(representation);
-    if (!representationObject) {
-      VORReportNullPointer();
-      return VORBaseUnknown_var();
-    }
+    VORCheckPointer(representationObject, return VORBaseUnknown_var());
     VORIDifRepresentationSetAccess_var representationSet =
         VORTakeHandedOut<VORIDifRepresentationSetAccess_var>(
             representationObject->GetParentFeature());
-    if (!representationSet) {
-      VORReportNullPointer();
-      return VORBaseUnknown_var();
-    }
+    VORCheckPointer(representationSet, return VORBaseUnknown_var());
     return representationSet;
   }
   VORIDifGroup_var group(parent);
   if (!!group) return group;
   VORIDifSymbolContainer_var container(parent);
-  if (!!container) return container;
-  VORReportNullPointer();
-  return VORBaseUnknown_var();
+  VORCheckPointer(container, return VORBaseUnknown_var());
+  return container;
 }

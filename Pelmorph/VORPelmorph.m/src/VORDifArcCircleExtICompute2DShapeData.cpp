@@ -10,24 +10,12 @@ VORImplementBOA(VORIDifCompute2DShapeData, VORDifArcCircleExtICompute2DShapeData
 HRESULT VORDifArcCircleExtICompute2DShapeData::Compute2DShapeData(const VORRawColldouble& data) {
   // The list is read before anything is touched; one without a radius is
   // refused as a whole.
-  if (data.Size() < 1) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(data.Size() >= 1, return E_UNEXPECTED);
   const double radius = data[1];
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(shape->SetWidth(2.0 * radius))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(shape->SetHeight(2.0 * radius))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetWidth(2.0 * radius)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetHeight(2.0 * radius)), return E_UNEXPECTED);
   return S_OK;
 }

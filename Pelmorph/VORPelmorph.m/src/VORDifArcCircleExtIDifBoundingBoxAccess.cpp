@@ -15,30 +15,16 @@ namespace {
 bool ComputeLocalBox(VORBaseUnknown* feature, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
                      VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORIDifArcCircle_var arc(feature);
-  if (!arc) {
-    VORReportNullPointer();
-    return false;
-  }
+  VORCheckPointer(arc, return false);
   double start = 0.0;
   double end = 0.0;
   double radius = 0.0;
-  if (FAILED(arc->GetStartAngle(start))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(arc->GetEndAngle(end))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(arc->GetRadius(radius))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(
-          ComputeArcBoundingBox(start, end, radius, radius, corner1, corner2, corner3, corner4))) {
-    VORReportFalse();
-    return false;
-  }
+  VORCheck(SUCCEEDED(arc->GetStartAngle(start)), return false);
+  VORCheck(SUCCEEDED(arc->GetEndAngle(end)), return false);
+  VORCheck(SUCCEEDED(arc->GetRadius(radius)), return false);
+  const HRESULT computed =
+      ComputeArcBoundingBox(start, end, radius, radius, corner1, corner2, corner3, corner4);
+  VORCheck(SUCCEEDED(computed), return false);
   return true;
 }
 
@@ -48,11 +34,8 @@ void VORDifArcCircleExtIDifBoundingBoxAccess::GetBoundingBox(
     const VORMathTransformation2D& placement, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
     VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORMathPoint2D local1, local2, local3, local4;
-  if (!ComputeLocalBox(GetImpl(0), local1, local2, local3, local4)) {
-    // The caller keeps whatever its corners held.
-    VORReportFalse();
-    return;
-  }
+  // On failure the caller keeps whatever its corners held.
+  VORCheck(ComputeLocalBox(GetImpl(0), local1, local2, local3, local4), return);
   corner1 = placement * local1;
   corner2 = placement * local2;
   corner3 = placement * local3;

@@ -10,25 +10,13 @@ VORImplementBOA(VORIDifCompute2DShapeData, VORDifArcEllipseExtICompute2DShapeDat
 HRESULT VORDifArcEllipseExtICompute2DShapeData::Compute2DShapeData(const VORRawColldouble& data) {
   // The list is read before anything is touched; one without both radii
   // is refused as a whole.
-  if (data.Size() < 2) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(data.Size() >= 2, return E_UNEXPECTED);
   const double xRadius = data[1];
   const double yRadius = data[2];
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(shape->SetWidth(2.0 * xRadius))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(shape->SetHeight(2.0 * yRadius))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetWidth(2.0 * xRadius)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetHeight(2.0 * yRadius)), return E_UNEXPECTED);
   return S_OK;
 }

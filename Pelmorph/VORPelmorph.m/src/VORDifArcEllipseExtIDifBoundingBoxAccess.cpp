@@ -15,35 +15,18 @@ namespace {
 bool ComputeLocalBox(VORBaseUnknown* feature, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
                      VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORIDifArcEllipse_var arc(feature);
-  if (!arc) {
-    VORReportNullPointer();
-    return false;
-  }
+  VORCheckPointer(arc, return false);
   double start = 0.0;
   double end = 0.0;
   double xRadius = 0.0;
   double yRadius = 0.0;
-  if (FAILED(arc->GetStartAngle(start))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(arc->GetEndAngle(end))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(arc->GetXRadius(xRadius))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(arc->GetYRadius(yRadius))) {
-    VORReportFalse();
-    return false;
-  }
-  if (FAILED(ComputeArcBoundingBox(start, end, xRadius, yRadius, corner1, corner2, corner3,
-                                   corner4))) {
-    VORReportFalse();
-    return false;
-  }
+  VORCheck(SUCCEEDED(arc->GetStartAngle(start)), return false);
+  VORCheck(SUCCEEDED(arc->GetEndAngle(end)), return false);
+  VORCheck(SUCCEEDED(arc->GetXRadius(xRadius)), return false);
+  VORCheck(SUCCEEDED(arc->GetYRadius(yRadius)), return false);
+  const HRESULT computed =
+      ComputeArcBoundingBox(start, end, xRadius, yRadius, corner1, corner2, corner3, corner4);
+  VORCheck(SUCCEEDED(computed), return false);
   return true;
 }
 
@@ -53,11 +36,8 @@ void VORDifArcEllipseExtIDifBoundingBoxAccess::GetBoundingBox(
     const VORMathTransformation2D& placement, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
     VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORMathPoint2D local1, local2, local3, local4;
-  if (!ComputeLocalBox(GetImpl(0), local1, local2, local3, local4)) {
-    // The caller keeps whatever its corners held.
-    VORReportFalse();
-    return;
-  }
+  // On failure the caller keeps whatever its corners held.
+  VORCheck(ComputeLocalBox(GetImpl(0), local1, local2, local3, local4), return);
   corner1 = placement * local1;
   corner2 = placement * local2;
   corner3 = placement * local3;

@@ -14,15 +14,9 @@ VORImplementBOA(VORIDif2DShapeAccess, VORDifPointExtI2DShapeAccess);
 
 HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(key, return E_UNEXPECTED);
   position.x = access->ReadRealAttribute(key, 1);
   position.y = access->ReadRealAttribute(key, 2);
   return S_OK;
@@ -31,22 +25,15 @@ HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
 HRESULT VORDifPointExtI2DShapeAccess::SetPosition(const VORMathPoint2D& position) {
   VORBaseUnknown* feature = GetImpl(0);
   VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  access->ResetListAttribute(key);
-  access->WriteRealAttribute(key, position.x, 1);
-  access->WriteRealAttribute(key, position.y, 2);
-  if (VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(key, return E_UNEXPECTED);
+  // A refused write ends the call: the point did not move, so no event.
+  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return E_UNEXPECTED);
+  const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
+  VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
   return S_OK;
 }
 
@@ -82,19 +69,13 @@ HRESULT VORDifPointExtI2DShapeAccess::SetAngle(double) {
 
 HRESULT VORDifPointExtI2DShapeAccess::GetMatrix(VORMathTransformation2D& matrix) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
   double coefficients[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   matrix.GetCoef(coefficients);
   // Through this object's own interface, so that the point's reading of
   // its position applies.
   VORMathPoint2D position(0.0, 0.0);
-  if (GetPosition(position) < 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(GetPosition(position)), return E_UNEXPECTED);
   // A point has no angle: the linear part stays the caller's.
   VORDibPositioningToolbox::SetTranslation(coefficients, position.x, position.y);
   matrix.SetCoef(coefficients);
@@ -103,10 +84,7 @@ HRESULT VORDifPointExtI2DShapeAccess::GetMatrix(VORMathTransformation2D& matrix)
 
 HRESULT VORDifPointExtI2DShapeAccess::GetMatrixInView(VORMathTransformation2D& matrix) {
   VORBaseUnknown_var owner = GetOwner();
-  if (!owner) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(owner, return E_UNEXPECTED);
   return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
 }
 
@@ -127,20 +105,11 @@ HRESULT VORDifPointExtI2DShapeAccess::IsFilled() {
 
 VORBaseUnknown_var VORDifPointExtI2DShapeAccess::GetOwner() {
   VORISpecObject_var object(GetImpl(0));
-  if (!object) {
-    VORReportNullPointer();
-    return VORBaseUnknown_var();
-  }
+  VORCheckPointer(object, return VORBaseUnknown_var());
   VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(object->GetParentFeature());
-  if (!parent) {
-    VORReportNullPointer();
-    return VORBaseUnknown_var();
-  }
+  VORCheckPointer(parent, return VORBaseUnknown_var());
   // Unlike other shapes, a point belongs to a symbol container only.
   VORIDifSymbolContainer_var container(parent);
-  if (!container) {
-    VORReportNullPointer();
-    return VORBaseUnknown_var();
-  }
+  VORCheckPointer(container, return VORBaseUnknown_var());
   return container;
 }

@@ -15,10 +15,7 @@ HRESULT VORDifPolylineExtICompute2DShapeData::Compute2DShapeData(const VORRawCol
   const int n = data.Size();
   // The extent starts from the first two vertices and walks the list by
   // pairs: a list without two whole vertices has no extent.
-  if (n < 4 || n % 2 != 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(n >= 4 && n % 2 == 0, return E_UNEXPECTED);
   double xmin = data[1], ymin = data[2];
   double xmax = data[3], ymax = data[4];
   // Every vertex, the first two included, is tried again, so starting from
@@ -36,17 +33,8 @@ HRESULT VORDifPolylineExtICompute2DShapeData::Compute2DShapeData(const VORRawCol
   }
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(shape->SetHeight(std::fabs(ymax - ymin)))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(shape->SetWidth(std::fabs(xmax - xmin)))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetHeight(std::fabs(ymax - ymin))), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetWidth(std::fabs(xmax - xmin))), return E_UNEXPECTED);
   return S_OK;
 }

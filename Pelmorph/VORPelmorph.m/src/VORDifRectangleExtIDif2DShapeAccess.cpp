@@ -3,6 +3,8 @@
 // height. The converse rule, on the corner radius, is VOREDifRectangle's.
 #include "VORDifRectangleExtIDif2DShapeAccess.h"
 
+#include <limits>
+
 #include "VORSymbolInterfaces.h"
 
 VORImplementExtensionClass(VORDifRectangleExtIDif2DShapeAccess, VORTypeTieImplementation,
@@ -13,18 +15,15 @@ namespace {
 
 // The corner-radius rule for a side of `size`: S_OK when the side may be
 // set, S_FALSE when the radius is above half of it, E_UNEXPECTED after the
-// report when the rectangle cannot be asked. The radius starts at 0.0 for
+// report when the rectangle cannot be asked. The radius starts as NaN for
 // the case where GetCornerRadius writes nothing (a feature without
-// attribute access): a rectangle with square corners. No size of 0 or more
-// is refused then, so the value goes on to the adapter, which reports the
-// missing attribute access itself.
+// attribute access): no comparison with NaN holds, so no size of any sign
+// is refused as if by the rule, and the value goes on to the adapter,
+// which reports the missing attribute access itself and fails.
 HRESULT CheckCornerRadius(VORBaseUnknown* feature, double size) {
   VORIDifRectangle_var rectangle(feature);
-  if (!rectangle) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  double radius = 0.0;
+  VORCheckPointer(rectangle, return E_UNEXPECTED);
+  double radius = std::numeric_limits<double>::quiet_NaN();
   rectangle->GetCornerRadius(radius);
   return radius > 0.5 * size ? S_FALSE : S_OK;
 }

@@ -29,14 +29,8 @@ HRESULT PrepareConverter(const VORBaseUnknown_var& object, VORDibCoordConverter&
                          double offset[2], bool keepObject) {
   VORPathElement path(nullptr);
   VORIDibBuildPathFromView_var builder(object);
-  if (!builder) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
-  if (FAILED(builder->BuildPath(path))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(builder, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(builder->BuildPath(path)), return E_UNEXPECTED);
   // Looked up before the component may leave the path, so the whole path
   // is searched.
   VORIPLMNavInstance_var instance =
@@ -46,10 +40,7 @@ HRESULT PrepareConverter(const VORBaseUnknown_var& object, VORDibCoordConverter&
     VORIDibPosition2D_var position(instance);
     double x = 0.0;
     double y = 0.0;
-    if (FAILED(position->GetLocation(x, y))) {
-      VORReportFalse();
-      return E_UNEXPECTED;
-    }
+    VORCheck(SUCCEEDED(position->GetLocation(x, y)), return E_UNEXPECTED);
     offset[0] = -x;
     offset[1] = -y;
   }
@@ -63,10 +54,7 @@ HRESULT VORDifViewPositioningServices::RetrieveObjectMatrixInView(const VORBaseU
                                                                   VORMathTransformation2D& matrix) {
   double offset[2] = {0.0, 0.0};
   VORDibCoordConverter converter;
-  if (FAILED(PrepareConverter(object, converter, offset, true))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, true)), return E_UNEXPECTED);
   matrix = converter.LeafToTop(VORMathTransformation2D());
   VORMathVector2D translation = matrix.GetVector();
   matrix.SetVector(VORMathVector2D(translation.x + offset[0], translation.y + offset[1]));
@@ -80,10 +68,7 @@ HRESULT VORDifViewPositioningServices::RetrieveOrientationInView(const VORBaseUn
   VORDibCoordConverter converter;
   // The component's own placement does not turn the direction: it is
   // given in the system of the element before the component.
-  if (FAILED(PrepareConverter(object, converter, offset, false))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, false)), return E_UNEXPECTED);
   directionInView = converter.LeafToTop(direction);
   directionInView.Normalize();
   return S_OK;
@@ -94,10 +79,7 @@ HRESULT VORDifViewPositioningServices::RetrievePositionInView(const VORBaseUnkno
   double offset[2] = {0.0, 0.0};
   VORMathPoint2D local(0.0, 0.0);
   VORDibCoordConverter converter;
-  if (FAILED(PrepareConverter(object, converter, offset, true))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, true)), return E_UNEXPECTED);
   VORIDifPortAccess_var port(object);
   if (!!port) {
     double location[2] = {0.0, 0.0};
@@ -112,33 +94,18 @@ HRESULT VORDifViewPositioningServices::RetrievePositionInView(const VORBaseUnkno
 HRESULT VORDifViewPositioningServices::RetrieveViewScale(const VORBaseUnknown_var& object,
                                                          double& scale) {
   VORIDibBuildPathFromView_var builder(object);
-  if (!builder) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(builder, return E_UNEXPECTED);
   VORPathElement path(nullptr);
-  if (FAILED(builder->BuildPath(path))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (path.GetSize() <= 0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(builder->BuildPath(path)), return E_UNEXPECTED);
+  VORCheck(path.GetSize() > 0, return E_UNEXPECTED);
   VORIDibPosition2D_var top(path[0]);
   if (!top) {
     scale = 1.0;
     return S_OK;
   }
   double s = 1.0;
-  if (FAILED(top->GetScale(s))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (s == 0.0) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(top->GetScale(s)), return E_UNEXPECTED);
+  VORCheck(s != 0.0, return E_UNEXPECTED);
   scale = s;
   return S_OK;
 }

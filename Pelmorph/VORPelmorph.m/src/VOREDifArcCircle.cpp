@@ -17,15 +17,9 @@ template <class... Params, class... Args>
 HRESULT Forward(const VORBaseUnknown* self, HRESULT (VORIDifArcCircleAccess::*operation)(Params...),
                 Args&&... args) {
   VORIDifArcCircleAccess_var access(self->GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORIDifArcCircleAccess* callee = access;
-  if (FAILED((callee->*operation)(std::forward<Args>(args)...))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED((callee->*operation)(std::forward<Args>(args)...)), return E_UNEXPECTED);
   return S_OK;
 }
 

@@ -12,43 +12,28 @@ VORImplementTIE(VORIDifArcCircleAccess, VOREDifArcCircleAccess);
 
 HRESULT VOREDifArcCircleAccess::SetRadius(double radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   // The shape is a unit arc stretched by its box: the radius is kept as
   // half the height.
   VORZul_GetParm(access, "radius", 1)->SetRealValue(0.5);
 
   VORIDifCompute2DShapeData_var shapeData(GetImpl(0));
-  if (!shapeData) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shapeData, return E_UNEXPECTED);
   VORRawColldouble data;
   data.Append(radius);
-  if (FAILED(shapeData->Compute2DShapeData(data))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(shapeData->Compute2DShapeData(data)), return E_UNEXPECTED);
   return S_OK;
 }
 
 HRESULT VOREDifArcCircleAccess::GetRadius(double& radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORIZulValue_var value =
       VORTakeHandedOut<VORIZulValue_var>(VORZul_GetParm(access, "radius", 1)->GetCurrentValue());
   radius = value->GetReal();
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
   // A height that cannot be read counts as 0.
   double height = 0.0;
   shape->GetHeight(height);

@@ -15,10 +15,7 @@ VORImplementBOA(VORIDifRectangle, VOREDifRectangle);
 
 HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
   // A side that cannot be read stays at minus infinity: whichever side it
   // is, the smaller side is then minus infinity or NaN, so no radius passes
   // both checks below and an unknown size never admits a radius.
@@ -27,29 +24,17 @@ HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   shape->GetWidth(width);
   shape->GetHeight(height);
   const double smaller = height < width ? height : width;
-  if (!(0.5 * smaller >= radius)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
-  if (!(radius >= 0.0)) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(0.5 * smaller >= radius, return E_UNEXPECTED);
+  VORCheck(radius >= 0.0, return E_UNEXPECTED);
   VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORZul_GetParm(access, "cornerRadius", 1)->SetRealValue(radius);
   return S_OK;
 }
 
 HRESULT VOREDifRectangle::GetCornerRadius(double& radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(
       VORZul_GetParm(access, "cornerRadius", 1)->GetCurrentValue());
   radius = value->GetReal();

@@ -22,23 +22,14 @@ const char kPictures[] = "pictures";
 HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
                         VORListValVORBaseUnknown_var& list) {
   VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(key, return E_UNEXPECTED);
   const int n = access->CountListAttribute(key);
   for (int i = 1; i <= n; ++i) {
     VORBaseUnknown_var value =
         VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, i));
-    if (!value) {
-      VORReportNullPointer();
-      return E_UNEXPECTED;
-    }
+    VORCheckPointer(value, return E_UNEXPECTED);
     list.Append(value);
   }
   return S_OK;
@@ -47,21 +38,12 @@ HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
 /// Appends `value` to list attribute `name` of `feature`.
 HRESULT AppendToFeatureList(VORBaseUnknown* feature, const char* name, VORBaseUnknown* value) {
   VORISpecAttrAccess_var access(feature);
-  if (!access) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
-  if (!key) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(key, return E_UNEXPECTED);
   // Index 0 with the flag false appends to a list attribute.
   VORISpecObject_var object(value);
-  if (FAILED(access->WriteComponentAttribute(key, object, 0, false))) {
-    VORReportFalse();
-    return E_UNEXPECTED;
-  }
+  VORCheck(SUCCEEDED(access->WriteComponentAttribute(key, object, 0, false)), return E_UNEXPECTED);
   return S_OK;
 }
 
@@ -73,10 +55,7 @@ HRESULT VOREDifRepresentationAccess::GetGeometries(VORListValVORBaseUnknown_var&
 
 HRESULT VOREDifRepresentationAccess::AddGeometry(VORBaseUnknown* geometry) {
   VORIDif2DShape_var shape(geometry);
-  if (!shape) {
-    VORReportNullPointer();
-    return E_UNEXPECTED;
-  }
+  VORCheckPointer(shape, return E_UNEXPECTED);
   return AppendToFeatureList(GetImpl(0), kGeometries, geometry);
 }
 
@@ -102,19 +81,10 @@ void VOREDifRepresentationAccess::GetBoundingBoxCorners(double* corner1, double*
   // The lists are read through whatever representation access the feature
   // answers, which need not be this one.
   VORIDifRepresentationAccess_var representation(GetImpl(0));
-  if (!representation) {
-    VORReportNullPointer();
-    return;
-  }
+  VORCheckPointer(representation, return);
   VORListValVORBaseUnknown_var shapes, pictures;
-  if (FAILED(representation->GetGeometries(shapes))) {
-    VORReportFalse();
-    return;
-  }
-  if (FAILED(representation->GetPictures(pictures))) {
-    VORReportFalse();
-    return;
-  }
+  VORCheck(SUCCEEDED(representation->GetGeometries(shapes)), return);
+  VORCheck(SUCCEEDED(representation->GetPictures(pictures)), return);
   shapes.Append(pictures);
   VORDifShapeServices::GetListOfShapeBoundingBox(shapes, corner1, corner2, corner3, corner4,
                                                  withOrigin);

@@ -18,3 +18,27 @@ void ReportAssertionFailure(const char* kind, const char* detail, const char* fi
 #define VORReportFalse() ReportAssertionFailure("BOOL IS FALSE", "", __FILE__, __LINE__)
 /// A request the shape type refuses, with its fixed text.
 #define VORReportRefusal(text) ReportAssertionFailure("", text, __FILE__, __LINE__)
+
+/// A check of an operation, one line where it stands: when `handle` (a
+/// handle, interface pointer or attribute key) is null, a pointer report
+/// names this file and line, then `failure` runs, the statement that takes
+/// the operation's failure path:
+///
+///     VORCheckPointer(access, return E_UNEXPECTED);
+///
+/// Keep each check on one line: compilers differ on which line a check
+/// spread over several lines reports.
+#define VORCheckPointer(handle, failure) \
+  if (!!(handle)) {                      \
+  } else {                               \
+    VORReportNullPointer();              \
+    failure;                             \
+  }
+/// As VORCheckPointer, with a boolean report when `condition` does not
+/// hold: VORCheck(SUCCEEDED(hr), return E_UNEXPECTED).
+#define VORCheck(condition, failure) \
+  if (condition) {                   \
+  } else {                           \
+    VORReportFalse();                \
+    failure;                         \
+  }

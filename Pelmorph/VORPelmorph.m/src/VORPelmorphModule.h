@@ -13,18 +13,24 @@
 #include "VOROMModule.h"
 #include "VORPelmorphAssertion.h"
 #include "VORPelmorphExport.h"
+#include "VORPelmorphTable.h"
 #include "VORTie.h"
 
 /// The module object, built over the registration table when the module
 /// is loaded.
 extern VOROMModule g_VORPelmorphModule;
 
-/// Places registration function `fn` in the module's registration table
-/// (section "kvrom"). The linker gathers the entries of all sources in
-/// link order, between the null entries of the first and last source.
-#define VORKvromEntry(fn)                                                       \
-  static VORRegistrationFunction vorKvrom_##fn                                  \
-      __attribute__((used, section("kvrom"), aligned(sizeof(void*)))) = &fn
+/// The registration functions of the table's entries
+/// (VORPelmorphTable.h): VORRegister<Class> for each class, defined by
+/// its binding (VORImplementBOA or VORImplementTIE), and
+/// VORRegisterInterface<I> for each interface (VORRegisterPelmorphInterface).
+/// The table itself is one array, in VORPelmorphModule.cpp.
+#define VORDeclareClassRegistration(C) VOROMModule* VORRegister##C();
+#define VORDeclareInterfaceRegistration(I) VOROMModule* VORRegisterInterface##I();
+VORPelmorphClassTable(VORDeclareClassRegistration)
+VORPelmorphInterfaceTable(VORDeclareInterfaceRegistration)
+#undef VORDeclareClassRegistration
+#undef VORDeclareInterfaceRegistration
 
 /// Meta class of an implementation class, created once under om_guard:
 /// fct_RetrieveMetaObject with the first late type, then SetExtensionOf
@@ -80,23 +86,25 @@ VORBaseUnknown* VORCreateInstance() {
   VORBaseUnknown* C::Creator() { return VORCreateInstance<C>(); }
 
 /// Binds class C to interface I as a basic object adapter: the exported
-/// creation function CreateBOA<I><C> and its registration.
+/// creation function CreateBOA<I><C> and its registration VORRegister<C>.
+/// Written at namespace scope and followed by a semicolon, which ends the
+/// registration's closing redeclaration (as with the two macros below).
 #define VORImplementBOA(I, C)                                                             \
   extern "C" ExportedByVORPelmorph VORBaseUnknown* CreateBOA##I##C(VORBaseUnknown* object, \
                                                                    VORBaseUnknown* second) { \
     return ToCreateBOA(object, second, C::MetaObject(), IID_##I, &C::Creator);            \
   }                                                                                       \
-  static VOROMModule* VORRegister##C() {                                                  \
+  VOROMModule* VORRegister##C() {                                                         \
     VORMetaClass* interfaceMeta = I::MetaObject();                                        \
     VORMetaClass* classMeta = C::MetaObject();                                            \
     VORFillDictionary entry(classMeta, interfaceMeta, &CreateBOA##I##C, nullptr, 1);      \
     return &g_VORPelmorphModule;                                                          \
   }                                                                                       \
-  VORKvromEntry(VORRegister##C)
+  VOROMModule* VORRegister##C()
 
 /// Binds class C to interface I through the tie TIE<I><C> (declared with
 /// VORDeclareTie): its meta class, the exported creation function
-/// CreateTIE<I><C> and its registration.
+/// CreateTIE<I><C> and its registration VORRegister<C>.
 #define VORImplementTIE(I, C)                                                             \
   void* TIE##I##C::s_tieClassSlot = nullptr;                                              \
   VORMetaClass* TIE##I##C::MetaObject() {                                                 \
@@ -116,6 +124,9 @@ VORBaseUnknown* VORCreateInstance() {
   extern "C" ExportedByVORPelmorph VORBaseUnknown* CreateTIE##I##C(VORBaseUnknown* object, \
                                                                    VORBaseUnknown* second) { \
     if (VORBaseUnknown* linked = Tie_Link(object, second, IID_##I)) return linked;        \
+    /* The meta classes first: their creation may fail, the tie's must not */             \
+    VORMetaClass* tieMeta = TIE##I##C::MetaObject();                                      \
+    VORMetaClass* implementationMeta = C::MetaObject();                                   \
     void* memory = VORBaseUnknown::operator new(sizeof(TIE##I##C));                       \
     TIE##I##C* tie;                                                                       \
     try {                                                                                 \
@@ -124,28 +135,51 @@ VORBaseUnknown* VORCreateInstance() {
       VORBaseUnknown::operator delete(memory, sizeof(TIE##I##C));                         \
       throw;                                                                              \
     }                                                                                     \
-    VORMetaClass* implementationMeta = C::MetaObject();                                   \
-    Tie_Construct(tie, TIE##I##C::MetaObject(), &tie->_tieImpl, 1, object,                \
+    Tie_Construct(tie, tieMeta, &tie->_tieImpl, 1, object,                                \
                   implementationMeta->GetClassId(), implementationMeta->GetTypeOfClass(), \
                   &TIE##I##C::s_tieClassSlot, &C::Creator, second, &tie->_tieLast);       \
     return tie;                                                                           \
   }                                                                                       \
-  static VOROMModule* VORRegister##C() {                                                  \
+  VOROMModule* VORRegister##C() {                                                         \
     VORMetaClass* interfaceMeta = I::MetaObject();                                        \
     VORMetaClass* classMeta = C::MetaObject();                                            \
     VORFillDictionary entry(classMeta, interfaceMeta, &CreateTIE##I##C, nullptr, 1);      \
     return &g_VORPelmorphModule;                                                          \
   }                                                                                       \
-  VORKvromEntry(VORRegister##C)
+  VOROMModule* VORRegister##C()
+
+/// Meta class of interface `name` with identifier `iid`, created once
+/// under om_guard through the runtime's contract alone: the VORMetaClass
+/// constructor (base VORBaseUnknown, type code 8), AddDictionary, and the
+/// framework name "Pelmorph".
+VORMetaClass* VORCreateInterfaceMeta(std::atomic<VORMetaClass*>& slot, const IID* iid,
+                                     const char* name);
 
 /// An interface of the module: identifier, statics and special members,
 /// its meta class under the framework name "Pelmorph", and its handle.
-#define VORImplementPelmorphInterface(I) VORImplementInterface(I, "Pelmorph")
+#define VORImplementPelmorphInterface(I)                                            \
+  static std::atomic<VORMetaClass*> vorMetaSlot_##I{nullptr};                       \
+  I::I() {}                                                                         \
+  I::I(const I& other) : VORBaseUnknown(other) {}                                   \
+  I& I::operator=(const I& other) {                                                 \
+    VORBaseUnknown::operator=(other);                                               \
+    return *this;                                                                   \
+  }                                                                                 \
+  I::~I() {}                                                                        \
+  VORMetaClass* I::MetaObject() {                                                   \
+    VORMetaClass* meta = vorMetaSlot_##I.load(std::memory_order_acquire);           \
+    if (meta) return meta;                                                          \
+    return VORCreateInterfaceMeta(vorMetaSlot_##I, &IID_##I, #I);                   \
+  }                                                                                 \
+  const IID& I::ClassId() { return MetaObject()->GetClassId(); }                    \
+  const char* I::ClassName() { return MetaObject()->GetClassName(); }               \
+  VORImplementHandle(I)
 
-/// Registration of an interface of the module in the table.
+/// The registration function VORRegisterInterface<I> of an interface of
+/// the module.
 #define VORRegisterPelmorphInterface(I)                                                   \
-  static VOROMModule* VORRegisterInterface##I() {                                         \
+  VOROMModule* VORRegisterInterface##I() {                                                \
     VORFillDictionary entry(&IID_##I, &CLSID_VORMetaClass, I::MetaObject(), nullptr);     \
     return &g_VORPelmorphModule;                                                          \
   }                                                                                       \
-  VORKvromEntry(VORRegisterInterface##I)
+  VOROMModule* VORRegisterInterface##I()

@@ -1,0 +1,107 @@
+// Memory the runtime freed serves again, whichever thread freed it: many
+// short-lived threads, and a thread that only releases what another one
+// made, do not make the process grow.
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PelmorphTestSupport.h"
+#include "RuntimeTestSupport.h"
+#include "VORIDif2DShapeAccess.h"
+
+using runtimetest::ResidentBytes;
+using runtimetest::RunInChild;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // freed memory is held back on purpose
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A document of `count` placed rectangles (each keeps its shape access tie).
+VORIContainer_var Rectangles(int count) {
+  VORIContainer_var container = VORFeatureContainer::New();
+  for (int i = 0; i < count; ++i) {
+    VORIDif2DShapeAccess_var shape = VORTakeHandedOut<VORBaseUnknown_var>(
+        container->CreateFeature("DifRectangle", nullptr));
+    if (shape) shape->SetPosition(VORMathPoint2D(i, i));
+  }
+  return container;
+}
+
+long ResidentAfter(const std::function<void()>& work) {
+  const runtimetest::ChildResult child = RunInChild([&] {
+    work();
+    std::printf("%ld", ResidentBytes());
+  });
+  return child.status == 0 ? std::atol(child.out.c_str()) : -1;
+}
+
+}  // namespace
+
+TEST(MemoryReturn, TwoThousandShortThreadsCostNoMoreThanTwiceOneThread) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
+  constexpr int kThreads = 2000;
+  constexpr int kRectangles = 200;
+  const long oneThread = ResidentAfter([] {
+    for (int t = 0; t < kThreads; ++t) Rectangles(kRectangles);
+  });
+  const long manyThreads = ResidentAfter([] {
+    for (int t = 0; t < kThreads; t += 4) {
+      std::vector<std::thread> wave;
+      for (int k = 0; k < 4; ++k) wave.emplace_back([] { Rectangles(kRectangles); });
+      for (std::thread& thread : wave) thread.join();
+    }
+  });
+  ASSERT_GT(oneThread, 0);
+  ASSERT_GT(manyThreads, 0);
+  std::printf("resident: one thread %ld KiB, %d threads %ld KiB\n", oneThread / 1024, kThreads,
+              manyThreads / 1024);
+  EXPECT_LE(manyThreads, 2 * oneThread);
+}
+
+TEST(MemoryReturn, AThreadThatReleasesWhatAnotherMadeDoesNotHoardIt) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
+  long warm = 0, end = 0;
+  const runtimetest::ChildResult child = RunInChild([] {
+    constexpr int kRounds = 400;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<VORIContainer_var> queue;
+    long warm = 0;
+    std::thread consumer([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !queue.empty(); });
+        VORIContainer_var document = std::move(queue.front());
+        queue.pop_front();
+        changed.notify_all();
+        lock.unlock();
+        document = VORIContainer_var();  // every feature released here
+      }
+    });
+    for (int r = 0; r < kRounds; ++r) {
+      VORIContainer_var document = Rectangles(1000);
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return queue.size() < 2; });
+      queue.push_back(std::move(document));
+      changed.notify_all();
+      if (r == 50) warm = ResidentBytes();
+    }
+    consumer.join();
+    std::printf("%ld %ld", warm, ResidentBytes());
+  });
+  ASSERT_EQ(child.status, 0) << child.err;
+  ASSERT_EQ(std::sscanf(child.out.c_str(), "%ld %ld", &warm, &end), 2) << child.out;
+  std::printf("resident after 50 documents %ld KiB, after 400 %ld KiB\n", warm / 1024, end / 1024);
+  // Each document is about 0.5 MB; 350 more of them hoarded would be 175 MB.
+  EXPECT_LE(end - warm, 16L * 1024 * 1024);
+}
