@@ -2,6 +2,7 @@
 // paths of features from the top of their view.
 #include "VORViewNode.h"
 
+#include <new>
 #include <vector>
 
 #include "VORISpecObject.h"
@@ -23,17 +24,28 @@ VORBaseUnknown_var ParentOf(VORBaseUnknown* feature) {
 }
 }  // namespace
 
+// Without memory for a node, none is made (null).
 VORBaseUnknown* VORViewNode::CreateTop(const char* name, bool hasScale, double scale) {
-  return static_cast<VORIDibBuildPathFromView*>(
-      new VORViewNodeComponent(name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
+  try {
+    return static_cast<VORIDibBuildPathFromView*>(
+        new VORViewNodeComponent(name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 VORBaseUnknown* VORViewNode::CreateChild(VORBaseUnknown* parent, const char* name,
                                          const VORMathTransformation2D& placement) {
   VORViewNodeComponent* parentNode = VORViewNodeComponent::FromComponent(parent);
   if (!parentNode) return nullptr;
-  auto* child = new VORViewNodeComponent(name, parentNode, placement, false, false, 1.0);
-  parentNode->AdoptChild(child);
+  VORViewNodeComponent* child = nullptr;
+  try {
+    child = new VORViewNodeComponent(name, parentNode, placement, false, false, 1.0);
+    parentNode->AdoptChild(child);
+  } catch (const std::bad_alloc&) {
+    if (child) child->Release();
+    return nullptr;
+  }
   return static_cast<VORIDibBuildPathFromView*>(child);
 }
 

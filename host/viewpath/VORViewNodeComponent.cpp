@@ -94,9 +94,9 @@ VORViewNodeComponent* VORViewNodeComponent::FromComponent(VORBaseUnknown* compon
 }
 
 void VORViewNodeComponent::AdoptChild(VORViewNodeComponent* child) {
-  child->AddRef();
   std::lock_guard<std::mutex> lock(_childrenGuard);
-  _children.push_back(child);
+  _children.push_back(child);  // first: when it throws, nothing is held
+  child->AddRef();
 }
 
 void VORViewNodeComponent::SetNavigationInstance(double x, double y) {

@@ -42,6 +42,7 @@ class VORViewNodeComponent : public VORIDibBuildPathFromView {
   static VORViewNodeComponent* FromComponent(VORBaseUnknown* component);
 
   /// Makes `child` one of this node's children, with a reference on it.
+  /// Throws std::bad_alloc, holding nothing, when there is no memory.
   void AdoptChild(VORViewNodeComponent* child);
   void SetNavigationInstance(double x, double y);
   bool IsNavigationInstance() const { return _isNavigation.load(std::memory_order_acquire); }

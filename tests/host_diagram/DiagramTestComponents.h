@@ -24,6 +24,9 @@ class TestFeature : public VORISpecObject {
   const char* GetFeatureTypeName() override { return "TestFeature"; }
   const char* GetFeatureId() override { return _id.c_str(); }
   HRESULT SetFeatureId(const char* id) override;
+  /// Gives the feature another parent (a test may close a cycle of
+  /// parents that no feature modeler would make).
+  void SetParentForTest(const VORBaseUnknown_var& parent) { _parent = parent; }
 
  private:
   std::string _id;

@@ -259,3 +259,36 @@ TEST(VORViewNode, FeaturesOfTheModelerBuildTheirPathFromTheView) {
   VORPathElement none;
   EXPECT_EQ(VORViewNode::BuildPathOf(rectangle, none), E_FAIL);
 }
+
+TEST(VORViewNode, ViewsOfAnyDepthBuildTheirPathsAndGoWithoutRecursion) {
+  LiveComponentsScope scope;
+  const int depth = 100000;
+  VORBaseUnknown_var top = Adopt(VORViewNode::CreateTop("top", false, 1.0));
+  VORBaseUnknown_var node = top;
+  for (int i = 1; i < depth; ++i)
+    node = Adopt(VORViewNode::CreateChild(node, "n", VORMathTransformation2D::Translation(1.0, 0.0)));
+  VORPathElement path;
+  ASSERT_EQ(VORViewNode::BuildPathOfNode(node, path), S_OK);
+  EXPECT_EQ(path.GetSize(), depth);
+  VORDibCoordConverter converter;
+  converter.ModifyBasePath(path);
+  EXPECT_EQ(converter.LeafToTop(VORMathPoint2D(0, 0)).x, depth - 1.0);
+  // The top goes last: every node below it goes in one loop.
+  node = VORBaseUnknown_var();
+  path = VORPathElement();
+  top = VORBaseUnknown_var();
+}
+
+TEST(VORViewNode, AChainOfParentsThatComesBackIsAFailureNotALoop) {
+  LiveComponentsScope scope;
+  // f's parent is g, g's is f: no feature modeler makes this, but a path
+  // built from it must still end.
+  TestFeature* f = new TestFeature("f");
+  VORBaseUnknown_var g = Adopt(new TestFeature("g", f));
+  f->SetParentForTest(g);
+  VORPathElement path;
+  EXPECT_EQ(VORViewNode::BuildPathOf(g, path), E_FAIL);
+  EXPECT_EQ(path.GetSize(), 0);
+  f->SetParentForTest(VORBaseUnknown_var());
+  f->Release();
+}

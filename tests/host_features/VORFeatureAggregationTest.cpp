@@ -142,6 +142,70 @@ TEST_F(VORFeatureAggregationTest, CyclesAreRefused) {
   EXPECT_EQ(Count(bottom, "members"), 0);
 }
 
+TEST_F(VORFeatureAggregationTest, TheCycleCheckLooksDownTheChildsSubtreeAsWellAsUp) {
+  // top → a → b → c, and apart from it wide with members w0 … w9 → d. A
+  // feature with a parent takes no second one, so a cycle can only close
+  // through a root: the check walks up from the writing feature and down
+  // from the root in turns, and each kind of cycle must be found whichever
+  // walk ends first.
+  VORISpecObject_var top = MakeFeature(container, "DifGroup");
+  VORISpecObject_var a = MakeFeature(container, "DifGroup");
+  VORISpecObject_var b = MakeFeature(container, "DifGroup");
+  VORISpecObject_var c = MakeFeature(container, "DifGroup");
+  VORISpecObject_var wide = MakeFeature(container, "DifSymbolContainer");
+  ASSERT_EQ(Append(top, "members", a), S_OK);
+  ASSERT_EQ(Append(a, "members", b), S_OK);
+  ASSERT_EQ(Append(b, "members", c), S_OK);
+  std::vector<VORISpecObject_var> ws;
+  for (int i = 0; i < 10; ++i) {
+    ws.push_back(MakeFeature(container, "DifGroup"));
+    ASSERT_EQ(Append(wide, "components", ws.back()), S_OK);
+  }
+  VORISpecObject_var d = MakeFeature(container, "DifGroup");
+  ASSERT_EQ(Append(ws.back(), "members", d), S_OK);
+  VORISpecObject_var loose = MakeFeature(container, "DifGroup");
+  struct Row {
+    const char* label;
+    VORISpecObject_var parent;
+    VORISpecObject_var child;
+    HRESULT expected;
+  };
+  const Row rows[] = {
+      {"the root below a deep feature of its tree", c, top, E_INVALIDARG},
+      {"the root below the last of its wide subtree", d, wide, E_INVALIDARG},
+      {"a wide tree's root below a deep feature elsewhere", c, wide, S_OK},
+      {"the root below a feature of the tree joined to it", d, top, E_INVALIDARG},
+      {"a loose feature below the deepest", d, loose, S_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(Append(row.parent, "members", row.child), row.expected);
+  }
+  EXPECT_EQ(ParentOf(wide), c);
+  EXPECT_EQ(ParentOf(loose), d);
+  EXPECT_FALSE(ParentOf(top));
+}
+
+TEST_F(VORFeatureAggregationTest, ChainsOfAnyDepthAreBuiltFromTheTopAndFromTheBottom) {
+  // Checking each link by walking up alone made building from the top
+  // take time quadratic in the depth (minutes at this depth).
+  const int depth = 100000;
+  for (bool fromTheTop : {true, false}) {
+    SCOPED_TRACE(fromTheTop ? "from the top" : "from the bottom");
+    VORIContainer_var chain = VORFeatureContainer::New();
+    std::vector<VORISpecObject_var> groups;
+    for (int i = 0; i < depth; ++i) groups.push_back(MakeFeature(chain, "DifGroup"));
+    for (int k = 0; k + 1 < depth; ++k) {
+      int i = fromTheTop ? k : depth - 2 - k;
+      ASSERT_EQ(Append(groups[i], "members", groups[i + 1]), S_OK) << i;
+    }
+    EXPECT_EQ(ParentOf(groups.back()), groups[depth - 2]);
+    EXPECT_EQ(Append(groups.back(), "members", groups.front()), E_INVALIDARG);
+    VORPathElement path;
+    EXPECT_EQ(VORViewNode::BuildPathOf(groups.back(), path), E_FAIL) << "shown nowhere";
+  }
+}
+
 TEST_F(VORFeatureAggregationTest, ChildrenLiveAsLongAsTheirParentHoldsThem) {
   LiveComponentsScope inner;
   VORIContainer_var local = VORFeatureContainer::New();

@@ -76,8 +76,8 @@ class DocumentReader final : public JsonHandler {
  public:
   explicit DocumentReader(const std::string& file) : _file(file) {
     _document = std::make_unique<SymbolDocument>(file, VORFeatureContainer::New());
-    if (!_document->Container())
-      throw DocumentError(file, "", "the host gives no feature container");
+    // The host makes no container only when memory runs out.
+    if (!_document->Container()) throw std::bad_alloc();
   }
 
   std::unique_ptr<SymbolDocument> Result() { return std::move(_document); }
@@ -159,6 +159,10 @@ class DocumentReader final : public JsonHandler {
 
   [[noreturn]] void Fail(const std::string& pointer, const std::string& problem) const {
     throw DocumentError(_file, pointer.empty() ? "/" : pointer, problem);
+  }
+  // A write the feature modeler could not make for want of memory.
+  void CheckMemory(HRESULT hr) const {
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
   }
   void Expect(bool ok, Value value, const Place& place, const char* expected) const {
     if (!ok) Fail(place.Pointer(), std::string("expected ") + expected + ", found " + value.KindName());
@@ -606,6 +610,7 @@ class DocumentReader final : public JsonHandler {
         if (!parameter)
           Fail(at.Key(member.key).Pointer(), "the feature has no knowledge parameter \"" + name + "\"");
         HRESULT hr = parameter->SetRealValue(member.value().number());
+        CheckMemory(hr);
         if (hr < 0)
           Fail(at.Key(member.key).Pointer(), "the parameter refuses the value (" + CodeText(hr) + ")");
       }
@@ -714,6 +719,7 @@ class DocumentReader final : public JsonHandler {
         default:
           break;
       }
+      CheckMemory(hr);
       if (hr < 0)
         Fail(at.Key(member.key).Pointer(),
              "the feature modeler refuses the value (" + CodeText(hr) + ")");
@@ -814,6 +820,7 @@ void DocumentReader::WriteReference(const Reference& reference) {
   VORISpecAttrKey* key = _types[reference.source]->Key(reference.attribute);
   HRESULT hr = _writingAccess->WriteComponentAttribute(key, target, 0, false);
   if (hr >= 0) return;
+  CheckMemory(hr);
   if (reference.aggregating) {
     // A cycle: the target is the source or one of its ancestors. Told in
     // the order of aggregation, from the target down to the source and back.

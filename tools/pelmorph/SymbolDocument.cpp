@@ -1,6 +1,7 @@
 // A symbol document in the feature modeler, with its symbols and its view.
 #include "SymbolDocument.h"
 
+#include <new>
 #include <unordered_map>
 
 #include "VORISpecAttrAccess.h"
@@ -51,9 +52,14 @@ bool SymbolDocument::SetVertices(VORISpecObject* feature, const std::vector<doub
   if (!access) return false;
   VORISpecAttrKey_var key = VertexKey(access);
   if (!key) return false;
-  if (access->ResetListAttribute(key) < 0) return false;
+  auto written = [](HRESULT hr) {
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+    return hr >= 0;
+  };
+  if (!written(access->ResetListAttribute(key))) return false;
   for (std::size_t i = 0; i < vertices.size(); ++i)
-    if (access->WriteRealAttribute(key, vertices[i], static_cast<int>(i) + 1) < 0) return false;
+    if (!written(access->WriteRealAttribute(key, vertices[i], static_cast<int>(i) + 1)))
+      return false;
   return true;
 }
 

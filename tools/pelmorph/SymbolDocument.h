@@ -65,7 +65,7 @@ class SymbolDocument {
   /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
   static std::vector<double> Vertices(VORISpecObject* feature);
   /// Stores the vertices of `feature`. False when the feature modeler
-  /// refuses them.
+  /// refuses them; std::bad_alloc when it has no memory for them.
   static bool SetVertices(VORISpecObject* feature, const std::vector<double>& vertices);
 
   const std::optional<ViewDescription>& View() const { return _view; }
