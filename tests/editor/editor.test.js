@@ -147,6 +147,62 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
   assert.match(ended.out, /stopped; no unsaved changes/);
 });
 
+test('the view: shapes placed by their owner\'s matrix there, and dragged in it', async () => {
+  // The sample with its symbol turned a quarter and doubled in the view,
+  // so that the view's frame is not the symbol's.
+  const turned = JSON.parse(h.sample('sample-symbol.pelmorph.json'));
+  turned.view.top.children[0].placement = [0, -2, 2, 0, 100, 50];
+  await h.withEditor({ 'sample.json': JSON.stringify(turned) }, 'sample.json', async ({ editor, browser }) => {
+    const { page, problems } = await h.openEditor(browser, editor);
+    await page.select('#representation', 'view');
+    const inView = 'svg:has(g[data-view])';
+    const body = h.shapeOf(await editor.api('GET', '/api/state'), 'body');
+    const frame = body.matrixInView;
+    assert.ok(Array.isArray(frame), 'the sample places its symbol in the view');
+    const place = ([x, y]) => [frame[0] * x + frame[1] * y + frame[4], frame[2] * x + frame[3] * y + frame[5]];
+
+    // Drawn where the module says: the box, through the owner's matrix in
+    // the view, is the rectangle on the screen (its stroke aside).
+    const corners = await h.toScreen(page, 'body', body.box.map(place), inView);
+    let rect = await h.shapeRect(page, 'body', inView);
+    const xs = corners.map((c) => c[0]); const ys = corners.map((c) => c[1]);
+    for (const [seen, wanted] of [[rect.x, Math.min(...xs)], [rect.y, Math.min(...ys)],
+      [rect.x + rect.width, Math.max(...xs)], [rect.y + rect.height, Math.max(...ys)]]) {
+      assert.ok(Math.abs(seen - wanted) <= 2, `drawn at ${seen}, placed at ${wanted}`);
+    }
+    assert.equal((await h.shapeRect(page, 'body')).width, 0, 'the representations are not shown');
+
+    // A drag in the view moves the shape in its owner's frame: right and
+    // up on the screen, through the inverse of the owner's turn and scale.
+    const viewUnitsPerPixel = await page.$eval(`${inView} g[data-shape="body"]`, (g) => {
+      const m = g.parentNode.getScreenCTM();
+      return 1 / Math.hypot(m.a, m.b);
+    });
+    const det = frame[0] * frame[3] - frame[1] * frame[2];
+    const [dx, dy] = [60 * viewUnitsPerPixel, 30 * viewUnitsPerPixel];
+    const wanted = [(frame[3] * dx - frame[1] * dy) / det, (frame[0] * dy - frame[2] * dx) / det];
+    const slack = 2 * viewUnitsPerPixel / Math.sqrt(Math.abs(det));
+    const grab = [rect.x + rect.width * 0.5, rect.y + rect.height * 0.3];
+    const answer = await h.answered(page, '/api/command',
+      () => h.drag(page, grab, [grab[0] + 60, grab[1] - 30]));
+    assert.match(answer.results[0].command, /^position body /);
+    const [x, y] = h.shapeOf(answer.state, 'body').position;
+    assert.ok(Math.abs(x - wanted[0]) <= slack && Math.abs(y - wanted[1]) <= slack,
+      `moved to ${x}, ${y}; the drag asked for ${wanted}`);
+    const moved = await h.shapeRect(page, 'body', inView);
+    assert.ok(Math.abs(moved.x - rect.x - 60) <= 2 && Math.abs(moved.y - rect.y + 30) <= 2,
+      `redrawn at ${moved.x}, ${moved.y} from ${rect.x}, ${rect.y}`);
+
+    // Back in its representation, at its new position too.
+    await page.select('#representation', 'r:valve.main');
+    rect = await h.shapeRect(page, 'body');
+    const [centre] = await h.toScreen(page, 'body', [[x, y]]);
+    assert.ok(Math.abs(rect.x + rect.width / 2 - centre[0]) <= 2 &&
+      Math.abs(rect.y + rect.height / 2 - centre[1]) <= 2, 'drawn at its position');
+    assert.deepEqual(problems, []);
+  });
+});
+
 test('a drag stays smooth among 10^4 shapes (frames from the performance timeline)', async () => {
   const features = [
     { id: 'set', type: 'DifCompBaseRepresentation',

@@ -104,17 +104,18 @@ async function openEditor(browser, editor, width = 1100, height = 640) {
   return { page, problems };
 }
 
-// The screen rectangle of the drawn shape `id`.
-function shapeRect(page, id) {
-  return page.$eval(`g[data-shape="${id}"]`, (g) => {
+// The screen rectangle of the drawn shape `id` (in the drawing `scope`
+// selects: by default the representations').
+function shapeRect(page, id, scope = 'svg') {
+  return page.$eval(`${scope} g[data-shape="${id}"]`, (g) => {
     const r = g.getBoundingClientRect();
     return { x: r.x, y: r.y, width: r.width, height: r.height };
   });
 }
 
 // Maps model points of the layer that holds shape `id` to screen points.
-function toScreen(page, id, points) {
-  return page.$eval(`g[data-shape="${id}"]`, (g, pts) => {
+function toScreen(page, id, points, scope = 'svg') {
+  return page.$eval(`${scope} g[data-shape="${id}"]`, (g, pts) => {
     const ctm = g.parentNode.getScreenCTM();
     return pts.map(([x, y]) => {
       const p = new DOMPoint(x, y).matrixTransform(ctm);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +177,29 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
   EXPECT_EQ(state["unsaved"].size(), std::size(rows));
 }
 
+// The page shows what `render` draws: the representations, and the view
+// as `render --view` draws it; a shape's new drawing after an edit is the
+// one the whole drawing then has.
+TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
+  json state = State();
+  // (The editor was given the document's full path, which names the drawing.)
+  ToolResult panels = tool.Run("render " + tool.Path("sample.json") + " -o -");
+  ToolResult placed = tool.Run("render --view " + tool.Path("sample.json") + " -o -");
+  ASSERT_EQ(panels.exitCode, 0) << panels.err;
+  ASSERT_EQ(placed.exitCode, 0) << placed.err;
+  EXPECT_EQ(state["svg"], panels.out);
+  EXPECT_EQ(state["viewSvg"], placed.out);
+
+  json answer = Command({"position body 5 -6"});
+  json body = ShapeIn(answer["state"], "body");
+  const std::string svg = body["svg"], viewSvg = body["viewSvg"];
+  ASSERT_FALSE(viewSvg.empty());
+  EXPECT_NE(viewSvg, svg) << "the view places the symbol elsewhere";
+  state = State();
+  EXPECT_NE(state["svg"].get<std::string>().find(svg), std::string::npos) << svg;
+  EXPECT_NE(state["viewSvg"].get<std::string>().find(viewSvg), std::string::npos) << viewSvg;
+}
+
 TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
   json answer = Command({"set-current valve valve.simple"});
   EXPECT_EQ(answer["results"][0]["code"], "S_OK");
@@ -249,6 +273,20 @@ TEST_F(EditServerTest, SaveWritesTheOutputAndOnlyIt) {
   // Undoing after the save is a change the file does not hold.
   answer = Step("undo");
   EXPECT_EQ(answer["state"]["unsaved"], json::array({"undone: width body 44"}));
+}
+
+// A save that cannot be made says why, leaves the file as it was and keeps
+// the changes named as not saved.
+TEST_F(EditServerTest, ASaveThatFailsLeavesTheFileAndTheChangesUnsaved) {
+  Command({"width body 44"});
+  tool.Write("out.json", "kept\n");
+  ASSERT_EQ(chmod(tool.Path("out.json").c_str(), 0444), 0);
+  auto [status, answer] = Post("/api/save", "{}", Headers());
+  EXPECT_EQ(status, 500);
+  EXPECT_NE(answer["error"].get<std::string>().find("is read-only"), std::string::npos)
+      << answer.dump();
+  EXPECT_EQ(tool.Read("out.json"), "kept\n");
+  EXPECT_EQ(State()["unsaved"], json::array({"width body 44"}));
 }
 
 TEST_F(EditServerTest, RequestsFromElsewhereAreRefusedBeforeAnythingChanges) {
@@ -362,6 +400,14 @@ TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
   ASSERT_TRUE(script);
   EXPECT_EQ(script->status, 200);
   EXPECT_EQ(script->get_header_value("Content-Type").rfind("text/javascript", 0), 0u);
+  // Nothing else is served: not the document, nor any file beside it.
+  for (const char* path : {"/sample.json", "/out.json", "/../sample.json", "/editor.stderr"}) {
+    SCOPED_TRACE(path);
+    httplib::Result other = client->Get(path, Headers());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 404);
+    EXPECT_EQ(other->body.find("valve"), std::string::npos);
+  }
 }
 
 TEST_F(EditServerTest, CtrlCEndsTheEditorAndNamesWhatIsNotSaved) {

@@ -499,12 +499,12 @@ void Emit(const Panel& panel, const Layout& layout, double left, double top, std
 }  // namespace
 
 std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* shape,
-                                      double scale) {
+                                      double scale, bool inView) {
   std::string skipped;
   const Options options;
   Collector collector(document, options, &skipped);
   Panel panel;
-  collector.Draw(panel, shape, false);
+  collector.Draw(panel, shape, inView);
   std::ostringstream out;
   for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, scale, out);
   return out.str();

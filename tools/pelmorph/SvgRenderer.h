@@ -44,6 +44,8 @@ class SvgRenderer {
   /// the panel says so.
   static void Render(SymbolDocument& document, std::ostream& out, const Options& options);
   /// What Render draws for one shape in a representation's panel drawn
-  /// at `scale` pixels a model unit (empty when it cannot be drawn).
-  static std::string ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale);
+  /// at `scale` pixels a model unit, or with `inView` in the view's panel
+  /// (empty when it cannot be drawn there).
+  static std::string ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
+                                  bool inView = false);
 };

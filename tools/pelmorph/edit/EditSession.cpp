@@ -124,18 +124,24 @@ json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes
   }
 
   Action action;
-  int before = CountSteps(*_document);
+  const int before = CountSteps(*_document);
   json results = json::array();
-  for (const EditScript::Line& line : lines) {
-    results.push_back(Outcome(line));
-    action.text += (action.text.empty() ? "" : "; ") + line.text;
-    action.ids.insert(action.ids.end(), line.ids.begin(), line.ids.end());
-    action.structural = action.structural || IsStructural(line.op);
+  {
+    // The whole action is one step of the container's history, however
+    // many commands it has (each of them a transaction of its own inside).
+    VORIDibUndoHistory_var history(_document->Container());
+    VORUndoTransaction transaction(static_cast<VORIDibUndoHistory*>(history));
+    for (const EditScript::Line& line : lines) {
+      results.push_back(Outcome(line));
+      action.text += (action.text.empty() ? "" : "; ") + line.text;
+      action.ids.insert(action.ids.end(), line.ids.begin(), line.ids.end());
+      action.structural = action.structural || IsStructural(line.op);
+    }
   }
-  action.steps = CountSteps(*_document) - before;
   bool structural = action.structural;
   std::vector<std::string> ids = action.ids;
-  if (action.steps > 0) Record(std::move(action));
+  // An action the module refused whole changed nothing and is no step.
+  if (CountSteps(*_document) > before) Record(std::move(action));
   json answer;
   answer["results"] = results;
   answer["state"] = Changed(ids, structural, withBoxes);
@@ -168,20 +174,20 @@ json EditSession::Step(bool undo, bool withBoxes) {
     answer["state"] = Changed({}, false, withBoxes);
     return answer;
   }
-  Action action = from.back();
-  from.pop_back();
-  EditScript::Line line = *EditScript::ParseLine(undo ? "undo" : "redo", 1);
-  json outcome;
-  for (int i = 0; i < action.steps; ++i) {
-    outcome = Outcome(line);
-    if (outcome["refused"].get<bool>()) break;
-  }
+  // The action is one step of the container's history: the runner's own
+  // command takes it back or applies it again. When that fails (memory
+  // ran out) nothing changed, and the action stays where it was.
+  const Action& action = from.back();
+  json outcome = Outcome(*EditScript::ParseLine(undo ? "undo" : "redo", 1));
   outcome["action"] = action.text;
   answer["results"] = json::array({outcome});
   std::vector<std::string> ids = action.ids;
   bool structural = action.structural;
-  to.push_back(std::move(action));
-  ++_revision;
+  if (!outcome["refused"].get<bool>() && outcome["code"] == ResultCode::Name(S_OK)) {
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    ++_revision;
+  }
   answer["state"] = Changed(ids, structural, withBoxes);
   return answer;
 }
@@ -233,6 +239,8 @@ json EditSession::Shape(VORISpecObject* feature) {
   auto scale = _scales.find(feature->GetFeatureId());
   shape["svg"] = SvgRenderer::ShapeElement(*_document, feature,
                                            scale == _scales.end() ? 1.0 : scale->second);
+  if (_viewScale)
+    shape["viewSvg"] = SvgRenderer::ShapeElement(*_document, feature, *_viewScale, true);
   return shape;
 }
 
@@ -260,6 +268,21 @@ json EditSession::State() {
   std::ostringstream svg;
   SvgRenderer::Render(*_document, svg, SvgRenderer::Options());
   IndexScales(state["representations"], svg.str());
+  // The view, drawn as `render --view` draws it, when the document has one.
+  _viewScale.reset();
+  if (_document->View()) {
+    SvgRenderer::Options options;
+    options.view = true;
+    std::ostringstream viewSvg;
+    SvgRenderer::Render(*_document, viewSvg, options);
+    static const std::regex kViewPanel(
+        "<g class=\"panel\" id=\"panel-view\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
+    std::smatch panel;
+    const std::string text = viewSvg.str();
+    if (std::regex_search(text, panel, kViewPanel))
+      _viewScale = std::strtod(panel[1].str().c_str(), nullptr);
+    state["viewSvg"] = text;
+  }
   json shapes = json::array();
   VORIContainer* container = _document->Container();
   for (int i = 1; i <= container->CountFeatures(); ++i) {

@@ -3,9 +3,10 @@
 // Every edit is a command of the script language of `pelmorph run`, parsed
 // by EditScript and executed by ScriptRunner, exactly as `run` executes a
 // line. A user action (one drag, one field change) is one request of one
-// or more commands and becomes one undo step of the session: undo and redo
-// take back or apply again the whole action, through the runner's own
-// `undo` and `redo` commands. The session knows which actions are not
+// or more commands and becomes one undo step: its commands run in one
+// transaction of the container's history, and undo and redo take back or
+// apply again the whole action through the runner's own `undo` and `redo`
+// commands. The session knows which actions are not
 // saved, so that they can be named before anything is lost.
 //
 // A session is not thread-safe: one thread (the document thread of the
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -40,8 +42,9 @@ class EditSession {
   EditSession(const EditSession&) = delete;
   EditSession& operator=(const EditSession&) = delete;
 
-  /// The whole state: the drawing, every shape, representation and set,
-  /// the undo and redo steps and what is not saved.
+  /// The whole state: the drawing (and the view's, when the document has
+  /// a view), every shape, representation and set, the undo and redo
+  /// steps and what is not saved.
   nlohmann::json State();
 
   /// Runs `commands` (one script line each) as one action. Every command
@@ -72,10 +75,10 @@ class EditSession {
   SymbolDocument& Document() { return *_document; }
 
  private:
+  /// One user action: one step of the container's undo history.
   struct Action {
     std::string text;  ///< the commands, "; " between them
     std::vector<std::string> ids;
-    int steps = 0;            ///< steps of the container's undo history
     bool structural = false;  ///< changes what lists what
   };
 
@@ -100,4 +103,6 @@ class EditSession {
   /// The scale (pixels a model unit) each shape is drawn at, by shape id:
   /// that of the panel of the first representation that lists it.
   std::map<std::string, double> _scales;
+  /// The scale of the view's panel, when the document has a view.
+  std::optional<double> _viewScale;
 };

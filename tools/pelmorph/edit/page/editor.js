@@ -8,6 +8,12 @@
 // the browser a frame or more; so it changes only when the server's answer
 // comes. The selection, its handles, the boxes and the shape being dragged
 // are drawn in a light layer of their own above it.
+//
+// Two drawings come from the server: the representations, one panel each,
+// and, when the document has a view, the view with every shape placed in
+// it. The page shows one representation's panel, or the view. A shape's
+// values are in its owner's frame; in the view that frame is placed by the
+// owner's matrix in the view, so handles and pointer are mapped through it.
 'use strict';
 
 (() => {
@@ -37,11 +43,15 @@
   };
   const view = {
     svg: null,
+    viewSvg: null, // the drawing of the view, when the document has one
+    viewPanel: null,
+    inView: false, // the view is shown, not a representation
     top: null, // the layer above the drawing
     frame: null, // its group in the model's frame
     panels: new Map(), // representation id -> its panel element
     elements: new Map(), // shape id -> its drawn group
-    shown: null, // the representation shown
+    viewElements: new Map(), // shape id -> its drawn group in the view
+    shown: null, // the representation shown (in the view too: the last one)
     selected: null, // the selected shape's id
     overlay: null,
     viewBox: null,
@@ -145,7 +155,7 @@
       model.shapes = new Map(state.shapes.map((shape) => [shape.id, shape]));
       model.representations = state.representations;
       model.sets = state.representationSets;
-      drawAll(state.svg);
+      drawAll(state.svg, state.viewSvg);
     } else {
       for (const shape of state.shapes || []) {
         model.shapes.set(shape.id, shape);
@@ -172,7 +182,7 @@
     ui.redo.disabled = !model.redo;
     ui.redo.title = model.redo ? `Redo ${model.redo} (Ctrl+Shift+Z)` : 'Nothing to redo';
     const set = setOf(view.shown);
-    ui['make-current'].disabled = !set || set.current === view.shown;
+    ui['make-current'].disabled = view.inView || !set || set.current === view.shown;
   }
 
   function setOf(representationId) {
@@ -189,9 +199,10 @@
   // Marks the drawing's panels and the shapes the page edits. Panel ids
   // become data attributes, so that a representation named like one of
   // the page's own elements cannot stand in for it.
-  function adopt(element) {
+  function adopt(element, isView) {
     for (const panel of element.querySelectorAll('g.panel[id^="panel-"]')) {
-      panel.dataset.representation = panel.getAttribute('id').slice('panel-'.length);
+      if (isView) panel.dataset.view = '';
+      else panel.dataset.representation = panel.getAttribute('id').slice('panel-'.length);
       panel.removeAttribute('id');
     }
     const drawn = [...element.querySelectorAll('[data-feature]')];
@@ -207,26 +218,42 @@
     return document.importNode(parsed.documentElement, true);
   }
 
-  function drawAll(svgText) {
-    const svg = parseSvg(svgText);
-    if (!svg) {
-      say('The drawing could not be read.', true);
-      return;
-    }
+  function drawing(text, isView) {
+    const svg = parseSvg(text);
+    if (!svg) return null;
     svg.removeAttribute('width');
     svg.removeAttribute('height');
     svg.setAttribute('preserveAspectRatio', 'xMidYMid meet');
-    adopt(svg);
+    adopt(svg, isView);
+    return svg;
+  }
+
+  // The shapes drawn in `svg`, by id: a shape drawn more than once, the
+  // first time (in the panel of its first representation).
+  function drawnShapes(svg) {
+    const elements = new Map();
+    for (const item of svg.querySelectorAll('[data-shape]')) {
+      if (!elements.has(item.dataset.shape)) elements.set(item.dataset.shape, item);
+    }
+    return elements;
+  }
+
+  function drawAll(svgText, viewSvgText) {
+    const svg = drawing(svgText, false);
+    const viewSvg = viewSvgText ? drawing(viewSvgText, true) : null;
+    if (!svg || (viewSvgText && !viewSvg)) {
+      say('The drawing could not be read.', true);
+      return;
+    }
     view.svg = svg;
+    view.viewSvg = viewSvg;
+    view.viewPanel = viewSvg ? viewSvg.querySelector('g[data-view]') : null;
     view.panels = new Map();
     for (const panel of svg.querySelectorAll('g[data-representation]')) {
       view.panels.set(panel.dataset.representation, panel);
     }
-    view.elements = new Map();
-    for (const item of svg.querySelectorAll('[data-shape]')) {
-      // A shape drawn in several panels: the one of its first representation.
-      if (!view.elements.has(item.dataset.shape)) view.elements.set(item.dataset.shape, item);
-    }
+    view.elements = drawnShapes(svg);
+    view.viewElements = viewSvg ? drawnShapes(viewSvg) : new Map();
     const top = document.createElementNS(SVGNS, 'svg');
     top.setAttribute('class', 'top');
     top.setAttribute('preserveAspectRatio', 'xMidYMid meet');
@@ -236,7 +263,7 @@
     top.append(view.frame);
     view.top = top;
     view.selectedElement = null;
-    ui.canvas.replaceChildren(svg, top);
+    ui.canvas.replaceChildren(...[svg, viewSvg, top].filter(Boolean));
 
     const ids = model.representations.map((r) => r.id).filter((id) => view.panels.has(id));
     if (!ids.includes(view.shown)) {
@@ -244,19 +271,27 @@
       view.shown = current || ids[0] || null;
       view.viewBox = null;
     }
-    ui.representation.replaceChildren(...ids.map((id) => {
-      const option = document.createElement('option');
-      option.value = id;
+    if (view.inView && !viewSvg) {
+      view.inView = false;
+      view.viewBox = null;
+    }
+    // Option values: "r:" and a representation's id, or "view".
+    const options = ids.map((id) => {
       const set = setOf(id);
-      option.textContent = set && set.current === id ? `${id} (current)` : id;
-      return option;
-    }));
-    show(view.shown, false);
+      return new Option(set && set.current === id ? `${id} (current)` : id, `r:${id}`);
+    });
+    if (viewSvg) options.push(new Option('the view', 'view'));
+    ui.representation.replaceChildren(...options);
+    show(view.shown, view.inView, false);
   }
 
-  function show(id, fitIt) {
+  function show(id, inView, fitIt) {
     view.shown = id;
-    if (id) ui.representation.value = id;
+    if (inView !== view.inView) view.viewBox = null;
+    view.inView = inView && !!view.viewSvg;
+    ui.representation.value = view.inView ? 'view' : (id ? `r:${id}` : '');
+    view.svg.style.display = view.inView ? 'none' : '';
+    if (view.viewSvg) view.viewSvg.style.display = view.inView ? '' : 'none';
     for (const [rid, panel] of view.panels) panel.style.display = rid === id ? '' : 'none';
     if (view.selected && !inShown(view.selected)) view.selected = null;
     fillShapeList();
@@ -266,14 +301,33 @@
     showSelection();
   }
 
+  // The drawing shown: the representations' or the view's.
+  function shownSvg() {
+    return view.inView ? view.viewSvg : view.svg;
+  }
+
+  // The drawn group of shape `id` where it is shown.
+  function elementOf(id) {
+    return (view.inView ? view.viewElements : view.elements).get(id) || null;
+  }
+
   function inShown(shapeId) {
+    if (view.inView) return view.viewElements.has(shapeId);
     const r = representation(view.shown);
     return !!r && Array.isArray(r.geometries) && r.geometries.includes(shapeId);
   }
 
   function shownShapes() {
+    if (view.inView) return [...view.viewElements.keys()].filter((id) => model.shapes.has(id));
     const r = representation(view.shown);
     return r && Array.isArray(r.geometries) ? r.geometries.filter((id) => view.elements.has(id)) : [];
+  }
+
+  // Where the owner of `shape` is placed in what is shown: its matrix in
+  // the view there, none (its own frame) in a representation's panel.
+  function frameOf(shape) {
+    if (!view.inView || !shape) return null;
+    return Array.isArray(shape.matrixInView) ? shape.matrixInView : null;
   }
 
   function fillShapeList() {
@@ -287,7 +341,7 @@
   }
 
   function fit() {
-    const panel = view.panels.get(view.shown);
+    const panel = view.inView ? view.viewPanel : view.panels.get(view.shown);
     if (!panel || !view.svg) return;
     const box = panel.getBBox();
     const matrix = panel.transform.baseVal.consolidate();
@@ -301,7 +355,7 @@
 
   function applyViewBox() {
     if (!view.svg || !view.viewBox) return;
-    view.svg.setAttribute('viewBox', view.viewBox.join(' '));
+    shownSvg().setAttribute('viewBox', view.viewBox.join(' '));
     view.top.setAttribute('viewBox', view.viewBox.join(' '));
   }
 
@@ -316,26 +370,31 @@
     return true;
   }
 
-  // The group the shown representation's shapes are drawn in: the model's
-  // frame, y up.
+  // The group the shown shapes are drawn in: the model's frame (in the
+  // view, the view's), y up.
   function layer() {
     const first = shownShapes()[0];
-    if (first) return view.elements.get(first).parentNode;
-    const panel = view.panels.get(view.shown);
+    if (first) return elementOf(first).parentNode;
+    const panel = view.inView ? view.viewPanel : view.panels.get(view.shown);
     if (!panel) return null;
     const groups = panel.querySelectorAll('g');
     return groups.length ? groups[groups.length - 1] : panel;
   }
 
   function redrawShape(shape) {
-    const old = view.elements.get(shape.id);
-    if (!old || !shape.svg) return;
-    const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${shape.svg}</svg>`);
+    redrawIn(view.elements, shape.id, shape.svg);
+    if (shape.viewSvg !== undefined) redrawIn(view.viewElements, shape.id, shape.viewSvg);
+  }
+
+  function redrawIn(elements, id, text) {
+    const old = elements.get(id);
+    if (!old || !text) return;
+    const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${text}</svg>`);
     const group = wrapper && wrapper.firstElementChild;
     if (!group) return;
-    group.dataset.shape = shape.id;
+    group.dataset.shape = id;
     old.replaceWith(group);
-    view.elements.set(shape.id, group);
+    elements.set(id, group);
     if (view.selectedElement === old) {
       group.classList.add('selected');
       view.selectedElement = group;
@@ -361,9 +420,13 @@
     const t = degrees * Math.PI / 180;
     return [Math.cos(t), -Math.sin(t), Math.sin(t), Math.cos(t), x, y];
   }
+  // How much a frame enlarges lengths.
+  function scaleOf(m) {
+    return m ? Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2])) || 1 : 1;
+  }
 
-  // Where a pointer event lies in the model's frame of the shown layer.
-  function modelPoint(event) {
+  // Where a pointer event lies in the frame of the shown layer.
+  function layerPoint(event) {
     const group = layer();
     const ctm = group && group.getScreenCTM();
     if (!ctm) return null;
@@ -371,16 +434,24 @@
     return [p.x, p.y];
   }
 
-  // Model units per screen pixel.
-  function unitsPerPixel() {
+  // A point of the shown layer in the frame of `shape`'s owner.
+  function ownerPoint(point, shape) {
+    const frame = frameOf(shape);
+    const inverse = frame && invert(frame);
+    return point && inverse ? apply(inverse, point[0], point[1]) : point;
+  }
+
+  // Units of `shape`'s owner (of the shown layer without a shape) per
+  // screen pixel.
+  function unitsPerPixel(shape) {
     const group = layer();
     const ctm = group && group.getScreenCTM();
-    return ctm ? 1 / Math.hypot(ctm.a, ctm.b) : 1;
+    return (ctm ? 1 / Math.hypot(ctm.a, ctm.b) : 1) / scaleOf(frameOf(shape));
   }
 
   // Rounds to the finest power of ten that is still below a pixel.
-  function round(value) {
-    const stepSize = 10 ** Math.floor(Math.log10(unitsPerPixel()));
+  function round(value, shape) {
+    const stepSize = 10 ** Math.floor(Math.log10(unitsPerPixel(shape)));
     const digits = Math.max(0, -Math.log10(stepSize));
     return Number((Math.round(value / stepSize) * stepSize).toFixed(Math.min(digits, 12)));
   }
@@ -417,14 +488,16 @@
     showSelection();
   }
 
-  // The shape under a point that hit no drawn outline (a thin line, a
-  // point): the smallest whose box, a few pixels larger, holds it.
-  function shapeNear([x, y]) {
-    const slack = 4 * unitsPerPixel();
+  // The shape under a point of the shown layer that hit no drawn outline
+  // (a thin line, a point): the smallest whose box, a few pixels larger,
+  // holds it.
+  function shapeNear(point) {
     let best = null;
     let bestArea = Infinity;
     for (const id of shownShapes()) {
       const shape = model.shapes.get(id);
+      const [x, y] = ownerPoint(point, shape);
+      const slack = 4 * unitsPerPixel(shape);
       let corners = Array.isArray(shape.box) ? shape.box : null;
       if (!corners && Array.isArray(shape.position)) corners = [shape.position];
       if (!corners) continue;
@@ -439,7 +512,7 @@
         bestArea = area;
       }
     }
-    return best ? view.elements.get(best) : null;
+    return best ? elementOf(best) : null;
   }
 
   function svgElement(name, attributes) {
@@ -448,24 +521,38 @@
     return element;
   }
 
+  // The representation whose box is drawn: the one shown, or in the view
+  // the one of the selected shape.
+  function boxedRepresentation(shape) {
+    if (!view.inView) return representation(view.shown);
+    if (!shape) return null;
+    return model.representations.find((r) => Array.isArray(r.geometries) && r.geometries.includes(shape.id));
+  }
+
   // Draws the selection's handles and the boxes; `shape` may be a preview.
+  // They are drawn in the frame of the shape's owner.
   function drawOverlay(shape) {
-    if (view.overlay) view.overlay.remove();
+    if (view.overlayHolder) view.overlayHolder.remove();
     view.overlay = null;
+    view.overlayHolder = null;
     // Marked in the drawing only when the selection changes: each change
     // there redraws it.
-    const selectedElement = shape ? view.elements.get(shape.id) || null : null;
+    const selectedElement = shape ? elementOf(shape.id) : null;
     if (selectedElement !== view.selectedElement) {
       if (view.selectedElement) view.selectedElement.classList.remove('selected');
       if (selectedElement) selectedElement.classList.add('selected');
       view.selectedElement = selectedElement;
     }
     if (!alignFrame()) return;
+    const holder = svgElement('g', {});
+    const frame = frameOf(shape);
+    if (frame) holder.setAttribute('transform', svgMatrix(frame));
     const overlay = svgElement('g', { class: 'overlay' });
-    const px = unitsPerPixel();
+    holder.append(overlay);
+    const px = unitsPerPixel(shape);
     overlay.setAttribute('stroke-width', 1.5 * px);
 
-    const r = representation(view.shown);
+    const r = boxedRepresentation(shape);
     if (view.boxes && r && r.box) {
       overlay.append(svgElement('rect', {
         class: 'representation-box', x: r.box.xMin, y: r.box.yMin,
@@ -482,8 +569,9 @@
       }
       if (Array.isArray(shape.matrix)) drawHandles(overlay, shape, px);
     }
-    view.frame.append(overlay);
+    view.frame.append(holder);
     view.overlay = overlay;
+    view.overlayHolder = holder;
   }
 
   function drawHandles(overlay, shape, px) {
@@ -536,7 +624,7 @@
     const shape = view.selected ? model.shapes.get(view.selected) : null;
     ui.properties.hidden = !shape;
     ui['no-selection'].hidden = !!shape;
-    const r = representation(view.shown);
+    const r = boxedRepresentation(shape);
     ui['representation-box'].hidden = !(view.boxes && r && r.box);
     if (view.boxes && r && r.box) {
       ui['representation-box'].textContent = `Box of ${r.id}: x ${text(r.box.xMin)} .. ${text(r.box.xMax)}, ` +
@@ -579,27 +667,30 @@
 
   ui.canvas.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 || !view.svg) return;
-    const point = modelPoint(event);
+    const point = layerPoint(event);
     if (!point) return;
     const handleElement = event.target.closest('[data-handle]');
     const shapeElement = event.target.closest('[data-shape]') || shapeNear(point);
     if (handleElement && view.selected) {
       const shape = model.shapes.get(view.selected);
-      drag = { kind: handleElement.dataset.handle, shape, start: point, point };
+      const at = ownerPoint(point, shape);
+      drag = { kind: handleElement.dataset.handle, shape, start: at, point: at };
       if (drag.kind === 'corner') {
         drag.sx = Number(handleElement.dataset.sx);
         drag.sy = Number(handleElement.dataset.sy);
       }
     } else if (shapeElement && inShown(shapeElement.dataset.shape)) {
       select(shapeElement.dataset.shape);
-      drag = { kind: 'move', shape: model.shapes.get(view.selected), start: point, point };
+      const shape = model.shapes.get(view.selected);
+      const at = ownerPoint(point, shape);
+      drag = { kind: 'move', shape, start: at, point: at };
     } else {
       select(null);
       drag = { kind: 'pan', startClient: [event.clientX, event.clientY], viewBox: view.viewBox.slice() };
     }
     drag.pointerId = event.pointerId;
     drag.moved = false;
-    if (drag.shape) drag.element = view.elements.get(drag.shape.id) || null;
+    if (drag.shape) drag.element = elementOf(drag.shape.id);
     ui.canvas.setPointerCapture(event.pointerId);
     ui.canvas.focus({ preventScroll: true });
     event.preventDefault();
@@ -622,11 +713,11 @@
     if (drag.kind === 'pan') {
       // Moved as a picture while the pointer moves; drawn anew at the end.
       const shift = `translate(${drag.clientX - drag.startClient[0]}px, ${drag.clientY - drag.startClient[1]}px)`;
-      view.svg.style.transform = shift;
+      shownSvg().style.transform = shift;
       view.top.style.transform = shift;
       return;
     }
-    const point = modelPoint({ clientX: drag.clientX, clientY: drag.clientY });
+    const point = ownerPoint(layerPoint({ clientX: drag.clientX, clientY: drag.clientY }), drag.shape);
     if (!point) return;
     drag.point = point;
     drag.moved = true;
@@ -640,8 +731,8 @@
     if (drag.kind === 'move') {
       const dx = result.position[0] - m[4];
       const dy = result.position[1] - m[5];
-      element.setAttribute('transform', `translate(${dx} ${dy}) ${drag.element.getAttribute('transform') || ''}`);
-      if (view.overlay) view.overlay.setAttribute('transform', `translate(${result.position[0] - m[4]} ${result.position[1] - m[5]})`);
+      element.setAttribute('transform', `translate(${dx} ${dy}) ${svgMatrix(m)}`);
+      if (view.overlay) view.overlay.setAttribute('transform', `translate(${dx} ${dy})`);
       return;
     }
     const previewShape = Object.assign({}, shape, result.shape);
@@ -664,17 +755,25 @@
   }
 
   // The copy of the dragged shape that the preview changes, in the top
-  // layer; the shape itself stays in the drawing, faded, until the answer.
+  // layer, placed by its own matrix in its owner's frame; the shape itself
+  // stays in the drawing, faded, until the answer.
   function startGhost(d) {
     const ghost = d.element.cloneNode(true);
     ghost.classList.add('ghost');
     delete ghost.dataset.shape;
+    ghost.setAttribute('transform', svgMatrix(d.shape.matrix));
+    const frame = frameOf(d.shape);
     let holder = d.element.parentNode;
     while (holder && holder.getAttribute && !holder.getAttribute('stroke-width')) holder = holder.parentNode;
-    if (holder && holder.getAttribute) ghost.setAttribute('stroke-width', holder.getAttribute('stroke-width'));
+    if (holder && holder.getAttribute) {
+      ghost.setAttribute('stroke-width', Number(holder.getAttribute('stroke-width')) / scaleOf(frame));
+    }
+    const placed = svgElement('g', frame ? { transform: svgMatrix(frame) } : {});
+    placed.append(ghost);
     d.ghost = ghost;
+    d.ghostHolder = placed;
     d.element.classList.add('dragged');
-    view.ghosts.append(ghost);
+    view.ghosts.append(placed);
   }
 
   // What the drag makes of the shape so far: the values the drop sends.
@@ -683,7 +782,7 @@
     const m = shape.matrix;
     const [px, py] = d.point;
     if (d.kind === 'move') {
-      return { position: [round(m[4] + px - d.start[0]), round(m[5] + py - d.start[1])] };
+      return { position: [round(m[4] + px - d.start[0], shape), round(m[5] + py - d.start[1], shape)] };
     }
     if (d.kind === 'turn') {
       let degrees = Math.atan2(py - m[5], px - m[4]) * 180 / Math.PI - 90;
@@ -696,10 +795,10 @@
     const [lx, ly] = apply(inverse, px, py);
     if (d.kind === 'corner') {
       if (shape.type === 'DifArcCircle') {
-        const radius = round(Math.max(Math.abs(lx), Math.abs(ly)));
+        const radius = round(Math.max(Math.abs(lx), Math.abs(ly)), shape);
         return { shape: { radius, width: 2 * radius, height: 2 * radius } };
       }
-      return { shape: { width: round(2 * Math.abs(lx)), height: round(2 * Math.abs(ly)) } };
+      return { shape: { width: round(2 * Math.abs(lx), shape), height: round(2 * Math.abs(ly), shape) } };
     }
     const radii = arcRadii(shape);
     const name = d.kind === 'start' ? 'startAngle' : 'endAngle';
@@ -736,7 +835,7 @@
     drag = null;
     if (ui.canvas.hasPointerCapture(event.pointerId)) ui.canvas.releasePointerCapture(event.pointerId);
     if (finished.kind === 'pan') {
-      view.svg.style.transform = '';
+      shownSvg().style.transform = '';
       view.top.style.transform = '';
       if (finished.clientX !== undefined) {
         const rect = ui.canvas.getBoundingClientRect();
@@ -750,13 +849,14 @@
       return;
     }
     if (finished.clientX !== undefined && !cancelled) {
-      finished.point = modelPoint({ clientX: finished.clientX, clientY: finished.clientY }) || finished.point;
+      finished.point = ownerPoint(layerPoint({ clientX: finished.clientX, clientY: finished.clientY }),
+        finished.shape) || finished.point;
       finished.result = outcome(finished);
     }
     const commands = !cancelled && finished.moved && finished.result ? commandsFor(finished) : [];
     const settle = () => {
       if (finished.element) finished.element.classList.remove('dragged');
-      if (finished.ghost) finished.ghost.remove();
+      if (finished.ghostHolder) finished.ghostHolder.remove();
       showSelection();
     };
     // The preview stays until the answer replaces it; with nothing to
@@ -797,10 +897,16 @@
     } else if (event.key.startsWith('Arrow') && view.selected) {
       const shape = model.shapes.get(view.selected);
       if (!Array.isArray(shape.position)) return;
-      const stepSize = round(10 * unitsPerPixel()) * (event.shiftKey ? 10 : 1) || 1;
-      const [dx, dy] = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] }[event.key];
-      const x = round(shape.position[0] + dx * stepSize);
-      const y = round(shape.position[1] + dy * stepSize);
+      const stepSize = round(10 * unitsPerPixel(shape), shape) * (event.shiftKey ? 10 : 1) || 1;
+      // Along the screen's axes, in the owner's frame.
+      let [dx, dy] = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] }[event.key];
+      const frame = frameOf(shape);
+      if (frame) {
+        const inverse = invert([frame[0], frame[1], frame[2], frame[3], 0, 0]);
+        if (inverse) [dx, dy] = apply(inverse, dx, dy).map((v) => v * scaleOf(frame));
+      }
+      const x = round(shape.position[0] + dx * stepSize, shape);
+      const y = round(shape.position[1] + dy * stepSize, shape);
       send([`position ${shape.id} ${x} ${y}`]);
       event.preventDefault();
     }
@@ -856,7 +962,11 @@
   });
 
   ui['shape-select'].addEventListener('change', () => select(ui['shape-select'].value || null));
-  ui.representation.addEventListener('change', () => show(ui.representation.value, true));
+  ui.representation.addEventListener('change', () => {
+    const value = ui.representation.value;
+    if (value === 'view') show(view.shown, true, true);
+    else show(value.slice(2), false, true);
+  });
   ui['make-current'].addEventListener('click', () => {
     const set = setOf(view.shown);
     if (set) send([`set-current ${set.id} ${view.shown}`]);
