@@ -153,23 +153,28 @@ void EditServer::Serve() {
   bool stopping = false;
   for (;;) {
     std::function<void()> task;
+    bool stopNow = false;
     {
       std::unique_lock<std::mutex> lock(_mutex);
       _wake.wait(lock, [&] { return !_tasks.empty() || _httpEnded || (_stopRequested && !stopping); });
-      if (!_tasks.empty()) {
+      if (_stopRequested && !stopping) {
+        // Before any further task: under a steady stream of requests the
+        // queue may never be empty.
+        stopNow = stopping = true;
+      } else if (!_tasks.empty()) {
         task = std::move(_tasks.front());
         _tasks.pop_front();
       } else if (_httpEnded) {
         break;
       }
     }
-    if (task) {
-      task();
-    } else if (!stopping) {
-      // The library's threads finish the requests they hold, whose
-      // document work still runs here, before listen returns.
-      stopping = true;
+    if (stopNow) {
+      // No new connection is taken and each open one ends after the
+      // request it holds; those requests' document work still runs here,
+      // before listen returns.
       _http->stop();
+    } else if (task) {
+      task();
     }
   }
   http.join();
