@@ -607,6 +607,9 @@ class DocumentReader final : public JsonHandler {
       for (const Value::Member& member : parameters.members()) {
         std::string name(member.key);
         VORIZulParm_var parameter = VORZul_GetParm(access, name.c_str(), 1);
+        // The host gives none for a parameter the type declares only when
+        // memory runs out.
+        if (!parameter && type->ParameterIndex(name.c_str()) >= 0) throw std::bad_alloc();
         if (!parameter)
           Fail(at.Key(member.key).Pointer(), "the feature has no knowledge parameter \"" + name + "\"");
         HRESULT hr = parameter->SetRealValue(member.value().number());
