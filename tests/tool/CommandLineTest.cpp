@@ -244,8 +244,8 @@ TEST(CommandLineTest, TheDevelopmentStageStopsAtTheFirstReport) {
   tool.Write("script.txt", "width body 44\nwidth port 3\nwidth body 45\n");
   ToolResult result = tool.Run("run sample.json script.txt -o out.json", "VOR_DEVELOPMENT_STAGE=1");
   // The module prints its report on standard output, once; the runtime's
-  // abend log then stops the tool without repeating it: nothing is saved
-  // and no temporary is left.
+  // abend log then stops the tool: nothing is saved and no temporary is
+  // left.
   EXPECT_EQ(result.signal, SIGABRT) << result.out << result.err;
   EXPECT_FALSE(tool.Exists("out.json"));
   EXPECT_EQ(tool.CountEntries(".out.json."), 0);

@@ -88,10 +88,9 @@ TEST(DocumentRoundTripTest, AFeatureListedTwiceByItsOneParentLoadsAndSaves) {
   ASSERT_EQ(tool.Run("run doc.json empty.txt -o once.json").exitCode, 0);
   ASSERT_EQ(tool.Run("run once.json empty.txt -o twice.json").exitCode, 0);
   EXPECT_EQ(tool.Read("twice.json"), tool.Read("once.json"));
-  // However the feature modeler lists a feature added twice, r is there.
+  // Listed twice, saved twice.
   nlohmann::json geometries = tool.Saved("once.json", "rep", "geometries");
-  ASSERT_GE(geometries.size(), 1u);
-  EXPECT_EQ(geometries[0]["ref"], "r");
+  EXPECT_EQ(geometries, nlohmann::json::parse(R"([{"ref": "r"}, {"ref": "r"}])"));
 }
 
 // A document of `depth` nested view nodes, the symbol shown at the

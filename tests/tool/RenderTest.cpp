@@ -163,12 +163,17 @@ TEST_F(RenderTest, EveryFeatureOfTheSampleIsDrawnAndBoxesThatDoNotExistAreSaidMi
       {"id": "set", "type": "DifCompBaseRepresentation", "attributes": {"compRepresentation": {"ref": "rep"}}},
       {"id": "rep", "type": "DifRepresentation", "attributes": {"geometries": [{"ref": "p"}]}},
       {"id": "empty", "type": "DifRepresentation"},
-      {"id": "p", "type": "DifPoint", "attributes": {"position": [5, 5]}}]}]})");
+      {"id": "dot", "type": "DifRepresentation", "attributes": {"geometries": [{"ref": "q"}]}},
+      {"id": "p", "type": "DifPoint", "attributes": {"position": [5, 5]}},
+      {"id": "q", "type": "DifPoint", "attributes": {"position": [0, 0]}}]}]})");
   svg = Render("--boxes");
   EXPECT_NE(svg.find("rep: no box (nothing in it has a box)"), std::string::npos) << svg;
   EXPECT_NE(svg.find("empty: no box (no geometries and no pictures)"), std::string::npos) << svg;
   EXPECT_EQ(svg.find("representation-box"), std::string::npos);
   EXPECT_NE(svg.find("<circle data-feature=\"p\" cx=\"5\" cy=\"5\""), std::string::npos) << svg;
+  // A panel whose every feature stands at one point (its origin too) is
+  // drawn at the scale of an empty one, not magnified without bound.
+  EXPECT_EQ(MapOf(svg, "dot").scale, MapOf(svg, "empty").scale);
 }
 
 TEST_F(RenderTest, ContainersGroupsPicturesAndTheViewAreDrawn) {

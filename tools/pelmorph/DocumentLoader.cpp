@@ -76,8 +76,7 @@ class DocumentReader final : public JsonHandler {
  public:
   explicit DocumentReader(const std::string& file) : _file(file) {
     _document = std::make_unique<SymbolDocument>(file, VORFeatureContainer::New());
-    // The host makes no container only when memory runs out.
-    if (!_document->Container()) throw std::bad_alloc();
+    if (!_document->Container()) throw std::bad_alloc();  // the host makes one unless memory runs out
   }
 
   std::unique_ptr<SymbolDocument> Result() { return std::move(_document); }
@@ -470,7 +469,8 @@ class DocumentReader final : public JsonHandler {
         break;
       }
       case Capture::Version:
-        if (!value.is_integer() || value.number() != DocumentFormat::kVersion)
+        // A number, as JSON has it: 1.0 is the version 1.
+        if (!value.is_number() || value.number() != DocumentFormat::kVersion)
           Fail(place.Pointer(), "this tool reads version " +
                                     std::to_string(DocumentFormat::kVersion) +
                                     " documents, found " + Shown(value));
@@ -607,19 +607,21 @@ class DocumentReader final : public JsonHandler {
       for (const Value::Member& member : parameters.members()) {
         std::string name(member.key);
         VORIZulParm_var parameter = VORZul_GetParm(access, name.c_str(), 1);
-        // The host gives none for a parameter the type declares only when
-        // memory runs out.
-        if (!parameter && type->ParameterIndex(name.c_str()) >= 0) throw std::bad_alloc();
-        if (!parameter)
-          Fail(at.Key(member.key).Pointer(), "the feature has no knowledge parameter \"" + name + "\"");
+        // The type declares it (checked above): the host gives none only
+        // when memory runs out.
+        if (!parameter) throw std::bad_alloc();
         HRESULT hr = parameter->SetRealValue(member.value().number());
         CheckMemory(hr);
         if (hr < 0)
           Fail(at.Key(member.key).Pointer(), "the parameter refuses the value (" + CodeText(hr) + ")");
       }
     }
-    if (hasVertices && !SymbolDocument::SetVertices(created, _vertices))
-      Fail(place.Key("vertices").Pointer(), "the feature modeler refuses the vertices");
+    if (hasVertices) {
+      HRESULT hr = SymbolDocument::SetVertices(created, _vertices);
+      CheckMemory(hr);
+      if (hr < 0)
+        Fail(place.Key("vertices").Pointer(), "the feature modeler refuses the vertices (" + CodeText(hr) + ")");
+    }
   }
 
   void CheckAttributes(Value attributes, const Place& at, const VORFeatureType* type) {

@@ -1,13 +1,12 @@
 // Writing a symbol document from the feature modeler, as it goes.
 #include "DocumentWriter.h"
 
-#include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "DocumentError.h"
 #include "DocumentFormat.h"
+#include "JsonText.h"
 #include "OutputFile.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
@@ -23,20 +22,6 @@ constexpr std::size_t kDeepestIndent = 16;
 
 std::string Indent(std::size_t level) {
   return std::string(2 * (level < kDeepestIndent ? level : kDeepestIndent), ' ');
-}
-
-// A JSON string. Texts come from documents the reader accepted, or are
-// ids the host made, so they are valid UTF-8; only quotes, backslashes and
-// control characters need escaping, which the JSON library does.
-void AppendString(std::string& out, const std::string& text) {
-  for (char c : text)
-    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
-      out += nlohmann::json(text).dump();
-      return;
-    }
-  out += '"';
-  out += text;
-  out += '"';
 }
 
 // Writes the document; with a null stream only reads and checks it.
@@ -60,13 +45,7 @@ class Emitter {
                           "not saved: the " + std::string(what) + " of feature \"" + _featureId +
                               "\" is not finite (" + (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") +
                               "), which a document cannot hold");
-    if (value == 0 && std::signbit(value)) {
-      out += "-0.0";  // "-0" would read back as the integer 0
-      return;
-    }
-    char buffer[32];
-    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    AppendJsonNumber(out, value);
   }
 
   std::string NumberList(const std::vector<double>& values, const char* what) {
@@ -80,7 +59,7 @@ class Emitter {
 
   static std::string Reference(VORISpecObject* feature) {
     std::string text = "{\"ref\": ";
-    AppendString(text, feature ? feature->GetFeatureId() : "");
+    AppendJsonString(text, feature ? feature->GetFeatureId() : "");
     return text + "}";
   }
 
@@ -114,7 +93,7 @@ class Emitter {
       text = "{";
       for (std::size_t i = 0; i < members.size(); ++i) {
         text += i ? ", " : "";
-        AppendString(text, members[i].first);
+        AppendJsonString(text, members[i].first);
         text += ": " + members[i].second;
       }
       return text + "}";
@@ -122,7 +101,7 @@ class Emitter {
     text = "{\n";
     for (std::size_t i = 0; i < members.size(); ++i) {
       text += Indent(level + 1);
-      AppendString(text, members[i].first);
+      AppendJsonString(text, members[i].first);
       text += ": " + members[i].second + (i + 1 < members.size() ? ",\n" : "\n");
     }
     return text + Indent(level) + "}";
@@ -180,7 +159,7 @@ std::string Emitter::AttributeValue(VORISpecAttrAccess* access, VORISpecAttrKey*
     }
     case VORAttrKind::String: {
       const char* value = access->ReadStringAttribute(key);
-      AppendString(text, value ? value : "");
+      AppendJsonString(text, value ? value : "");
       return text;
     }
   }
@@ -191,9 +170,9 @@ void Emitter::Feature(VORISpecObject* feature, std::size_t level, bool last) {
   _featureId = feature->GetFeatureId();
   std::string typeName = feature->GetFeatureTypeName();
   std::string text = Indent(level) + "{\n" + Indent(level + 1) + "\"id\": ";
-  AppendString(text, _featureId);
+  AppendJsonString(text, _featureId);
   text += ",\n" + Indent(level + 1) + "\"type\": ";
-  AppendString(text, typeName);
+  AppendJsonString(text, typeName);
   const VORFeatureType* type = VORFeatureCatalog::Find(typeName.c_str());
   VORISpecAttrAccess_var access(feature);
   if (type && access) {
@@ -261,7 +240,7 @@ void Emitter::View(const ViewDescription& view) {
     std::size_t level = 1 + 2 * stack.size();  // the node's members
     if (opening) {
       std::string out = "{\n" + Indent(level) + "\"name\": ";
-      AppendString(out, node.name);
+      AppendJsonString(out, node.name);
       if (index != 0) out += ",\n" + Indent(level) + "\"placement\": " + Placement(node.placement);
       if (node.isNavigationInstance) {
         std::string location = NumberList({node.location.x, node.location.y}, "location");
@@ -271,7 +250,7 @@ void Emitter::View(const ViewDescription& view) {
         std::vector<std::string> shows;
         for (const ViewShowing& showing : node.showings) {
           std::string item = "{\"feature\": {\"ref\": ";
-          AppendString(item, showing.featureId);
+          AppendJsonString(item, showing.featureId);
           item += "}, \"placement\": " + Placement(showing.placement) + "}";
           shows.push_back(item);
         }
@@ -311,7 +290,7 @@ void Emitter::Document() {
   const std::vector<SymbolDocument::Symbol>& symbols = _document.Symbols();
   for (std::size_t s = 0; s < symbols.size(); ++s) {
     std::string text = "    {\n      \"name\": ";
-    AppendString(text, symbols[s].name);
+    AppendJsonString(text, symbols[s].name);
     text += ",\n      \"features\": [";
     text += symbols[s].features.empty() ? "]\n" : "\n";
     Put(text);

@@ -8,6 +8,7 @@
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
 #include "ResultCode.h"
+#include "VORFeatureContainer.h"
 #include "VORLists.h"
 #include "VORLogs.h"
 #include "VORViewNode.h"
@@ -221,7 +222,13 @@ CommandResult Executor::Parameter() {
       for (double value : _line.numbers) values.Append(value);
       CommandResult result = Code(data->Compute2DShapeData(values));
       // A polyline or line is drawn from the vertices it was sized from.
-      if (result.code >= 0 && vertices) SymbolDocument::SetVertices(Feature(0), _line.numbers);
+      if (result.code >= 0 && vertices) {
+        HRESULT stored = SymbolDocument::SetVertices(Feature(0), _line.numbers);
+        if (stored < 0) {
+          result = Code(stored);
+          result.reason = "the module took the data, but the vertices to draw it by were not stored";
+        }
+      }
       return result;
     }
   }
@@ -454,7 +461,7 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const EditScript::
   CommandResult result;
   {
     // One command, one undo step, however many modification events the
-    // module sends for it: the transaction's end closes the step.
+    // module sends for it (undo and redo step through the history instead).
     VORIDibUndoHistory_var history(document.Container());
     const bool historyCommand = line.op == EditScript::Op::Undo || line.op == EditScript::Op::Redo;
     VORUndoTransaction transaction(historyCommand ? nullptr
@@ -533,10 +540,13 @@ std::vector<std::string> ScriptRunner::UnknownIds(const SymbolDocument& document
 }
 
 bool ScriptRunner::Run(SymbolDocument& document, const std::vector<EditScript::Line>& lines,
-                       std::ostream& out, bool json, bool colour) {
+                       std::ostream& out, bool json, bool colour,
+                       const std::function<void(std::size_t, std::size_t)>& progress) {
   const bool developmentStage = VORDevelopmentStage(0) != 0;
   bool allSucceeded = true;
+  std::size_t done = 0;
   for (const EditScript::Line& line : lines) {
+    if (progress) progress(done++, lines.size());
     // In the development stage the module prints its reports itself: the
     // line they concern must be out first.
     if (!json) PrintHeader(line, out, colour);

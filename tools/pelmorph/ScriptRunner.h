@@ -9,10 +9,11 @@
 // as one JSON object a line.
 //
 // The container's undo history is on while a script runs, and each command
-// is one undo step (one transaction, whatever the module sends for it), so
-// `undo` and `redo` step through the commands.
+// is one undo step (it runs in one transaction of the history), so `undo`
+// and `redo` step through the commands.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -54,9 +55,11 @@ class ScriptRunner {
 
   /// Runs `lines` in order, writing each line's result to `out` as text
   /// (`json` false) or as one JSON object a line. Returns true when every
-  /// command succeeded; later lines still run after a failure.
+  /// command succeeded; later lines still run after a failure. `progress`
+  /// is told the lines done before each line.
   static bool Run(SymbolDocument& document, const std::vector<EditScript::Line>& lines,
-                  std::ostream& out, bool json, bool colour);
+                  std::ostream& out, bool json, bool colour,
+                  const std::function<void(std::size_t, std::size_t)>& progress = nullptr);
 
   /// The text form of a line's result: its header (the line's number and
   /// text), then the reports, the result and the values.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FeatureKinds.h"
+#include "JsonText.h"
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
 #include "ResultCode.h"
@@ -20,22 +21,124 @@ namespace {
 using json = nlohmann::ordered_json;
 constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 
-json Point(double x, double y) { return json::array({x, y}); }
+// One inspected item's fields, in order, written straight as one line of
+// JSON: a million shapes are inspected without a value made for each. The
+// table reads the line back as a value (a table is for documents a person
+// reads through).
+class Item {
+ public:
+  void Begin(VORISpecObject* feature) {
+    _line.clear();
+    Text("id", feature->GetFeatureId());
+    Text("type", feature->GetFeatureTypeName());
+  }
+  void Text(const char* key, const std::string& text) {
+    Key(key);
+    AppendJsonString(_line, text);
+  }
+  void Null(const char* key) {
+    Key(key);
+    _line += "null";
+  }
+  void Boolean(const char* key, bool value) {
+    Key(key);
+    _line += value ? "true" : "false";
+  }
+  void Number(const char* key, double value) {
+    Key(key);
+    Append(value);
+  }
+  /// {"result": "E_..."}: what an operation that failed gave.
+  void Failure(const char* key, HRESULT hr) {
+    Key(key);
+    _line += "{\"result\":\"" + ResultCode::Name(hr) + "\"}";
+  }
+  /// `value` is read after the call that filled it: a reference, since the
+  /// order in which a call's arguments are evaluated is not fixed.
+  void Read(const char* key, HRESULT hr, const double& value) {
+    if (hr < 0)
+      Failure(key, hr);
+    else
+      Number(key, value);
+  }
+  void Numbers(const char* key, const double* values, std::size_t count) {
+    Key(key);
+    AppendList(values, count);
+  }
+  void Point(const char* key, double x, double y) {
+    const double xy[2] = {x, y};
+    Numbers(key, xy, 2);
+  }
+  void Matrix(const char* key, const VORMathTransformation2D& m) {
+    double c[6];
+    for (int i = 0; i < 6; ++i) c[i] = m.Coef(i);
+    Numbers(key, c, 6);
+  }
+  /// A list of points, x then y, as [[x, y], ...].
+  void Points(const char* key, const std::vector<double>& flat) {
+    Key(key);
+    _line += '[';
+    for (std::size_t i = 0; i + 1 < flat.size(); i += 2) {
+      if (i) _line += ',';
+      AppendList(&flat[i], 2);
+    }
+    _line += ']';
+  }
+  void Texts(const char* key, const std::vector<std::string>& texts) {
+    Key(key);
+    _line += '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i) _line += ',';
+      AppendJsonString(_line, texts[i]);
+    }
+    _line += ']';
+  }
+  void Limits(const char* key, double xMin, double xMax, double yMin, double yMax) {
+    Key(key);
+    const char* names[] = {"{\"xMin\":", ",\"xMax\":", ",\"yMin\":", ",\"yMax\":"};
+    const double values[] = {xMin, xMax, yMin, yMax};
+    for (int i = 0; i < 4; ++i) {
+      _line += names[i];
+      Append(values[i]);
+    }
+    _line += '}';
+  }
+  /// Any value (the attributes of features the module has no interface for).
+  void Value(const char* key, const json& value) {
+    Key(key);
+    _line += value.dump();
+  }
 
-json Matrix(const VORMathTransformation2D& m) {
-  json value = json::array();
-  for (int i = 0; i < 6; ++i) value.push_back(m.Coef(i));
-  return value;
-}
+  /// The item as one line of JSON.
+  std::string Line() const { return _line + "}"; }
 
-// A value read by an operation, or the operation's failure code.
-json Failure(HRESULT hr) { return json{{"result", ResultCode::Name(hr)}}; }
-// `value` is read after the call that filled it: a reference, since the
-// order in which a call's arguments are evaluated is not fixed.
-json Read(HRESULT hr, const double& value) { return hr < 0 ? Failure(hr) : json(value); }
+ private:
+  void Key(const char* key) {
+    _line += _line.empty() ? "{\"" : ",\"";
+    _line += key;
+    _line += "\":";
+  }
+  // A number JSON can hold; it has none for an infinity or NaN.
+  void Append(double value) {
+    if (std::isfinite(value))
+      AppendJsonNumber(_line, value);
+    else
+      _line += "null";
+  }
+  void AppendList(const double* values, std::size_t count) {
+    _line += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) _line += ',';
+      Append(values[i]);
+    }
+    _line += ']';
+  }
 
-json Ids(const VORListValVORBaseUnknown_var& list) {
-  json ids = json::array();
+  std::string _line;
+};
+
+std::vector<std::string> Ids(const VORListValVORBaseUnknown_var& list) {
+  std::vector<std::string> ids;
   for (int i = 1; i <= list.Size(); ++i) ids.push_back(ModuleCalls::FeatureId(list[i]));
   return ids;
 }
@@ -78,55 +181,78 @@ json AttributeValue(VORISpecAttrAccess* access, const VORAttributeDeclaration& d
   return json(nullptr);
 }
 
-// Every attribute the feature's type declares, by name (texts, pictures,
-// groups, containers: features the module has no interface for).
-void Attributes(VORISpecObject* feature, json& item) {
-  const VORFeatureType* type = FeatureKinds::Declared(feature->GetFeatureTypeName());
-  VORISpecAttrAccess_var access(feature);
-  if (!type || !access) return;
-  for (const VORAttributeDeclaration& declaration : type->Attributes())
-    item[declaration.name] = AttributeValue(access, declaration);
-}
-
 class Inspector {
  public:
-  Inspector(SymbolDocument& document) : _document(document), _hasView(document.View().has_value()) {}
+  explicit Inspector(SymbolDocument& document) : _hasView(document.View().has_value()) {}
 
-  json Shape(VORISpecObject* feature);
-  json Representation(VORISpecObject* feature);
-  json RepresentationSet(VORISpecObject* feature);
-  json Other(VORISpecObject* feature) {
-    json item{{"id", feature->GetFeatureId()}, {"type", feature->GetFeatureTypeName()}};
-    Attributes(feature, item);
-    return item;
+  void Shape(VORISpecObject* feature, Item& item);
+  void Representation(VORISpecObject* feature, Item& item);
+  void RepresentationSet(VORISpecObject* feature, Item& item);
+  // Every attribute the feature's type declares, by name (texts, pictures,
+  // groups, containers: features the module has no interface for).
+  void Other(VORISpecObject* feature, Item& item) {
+    const VORFeatureType* type = FeatureKinds::Declared(feature->GetFeatureTypeName());
+    VORISpecAttrAccess_var access(feature);
+    if (!type || !access) return;
+    for (const VORAttributeDeclaration& declaration : type->Attributes())
+      item.Value(declaration.name.c_str(), AttributeValue(access, declaration));
   }
 
  private:
-  SymbolDocument& _document;
+  // What is known of the owner for the shapes of one parent: the shapes
+  // of a representation share their owner, and so the view's scale.
+  struct Owned {
+    bool ownerKnown;
+    std::string noOwner;
+    bool scaleAsked;  // the view's scale, asked once for the owner
+    HRESULT scaleResult;
+    double scale;
+  };
+  Owned& OwnedBy(VORISpecObject* shape);
+
   bool _hasView;
+  const VORBaseUnknown* _lastParent = nullptr;
+  bool _lastPoint = false;
+  Owned _owned;
 };
 
-json Inspector::Shape(VORISpecObject* feature) {
-  json shape{{"id", feature->GetFeatureId()}, {"type", feature->GetFeatureTypeName()}};
+Inspector::Owned& Inspector::OwnedBy(VORISpecObject* shape) {
+  VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(shape->GetParentFeature());
+  const bool point = FeatureKinds::TypeOf(shape) == "DifPoint";
+  if (parent && parent.GetPointer() == _lastParent && point == _lastPoint) return _owned;
+  _lastParent = parent.GetPointer();
+  _lastPoint = point;
+  _owned.noOwner.clear();
+  _owned.ownerKnown = FeatureKinds::OwnerKnown(shape, &_owned.noOwner);
+  _owned.scaleAsked = false;
+  return _owned;
+}
+
+void Inspector::Shape(VORISpecObject* feature, Item& item) {
   const std::string type = FeatureKinds::TypeOf(feature);
   const bool point = type == "DifPoint";
-  json missing = json::array();  // interfaces the module gives not
+  std::vector<std::string> missing;  // interfaces the module gives not
 
   VORMathTransformation2D matrix;
   bool matrixKnown = false;
   auto access = ModuleCalls::ShapeAccess(feature);
-  VORBaseUnknown_var owner;
   if (access) {
     VORMathPoint2D position;
     HRESULT hr = access->GetPosition(position);
-    shape["position"] = hr < 0 ? Failure(hr) : Point(position.x, position.y);
+    if (hr < 0)
+      item.Failure("position", hr);
+    else
+      item.Point("position", position.x, position.y);
     if (!point) {
       double width = 0, height = 0, angle = 0;
-      shape["width"] = Read(access->GetWidth(width), width);
-      shape["height"] = Read(access->GetHeight(height), height);
-      shape["angle"] = Read(access->GetAngle(angle), angle);
+      item.Read("width", access->GetWidth(width), width);
+      item.Read("height", access->GetHeight(height), height);
+      item.Read("angle", access->GetAngle(angle), angle);
       HRESULT filled = access->IsFilled();
-      shape["filled"] = filled < 0 ? Failure(filled) : json(filled != 0);
+      if (filled < 0)
+        item.Failure("filled", filled);
+      else
+        item.Boolean("filled", filled != 0);
     }
   } else {
     missing.push_back("VORIDif2DShapeAccess");
@@ -135,16 +261,16 @@ json Inspector::Shape(VORISpecObject* feature) {
     auto rectangle = ModuleCalls::Rectangle(feature);
     double radius = 0;
     if (rectangle)
-      shape["cornerRadius"] = Read(rectangle->GetCornerRadius(radius), radius);
+      item.Read("cornerRadius", rectangle->GetCornerRadius(radius), radius);
     else
       missing.push_back("VORIDifRectangle");
   } else if (type == "DifArcCircle") {
     auto circle = ModuleCalls::ArcCircle(feature);
     double radius = 0, start = 0, end = 0;
     if (circle) {
-      shape["radius"] = Read(circle->GetRadius(radius), radius);
-      shape["startAngle"] = Read(circle->GetStartAngle(start), start);
-      shape["endAngle"] = Read(circle->GetEndAngle(end), end);
+      item.Read("radius", circle->GetRadius(radius), radius);
+      item.Read("startAngle", circle->GetStartAngle(start), start);
+      item.Read("endAngle", circle->GetEndAngle(end), end);
     } else {
       missing.push_back("VORIDifArcCircleAccess");
     }
@@ -152,132 +278,149 @@ json Inspector::Shape(VORISpecObject* feature) {
     auto ellipse = ModuleCalls::ArcEllipse(feature);
     double xRadius = 0, yRadius = 0, start = 0, end = 0;
     if (ellipse) {
-      shape["xRadius"] = Read(ellipse->GetXRadius(xRadius), xRadius);
-      shape["yRadius"] = Read(ellipse->GetYRadius(yRadius), yRadius);
-      shape["startAngle"] = Read(ellipse->GetStartAngle(start), start);
-      shape["endAngle"] = Read(ellipse->GetEndAngle(end), end);
+      item.Read("xRadius", ellipse->GetXRadius(xRadius), xRadius);
+      item.Read("yRadius", ellipse->GetYRadius(yRadius), yRadius);
+      item.Read("startAngle", ellipse->GetStartAngle(start), start);
+      item.Read("endAngle", ellipse->GetEndAngle(end), end);
     } else {
       missing.push_back("VORIDifArcEllipseAccess");
     }
   } else if (type == "DifPolyline" || type == "DifLine") {
-    std::vector<double> flat = SymbolDocument::Vertices(feature);
-    json vertices = json::array();
-    for (std::size_t i = 0; i + 1 < flat.size(); i += 2) vertices.push_back(Point(flat[i], flat[i + 1]));
-    shape["vertices"] = vertices;
+    item.Points("vertices", SymbolDocument::Vertices(feature));
   }
+  VORBaseUnknown_var owner;
   if (access) {
     HRESULT hr = access->GetMatrix(matrix);
     matrixKnown = hr >= 0;
-    shape["matrix"] = hr < 0 ? Failure(hr) : Matrix(matrix);
-    std::string why;
-    if (FeatureKinds::OwnerKnown(feature, &why)) {
+    if (hr < 0)
+      item.Failure("matrix", hr);
+    else
+      item.Matrix("matrix", matrix);
+    const Owned& owned = OwnedBy(feature);
+    if (owned.ownerKnown) {
       owner = access->GetOwner();
-      shape["owner"] = owner ? json(ModuleCalls::FeatureId(owner)) : json(nullptr);
+      if (owner)
+        item.Text("owner", ModuleCalls::FeatureId(owner));
+      else
+        item.Null("owner");
     } else {
-      shape["owner"] = nullptr;
-      shape["noOwner"] = why;
+      item.Null("owner");
+      item.Text("noOwner", owned.noOwner);
     }
   }
   if (!point) {
     auto box = ModuleCalls::BoundingBox(feature);
     if (box && matrixKnown) {
-      VORMathPoint2D c1, c2, c3, c4;
-      box->GetBoundingBox(matrix, c1, c2, c3, c4);
-      shape["box"] = json::array({Point(c1.x, c1.y), Point(c2.x, c2.y), Point(c3.x, c3.y),
-                                  Point(c4.x, c4.y)});
+      VORMathPoint2D c[4];
+      box->GetBoundingBox(matrix, c[0], c[1], c[2], c[3]);
+      item.Points("box", {c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y});
     } else if (!box) {
       missing.push_back("VORIDifBoundingBoxAccess");
     }
   }
   if (_hasView && access) {
-    VORPathElement path;
     if (!owner) {
-      shape["notInView"] = "its owner is unknown, so its place in the view is too";
-    } else if (VORViewNode::BuildPathOf(feature, path) < 0) {
-      shape["notInView"] = "neither it nor a feature aggregating it is shown in the view";
+      item.Text("notInView", "its owner is unknown, so its place in the view is too");
+    } else if (VORPathElement path; VORViewNode::BuildPathOf(feature, path) < 0) {
+      item.Text("notInView", "neither it nor a feature aggregating it is shown in the view");
     } else {
       VORMathTransformation2D inView;
       HRESULT hr = access->GetMatrixInView(inView);
-      shape["matrixInView"] = hr < 0 ? Failure(hr) : Matrix(inView);
+      if (hr < 0)
+        item.Failure("matrixInView", hr);
+      else
+        item.Matrix("matrixInView", inView);
+      // The view's scale is the owner's, the same for its every shape.
+      Owned& owned = OwnedBy(feature);
       auto scaleOf = PelmorphModule::ViewScale();
-      if (scaleOf) {
-        double scale = kUnset;
-        hr = scaleOf(owner, scale);
-        shape["viewScale"] = Read(hr, scale);
+      if (scaleOf && !owned.scaleAsked) {
+        owned.scale = kUnset;
+        owned.scaleResult = scaleOf(owner, owned.scale);
+        owned.scaleAsked = true;
       }
+      if (owned.scaleAsked) item.Read("viewScale", owned.scaleResult, owned.scale);
     }
   }
-  if (!missing.empty()) shape["unavailable"] = missing;
-  return shape;
+  if (!missing.empty()) item.Texts("unavailable", missing);
 }
 
-json Inspector::Representation(VORISpecObject* feature) {
-  json value{{"id", feature->GetFeatureId()}, {"type", feature->GetFeatureTypeName()}};
+void Inspector::Representation(VORISpecObject* feature, Item& item) {
   auto representation = ModuleCalls::Representation(feature);
   if (!representation) {
-    value["unavailable"] = json::array({"VORIDifRepresentationAccess"});
-    return value;
+    item.Texts("unavailable", {"VORIDifRepresentationAccess"});
+    return;
   }
   VORListValVORBaseUnknown_var geometries, texts, pictures;
   HRESULT hr = representation->GetGeometries(geometries);
-  value["geometries"] = hr < 0 ? Failure(hr) : Ids(geometries);
+  if (hr < 0)
+    item.Failure("geometries", hr);
+  else
+    item.Texts("geometries", Ids(geometries));
   hr = representation->GetTexts(texts);
-  value["texts"] = hr < 0 ? Failure(hr) : Ids(texts);
+  if (hr < 0)
+    item.Failure("texts", hr);
+  else
+    item.Texts("texts", Ids(texts));
   hr = representation->GetPictures(pictures);
-  value["pictures"] = hr < 0 ? Failure(hr) : Ids(pictures);
+  if (hr < 0)
+    item.Failure("pictures", hr);
+  else
+    item.Texts("pictures", Ids(pictures));
 
   // A representation's box is the box of the list of its geometries and
   // pictures, which skips, with a report, what has no box (and has none
   // when the first has none). The list given here holds what has a box;
   // the rest is named as left out.
   VORListValVORBaseUnknown_var boxed;
-  json leftOut = json::array();
+  std::vector<std::string> leftOut;
   for (const VORListValVORBaseUnknown_var* list : {&geometries, &pictures})
     for (int i = 1; i <= list->Size(); ++i) {
-      VORBaseUnknown* item = (*list)[i];
-      VORISpecObject_var asFeature(item);
+      VORBaseUnknown* element = (*list)[i];
+      VORISpecObject_var asFeature(element);
       std::string type = FeatureKinds::TypeOf(asFeature);
-      if (FeatureKinds::IsShape(type) && type != "DifPoint" && ModuleCalls::BoundingBox(item))
-        boxed.Append(VORBaseUnknown_var(item));
+      if (FeatureKinds::IsShape(type) && type != "DifPoint" && ModuleCalls::BoundingBox(element))
+        boxed.Append(VORBaseUnknown_var(element));
       else
-        leftOut.push_back(ModuleCalls::FeatureId(item));
+        leftOut.push_back(ModuleCalls::FeatureId(element));
     }
   auto service = PelmorphModule::ListBox();
   if (boxed.Size() == 0) {
-    value["box"] = nullptr;
-    value["noBox"] = geometries.Size() + pictures.Size() == 0
-                         ? "it has no geometries and no pictures"
-                         : "none of its geometries and pictures has a box";
+    item.Null("box");
+    item.Text("noBox", geometries.Size() + pictures.Size() == 0
+                           ? "it has no geometries and no pictures"
+                           : "none of its geometries and pictures has a box");
   } else if (service) {
     for (int withOrigin = 0; withOrigin <= 1; ++withOrigin) {
       double c[4][2] = {{kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}};
       service(boxed, c[0], c[1], c[2], c[3], withOrigin);
-      json limits = std::isnan(c[0][0]) ? json(nullptr)
-                                        : json{{"xMin", c[0][0]},
-                                               {"xMax", c[3][0]},
-                                               {"yMin", c[0][1]},
-                                               {"yMax", c[3][1]}};
-      value[withOrigin ? "boxWithOrigin" : "box"] = limits;
+      const char* key = withOrigin ? "boxWithOrigin" : "box";
+      if (std::isnan(c[0][0]))
+        item.Null(key);
+      else
+        item.Limits(key, c[0][0], c[3][0], c[0][1], c[3][1]);
     }
   }
-  if (!leftOut.empty()) value["boxLeavesOut"] = leftOut;
-  return value;
+  if (!leftOut.empty()) item.Texts("boxLeavesOut", leftOut);
 }
 
-json Inspector::RepresentationSet(VORISpecObject* feature) {
-  json value{{"id", feature->GetFeatureId()}, {"type", feature->GetFeatureTypeName()}};
+void Inspector::RepresentationSet(VORISpecObject* feature, Item& item) {
   auto set = ModuleCalls::RepresentationSet(feature);
   if (!set) {
-    value["unavailable"] = json::array({"VORIDifRepresentationSetAccess"});
-    return value;
+    item.Texts("unavailable", {"VORIDifRepresentationSetAccess"});
+    return;
   }
   VORBaseUnknown_var main = set->GetRepresentation();
-  value["main"] = main ? json(ModuleCalls::FeatureId(main)) : json(nullptr);
-  value["complementary"] = Ids(set->GetComplementaryRepresentations());
+  if (main)
+    item.Text("main", ModuleCalls::FeatureId(main));
+  else
+    item.Null("main");
+  item.Texts("complementary", Ids(set->GetComplementaryRepresentations()));
   // An empty current representation is read without a report.
   VORBaseUnknown_var current = set->GetCurrentRepresentation();
-  value["current"] = current ? json(ModuleCalls::FeatureId(current)) : json(nullptr);
-  return value;
+  if (current)
+    item.Text("current", ModuleCalls::FeatureId(current));
+  else
+    item.Null("current");
 }
 
 // --- output ---------------------------------------------------------------------
@@ -379,18 +522,6 @@ class TablePrinter {
   const char *_bold, *_dim, *_warn, *_reset;
 };
 
-// The pretty JSON of `value` at `depth` levels of two spaces.
-std::string Indented(const json& value, int depth) {
-  std::string text = value.dump(2);
-  std::string pad(static_cast<std::size_t>(2 * depth), ' ');
-  std::string out = pad;
-  for (char c : text) {
-    out += c;
-    if (c == '\n') out += pad;
-  }
-  return out;
-}
-
 json ViewHeader(const SymbolDocument& document) {
   const std::optional<ViewDescription>& view = document.View();
   if (!view) return nullptr;
@@ -404,44 +535,47 @@ json ViewHeader(const SymbolDocument& document) {
               {"shows", shows}};
 }
 
-// The item of `feature` with the module's reports about it (in the
-// development stage the module prints them itself, and stops).
-json Item(Inspector& inspector, VORISpecObject* feature, bool developmentStage) {
+// Fills `item` with what the module says of `feature`, and the module's
+// reports about it (in the development stage the module prints them
+// itself, and stops).
+void InspectItem(Inspector& inspector, VORISpecObject* feature, bool developmentStage, Item& item) {
   const std::string type = feature->GetFeatureTypeName();
   std::optional<VORLogCapture> capture;
   if (!developmentStage) capture.emplace();
-  json item;
+  item.Begin(feature);
   if (FeatureKinds::IsShape(type))
-    item = inspector.Shape(feature);
+    inspector.Shape(feature, item);
   else if (FeatureKinds::IsRepresentation(type))
-    item = inspector.Representation(feature);
+    inspector.Representation(feature, item);
   else if (FeatureKinds::IsRepresentationSet(type))
-    item = inspector.RepresentationSet(feature);
+    inspector.RepresentationSet(feature, item);
   else
-    item = inspector.Other(feature);
-  if (capture) {
-    json reports = json::array();
+    inspector.Other(feature, item);
+  if (capture && !(capture->Errors().empty() && capture->Abends().empty())) {
+    std::vector<std::string> reports;
     for (const std::vector<std::string>* log : {&capture->Errors(), &capture->Abends()})
       for (std::string text : *log) {
         while (!text.empty() && text.back() == '\n') text.pop_back();
         reports.push_back(text);
       }
-    if (!reports.empty()) item["reports"] = reports;
+    item.Texts("reports", reports);
   }
-  return item;
 }
 
 }  // namespace
 
 nlohmann::json ShapeInspector::InspectFeature(SymbolDocument& document, VORISpecObject* feature) {
   Inspector inspector(document);
-  return Item(inspector, feature, VORDevelopmentStage(0) != 0);
+  Item item;
+  InspectItem(inspector, feature, VORDevelopmentStage(0) != 0, item);
+  return nlohmann::json::parse(item.Line());
 }
 
 void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
                              bool colour, std::ostream& out,
                              const std::function<void(std::size_t, std::size_t)>& progress) {
   Inspector inspector(document);
+  Item item;
   VORIContainer* container = document.Container();
   const std::size_t count = static_cast<std::size_t>(container->CountFeatures());
   json header{{"document", document.File()}, {"module", modulePath}, {"view", ViewHeader(document)}};
@@ -478,15 +612,13 @@ void ShapeInspector::Inspect(SymbolDocument& document, const std::string& module
       table.Section(section);
     for (std::size_t i = 1; i <= count && out; ++i) {
       if (sectionOf[i] != s) continue;
-      VORISpecObject* feature = container->GetFeature(static_cast<int>(i));
-      const std::string type = feature->GetFeatureTypeName();
-      // The module's reports about an item are shown with the item (in
-      // the development stage the module prints them itself, and stops).
-      json item = Item(inspector, feature, developmentStage);
+      InspectItem(inspector, container->GetFeature(static_cast<int>(i)), developmentStage, item);
       if (asJson) {
-        out << (first ? "\n" : ",\n") << Indented(item, 2);
+        // One item a line: a document of a million shapes stays a
+        // fraction of what one value a line would make it.
+        out << (first ? "\n    " : ",\n    ") << item.Line();
       } else {
-        table.Item(item);
+        table.Item(json::parse(item.Line()));
       }
       first = false;
       if (progress && (++done & 0x3FF) == 0) progress(done, count);

@@ -30,8 +30,9 @@
 class ShapeInspector {
  public:
   /// Writes the inspection of `document` to `out`, as a table for people
-  /// (`colour` adds terminal colours) or as one JSON document whose numbers
-  /// read back as the same doubles. `progress` is told the features done.
+  /// (`colour` adds terminal colours) or as one JSON document, one item a
+  /// line, whose numbers read back as the same doubles. `progress` is told
+  /// the features done.
   static void Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
                       bool colour, std::ostream& out,
                       const std::function<void(std::size_t, std::size_t)>& progress = nullptr);

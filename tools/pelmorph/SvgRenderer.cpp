@@ -567,13 +567,21 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Opti
   }
 
   // Scales: each panel to the same height, or one scale for all.
-  std::vector<double> extents;
   for (Panel& panel : panels) {
     if (panel.Empty()) {
       panel.xMin = panel.yMin = -1;
       panel.xMax = panel.yMax = 1;
     }
-    double size = std::max({panel.xMax - panel.xMin, panel.yMax - panel.yMin, 1e-9});
+    double size = std::max(panel.xMax - panel.xMin, panel.yMax - panel.yMin);
+    if (!(size > 0)) {
+      // Everything at one point (a point, a shape of no size): a unit
+      // around it, as for an empty panel.
+      panel.xMin -= 1;
+      panel.xMax += 1;
+      panel.yMin -= 1;
+      panel.yMax += 1;
+      size = 2;
+    }
     double margin = size / 10;
     panel.xMin -= margin;
     panel.xMax += margin;

@@ -47,20 +47,15 @@ std::vector<double> SymbolDocument::Vertices(VORISpecObject* feature) {
   return values;
 }
 
-bool SymbolDocument::SetVertices(VORISpecObject* feature, const std::vector<double>& vertices) {
+HRESULT SymbolDocument::SetVertices(VORISpecObject* feature, const std::vector<double>& vertices) {
   VORISpecAttrAccess_var access(feature);
-  if (!access) return false;
+  if (!access) return E_FAIL;
   VORISpecAttrKey_var key = VertexKey(access);
-  if (!key) return false;
-  auto written = [](HRESULT hr) {
-    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-    return hr >= 0;
-  };
-  if (!written(access->ResetListAttribute(key))) return false;
-  for (std::size_t i = 0; i < vertices.size(); ++i)
-    if (!written(access->WriteRealAttribute(key, vertices[i], static_cast<int>(i) + 1)))
-      return false;
-  return true;
+  if (!key) return E_FAIL;
+  HRESULT hr = access->ResetListAttribute(key);
+  for (std::size_t i = 0; i < vertices.size() && hr >= 0; ++i)
+    hr = access->WriteRealAttribute(key, vertices[i], static_cast<int>(i) + 1);
+  return hr < 0 ? hr : S_OK;
 }
 
 bool SymbolDocument::BuildView(ViewDescription view, std::string* problem) {

@@ -64,9 +64,9 @@ class SymbolDocument {
 
   /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
   static std::vector<double> Vertices(VORISpecObject* feature);
-  /// Stores the vertices of `feature`. False when the feature modeler
-  /// refuses them; std::bad_alloc when it has no memory for them.
-  static bool SetVertices(VORISpecObject* feature, const std::vector<double>& vertices);
+  /// Stores the vertices of `feature`: S_OK, or the first failure of the
+  /// feature modeler (E_FAIL when the feature has no vertices to store).
+  static HRESULT SetVertices(VORISpecObject* feature, const std::vector<double>& vertices);
 
   const std::optional<ViewDescription>& View() const { return _view; }
   /// Builds the view with the host's view nodes. False when a node cannot

@@ -135,8 +135,14 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   VORIDibUndoHistory_var history(document->Container());
   if (history) history->EnableUndo(true);
   std::ostream& reportStream = report ? report->Stream() : std::cerr;
-  bool succeeded = ScriptRunner::Run(*document, lines, reportStream, asJson,
-                                     !asJson && ColourOn(reportOnStderr ? 2 : 1));
+  // The report shows how far a script is when it goes to the terminal;
+  // when it goes elsewhere, a bar does.
+  const int reportFd = reportOnStderr ? 2 : 1;
+  ProgressBar bar("running " + Shown(scriptPath), !isatty(reportFd));
+  bool succeeded = ScriptRunner::Run(
+      *document, lines, reportStream, asJson, !asJson && ColourOn(reportFd),
+      [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+  bar.Finish();
   if (report) report->Commit();
   if (saved) {
     ProgressBar bar("writing " + saved->Name());

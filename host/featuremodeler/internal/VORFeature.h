@@ -273,13 +273,13 @@ class VORFeature final : public VORKeepingComponent {
   /// Whether `value`, put into aggregating attribute `index`, would have
   /// a second parent or become its own ancestor.
   bool RefusesAggregation(int index, VORISpecObject* value) const;
-  /// Attribute access with allocation failures given as E_OUTOFMEMORY.
-  template <class Write>
-  HRESULT Guarded(Write write);
   /// Whether aggregating `child` here would close a cycle: `child` is this
   /// feature or one of its ancestors.
   bool WouldAggregateAncestor(const VORFeature* child) const;
   bool WouldAggregateAncestorBothWays(const VORFeature* child) const;
+  /// Attribute access with allocation failures given as E_OUTOFMEMORY.
+  template <class Write>
+  HRESULT Guarded(Write write);
 
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;

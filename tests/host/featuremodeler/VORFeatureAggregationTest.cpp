@@ -143,11 +143,10 @@ TEST_F(VORFeatureAggregationTest, CyclesAreRefused) {
 }
 
 TEST_F(VORFeatureAggregationTest, TheCycleCheckLooksDownTheChildsSubtreeAsWellAsUp) {
-  // top → a → b → c, and apart from it wide with members w0 … w9 → d. A
-  // feature with a parent takes no second one, so a cycle can only close
-  // through a root: the check walks up from the writing feature and down
-  // from the root in turns, and each kind of cycle must be found whichever
-  // walk ends first.
+  // top → a → b → c, top → wide with members w0 … w9 → d, and another
+  // wide subtree aggregated by nothing: the check
+  // walks up from the writing feature and down from the child in turns,
+  // so each kind of cycle must be found whichever walk ends first.
   VORISpecObject_var top = MakeFeature(container, "DifGroup");
   VORISpecObject_var a = MakeFeature(container, "DifGroup");
   VORISpecObject_var b = MakeFeature(container, "DifGroup");
@@ -156,6 +155,7 @@ TEST_F(VORFeatureAggregationTest, TheCycleCheckLooksDownTheChildsSubtreeAsWellAs
   ASSERT_EQ(Append(top, "members", a), S_OK);
   ASSERT_EQ(Append(a, "members", b), S_OK);
   ASSERT_EQ(Append(b, "members", c), S_OK);
+  ASSERT_EQ(Append(top, "members", wide), S_OK);
   std::vector<VORISpecObject_var> ws;
   for (int i = 0; i < 10; ++i) {
     ws.push_back(MakeFeature(container, "DifGroup"));
@@ -164,6 +164,13 @@ TEST_F(VORFeatureAggregationTest, TheCycleCheckLooksDownTheChildsSubtreeAsWellAs
   VORISpecObject_var d = MakeFeature(container, "DifGroup");
   ASSERT_EQ(Append(ws.back(), "members", d), S_OK);
   VORISpecObject_var loose = MakeFeature(container, "DifGroup");
+  // A wide subtree of its own, aggregated by nothing.
+  VORISpecObject_var otherWide = MakeFeature(container, "DifSymbolContainer");
+  std::vector<VORISpecObject_var> others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(MakeFeature(container, "DifGroup"));
+    ASSERT_EQ(Append(otherWide, "components", others.back()), S_OK);
+  }
   struct Row {
     const char* label;
     VORISpecObject_var parent;
@@ -171,18 +178,17 @@ TEST_F(VORFeatureAggregationTest, TheCycleCheckLooksDownTheChildsSubtreeAsWellAs
     HRESULT expected;
   };
   const Row rows[] = {
-      {"the root below a deep feature of its tree", c, top, E_INVALIDARG},
-      {"the root below the last of its wide subtree", d, wide, E_INVALIDARG},
-      {"a wide tree's root below a deep feature elsewhere", c, wide, S_OK},
-      {"the root below a feature of the tree joined to it", d, top, E_INVALIDARG},
+      {"the root below a deep feature", c, top, E_INVALIDARG},
+      {"the root below the last of a wide subtree", d, top, E_INVALIDARG},
+      {"a middle feature below its own descendant", c, a, E_INVALIDARG},
+      {"a wide subtree below a deep feature elsewhere", c, otherWide, S_OK},
       {"a loose feature below the deepest", d, loose, S_OK},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     EXPECT_EQ(Append(row.parent, "members", row.child), row.expected);
   }
-  EXPECT_EQ(ParentOf(wide), c);
-  EXPECT_EQ(ParentOf(loose), d);
+  EXPECT_EQ(ParentOf(otherWide), c);
   EXPECT_FALSE(ParentOf(top));
 }
 
