@@ -607,8 +607,7 @@ class DocumentReader final : public JsonHandler {
       for (const Value::Member& member : parameters.members()) {
         std::string name(member.key);
         VORIZulParm_var parameter = VORZul_GetParm(access, name.c_str(), 1);
-        // The type declares it (checked above): the host gives none only
-        // when memory runs out.
+        // The type declares it (checked above): only memory can be missing.
         if (!parameter) throw std::bad_alloc();
         HRESULT hr = parameter->SetRealValue(member.value().number());
         CheckMemory(hr);
