@@ -535,7 +535,41 @@ json ViewHeader(const SymbolDocument& document) {
               {"shows", shows}};
 }
 
+// Fills `item` with what the module says of `feature`, and the module's
+// reports about it (in the development stage the module prints them
+// itself, and stops).
+void InspectItem(Inspector& inspector, VORISpecObject* feature, bool developmentStage, Item& item) {
+  const std::string type = feature->GetFeatureTypeName();
+  std::optional<VORLogCapture> capture;
+  if (!developmentStage) capture.emplace();
+  item.Begin(feature);
+  if (FeatureKinds::IsShape(type))
+    inspector.Shape(feature, item);
+  else if (FeatureKinds::IsRepresentation(type))
+    inspector.Representation(feature, item);
+  else if (FeatureKinds::IsRepresentationSet(type))
+    inspector.RepresentationSet(feature, item);
+  else
+    inspector.Other(feature, item);
+  if (capture && !(capture->Errors().empty() && capture->Abends().empty())) {
+    std::vector<std::string> reports;
+    for (const std::vector<std::string>* log : {&capture->Errors(), &capture->Abends()})
+      for (std::string text : *log) {
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        reports.push_back(text);
+      }
+    item.Texts("reports", reports);
+  }
+}
+
 }  // namespace
+
+nlohmann::json ShapeInspector::InspectFeature(SymbolDocument& document, VORISpecObject* feature) {
+  Inspector inspector(document);
+  Item item;
+  InspectItem(inspector, feature, VORDevelopmentStage(0) != 0, item);
+  return nlohmann::json::parse(item.Line());
+}
 
 void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
                              bool colour, std::ostream& out,
@@ -578,30 +612,7 @@ void ShapeInspector::Inspect(SymbolDocument& document, const std::string& module
       table.Section(section);
     for (std::size_t i = 1; i <= count && out; ++i) {
       if (sectionOf[i] != s) continue;
-      VORISpecObject* feature = container->GetFeature(static_cast<int>(i));
-      const std::string type = feature->GetFeatureTypeName();
-      // The module's reports about an item are shown with the item (in
-      // the development stage the module prints them itself, and stops).
-      std::optional<VORLogCapture> capture;
-      if (!developmentStage) capture.emplace();
-      item.Begin(feature);
-      if (FeatureKinds::IsShape(type))
-        inspector.Shape(feature, item);
-      else if (FeatureKinds::IsRepresentation(type))
-        inspector.Representation(feature, item);
-      else if (FeatureKinds::IsRepresentationSet(type))
-        inspector.RepresentationSet(feature, item);
-      else
-        inspector.Other(feature, item);
-      if (capture && !(capture->Errors().empty() && capture->Abends().empty())) {
-        std::vector<std::string> reports;
-        for (const std::vector<std::string>* log : {&capture->Errors(), &capture->Abends()})
-          for (std::string text : *log) {
-            while (!text.empty() && text.back() == '\n') text.pop_back();
-            reports.push_back(text);
-          }
-        item.Texts("reports", reports);
-      }
+      InspectItem(inspector, container->GetFeature(static_cast<int>(i)), developmentStage, item);
       if (asJson) {
         // One item a line: a document of a million shapes stays a
         // fraction of what one value a line would make it.

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "SymbolDocument.h"
@@ -35,4 +36,7 @@ class ShapeInspector {
   static void Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
                       bool colour, std::ostream& out,
                       const std::function<void(std::size_t, std::size_t)>& progress = nullptr);
+  /// The item Inspect gives for one feature, as JSON, with the module's
+  /// reports about it.
+  static nlohmann::json InspectFeature(SymbolDocument& document, VORISpecObject* feature);
 };

@@ -410,6 +410,69 @@ struct Layout {
   double width, height;
 };
 
+// Writes one drawing of a panel drawn at `s` pixels a model unit.
+void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
+  auto polygon = [&](const std::vector<VORMathPoint2D>& points) {
+    std::string text;
+    for (const VORMathPoint2D& p : points)
+      text += (text.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
+    return text;
+  };
+  switch (drawing.kind) {
+    case Drawing::Outline:
+      out << "      <g data-feature=\"" << Escape(drawing.id) << "\" transform=\""
+          << SvgMatrix(drawing.placement) << "\" "
+          << (drawing.filled ? "fill=\"#9ecae1\"" : "fill=\"none\"") << " stroke=\"#08519c\">"
+          << drawing.body << "</g>\n";
+      break;
+    case Drawing::Point:
+      out << "      <circle data-feature=\"" << Escape(drawing.id) << "\" cx=\""
+          << Number(drawing.points[0].x) << "\" cy=\"" << Number(drawing.points[0].y)
+          << "\" r=\"" << Number(3 / s) << "\" fill=\"#08519c\" stroke=\"none\"/>\n";
+      break;
+    case Drawing::Text:
+      // Upright, at its position, the same size in every panel.
+      out << "      <text data-feature=\"" << Escape(drawing.id) << "\" transform=\"matrix("
+          << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(drawing.points[0].x)
+          << " " << Number(drawing.points[0].y)
+          << ")\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#252525\">"
+          << Escape(drawing.text) << "</text>\n";
+      break;
+    case Drawing::Picture: {
+      const VORMathPoint2D& a = drawing.points[0];
+      const VORMathPoint2D& c = drawing.points[2];
+      out << "      <g data-feature=\"" << Escape(drawing.id) << "\" class=\"picture\">"
+          << "<polygon points=\"" << polygon(drawing.points)
+          << "\" fill=\"#f0f0f0\" stroke=\"#636363\"/><line x1=\"" << Number(a.x) << "\" y1=\""
+          << Number(a.y) << "\" x2=\"" << Number(c.x) << "\" y2=\"" << Number(c.y)
+          << "\" stroke=\"#bdbdbd\"/><text transform=\"matrix(" << Number(1 / s) << " 0 0 "
+          << Number(-1 / s) << " " << Number(drawing.points[3].x) << " "
+          << Number(drawing.points[3].y)
+          << ")\" dy=\"11\" font-family=\"sans-serif\" font-size=\"9\" fill=\"#636363\">"
+          << Escape(drawing.text) << "</text></g>\n";
+      break;
+    }
+    case Drawing::ShapeBox:
+      out << "      <polygon class=\"shape-box\" data-feature=\"" << Escape(drawing.id)
+          << "\" points=\"" << polygon(drawing.points) << "\" fill=\"none\" stroke=\"#e6550d\"/>\n";
+      break;
+    case Drawing::RepresentationBox:
+      out << "      <polygon class=\"representation-box\" data-feature=\"" << Escape(drawing.id)
+          << "\" points=\"" << polygon(drawing.points)
+          << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\"" << Number(6 / s) << " "
+          << Number(3 / s) << "\"/>\n";
+      break;
+    case Drawing::Origin: {
+      const double arm = 4 / s;
+      const VORMathPoint2D& p = drawing.points[0];
+      out << "      <path class=\"origin\" d=\"M " << Number(p.x - arm) << " " << Number(p.y)
+          << " H " << Number(p.x + arm) << " M " << Number(p.x) << " " << Number(p.y - arm)
+          << " V " << Number(p.y + arm) << "\" stroke=\"#969696\"/>\n";
+      break;
+    }
+  }
+}
+
 void Emit(const Panel& panel, const Layout& layout, double left, double top, std::ostream& out) {
   const double s = layout.scale;
   const double stroke = 1.5 / s;
@@ -429,71 +492,23 @@ void Emit(const Panel& panel, const Layout& layout, double left, double top, std
         << Escape(panel.notes[i]) << "</text>\n";
   out << "    <g transform=\"matrix(" << Number(s) << " 0 0 " << Number(-s) << " " << Number(originX)
       << " " << Number(originY) << ")\" stroke-width=\"" << Number(stroke) << "\">\n";
-  auto polygon = [&](const std::vector<VORMathPoint2D>& points) {
-    std::string text;
-    for (const VORMathPoint2D& p : points)
-      text += (text.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
-    return text;
-  };
-  for (const Drawing& drawing : panel.drawings) {
-    switch (drawing.kind) {
-      case Drawing::Outline:
-        out << "      <g data-feature=\"" << Escape(drawing.id) << "\" transform=\""
-            << SvgMatrix(drawing.placement) << "\" "
-            << (drawing.filled ? "fill=\"#9ecae1\"" : "fill=\"none\"") << " stroke=\"#08519c\">"
-            << drawing.body << "</g>\n";
-        break;
-      case Drawing::Point:
-        out << "      <circle data-feature=\"" << Escape(drawing.id) << "\" cx=\""
-            << Number(drawing.points[0].x) << "\" cy=\"" << Number(drawing.points[0].y)
-            << "\" r=\"" << Number(3 / s) << "\" fill=\"#08519c\" stroke=\"none\"/>\n";
-        break;
-      case Drawing::Text:
-        // Upright, at its position, the same size in every panel.
-        out << "      <text data-feature=\"" << Escape(drawing.id) << "\" transform=\"matrix("
-            << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(drawing.points[0].x)
-            << " " << Number(drawing.points[0].y)
-            << ")\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#252525\">"
-            << Escape(drawing.text) << "</text>\n";
-        break;
-      case Drawing::Picture: {
-        const VORMathPoint2D& a = drawing.points[0];
-        const VORMathPoint2D& c = drawing.points[2];
-        out << "      <g data-feature=\"" << Escape(drawing.id) << "\" class=\"picture\">"
-            << "<polygon points=\"" << polygon(drawing.points)
-            << "\" fill=\"#f0f0f0\" stroke=\"#636363\"/><line x1=\"" << Number(a.x) << "\" y1=\""
-            << Number(a.y) << "\" x2=\"" << Number(c.x) << "\" y2=\"" << Number(c.y)
-            << "\" stroke=\"#bdbdbd\"/><text transform=\"matrix(" << Number(1 / s) << " 0 0 "
-            << Number(-1 / s) << " " << Number(drawing.points[3].x) << " "
-            << Number(drawing.points[3].y)
-            << ")\" dy=\"11\" font-family=\"sans-serif\" font-size=\"9\" fill=\"#636363\">"
-            << Escape(drawing.text) << "</text></g>\n";
-        break;
-      }
-      case Drawing::ShapeBox:
-        out << "      <polygon class=\"shape-box\" data-feature=\"" << Escape(drawing.id)
-            << "\" points=\"" << polygon(drawing.points) << "\" fill=\"none\" stroke=\"#e6550d\"/>\n";
-        break;
-      case Drawing::RepresentationBox:
-        out << "      <polygon class=\"representation-box\" data-feature=\"" << Escape(drawing.id)
-            << "\" points=\"" << polygon(drawing.points)
-            << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\"" << Number(6 / s) << " "
-            << Number(3 / s) << "\"/>\n";
-        break;
-      case Drawing::Origin: {
-        const double arm = 4 / s;
-        const VORMathPoint2D& p = drawing.points[0];
-        out << "      <path class=\"origin\" d=\"M " << Number(p.x - arm) << " " << Number(p.y)
-            << " H " << Number(p.x + arm) << " M " << Number(p.x) << " " << Number(p.y - arm)
-            << " V " << Number(p.y + arm) << "\" stroke=\"#969696\"/>\n";
-        break;
-      }
-    }
-  }
+  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, s, out);
   out << "    </g>\n  </g>\n";
 }
 
 }  // namespace
+
+std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* shape,
+                                      double scale, bool inView) {
+  std::string skipped;
+  const Options options;
+  Collector collector(document, options, &skipped);
+  Panel panel;
+  collector.Draw(panel, shape, inView);
+  std::ostringstream out;
+  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, scale, out);
+  return out.str();
+}
 
 void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Options& options) {
   std::vector<Panel> panels;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "SymbolDocument.h"
 
@@ -42,4 +43,9 @@ class SvgRenderer {
   /// named in an XML comment; with `view` and no view in the document,
   /// the panel says so.
   static void Render(SymbolDocument& document, std::ostream& out, const Options& options);
+  /// What Render draws for one shape in a representation's panel drawn
+  /// at `scale` pixels a model unit, or with `inView` in the view's panel
+  /// (empty when it cannot be drawn there).
+  static std::string ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
+                                  bool inView = false);
 };

@@ -1,6 +1,7 @@
 // A symbol document in the feature modeler, with its symbols and its view.
 #include "SymbolDocument.h"
 
+#include <new>
 #include <unordered_map>
 
 #include "VORISpecAttrAccess.h"

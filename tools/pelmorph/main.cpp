@@ -14,6 +14,7 @@
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
+#include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
 #include "JsonReader.h"
@@ -62,6 +63,17 @@ std::unique_ptr<SymbolDocument> Load(const std::string* path) {
 struct Common {
   bool force = false;
 };
+
+int Edit(const std::string& path, const std::string& output, int port, bool open,
+         const Common& common) {
+  // The editor saves to a file: standard output is where it talks.
+  const std::string target = output.empty() ? path : output;
+  if (target == "-")
+    return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
+                                  "needs -o OUT"
+                                : "edit saves to a file: -o - is not one");
+  return EditCommand::Run(Load(path), target, common.force, port, open);
+}
 
 int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
   std::unique_ptr<OutputFile> out = OutputFile::Open(output.empty() ? "-" : output, common.force);
@@ -235,6 +247,25 @@ int main(int argc, char** argv) {
               "usage, a script or document that cannot be read (nothing runs), or an output "
               "that cannot be written.");
 
+  std::string editPath, editOutput;
+  int editPort = 0;
+  bool editOpen = false;
+  CLI::App* edit = app.add_subcommand(
+      "edit", "Edit a document in the web browser, every change made through the module");
+  edit->add_option("DOC", editPath, "The symbol document")->required();
+  edit->add_option("-o,--output", editOutput,
+                   "Save here (atomically); without it saving replaces DOC");
+  edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
+      ->check(CLI::Range(0, 65535));
+  edit->add_flag("--open", editOpen, "Open the page in the desktop's web browser");
+  forceOption(edit);
+  edit->footer(
+      "The editor listens on 127.0.0.1 only and prints the page's address, with a token that "
+      "every request must carry. Each change is one command of `run`, made through the module; "
+      "a drag is one undo step. Ctrl+C ends the editor and names the changes that were not "
+      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
+      "a port that cannot be had.");
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -261,6 +292,8 @@ int main(int argc, char** argv) {
       code = Validate(validatePath);
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
+    else if (*edit)
+      code = Edit(editPath, editOutput, editPort, editOpen, common);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {
