@@ -74,4 +74,41 @@ TEST(DocumentLoadFailureTest, EveryAllocationThatFailsGivesAnErrorNamingTheFileA
   }
 }
 
+// Saving when memory runs out: a save either holds the whole document or
+// fails with an error; never a document that silently lacks a value.
+TEST(DocumentSaveFailureTest, EveryAllocationThatFailsGivesAnErrorOrTheWholeDocument) {
+  for (const char* name : {"sample-symbol.pelmorph.json", "grouped-symbol.pelmorph.json"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<SymbolDocument> document = DocumentLoader::LoadText(Sample(name), name);
+    std::ostringstream whole;
+    DocumentWriter::Write(*document, whole, "saved");
+    const long liveBefore = VORLiveComponentCount();
+    int refused = 0, saved = 0;
+    vortest::ForEachAllocationFailure(
+        [&] {
+          std::ostringstream out;
+          try {
+            DocumentWriter::Write(*document, out, "saved");
+            vortest::AllocationFailureSuspended own;
+            EXPECT_EQ(out.str(), whole.str());
+            ++saved;
+          } catch (const DocumentError& error) {
+            vortest::AllocationFailureSuspended own;
+            EXPECT_EQ(error.File(), "saved");
+            EXPECT_TRUE(error.Problem().find("not enough memory") != std::string::npos ||
+                        error.Problem() == "not saved: the output could not be written")
+                << error.what();
+            ++refused;
+          } catch (const std::bad_alloc&) {
+            ++refused;  // the writer's own text could not grow
+          }
+        },
+        [&](long n, bool) {
+          EXPECT_EQ(VORLiveComponentCount(), liveBefore) << "after failing allocation " << n;
+        });
+    EXPECT_EQ(saved, 1);  // only the run in which nothing failed
+    EXPECT_GT(refused, 10);
+  }
+}
+
 }  // namespace

@@ -196,12 +196,19 @@ void Emitter::Feature(VORISpecObject* feature, std::size_t level, bool last) {
 
     std::vector<std::pair<std::string, std::string>> parameters;
     for (const VORParameterDeclaration& declaration : type->Parameters()) {
-      VORIZulParm_var parameter = VORZul_GetParm(access, declaration.name.c_str(), 1);
-      if (!parameter) continue;
-      VORIZulValue_var current = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
-      if (!current) continue;
-      std::string value;
+      // Every parameter the type declares is the feature's: a null handle
+      // means the host could not hand it out (no memory), and a document
+      // saved without it would lose its value.
       std::string what = "knowledge parameter \"" + declaration.name + "\"";
+      VORIZulParm_var parameter = VORZul_GetParm(access, declaration.name.c_str(), 1);
+      VORIZulValue_var current;
+      if (parameter)
+        current = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
+      if (!current)
+        throw DocumentError(_outputName, "",
+                            "not saved: not enough memory to read the " + what + " of feature \"" +
+                                _featureId + "\"");
+      std::string value;
       AppendNumber(value, current->GetReal(), what.c_str());
       parameters.emplace_back(declaration.name, std::move(value));
     }
@@ -315,6 +322,9 @@ void Emitter::Document() {
 void DocumentWriter::Write(SymbolDocument& document, std::ostream& out,
                            const std::string& outputName, const Progress& progress) {
   Emitter(document, &out, outputName, progress).Document();
+  // A stream turns an error of its buffer (a write, or memory to grow)
+  // into a state, not an exception: a save that did not arrive whole fails.
+  if (!out.flush()) throw DocumentError(outputName, "", "not saved: the output could not be written");
 }
 
 void DocumentWriter::Check(SymbolDocument& document, const std::string& outputName) {
@@ -323,6 +333,7 @@ void DocumentWriter::Check(SymbolDocument& document, const std::string& outputNa
 
 void DocumentWriter::Save(SymbolDocument& document, OutputFile& output, const Progress& progress) {
   if (!output.ReplacesAtomically()) Check(document, output.Name());
-  Write(document, output.Stream(), output.Name(), progress);
+  // The output file checks its own stream, naming the system's error.
+  Emitter(document, &output.Stream(), output.Name(), progress).Document();
   output.Commit();
 }

@@ -245,6 +245,11 @@ void OutputFile::Commit() {
     RemoveTemporary();
     throw DocumentError(_name, "", SystemError("cannot write", error));
   }
+  if (!_stream) {
+    // The stream's own failure (memory for its text), its buffer being fine.
+    RemoveTemporary();
+    throw DocumentError(_name, "", "not saved: the output could not be written");
+  }
   if (_temporary.empty()) {
     if (_ownsFd && _fd >= 0) {
       int closed = close(_fd);
