@@ -1,6 +1,7 @@
 // Many threads asking for a meta class for the first time at once get one
 // meta class, entered in the dictionary once.
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,4 +61,37 @@ TEST(MetaObjectConcurrency, ModuleInterfacesAreReadFromManyThreads) {
   std::vector<VORMetaClass*> seen =
       AskFromManyThreads([] { return VORIDif2DShapeAccess::MetaObject(); });
   for (VORMetaClass* m : seen) EXPECT_EQ(m, seen[0]);
+}
+
+// A class asked what it is while another thread makes it the extension of
+// more late types (as loading a module does).
+TEST(MetaObjectConcurrency, KindsAreAskedWhileTheClassExtendsMoreTypes) {
+  VORMetaClass* implementation;
+  {
+    std::lock_guard<VORGuard> lock(om_guard);
+    implementation = kvr::internal::fct_RetrieveMetaObject(
+        "TestGrowingImpl", VORTypeDataExtension, ITestRaced::MetaObject(), "TestGrowingType0",
+        "Test", 16);
+  }
+  constexpr int kTypes = 200;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done.load()) {
+      EXPECT_EQ(implementation->IsAKindOf("TestGrowingType0"), 1);
+      EXPECT_EQ(implementation->IsAKindOf("NoSuchType"), 0);
+      const int count = implementation->CountExtendedTypes();
+      EXPECT_NE(implementation->GetExtendedType(count - 1), nullptr);
+    }
+  });
+  for (int i = 1; i <= kTypes; ++i) {
+    const std::string name = "TestGrowingType" + std::to_string(i);
+    // Meta classes live as long as the process, as the runtime's do.
+    implementation->SetExtensionOf(
+        new VORMetaClass(nullptr, name.c_str(), nullptr, nullptr, VORTypeLateType));
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(implementation->CountExtendedTypes(), kTypes + 1);
+  EXPECT_EQ(implementation->IsAKindOf(("TestGrowingType" + std::to_string(kTypes)).c_str()), 1);
+  EXPECT_EQ(implementation->GetExtendedType(kTypes + 1), nullptr);
 }
