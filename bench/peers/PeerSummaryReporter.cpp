@@ -16,13 +16,17 @@ std::string BaseName(const benchmark::BenchmarkReporter::Run& run) {
 void PeerSummaryReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.error_occurred || run.iterations <= 0) continue;
+    const std::string name = BaseName(run);
     if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name == "median")
-        _median[BaseName(run)] = run.GetAdjustedRealTime() /
-                                 benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      if (run.aggregate_name == "median") {
+        _median[name] = run.GetAdjustedRealTime() /
+                        benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        for (const auto& counter : run.counters) _medianCounters[name + " " + counter.first] = counter.second;
+      }
       continue;
     }
-    _single[BaseName(run)] = run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+    _single[name] = run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+    for (const auto& counter : run.counters) _singleCounters[name + " " + counter.first] = counter.second;
   }
   ConsoleReporter::ReportRuns(runs);
 }
@@ -32,4 +36,12 @@ double PeerSummaryReporter::NanosecondsPerIteration(const std::string& name) con
   if (median != _median.end()) return median->second;
   auto single = _single.find(name);
   return single != _single.end() ? single->second : std::nan("");
+}
+
+double PeerSummaryReporter::Counter(const std::string& name, const std::string& counter) const {
+  const std::string key = name + " " + counter;
+  auto median = _medianCounters.find(key);
+  if (median != _medianCounters.end()) return median->second;
+  auto single = _singleCounters.find(key);
+  return single != _singleCounters.end() ? single->second : std::nan("");
 }

@@ -1,6 +1,6 @@
-// Console reporter that also keeps the time per iteration of every
-// benchmark, so that the ratios against the peers can be printed after
-// the run.
+// Console reporter that also keeps the time per iteration (and the
+// counters) of every benchmark, so that ratios against peers can be
+// printed after the run.
 #pragma once
 
 #include <map>
@@ -17,8 +17,13 @@ class PeerSummaryReporter : public benchmark::ConsoleReporter {
   /// "Family/Case/arg"): the median when repetitions were asked for, the
   /// single run otherwise; NaN when it did not run or was skipped.
   double NanosecondsPerIteration(const std::string& name) const;
+  /// Counter `counter` of benchmark `name`, median or single as above; NaN
+  /// when it has none.
+  double Counter(const std::string& name, const std::string& counter) const;
 
  private:
   std::map<std::string, double> _single;
   std::map<std::string, double> _median;
+  std::map<std::string, double> _singleCounters;  // "name counter"
+  std::map<std::string, double> _medianCounters;
 };

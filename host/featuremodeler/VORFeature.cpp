@@ -298,10 +298,71 @@ bool VORFeature::RefusesAggregation(int index, VORISpecObject* value) const {
   if (!Aggregates(index)) return false;
   const VORFeature* child = From(value);
   if (!child) return false;
-  if (child->_parent && child->_parent != this) return true;  // it has a parent already
-  for (const VORFeature* p = this; p; p = p->_parent)
-    if (p == child) return true;  // it would aggregate itself or an ancestor
-  return false;
+  // Listed again by its own parent: no second parent, and no cycle, since
+  // aggregation has none.
+  if (child->_parent) return child->_parent != this;
+  return WouldAggregateAncestor(child);
+}
+
+// Walks up from this feature and, in turns, down through the features
+// `child` aggregates, one value per step: the first walk that ends decides.
+// The cost is the smaller of this feature's depth and the size of `child`'s
+// subtree, so building a chain of any depth, from the top or from the
+// bottom, costs time linear in its length (walking up alone would make a
+// chain built from the top quadratic). Without memory for the walk down it
+// walks up alone.
+bool VORFeature::WouldAggregateAncestor(const VORFeature* child) const {
+  if (child == this) return true;
+  if (!child->_type->HasComponents()) return false;  // aggregates nothing, so no ancestor
+  try {
+    return WouldAggregateAncestorBothWays(child);
+  } catch (const std::bad_alloc&) {
+    for (const VORFeature* p = _parent; p; p = p->_parent)
+      if (p == child) return true;
+    return false;
+  }
+}
+
+bool VORFeature::WouldAggregateAncestorBothWays(const VORFeature* child) const {
+  struct Cursor {
+    const VORFeature* feature;
+    std::size_t attribute;
+    std::size_t value;
+  };
+  std::vector<Cursor> down{{child, 0, 0}};
+  const VORFeature* up = _parent;
+  for (;;) {
+    if (!up) return false;
+    if (up == child) return true;
+    up = up->_parent;
+    // One value of the subtree below `child`, depth first.
+    const VORISpecObject* value = nullptr;
+    while (!value) {
+      if (down.empty()) return false;  // the whole subtree seen: this feature is not in it
+      Cursor& at = down.back();
+      const VORFeatureType* type = at.feature->_type;
+      if (at.attribute >= type->Attributes().size()) {
+        down.pop_back();
+        continue;
+      }
+      const int index = static_cast<int>(at.attribute);
+      const VORAttributeSlot& s = type->Slot(index);
+      const bool aggregates = at.feature->Aggregates(index);
+      if (aggregates && s.storage == VORAttributeSlot::Component && at.value == 0) {
+        value = at.feature->At<VORISpecObject*>(s.offset);
+        at.value = 1;
+      } else if (aggregates && s.storage == VORAttributeSlot::ComponentList &&
+                 at.value < at.feature->At<ComponentVector>(s.offset).size()) {
+        value = at.feature->At<ComponentVector>(s.offset)[at.value++];
+      } else {
+        ++at.attribute;
+        at.value = 0;
+      }
+    }
+    const VORFeature* below = From(value);
+    if (below == this) return true;
+    if (below && below->_type->HasComponents()) down.push_back(Cursor{below, 0, 0});
+  }
 }
 
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }

@@ -1,24 +1,8 @@
-// Identifiers and meta classes of the feature modeler's interfaces.
+// Identifier and meta class of the feature modeler's undo history.
 #include "VORFeatureContainer.h"
-#include "VORIContainer.h"
-#include "VORISpecAttrAccess.h"
-#include "VORISpecAttrKey.h"
-#include "VORISpecObject.h"
 
-IID IID_VORISpecAttrKey = {
-    0x7a0b0201, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01}};
-IID IID_VORISpecAttrAccess = {
-    0x7a0b0202, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x02}};
-IID IID_VORISpecObject = {
-    0x7a0b0203, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03}};
-IID IID_VORIContainer = {
-    0x7a0b0204, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x04}};
 IID IID_VORIDibUndoHistory = {
     0x7a0b0205, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x05}};
 
 // clang-format off
-VORImplementInterface(VORISpecAttrKey, "FeatureModeler")
-VORImplementInterface(VORISpecAttrAccess, "FeatureModeler")
-VORImplementInterface(VORISpecObject, "FeatureModeler")
-VORImplementInterface(VORIContainer, "FeatureModeler")
 VORImplementInterface(VORIDibUndoHistory, "FeatureModeler")

@@ -46,8 +46,22 @@ VORMetaClass::~VORMetaClass() {
 
 void VORMetaClass::SetFWname(const char* framework) { _framework = framework ? framework : ""; }
 
+namespace {
+
+// Serialises the writers of extension tables (readers of the tables take
+// no lock) and the list of late types a class extends with its readers.
+std::mutex& TableWriters() {
+  static std::mutex* m = new std::mutex;  // never destroyed: tables outlive static destruction
+  return *m;
+}
+
+}  // namespace
+
 int VORMetaClass::IsAKindOf(const char* name) const {
   if (!name) return 0;
+  // The late types a class extends grow while modules load, perhaps on
+  // another thread.
+  std::lock_guard<std::mutex> lock(TableWriters());
   for (const VORMetaClass* m = this; m; m = m->_base) {
     if (m->_name == name) return 1;
     for (const VORMetaClass* t : m->_extendedTypes)
@@ -57,15 +71,16 @@ int VORMetaClass::IsAKindOf(const char* name) const {
   return 0;
 }
 
-namespace {
-
-// Serialises the writers of extension tables (readers take no lock).
-std::mutex& TableWriters() {
-  static std::mutex* m = new std::mutex;  // never destroyed: tables outlive static destruction
-  return *m;
+int VORMetaClass::CountExtendedTypes() const {
+  std::lock_guard<std::mutex> lock(TableWriters());
+  return static_cast<int>(_extendedTypes.size());
 }
 
-}  // namespace
+VORMetaClass* VORMetaClass::GetExtendedType(int i) const {
+  std::lock_guard<std::mutex> lock(TableWriters());
+  const std::size_t at = static_cast<std::size_t>(i);
+  return i >= 0 && at < _extendedTypes.size() ? _extendedTypes[at] : nullptr;
+}
 
 void VORMetaClass::SetExtensionOf(VORMetaClass* lateType) {
   if (!lateType) {

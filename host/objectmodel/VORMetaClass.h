@@ -61,8 +61,9 @@ class ExportedByVORHost VORMetaClass {
   /// All or nothing: when memory runs out it throws std::bad_alloc and
   /// changes nothing.
   void SetExtensionOf(VORMetaClass* lateType);
-  int CountExtendedTypes() const { return static_cast<int>(_extendedTypes.size()); }
-  VORMetaClass* GetExtendedType(int i) const { return _extendedTypes[static_cast<std::size_t>(i)]; }
+  int CountExtendedTypes() const;
+  /// The `i`th late type this class extends (0-based), or null past the count.
+  VORMetaClass* GetExtendedType(int i) const;
 
   /// Registers `row` for this implementation class: enters it in the table
   /// of every late type the class extends. All or nothing, as above. A row

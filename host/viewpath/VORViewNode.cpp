@@ -2,6 +2,7 @@
 // paths of features from the top of their view.
 #include "VORViewNode.h"
 
+#include <new>
 #include <vector>
 
 #include "VORISpecObject.h"
@@ -10,8 +11,6 @@
 #include "VORViewNodeComponent.h"
 
 namespace {
-// A feature chain deeper than this is taken as a cycle of parents.
-constexpr int kMaxFeatureDepth = 4096;
 
 // The aggregating feature of `feature` as an identity, or null.
 VORBaseUnknown_var ParentOf(VORBaseUnknown* feature) {
@@ -25,17 +24,28 @@ VORBaseUnknown_var ParentOf(VORBaseUnknown* feature) {
 }
 }  // namespace
 
+// Without memory for a node, none is made (null).
 VORBaseUnknown* VORViewNode::CreateTop(const char* name, bool hasScale, double scale) {
-  return static_cast<VORIDibBuildPathFromView*>(
-      new VORViewNodeComponent(name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
+  try {
+    return static_cast<VORIDibBuildPathFromView*>(
+        new VORViewNodeComponent(name, nullptr, VORMathTransformation2D(), true, hasScale, scale));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 VORBaseUnknown* VORViewNode::CreateChild(VORBaseUnknown* parent, const char* name,
                                          const VORMathTransformation2D& placement) {
   VORViewNodeComponent* parentNode = VORViewNodeComponent::FromComponent(parent);
   if (!parentNode) return nullptr;
-  auto* child = new VORViewNodeComponent(name, parentNode, placement, false, false, 1.0);
-  parentNode->AdoptChild(child);
+  VORViewNodeComponent* child = nullptr;
+  try {
+    child = new VORViewNodeComponent(name, parentNode, placement, false, false, 1.0);
+    parentNode->AdoptChild(child);
+  } catch (const std::bad_alloc&) {
+    if (child) child->Release();
+    return nullptr;
+  }
   return static_cast<VORIDibBuildPathFromView*>(child);
 }
 
@@ -66,8 +76,20 @@ HRESULT VORViewNode::BuildPathOf(VORBaseUnknown* feature, VORPathElement& path) 
   VORBaseUnknown_var current(VORBaseUnknown::Identity(feature));
   VORMathTransformation2D placement;
   VORBaseUnknown_var node;
+  // The feature modeler keeps aggregation free of cycles; should a chain of
+  // parents still come back on itself, Brent's check (a mark moved to the
+  // current feature at every power of two) finds it after at most twice
+  // the chain's length, so a chain of any depth is walked, and a cycle is
+  // a failure rather than a loop.
+  VORBaseUnknown* mark = nullptr;
+  std::size_t power = 1, sinceMark = 0;
   while (current) {
-    if (static_cast<int>(chain.size()) >= kMaxFeatureDepth) return E_FAIL;
+    if (current.GetPointer() == mark) return E_FAIL;
+    if (++sinceMark == power) {
+      mark = current.GetPointer();
+      power *= 2;
+      sinceMark = 0;
+    }
     chain.push_back(current);
     VORViewNodeComponent* found = VORShownFeatureRegistry::Find(current, placement);
     if (found) {

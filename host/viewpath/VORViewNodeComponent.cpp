@@ -9,8 +9,13 @@
 #include "VORViewNodePosition.h"
 
 namespace {
-// A view deeper than this is taken as a corrupted parent chain.
-constexpr int kMaxViewDepth = 4096;
+// Children a node that goes away hands over for release, linked through
+// their `_nextPending`, and whether this thread is releasing them: the
+// outermost destruction releases them in a loop, so a view of any depth is
+// destroyed without a recursion as deep as the view (and without
+// allocating).
+thread_local VORViewNodeComponent* t_pendingChildren = nullptr;
+thread_local bool t_releasingChildren = false;
 }  // namespace
 
 VORViewNodeComponent::VORViewNodeComponent(const char* name, VORViewNodeComponent* parent,
@@ -33,8 +38,17 @@ VORViewNodeComponent::~VORViewNodeComponent() {
   // A child someone else still holds stays alive, detached from the view.
   for (VORViewNodeComponent* child : children) {
     child->_parent.store(nullptr, std::memory_order_release);
+    child->_nextPending = t_pendingChildren;
+    t_pendingChildren = child;
+  }
+  if (t_releasingChildren) return;  // an outer destruction releases them
+  t_releasingChildren = true;
+  while (VORViewNodeComponent* child = t_pendingChildren) {
+    t_pendingChildren = child->_nextPending;
+    child->_nextPending = nullptr;
     child->Release();
   }
+  t_releasingChildren = false;
 }
 
 HRESULT VORViewNodeComponent::QueryInterface(const IID& iid, void** out) {
@@ -61,10 +75,11 @@ HRESULT VORViewNodeComponent::BuildPath(VORPathElement& path) {
   // to reach a top.
   std::vector<VORViewNodeComponent*> chain;
   VORViewNodeComponent* node = this;
+  // A node's parent is fixed when the node is made, so the chain has no
+  // cycle and may be as deep as the view.
   while (node) {
     chain.push_back(node);
     if (node->_isTop) break;
-    if (static_cast<int>(chain.size()) > kMaxViewDepth) return E_FAIL;
     node = node->_parent.load(std::memory_order_acquire);
   }
   if (!node) return E_FAIL;
@@ -79,9 +94,9 @@ VORViewNodeComponent* VORViewNodeComponent::FromComponent(VORBaseUnknown* compon
 }
 
 void VORViewNodeComponent::AdoptChild(VORViewNodeComponent* child) {
-  child->AddRef();
   std::lock_guard<std::mutex> lock(_childrenGuard);
-  _children.push_back(child);
+  _children.push_back(child);  // first: when it throws, nothing is held
+  child->AddRef();
 }
 
 void VORViewNodeComponent::SetNavigationInstance(double x, double y) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureTestSupport.h"
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
 #include "VORFeatureCatalog.h"
@@ -20,12 +21,8 @@
 #include "VORISpecObject.h"
 #include "VORLogs.h"
 #include "VORMetaClass.h"
+#include "VORTestReports.h"
 #include "VORTie.h"
-
-/// A new feature of `type` in `container`, or a null handle.
-inline VORISpecObject_var NewFeature(const VORIContainer_var& container, const char* type) {
-  return VORTakeHandedOut<VORISpecObject_var>(container->CreateFeature(type, nullptr));
-}
 
 /// Base of test adapter class C implementing interface I. C names itself
 /// with `static constexpr const char* kName`.
@@ -77,56 +74,4 @@ inline void DeclareTestType(const char* name, const char* base, unsigned traits 
   if (!VORFeatureCatalog::Find(name)) {
     ASSERT_NE(VORFeatureCatalog::Declare(name, base, traits, {}, {}), nullptr) << name;
   }
-}
-
-/// Whether `message` is the report of a failed check of `kind` with
-/// `detail`, made in source file `file` (its name, without the folders).
-inline ::testing::AssertionResult IsReport(const std::string& message, const std::string& kind,
-                                           const std::string& detail, const std::string& file) {
-  const std::string head = ">> ASSERTION FAILED " + kind + ": " + detail + " [File: ";
-  const std::string tail = "].<<\n";
-  bool ok = message.compare(0, head.size(), head) == 0 &&
-            message.size() > head.size() + tail.size() &&
-            message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
-  if (ok) {
-    // "<path>/<file>:<line>" between head and tail, the line right-aligned
-    // in four positions.
-    const std::string where =
-        message.substr(head.size(), message.size() - head.size() - tail.size());
-    const std::size_t colon = where.rfind(':');
-    ok = colon != std::string::npos && colon >= file.size() &&
-         where.compare(colon - file.size(), file.size(), file) == 0 &&
-         (colon == file.size() || where[colon - file.size() - 1] == '/');
-    if (ok) {
-      const std::string line = where.substr(colon + 1);
-      ok = line.size() >= 4 && line.find_first_not_of(' ') != std::string::npos &&
-           line.find_first_not_of("0123456789", line.find_first_not_of(' ')) == std::string::npos;
-    }
-  }
-  if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "not a \"" << kind << "\" / \"" << detail << "\" report of " << file << ": " << message;
-}
-
-/// The reports a capture saw, for messages on failure.
-inline std::string Joined(const std::vector<std::string>& messages) {
-  std::string all;
-  for (const std::string& m : messages) all += m;
-  return all.empty() ? "(no report)" : all;
-}
-
-/// What the capture saw in either log (the development stage decides
-/// which one a report goes to).
-inline std::vector<std::string> Reports(const VORLogCapture& capture) {
-  std::vector<std::string> all = capture.Errors();
-  all.insert(all.end(), capture.Abends().begin(), capture.Abends().end());
-  return all;
-}
-
-/// The capture saw `count` reports, each of `kind` / `detail` from `file`.
-inline void ExpectReports(const VORLogCapture& capture, std::size_t count, const std::string& kind,
-                          const std::string& detail, const std::string& file) {
-  const std::vector<std::string> all = Reports(capture);
-  ASSERT_EQ(all.size(), count) << Joined(all);
-  for (const std::string& message : all) EXPECT_TRUE(IsReport(message, kind, detail, file));
 }

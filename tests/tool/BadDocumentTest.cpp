@@ -67,6 +67,46 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
       {"parameter the type lacks", Document(rect + "}, \"parameters\": {\"radius\": 1}}"),
        "doc.json: at /symbols/0/features/0/parameters/radius: feature type DifRectangle has no "
        "knowledge parameter \"radius\""},
+      {"attributes before the type",
+       Document("{\"attributes\": {\"width\": \"wide\"}, \"type\": \"DifRectangle\", \"id\": \"r\"}"),
+       "doc.json: at /symbols/0/features/0/attributes/width: expected a number, found a string"},
+      {"two parents",
+       Document("{\"id\": \"a\", \"type\": \"DifGroup\", \"attributes\": {\"members\": [{\"ref\": "
+                "\"r\"}]}},\n{\"id\": \"b\", \"type\": \"DifGroup\", \"attributes\": {\"members\": "
+                "[{\"ref\": \"r\"}]}},\n{\"id\": \"r\", \"type\": \"DifPoint\"}"),
+       "doc.json: at /symbols/0/features/1/attributes/members/0: feature \"r\" is already "
+       "aggregated by \"a\" (at /symbols/0/features/0/attributes/members/0)"},
+      {"cycle of three",
+       Document("{\"id\": \"a\", \"type\": \"DifGroup\", \"attributes\": {\"members\": [{\"ref\": "
+                "\"b\"}]}},\n{\"id\": \"b\", \"type\": \"DifGroup\", \"attributes\": {\"members\": "
+                "[{\"ref\": \"c\"}]}},\n{\"id\": \"c\", \"type\": \"DifGroup\", \"attributes\": "
+                "{\"members\": [{\"ref\": \"a\"}]}}"),
+       "doc.json: at /symbols/0/features/2/attributes/members/0: cyclic reference: the "
+       "aggregation a -> b -> c -> a comes back to its start"},
+      {"a member given twice",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"version\": 1, \"symbols\": []}",
+       "doc.json: at /version: the key \"version\" is given twice in one object"},
+      {"a missing member", "{\"format\": \"pelmorph-document\", \"symbols\": []}",
+       "doc.json: at /symbols: a document holds at least one symbol"},
+      {"no version", "{\"format\": \"pelmorph-document\", \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /: the member \"version\" is missing"},
+      {"a view that shows a feature twice",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": [{\"id\": \"p\", \"type\": \"DifPoint\"}]}], \"view\": {\"top\": {\"name\": "
+       "\"t\", \"children\": [{\"name\": \"a\", \"shows\": [{\"feature\": {\"ref\": \"p\"}}, "
+       "{\"feature\": {\"ref\": \"p\"}}]}]}}}",
+       "doc.json: at /view/top/children/0/shows/1/feature/ref: feature \"p\" is shown in the view "
+       "twice"},
+      {"a view that shows what is not there",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"view\": {\"top\": {\"name\": \"t\", "
+       "\"children\": [{\"name\": \"a\"}, {\"name\": \"b\", \"shows\": [{\"feature\": {\"ref\": "
+       "\"q\"}}]}]}}, \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /view/top/children/1/shows/0/feature/ref: dangling reference: no feature "
+       "has the id \"q\""},
+      {"a top node with a placement",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, 0]}}}",
+       "doc.json: at /view/top/placement: unknown member \"placement\""},
   };
   for (const BadDocument& row : rows) {
     SCOPED_TRACE(row.label);
@@ -90,8 +130,30 @@ TEST(BadDocumentTest, MissingFileIsNamed) {
   ToolRunner tool;
   ToolResult result = tool.Run("inspect absent.json");
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err,
-            "pelmorph: error: absent.json: cannot be read (no such file, or no permission)\n");
+  EXPECT_EQ(result.err, "pelmorph: error: absent.json: no such file\n");
+}
+
+TEST(BadDocumentTest, PlacesAreCountedAcrossTheWholeStream) {
+  ToolRunner tool;
+  // A syntax error far past the first chunks the reader takes, on line
+  // 100,005; a byte-order mark at the start is accepted.
+  std::string text = "\xEF\xBB\xBF{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+                     "[{\"name\": \"s\", \"features\": [\n";
+  for (int i = 0; i < 100000; ++i)
+    text += "{\"id\": \"p" + std::to_string(i) + "\", \"type\": \"DifPoint\"},\n";
+  std::string good = text + "{\"id\": \"last\", \"type\": \"DifPoint\"}]}]}\n";
+  tool.Write("good.json", good);
+  EXPECT_EQ(tool.Run("validate good.json").exitCode, 0);
+  text += "\n\n\n   {\"id\": , }]}]}\n";
+  tool.Write("bad.json", text);
+  for (const char* command : {"validate bad.json", "validate - <bad.json"}) {
+    SCOPED_TRACE(command);
+    ToolResult result = tool.Run(command);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find(":100005:11: syntax error while parsing value - unexpected ','"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 }  // namespace

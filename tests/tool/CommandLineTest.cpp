@@ -1,12 +1,12 @@
 // The command line: the default command, help, usage errors, the module
-// file, colour, and the JSON inspection.
+// file, colour, validation, standard input, and the development stage.
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
 
 namespace {
 
-TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSample) {
+TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSampleWithoutAReport) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
   ToolResult bare = tool.Run("");
@@ -17,22 +17,22 @@ TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSample) {
   EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')),
             "Document <embedded sample sample-symbol.pelmorph.json>");
   EXPECT_EQ(bare.out.substr(bare.out.find('\n')), inspected.out.substr(inspected.out.find('\n')));
-  for (const char* text : {"Shapes", "body  DifRectangle", "wheel  DifArcCircle",
-                           "dial  DifArcEllipse", "Representation sets", "valve.simple"})
+  for (const char* text : {"Shapes", "body  DifRectangle", "wheel  DifArcCircle", "Texts",
+                           "label  DifText", "Representation sets", "valve.simple",
+                           "View: top \"sheet\", 2 nodes, scale 2"})
     EXPECT_NE(bare.out.find(text), std::string::npos) << text;
-  // Not a terminal: no colour. The module's reports are in the report.
+  // The tool asks a shape only what its type has: the sample makes the
+  // module report nothing. Not a terminal: no colour.
+  EXPECT_EQ(bare.out.find("ASSERTION"), std::string::npos) << bare.out;
   EXPECT_EQ(bare.out.find('\033'), std::string::npos);
-  EXPECT_NE(bare.out.find("    >> ASSERTION FAILED : DifPoint doesn't have width"),
-            std::string::npos);
   EXPECT_EQ(bare.err, "");
 }
 
 TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   ToolRunner tool;
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
   nlohmann::json inspection = tool.Inspect("sample.json");
-  nlohmann::json body = ToolRunner::Shape(inspection, "body");
+  nlohmann::json body = ToolRunner::Item(inspection, "body");
   EXPECT_EQ(body["position"], nlohmann::json::array({0, 0}));
   EXPECT_EQ(body["width"], 40);
   EXPECT_EQ(body["cornerRadius"], 4);
@@ -40,45 +40,78 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   EXPECT_EQ(body["owner"], "valve");
   EXPECT_EQ(body["matrix"], nlohmann::json::array({1, 0, 0, 1, 0, 0}));
   // The set is shown 20 to the right in a node at (100, 50) that is a
-  // navigation instance located at (10, 5).
+  // navigation instance located at (10, 5); the view's scale is 2.
   EXPECT_EQ(body["matrixInView"], nlohmann::json::array({1, 0, 0, 1, 110, 45}));
+  EXPECT_EQ(body["viewScale"], 2);
   EXPECT_EQ(body["box"], nlohmann::json::parse("[[-20,-12],[20,-12],[-20,12],[20,12]]"));
-  EXPECT_FALSE(body.contains("unavailable")) << body.dump();
-  EXPECT_EQ(ToolRunner::Shape(inspection, "pipe")["position"], nlohmann::json::array({0, -20}));
-  nlohmann::json wheel = ToolRunner::Shape(inspection, "wheel");
-  EXPECT_EQ(wheel["radius"], 6);
-  // A point refuses a width: the code, and the module's report with it.
-  nlohmann::json port = ToolRunner::Shape(inspection, "port");
-  EXPECT_EQ(port["width"], nlohmann::json({{"result", "E_FAIL"}}));
-  ASSERT_TRUE(port["reports"].is_array()) << port.dump();
-  EXPECT_EQ(port["reports"][0].get<std::string>().rfind(
-                ">> ASSERTION FAILED : DifPoint doesn't have width [File: ", 0),
-            0u);
+  EXPECT_EQ(ToolRunner::Item(inspection, "wheel")["radius"], 6);
+  EXPECT_EQ(ToolRunner::Item(inspection, "pipe")["vertices"],
+            nlohmann::json::parse("[[-15,-4],[-5,4],[5,-4],[15,4]]"));
+  // A point has no width, angle, fill or box; its owner is a symbol
+  // container only, and this one lies in a representation.
+  nlohmann::json port = ToolRunner::Item(inspection, "port");
+  for (const char* absent : {"width", "height", "angle", "filled", "box", "matrixInView", "reports"})
+    EXPECT_FALSE(port.contains(absent)) << absent;
+  EXPECT_TRUE(port["owner"].is_null());
+  EXPECT_NE(port["noOwner"].get<std::string>().find("symbol container"), std::string::npos);
+  EXPECT_EQ(port["position"], nlohmann::json::array({-20, 0}));
 
-  ASSERT_EQ(inspection["representationSets"].size(), 1u);
-  nlohmann::json set = inspection["representationSets"][0];
+  EXPECT_EQ(ToolRunner::Item(inspection, "label", "texts")["text"], "V-101");
+  nlohmann::json main = ToolRunner::Item(inspection, "valve.main", "representations");
+  EXPECT_EQ(main["texts"], nlohmann::json::array({"label"}));
+  EXPECT_EQ(main["boxLeavesOut"], nlohmann::json::array({"port"}));
+  EXPECT_EQ(main["box"]["yMax"], 36);
+  nlohmann::json set = ToolRunner::Item(inspection, "valve", "representationSets");
   EXPECT_EQ(set["main"], "valve.main");
   EXPECT_EQ(set["complementary"], nlohmann::json::array({"valve.simple"}));
   EXPECT_EQ(set["current"], "valve.main");
-  for (nlohmann::json representation : inspection["representations"]) {
-    if (representation["id"] != "valve.simple") continue;
-    EXPECT_EQ(representation["box"],
-              nlohmann::json::parse(R"({"xMin":-20,"xMax":20,"yMin":-12,"yMax":12})"));
-  }
+  EXPECT_EQ(inspection["view"]["scale"], 2);
+  EXPECT_EQ(inspection["view"]["nodes"], 2);
 }
 
-TEST(CommandLineTest, ShapesAreFoundInTheDocumentsView) {
+TEST(CommandLineTest, TheJsonInspectionKeepsEveryDigit) {
   ToolRunner tool;
-  for (const std::string& absent : tool.MissingModuleInterfaces("grouped-symbol.pelmorph.json"))
-    if (absent == "VORIDif2DShapeAccess on knob") GTEST_SKIP() << absent << " is missing";
+  // Values that six or ten significant digits would change.
+  const std::string doc =
+      R"({"format": "pelmorph-document", "version": 1, "symbols": [{"name": "s", "features": [
+        {"id": "g", "type": "DifGroup", "attributes": {"members": [{"ref": "r"}]}},
+        {"id": "r", "type": "DifRectangle", "attributes": {"position": [0.1, 1e-300],
+          "width": 0.30000000000000004, "height": 123456789.12345679, "angle": -0.0001234567890123,
+          "fill": false}}]}]})";
+  tool.Write("doc.json", doc);
+  nlohmann::json r = ToolRunner::Item(tool.Inspect("doc.json"), "r");
+  EXPECT_EQ(r["width"].get<double>(), 0.30000000000000004);
+  EXPECT_EQ(r["height"].get<double>(), 123456789.12345679);
+  EXPECT_EQ(r["angle"].get<double>(), -0.0001234567890123);
+  EXPECT_EQ(r["position"][1].get<double>(), 1e-300);
+}
+
+TEST(CommandLineTest, GroupsContainersAndPicturesAreListed) {
+  ToolRunner tool;
   tool.Write("grouped.json", ToolRunner::Sample("grouped-symbol.pelmorph.json"));
   nlohmann::json inspection = tool.Inspect("grouped.json");
   // The knob's owner is its group, which lies in the container shown at
   // the view's top turned a quarter and moved to (40, 40).
-  nlohmann::json knob = ToolRunner::Shape(inspection, "knob");
+  nlohmann::json knob = ToolRunner::Item(inspection, "knob");
   EXPECT_EQ(knob["owner"], "cluster");
   EXPECT_EQ(knob["matrixInView"], nlohmann::json::array({0, -1, 1, 0, 40, 40}));
-  EXPECT_EQ(ToolRunner::Shape(inspection, "anchor")["owner"], "panel");
+  EXPECT_EQ(knob["viewScale"], 1);  // a view without a scale
+  EXPECT_EQ(ToolRunner::Item(inspection, "anchor")["owner"], "panel");
+  EXPECT_EQ(ToolRunner::Item(inspection, "cluster", "groups")["members"],
+            nlohmann::json::array({"knob", "slot"}));
+  nlohmann::json panel = ToolRunner::Item(inspection, "panel", "symbolContainers");
+  EXPECT_EQ(panel["components"], nlohmann::json::array({"cluster", "anchor"}));
+  EXPECT_EQ(panel["representations"], "panel.set");
+  nlohmann::json logo = ToolRunner::Item(inspection, "logo", "pictures");
+  EXPECT_EQ(logo["source"], "logo.png");
+  EXPECT_EQ(logo["width"], 6);
+  // The picture has no box: the representation's box is its frame's.
+  nlohmann::json face = ToolRunner::Item(inspection, "panel.face", "representations");
+  EXPECT_EQ(face["boxLeavesOut"], nlohmann::json::array({"logo"}));
+  // An empty set, and a representation without geometries: no box is
+  // made up.
+  EXPECT_TRUE(ToolRunner::Item(inspection, "spare.set", "representationSets")["main"].is_null());
+  for (const nlohmann::json& item : inspection["shapes"]) EXPECT_FALSE(item.contains("reports"));
 }
 
 TEST(CommandLineTest, ColourOnlyOnATerminal) {
@@ -95,32 +128,67 @@ TEST(CommandLineTest, ColourOnlyOnATerminal) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    std::string command = "cd '" + tool.Dir() + "' && " + row.command + " >out.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(tool.Shell(row.command + " >out.txt 2>&1"), 0);
     std::string out = tool.Read("out.txt");
     EXPECT_NE(out.find("Shapes"), std::string::npos) << out;
     EXPECT_EQ(out.find("\033[1mShapes") != std::string::npos, row.coloured) << out;
   }
 }
 
-TEST(CommandLineTest, HelpAndUsageErrors) {
+TEST(CommandLineTest, EachCommandsHelpDescribesItself) {
   ToolRunner tool;
-  ToolResult help = tool.Run("--help");
-  EXPECT_EQ(help.exitCode, 0);
-  for (const char* text : {"inspect", "render", "run", "--module", "Exit codes"})
-    EXPECT_NE(help.out.find(text), std::string::npos) << text;
-  ToolResult runHelp = tool.Run("run --help");
-  EXPECT_EQ(runHelp.exitCode, 0);
-  for (const char* text : {"clone-representations SOURCE-SET TARGET-SET", "undo", "-o,--output"})
-    EXPECT_NE(runHelp.out.find(text), std::string::npos) << text;
-  for (const char* command : {"inspect --help", "render --help"})
-    EXPECT_EQ(tool.Run(command).exitCode, 0) << command;
+  struct Row {
+    const char* command;
+    std::vector<const char*> has;
+  } rows[] = {
+      {"--help", {"inspect", "render", "run", "validate", "--module", "Exit codes", "'-'"}},
+      {"inspect --help", {"Report every feature", "--json", "-o,--output", "--force"}},
+      {"render --help", {"Draw a document as SVG", "--view", "--same-scale", "--boxes"}},
+      {"validate --help", {"Check a document", "0 the document is valid"}},
+      {"run --help",
+       {"clone-representations SOURCE-SET TARGET-SET", "undo", "-o,--output", "--json", "quotes"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    ToolResult help = tool.Run(row.command);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* text : row.has) EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  // A command's help does not speak of another's matters.
+  EXPECT_EQ(tool.Run("inspect --help").out.find("script"), std::string::npos);
+  ToolResult registry =
+      ToolResult{std::system(("'" + std::string(PELMORPH_REGISTRY_PATH) + "' --help >'" +
+                              tool.Path("registry.txt") + "' 2>&1")
+                                 .c_str()),
+                 0, tool.Read("registry.txt"), ""};
+  EXPECT_EQ(registry.exitCode, 0) << registry.out;
+  EXPECT_NE(registry.out.find("Usage: pelmorph-registry"), std::string::npos) << registry.out;
+}
 
-  for (const char* bad : {"frobnicate", "inspect", "render sample.json", "inspect a.json b.json"}) {
-    SCOPED_TRACE(bad);
-    ToolResult result = tool.Run(bad);
+TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  ASSERT_EQ(tool.Shell("mkdir folder"), 0);
+  struct Row {
+    const char* arguments;
+    const char* says;  // after "pelmorph: error: "
+  } rows[] = {
+      {"frobnicate", "The following argument was not expected: frobnicate"},
+      {"inspect", "DOC is required"},
+      {"render sample.json", "--output is required"},
+      {"inspect a.json b.json", "The following argument was not expected: b.json"},
+      {"inspect ''", "\"\": an empty path names no document"},
+      {"inspect folder", "folder: is a directory, not a file"},
+      {"validate folder", "folder: is a directory, not a file"},
+      {"run - - ", "the document and the script cannot both come from standard input"},
+      {"render sample.json -o folder", "folder: is a directory, not a file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    ToolResult result = tool.Run(row.arguments);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err, "");
+    EXPECT_EQ(result.err.rfind(std::string("pelmorph: error: ") + row.says, 0), 0u) << result.err;
+    EXPECT_EQ(result.out, "");
   }
 }
 
@@ -145,6 +213,48 @@ TEST(CommandLineTest, AModuleThatCannotBeLoadedIsNamed) {
         << result.err;
     EXPECT_EQ(result.out, "");
   }
+}
+
+TEST(CommandLineTest, ValidateChecksOnlyAndReadsStandardInput) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("bad.json", R"({"format": "pelmorph-document", "version": 2, "symbols": []})");
+  ToolResult valid = tool.Run("validate sample.json");
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
+  EXPECT_EQ(valid.out,
+            "sample.json: a valid document: 11 features in 1 symbol, a view of 2 nodes\n");
+  ToolResult piped = tool.Run("validate - <sample.json");
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.out.rfind("standard input: a valid document", 0), 0u) << piped.out;
+  ToolResult invalid = tool.Run("validate - <bad.json");
+  EXPECT_EQ(invalid.exitCode, 2);
+  EXPECT_EQ(invalid.out, "");
+  EXPECT_EQ(invalid.err,
+            "pelmorph: error: standard input: at /version: this tool reads version 1 documents, "
+            "found 2\n");
+  // Every command reads "-" as standard input.
+  ToolResult inspected = tool.Run("inspect --json - <sample.json");
+  EXPECT_EQ(inspected.exitCode, 0) << inspected.err;
+  EXPECT_EQ(nlohmann::json::parse(inspected.out)["document"], "standard input");
+}
+
+TEST(CommandLineTest, TheDevelopmentStageStopsAtTheFirstReport) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("script.txt", "width body 44\nwidth port 3\nwidth body 45\n");
+  ToolResult result = tool.Run("run sample.json script.txt -o out.json", "VOR_DEVELOPMENT_STAGE=1");
+  // The module prints its report on standard output, once; the runtime's
+  // abend log then stops the tool: nothing is saved and no temporary is
+  // left.
+  EXPECT_EQ(result.signal, SIGABRT) << result.out << result.err;
+  EXPECT_FALSE(tool.Exists("out.json"));
+  EXPECT_EQ(tool.CountEntries(".out.json."), 0);
+  const std::string report = ">> ASSERTION FAILED : DifPoint doesn't have width [File: ";
+  EXPECT_EQ(result.out.rfind("[1] width body 44\n    S_OK\n[2] width port 3\n" + report, 0), 0u)
+      << result.out;
+  EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
+  EXPECT_EQ(result.err.find(report), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("[3] width body 45"), std::string::npos) << result.out;
 }
 
 }  // namespace

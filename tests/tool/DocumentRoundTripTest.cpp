@@ -1,4 +1,6 @@
-// Loading a document and saving it gives the same document again.
+// Loading a document and saving it gives the same document again; every
+// save loads; views and aggregation chains of any depth load, save and
+// inspect.
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
@@ -27,42 +29,134 @@ TEST(DocumentRoundTripTest, LoadSaveLoadGivesTheSameDocument) {
   }
 }
 
-// Names in the scratch folder that start with `prefix`.
-int CountEntries(const ToolRunner& tool, const std::string& prefix) {
-  std::string command = "ls -A '" + tool.Dir() + "' | grep -c '^" + prefix + "' || true";
-  FILE* pipe = popen(command.c_str(), "r");
-  char count[16] = {0};
-  if (!fgets(count, sizeof count, pipe)) count[0] = '\0';
-  pclose(pipe);
-  return std::atoi(count);
+TEST(DocumentRoundTripTest, SavingWritesTheCatalogsOrderAndTheParametersDefaults) {
+  ToolRunner tool;
+  // Members and attributes in an order of their own, no corner radius.
+  tool.Write("doc.json", R"({"symbols": [{"features": [
+      {"attributes": {"fill": true, "width": 2, "position": [1, 2]}, "type": "DifRectangle", "id": "r"}],
+      "name": "s"}], "version": 1, "format": "pelmorph-document"})");
+  tool.Write("empty.txt", "");
+  ASSERT_EQ(tool.Run("run doc.json empty.txt -o out.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("out.json"),
+            "{\n  \"format\": \"pelmorph-document\",\n  \"version\": 1,\n  \"symbols\": [\n"
+            "    {\n      \"name\": \"s\",\n      \"features\": [\n"
+            "        {\n          \"id\": \"r\",\n          \"type\": \"DifRectangle\",\n"
+            "          \"attributes\": {\"position\": [1, 2], \"width\": 2, \"fill\": true},\n"
+            "          \"parameters\": {\"cornerRadius\": 0}\n        }\n      ]\n    }\n  ]\n}\n");
 }
 
-TEST(DocumentRoundTripTest, SavingReplacesTheTargetWholeAndLeavesNoTemporary) {
+TEST(DocumentRoundTripTest, ValuesThatAreNotFiniteAreRefusedAtSaveAndNothingIsWritten) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
-  tool.Write("empty.txt", "");
-  tool.Write("out.json", std::string(100000, 'x'));  // longer than the document
-  ToolResult result = tool.Run("run sample.json empty.txt -o out.json");
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_FALSE(nlohmann::json::parse(tool.Read("out.json"), nullptr, false).is_discarded());
-  EXPECT_EQ(CountEntries(tool, "\\.out\\.json\\."), 0);
+  struct Row {
+    const char* script;
+    const char* says;  // after "pelmorph: error: OUT: "
+  } rows[] = {
+      // A radius sets the size through the shape data: 2 × 1e308 overflows.
+      {"radius wheel 1e308\n",
+       "not saved: the attribute \"width\" of feature \"wheel\" is not finite (inf), which a "
+       "document cannot hold"},
+      {"shape-data pipe -1.7e308 0 1.7e308 0\n",
+       "not saved: the attribute \"width\" of feature \"pipe\" is not finite (inf), which a "
+       "document cannot hold"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    tool.Write("script.txt", row.script);
+    tool.Write("out.json", "KEPT");
+    ToolResult toFile = tool.Run("run sample.json script.txt -o out.json");
+    EXPECT_EQ(toFile.exitCode, 2);
+    EXPECT_EQ(toFile.err, std::string("pelmorph: error: out.json: ") + row.says + "\n");
+    EXPECT_EQ(tool.Read("out.json"), "KEPT");
+    EXPECT_EQ(tool.CountEntries(".out.json."), 0);
+    // Standard output cannot be taken back: nothing of the document is
+    // written (the run's report goes to standard error).
+    ToolResult toOutput = tool.Run("run sample.json script.txt -o -");
+    EXPECT_EQ(toOutput.exitCode, 2);
+    EXPECT_EQ(toOutput.out, "");
+  }
 }
 
-TEST(DocumentRoundTripTest, AFailedSaveLeavesTheTargetAsItWas) {
+TEST(DocumentRoundTripTest, AFeatureListedTwiceByItsOneParentLoadsAndSaves) {
   ToolRunner tool;
-  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("doc.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [{"name": "s",
+    "features": [
+      {"id": "rep", "type": "DifRepresentation",
+       "attributes": {"geometries": [{"ref": "r"}, {"ref": "r"}]}},
+      {"id": "r", "type": "DifRectangle"}]}]})");
   tool.Write("empty.txt", "");
-  // A folder cannot be replaced by a file: the rename fails.
-  ASSERT_EQ(std::system(
-                ("mkdir '" + tool.Path("target") + "' && touch '" + tool.Path("target/kept") + "'")
-                    .c_str()),
-            0);
-  ToolResult result = tool.Run("run sample.json empty.txt -o target");
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err, "pelmorph: error: target: cannot replace the file: Is a directory\n");
-  EXPECT_EQ(CountEntries(tool, "\\.target\\."), 0);
-  EXPECT_EQ(ToolRunner::ReadFile(tool.Path("target/kept")), "");
-  EXPECT_EQ(CountEntries(tool, "target"), 1);
+  ASSERT_EQ(tool.Run("run doc.json empty.txt -o once.json").exitCode, 0);
+  ASSERT_EQ(tool.Run("run once.json empty.txt -o twice.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("twice.json"), tool.Read("once.json"));
+  // Listed twice, saved twice.
+  nlohmann::json geometries = tool.Saved("once.json", "rep", "geometries");
+  EXPECT_EQ(geometries, nlohmann::json::parse(R"([{"ref": "r"}, {"ref": "r"}])"));
+}
+
+// A document of `depth` nested view nodes, the symbol shown at the
+// deepest, each node 1 to the right of its parent.
+std::string DeepView(int depth) {
+  std::string view = "{\"name\": \"n0\"";
+  for (int i = 1; i < depth; ++i)
+    view += ", \"children\": [{\"name\": \"n" + std::to_string(i) +
+            "\", \"placement\": [1, 0, 0, 1, 1, 0]";
+  view += ", \"shows\": [{\"feature\": {\"ref\": \"set\"}}]}";
+  for (int i = 1; i < depth; ++i) view += "]}";
+  return R"({"format": "pelmorph-document", "version": 1, "symbols": [{"name": "s", "features": [
+    {"id": "set", "type": "DifCompBaseRepresentation", "attributes": {"compRepresentation": {"ref": "rep"}}},
+    {"id": "rep", "type": "DifRepresentation", "attributes": {"geometries": [{"ref": "r"}]}},
+    {"id": "r", "type": "DifRectangle", "attributes": {"position": [1, 2], "width": 4, "height": 2}}]}],
+    "view": {"top": )" +
+         view + "}}";
+}
+
+// A chain of `depth` groups in a container shown in the view, a rectangle
+// at the end.
+std::string DeepChain(int depth) {
+  std::string features =
+      R"({"id": "c", "type": "DifSymbolContainer", "attributes": {"components": [{"ref": "g0"}]}})";
+  for (int i = 0; i < depth; ++i)
+    features += ",\n{\"id\": \"g" + std::to_string(i) +
+                "\", \"type\": \"DifGroup\", \"attributes\": {\"members\": [{\"ref\": \"" +
+                (i + 1 < depth ? "g" + std::to_string(i + 1) : std::string("leaf")) + "\"}]}}";
+  features +=
+      ",\n{\"id\": \"leaf\", \"type\": \"DifRectangle\", \"attributes\": {\"position\": [3, 4]}}";
+  return R"({"format": "pelmorph-document", "version": 1, "symbols": [{"name": "s", "features": [)" +
+         features +
+         R"(]}], "view": {"top": {"name": "top", "shows": [{"feature": {"ref": "c"},
+         "placement": [1, 0, 0, 1, 10, 0]}]}}})";
+}
+
+TEST(DocumentRoundTripTest, ViewsAndAggregationChainsOfAnyDepthLoadSaveAndInspect) {
+  // Deeper than the 4,096 levels the host once served, and deep enough
+  // that a recursion would run out of stack.
+  const int depth = 100000;
+  struct Row {
+    const char* label;
+    std::string document;
+    const char* shape;
+    nlohmann::json matrixInView;
+  } rows[] = {
+      {"view", DeepView(depth), "r", nlohmann::json::array({1, 0, 0, 1, depth - 1, 0})},
+      {"aggregation chain", DeepChain(depth), "leaf", nlohmann::json::array({1, 0, 0, 1, 10, 0})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ToolRunner tool;
+    tool.Write("deep.json", row.document);
+    tool.Write("query.txt", std::string("matrix-in-view ") + row.shape + "\n");
+    ToolResult first = tool.Run("run deep.json query.txt -o first.json --json");
+    ASSERT_EQ(first.exitCode, 0) << first.err.substr(0, 500);
+    EXPECT_EQ(nlohmann::json::parse(first.out)["values"]["matrix"], row.matrixInView);
+    ToolResult second = tool.Run("run first.json query.txt -o second.json --json");
+    ASSERT_EQ(second.exitCode, 0) << second.err.substr(0, 500);
+    EXPECT_EQ(tool.Read("second.json"), tool.Read("first.json"));
+    EXPECT_GT(tool.Read("first.json").size(), static_cast<std::size_t>(depth));
+    nlohmann::json shape = ToolRunner::Item(tool.Inspect("first.json"), row.shape);
+    EXPECT_EQ(shape["matrixInView"], row.matrixInView);
+    ToolResult rendered = tool.Run("render first.json -o picture.svg --view");
+    EXPECT_EQ(rendered.exitCode, 0) << rendered.err.substr(0, 500);
+  }
 }
 
 }  // namespace

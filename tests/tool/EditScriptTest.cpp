@@ -1,5 +1,6 @@
-// `pelmorph run`: scripts of edits and queries, their result codes, the
-// module's reports, undo and redo, and scripts that do not parse.
+// `pelmorph run`: scripts of edits and queries, their result codes and
+// reasons, the module's reports, undo and redo, JSON lines, and scripts
+// that do not parse.
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
@@ -12,25 +13,18 @@ class EditScriptTest : public ::testing::Test {
     tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
     tool.Write("out.json", "ORIGINAL");
   }
-  ToolResult RunScript(const std::string& script, const std::string& output = "out.json") {
+  ToolResult RunScript(const std::string& script, const std::string& options = "-o out.json") {
     tool.Write("script.txt", script);
-    return tool.Run("run sample.json script.txt" + (output.empty() ? "" : " -o " + output));
+    return tool.Run("run sample.json script.txt " + options);
   }
-  // The saved attribute `name` of feature `id`.
   nlohmann::json Saved(const std::string& id, const std::string& name) {
-    nlohmann::json document = nlohmann::json::parse(tool.Read("out.json"));
-    for (const nlohmann::json& symbol : document["symbols"])
-      for (nlohmann::json feature : symbol["features"])
-        if (feature["id"] == id) return feature["attributes"][name];
-    ADD_FAILURE() << "no feature " << id;
-    return nullptr;
+    return tool.Saved("out.json", id, name);
   }
 
   ToolRunner tool;
 };
 
 TEST_F(EditScriptTest, UndoAndRedoRestoreTheEditsAndTheSavedDocumentShowsThem) {
-  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on body");
   ToolResult result = RunScript(
       "width body 50\n"
       "position body 5 6\n"
@@ -51,42 +45,76 @@ TEST_F(EditScriptTest, UndoAndRedoRestoreTheEditsAndTheSavedDocumentShowsThem) {
   EXPECT_EQ(Saved("body", "angle"), 0);
 
   // What the module reads from the saved document agrees.
-  nlohmann::json body = ToolRunner::Shape(tool.Inspect("out.json"), "body");
+  nlohmann::json body = ToolRunner::Item(tool.Inspect("out.json"), "body");
   EXPECT_EQ(body["width"], 50);
   EXPECT_EQ(body["position"], nlohmann::json::array({5, 6}));
   EXPECT_EQ(body["angle"], 0);
 }
 
-TEST_F(EditScriptTest, UndoWithNothingToUndoIsSFalse) {
-  ToolResult result = RunScript("undo\nredo\n", "");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out,
-            "[1] undo\n    S_FALSE\n    steps: 0 to undo, 0 to redo\n"
-            "[2] redo\n    S_FALSE\n    steps: 0 to undo, 0 to redo\n");
+TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
+  struct Row {
+    const char* line;
+    const char* result;  // the line after the command
+    int exitCode;
+  } rows[] = {
+      {"width body 5", "    S_FALSE: refused: a width of 5 is below twice the corner radius 4", 0},
+      {"height body -1", "    S_FALSE: refused: a height of -1 is below twice the corner radius 4", 0},
+      {"corner-radius body 13",
+       "    E_UNEXPECTED: refused: a corner radius of 13 is more than half the smaller side (width "
+       "40, height 24)",
+       1},
+      {"corner-radius body -1", "    E_UNEXPECTED: refused: a corner radius cannot be negative", 1},
+      {"fill outline", "    S_FALSE: nothing to do: the shape is filled already", 0},
+      {"unfill body", "    S_FALSE: nothing to do: the shape is not filled", 0},
+      {"width port 3", "    E_FAIL: refused: a point has no width", 1},
+      {"fill port", "    E_FAIL: refused: a point cannot be filled", 1},
+      {"undo", "    S_FALSE: nothing to undo", 0},
+      {"width valve.main 5",
+       "    not run: valve.main, a DifRepresentation; width needs a 2D shape", 1},
+      {"radius dial 2", "    not run: dial, a DifArcEllipse; radius needs an arc of a circle", 1},
+      {"add-geometry valve.main label",
+       "    not run: label, a DifText; add-geometry adds a 2D shape", 1},
+      {"set-main valve body", "    not run: body, a DifRectangle; set-main needs a representation",
+       1},
+      {"box port", "    not run: a point has no box", 1},
+      {"box-list port body",
+       "    (returns no result code): no box: the first shape, port, is a point, which has none", 0},
+      {"matrix-in-view port",
+       "    not run: a point is placed in the view by its symbol container, and port lies in "
+       "valve.main, a DifRepresentation",
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ToolResult result = RunScript(std::string(row.line) + "\n", "");
+    EXPECT_EQ(result.exitCode, row.exitCode) << result.out << result.err;
+    std::string expected = "[1] " + std::string(row.line) + "\n";
+    ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out;
+    // Reports, if any, come right under the command, then the result.
+    std::string rest = result.out.substr(expected.size());
+    while (rest.rfind("    >> ASSERTION FAILED", 0) == 0) rest = rest.substr(rest.find('\n') + 1);
+    EXPECT_EQ(rest.substr(0, rest.find('\n')), row.result) << result.out;
+  }
 }
 
-TEST_F(EditScriptTest, ARefusedOperationShowsItsReportAndExitsWithOne) {
-  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on outline",
-                             "VORIDif2DShapeAccess on port", "VORIDif2DShapeAccess on body");
-  ToolResult result = RunScript("fill outline\nwidth port 3\nwidth body 44\n");
+TEST_F(EditScriptTest, AModuleReportIsShownOnceUnderItsCommand) {
+  ToolResult result = RunScript("width port 3\nwidth body 44\n");
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-  // The point refuses a width: its report comes between the line and the code.
-  EXPECT_NE(
-      result.out.find("[1] fill outline\n    S_FALSE\n[2] width port 3\n>> ASSERTION FAILED : "
-                      "DifPoint doesn't have width [File: "),
-      std::string::npos)
+  const std::string report = "    >> ASSERTION FAILED : DifPoint doesn't have width [File: ";
+  ASSERT_EQ(result.out.rfind("[1] width port 3\n" + report, 0), 0u) << result.out;
+  EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("].<<\n    E_FAIL: refused: a point has no width\n[2] width body 44\n"
+                            "    S_OK\n"),
+            std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("].<<\n    E_FAIL\n[3] width body 44\n    S_OK\n"), std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.err, "");
   // Later lines still ran and the document was saved with them.
   EXPECT_EQ(Saved("body", "width"), 44);
 }
 
 TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
-  SKIP_UNLESS_MODULE_ANSWERS(tool, "VORIDif2DShapeAccess on body",
-                             "VORIDifBoundingBoxAccess on body",
-                             "VORIDifRepresentationAccess on valve.simple");
-  ToolResult result = RunScript("box body\nbox-representation valve.simple\n", "");
+  ToolResult result =
+      RunScript("box body\nbox-representation valve.simple\nmatrix-in-view body\n", "");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
             "[1] box body\n    S_OK\n"
@@ -94,21 +122,62 @@ TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
             "    corner 3: (-20, 12)\n    corner 4: (20, 12)\n"
             "[2] box-representation valve.simple\n    (returns no result code)\n"
             "    limits: x -20 .. 20, y -12 .. 12\n"
-            "    with origin: x -20 .. 20, y -12 .. 12\n");
+            "    with origin: x -20 .. 20, y -12 .. 12\n"
+            "[3] matrix-in-view body\n    S_OK\n"
+            "    matrix: [1, 0, 0, 1, 110, 45]\n");
+}
+
+TEST_F(EditScriptTest, JsonLinesGiveEachCommandAsData) {
+  ToolResult result = RunScript("width body 5 # too narrow\nbox body\nwidth valve 1\n", "--json");
+  ASSERT_EQ(result.exitCode, 1) << result.out << result.err;
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(result.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines[0]["line"], 1);
+  EXPECT_EQ(lines[0]["command"], "width body 5");
+  EXPECT_EQ(lines[0]["result"], "S_FALSE");
+  EXPECT_EQ(lines[0]["code"], 1);
+  EXPECT_EQ(lines[0]["reason"], "refused: a width of 5 is below twice the corner radius 4");
+  EXPECT_EQ(lines[1]["values"]["corner 4"], nlohmann::json::array({20, 12}));
+  EXPECT_EQ(lines[1]["reports"], nlohmann::json::array());
+  EXPECT_EQ(lines[2]["result"], "not run");
+  EXPECT_FALSE(lines[2].contains("code"));
+}
+
+TEST_F(EditScriptTest, IdsMayBeQuotedAndScriptsMayCarryAByteOrderMark) {
+  nlohmann::json document = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  for (nlohmann::json& feature : document["symbols"][0]["features"]) {
+    if (feature["id"] == "body") feature["id"] = "the body #1";
+    if (feature["id"] == "outline") feature["id"] = "it's";
+    if (!feature.contains("attributes") || !feature["attributes"].contains("geometries")) continue;
+    for (nlohmann::json& reference : feature["attributes"]["geometries"]) {
+      if (reference["ref"] == "body") reference["ref"] = "the body #1";
+      if (reference["ref"] == "outline") reference["ref"] = "it's";
+    }
+  }
+  tool.Write("sample.json", document.dump(2));
+  ToolResult result = RunScript(
+      "\xEF\xBB\xBFwidth \"the body #1\" 44   # a comment\r\n"
+      "height 'the body #1' 20\r\n"
+      "unfill \"it's\"\r\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.rfind("[1] width \"the body #1\" 44\n    S_OK\n[2] height 'the body #1' 20\n", 0),
+            0u)
+      << result.out;
+  EXPECT_EQ(Saved("the body #1", "width"), 44);
+  EXPECT_EQ(Saved("the body #1", "height"), 20);
+  EXPECT_EQ(Saved("it's", "fill"), false);
 }
 
 TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
   // A second, empty representation set to clone onto.
-  nlohmann::json document =
-      nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  nlohmann::json document = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
   document["symbols"][0]["features"].push_back(
       {{"id", "spare"}, {"type", "DifCompBaseRepresentation"}});
   tool.Write("sample.json", document.dump(2));
 
   ToolResult result = RunScript("clone-representations valve spare\n");
-  if (result.out.find("unavailable: the module exports no") != std::string::npos)
-    GTEST_SKIP() << result.out;
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out.rfind("[1] clone-representations valve spare\n    S_OK\n    main: ", 0), 0u)
       << result.out;
@@ -118,45 +187,43 @@ TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
   nlohmann::json inspection = tool.Inspect("out.json");
   EXPECT_EQ(inspection["representations"].size(), 4u);
   EXPECT_EQ(inspection["shapes"].size(), 14u);
-  for (nlohmann::json set : inspection["representationSets"]) {
-    if (set["id"] != "spare") continue;
-    ASSERT_TRUE(set["main"].is_string()) << set.dump();
-    EXPECT_NE(set["main"], "valve.main");
-    ASSERT_EQ(set["complementary"].size(), 1u);
-    EXPECT_NE(set["complementary"][0], "valve.simple");
-    EXPECT_TRUE(set["current"].is_null());
-  }
+  nlohmann::json spare = ToolRunner::Item(inspection, "spare", "representationSets");
+  ASSERT_TRUE(spare["main"].is_string()) << spare.dump();
+  EXPECT_NE(spare["main"], "valve.main");
+  ASSERT_EQ(spare["complementary"].size(), 1u);
+  EXPECT_NE(spare["complementary"][0], "valve.simple");
+  EXPECT_TRUE(spare["current"].is_null());
   // Saving what was loaded back changes nothing.
   tool.Write("empty.txt", "");
   ASSERT_EQ(tool.Run("run out.json empty.txt -o again.json").exitCode, 0);
   EXPECT_EQ(tool.Read("again.json"), tool.Read("out.json"));
 }
 
-struct BadScript {
-  const char* label;
-  const char* script;
-  const char* message;
-};
-
 TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
-  const BadScript rows[] = {
+  struct Row {
+    const char* label;
+    const char* script;
+    const char* message;
+  } rows[] = {
       {"unknown command", "width body 50\n\nstretch body 2\n",
-       "script.txt:3: unknown command \"stretch\""},
+       "script.txt:3: unknown command \"stretch\" (nothing was run or saved)"},
       {"missing argument", "# a comment\nposition body 5\n",
-       "script.txt:2: \"position\" takes 3 arguments, found 2 (usage: position ID X Y)"},
+       "script.txt:2: \"position\" takes 3 arguments, found 2 (usage: position SHAPE X Y)"},
       {"not a number", "width body wide\n",
-       "script.txt:1: argument 2 of \"width\" is not a number: \"wide\" (usage: width ID W)"},
+       "script.txt:1: argument 2 of \"width\" is not a number: \"wide\" (usage: width SHAPE W)"},
       {"not finite", "width body 1e999\n",
        "script.txt:1: argument 2 of \"width\" is not a finite number: \"1e999\""},
+      {"quote not closed", "width \"body 50\n",
+       "script.txt:1: the quote opened at column 7 is not closed"},
       {"unknown feature", "width body 50\nwidth nobody 50\n",
-       "script.txt:2: no feature has the id \"nobody\""},
+       "script.txt:2: no feature has the id \"nobody\" (nothing was run or saved)"},
   };
-  for (const BadScript& row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     ToolResult result = RunScript(row.script);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(std::string("pelmorph: error: ") + row.message), std::string::npos)
+    EXPECT_EQ(result.err.rfind(std::string("pelmorph: error: ") + row.message, 0), 0u)
         << result.err;
     EXPECT_EQ(tool.Read("out.json"), "ORIGINAL");
   }

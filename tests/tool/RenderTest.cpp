@@ -1,39 +1,213 @@
-// `pelmorph render`: a picture that a real SVG renderer draws.
+// `pelmorph render`: pictures that a real SVG renderer draws, checked pixel
+// by pixel where the shapes must be.
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
 
 #include "ToolRunner.h"
 
 namespace {
 
-TEST(RenderTest, ThePictureIsValidSvgThatRsvgDraws) {
-  ToolRunner tool;
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
-  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
-  for (bool boxes : {false, true}) {
-    SCOPED_TRACE(boxes ? "with boxes" : "without boxes");
-    ToolResult result =
-        tool.Run(std::string("render sample.json -o picture.svg") + (boxes ? " --boxes" : ""));
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::string svg = tool.Read("picture.svg");
-    // One panel per representation, every shape of the main one drawn.
-    EXPECT_NE(svg.find("id=\"panel-valve.main\""), std::string::npos);
-    EXPECT_NE(svg.find("id=\"panel-valve.simple\""), std::string::npos);
-    for (const char* id : {"body", "pipe", "stem", "port", "wheel", "dial", "outline"})
-      EXPECT_NE(svg.find(std::string("<g id=\"") + id + "\""), std::string::npos) << id;
-    EXPECT_EQ(svg.find("not drawn"), std::string::npos) << svg;
-    // The rounded rectangle, centred on its position, as the module sizes it.
-    EXPECT_NE(svg.find("<g id=\"body\" transform=\"matrix(1 0 0 1 0 0)\"><rect x=\"-20\" "
-                       "y=\"-12\" width=\"40\" height=\"24\" rx=\"4\" ry=\"4\""),
-              std::string::npos);
-    EXPECT_EQ(svg.find("class=\"shape-box\"") != std::string::npos, boxes);
-    EXPECT_EQ(svg.find("class=\"representation-box\"") != std::string::npos, boxes);
-
-    std::string command = "rsvg-convert '" + tool.Path("picture.svg") + "' -o '" +
-                          tool.Path("picture.png") + "' 2>'" + tool.Path("rsvg.err") + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << tool.Read("rsvg.err");
-    EXPECT_EQ(tool.Read("rsvg.err"), "");
-    EXPECT_EQ(tool.Read("picture.png").compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+struct Image {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  // Pixel (x, y) from the top left, as RGB.
+  std::array<int, 3> At(double x, double y) const {
+    unsigned px = static_cast<unsigned>(std::lround(x)), py = static_cast<unsigned>(std::lround(y));
+    if (px >= width || py >= height) return {-1, -1, -1};
+    const unsigned char* p = &rgba[4 * (static_cast<std::size_t>(py) * width + px)];
+    // Transparent (outside every panel) reads as white.
+    if (p[3] == 0) return {255, 255, 255};
+    return {p[0], p[1], p[2]};
   }
+};
+
+Image ReadPng(const std::string& path) {
+  Image image;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << png.message;
+    return image;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  image.width = png.width;
+  image.height = png.height;
+  image.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr))
+    ADD_FAILURE() << "cannot decode " << path << ": " << png.message;
+  return image;
+}
+
+bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance = 40) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  return true;
+}
+
+// Whether a pixel near (x, y) (within `radius` pixels) has `colour`.
+bool NearColour(const Image& image, double x, double y, const std::array<int, 3>& colour,
+                int radius = 2) {
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx)
+      if (Near(image.At(x + dx, y + dy), colour)) return true;
+  return false;
+}
+
+const std::array<int, 3> kFill{158, 202, 225};   // #9ecae1
+const std::array<int, 3> kStroke{8, 81, 156};    // #08519c
+const std::array<int, 3> kWhite{255, 255, 255};
+
+// The pixel mapping of panel `id`: origin pixel and pixels per unit.
+struct PanelMap {
+  double x = 0, y = 0, scale = 0;
+  double PixelX(double modelX) const { return x + scale * modelX; }
+  double PixelY(double modelY) const { return y - scale * modelY; }  // y up
+};
+
+PanelMap MapOf(const std::string& svg, const std::string& id) {
+  std::regex panel("id=\"panel-" + id + "\" data-origin=\"([-0-9.e]+) ([-0-9.e]+)\" data-scale=\"([-0-9.e]+)\"");
+  std::smatch match;
+  PanelMap map;
+  if (!std::regex_search(svg, match, panel)) {
+    ADD_FAILURE() << "no panel " << id;
+    return map;
+  }
+  map.x = std::stod(match[1]);
+  map.y = std::stod(match[2]);
+  map.scale = std::stod(match[3]);
+  return map;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  // Renders `document` with `options` to SVG and PNG; the SVG text.
+  std::string Render(const std::string& options, Image* image = nullptr) {
+    ToolResult result = tool.Run("render doc.json -o picture.svg " + options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    int status = tool.Shell("rsvg-convert picture.svg -o picture.png 2>rsvg.err");
+    EXPECT_EQ(status, 0) << tool.Read("rsvg.err");
+    EXPECT_EQ(tool.Read("rsvg.err"), "");
+    if (image) *image = ReadPng(tool.Path("picture.png"));
+    return tool.Read("picture.svg");
+  }
+  ToolRunner tool;
+};
+
+TEST_F(RenderTest, ShapesAreWhereTheModulePlacesThemWithYUp) {
+  // A filled block at the origin, a half circle above it (0 to π), and an
+  // empty rectangle below.
+  tool.Write("doc.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [
+    {"name": "s", "features": [
+      {"id": "set", "type": "DifCompBaseRepresentation",
+       "attributes": {"compRepresentation": {"ref": "rep"}}},
+      {"id": "rep", "type": "DifRepresentation",
+       "attributes": {"geometries": [{"ref": "block"}, {"ref": "dome"}, {"ref": "box"}],
+                      "text": [{"ref": "note"}]}},
+      {"id": "block", "type": "DifRectangle",
+       "attributes": {"position": [0, 0], "width": 20, "height": 10, "angle": 0, "fill": true}},
+      {"id": "dome", "type": "DifArcCircle",
+       "attributes": {"position": [0, 20], "width": 10, "height": 10, "angle": 0, "fill": false,
+                      "startAngle": 0, "endAngle": 3.141592653589793},
+       "parameters": {"radius": 0.5}},
+      {"id": "box", "type": "DifRectangle",
+       "attributes": {"position": [0, -20], "width": 10, "height": 6, "angle": 0, "fill": false}},
+      {"id": "note", "type": "DifText", "attributes": {"text": "NOTE", "position": [12, -30]}}]}]})");
+  Image image;
+  std::string svg = Render("", &image);
+  PanelMap map = MapOf(svg, "rep");
+  ASSERT_GT(map.scale, 0);
+  // The filled block is filled (away from the origin's cross at its
+  // centre); the empty box's centre is not.
+  EXPECT_TRUE(Near(image.At(map.PixelX(5), map.PixelY(2)), kFill));
+  EXPECT_TRUE(Near(image.At(map.PixelX(-5), map.PixelY(-2)), kFill));
+  EXPECT_TRUE(Near(image.At(map.PixelX(0), map.PixelY(-20)), kWhite));
+  EXPECT_TRUE(Near(image.At(map.PixelX(12), map.PixelY(0)), kWhite));  // right of the block
+  EXPECT_TRUE(NearColour(image, map.PixelX(0), map.PixelY(-23), kStroke));  // its lower side
+  // The arc from 0 to π is the upper half circle: stroke at its top, none
+  // at its bottom, nothing inside.
+  EXPECT_TRUE(NearColour(image, map.PixelX(0), map.PixelY(25), kStroke));
+  EXPECT_FALSE(NearColour(image, map.PixelX(0), map.PixelY(15), kStroke, 1));
+  EXPECT_TRUE(Near(image.At(map.PixelX(0), map.PixelY(20)), kWhite));
+  // y points up: the dome's top is above (a smaller row than) the block.
+  EXPECT_LT(map.PixelY(25), map.PixelY(0));
+  // The text stands at its position.
+  EXPECT_NE(svg.find(">NOTE</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("not drawn"), std::string::npos) << svg;
+}
+
+TEST_F(RenderTest, EveryFeatureOfTheSampleIsDrawnAndBoxesThatDoNotExistAreSaidMissing) {
+  tool.Write("doc.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  std::string svg = Render("--boxes");
+  for (const char* id : {"body", "pipe", "stem", "port", "wheel", "dial", "outline", "label"})
+    EXPECT_NE(svg.find(std::string("data-feature=\"") + id + "\""), std::string::npos) << id;
+  EXPECT_NE(svg.find(">V-101</text>"), std::string::npos);
+  // The rounded rectangle, centred on its position, as the module sizes it.
+  EXPECT_NE(svg.find("<g data-feature=\"body\" transform=\"matrix(1 0 0 1 0 0)\" fill=\"none\" "
+                     "stroke=\"#08519c\"><rect x=\"-20\" y=\"-12\" width=\"40\" height=\"24\" "
+                     "rx=\"4\" ry=\"4\"/></g>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("class=\"shape-box\" data-feature=\"body\""), std::string::npos);
+  EXPECT_NE(svg.find("class=\"representation-box\" data-feature=\"valve.main\""), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"shape-box\" data-feature=\"port\""), std::string::npos);  // none
+  EXPECT_NE(svg.find("valve.main's box leaves out port (no box)"), std::string::npos);
+
+  // A representation whose only geometry is a point has no box: said so,
+  // and nothing is drawn at the origin in its place.
+  tool.Write("doc.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [
+    {"name": "s", "features": [
+      {"id": "set", "type": "DifCompBaseRepresentation", "attributes": {"compRepresentation": {"ref": "rep"}}},
+      {"id": "rep", "type": "DifRepresentation", "attributes": {"geometries": [{"ref": "p"}]}},
+      {"id": "empty", "type": "DifRepresentation"},
+      {"id": "dot", "type": "DifRepresentation", "attributes": {"geometries": [{"ref": "q"}]}},
+      {"id": "p", "type": "DifPoint", "attributes": {"position": [5, 5]}},
+      {"id": "q", "type": "DifPoint", "attributes": {"position": [0, 0]}}]}]})");
+  svg = Render("--boxes");
+  EXPECT_NE(svg.find("rep: no box (nothing in it has a box)"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("empty: no box (no geometries and no pictures)"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("representation-box"), std::string::npos);
+  EXPECT_NE(svg.find("<circle data-feature=\"p\" cx=\"5\" cy=\"5\""), std::string::npos) << svg;
+  // A panel whose every feature stands at one point (its origin too) is
+  // drawn at the scale of an empty one, not magnified without bound.
+  EXPECT_EQ(MapOf(svg, "dot").scale, MapOf(svg, "empty").scale);
+}
+
+TEST_F(RenderTest, ContainersGroupsPicturesAndTheViewAreDrawn) {
+  tool.Write("doc.json", ToolRunner::Sample("grouped-symbol.pelmorph.json"));
+  std::string svg = Render("");
+  // The container's panel holds its group's members, its point and its
+  // representation, with the picture as a framed box naming its source.
+  std::size_t panel = svg.find("id=\"panel-panel\"");
+  ASSERT_NE(panel, std::string::npos);
+  std::string container = svg.substr(panel, svg.find("</g>\n  </g>", panel) - panel);
+  for (const char* id : {"knob", "slot", "anchor", "frame", "logo"})
+    EXPECT_NE(container.find(std::string("data-feature=\"") + id + "\""), std::string::npos) << id;
+  EXPECT_NE(container.find(">logo.png</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("id=\"panel-cluster\""), std::string::npos);  // held by the container
+
+  // The view: the container turned a quarter and moved to (40, 40).
+  Image image;
+  svg = Render("--view", &image);
+  ASSERT_NE(svg.find("id=\"panel-view\""), std::string::npos);
+  EXPECT_NE(svg.find("<g data-feature=\"knob\" transform=\"matrix(0 1 -1 0 40 34)\""),
+            std::string::npos)
+      << svg;
+  // The knob, a filled circle at (-6, 0) in the container, lies at
+  // (40, 34) in the view.
+  PanelMap map = MapOf(svg, "view");
+  EXPECT_TRUE(Near(image.At(map.PixelX(40), map.PixelY(34)), kFill));
+}
+
+TEST_F(RenderTest, OneScaleForAllPanelsOnRequest) {
+  tool.Write("doc.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  std::string own = Render("");
+  EXPECT_NE(MapOf(own, "valve.main").scale, MapOf(own, "valve.simple").scale);
+  std::string same = Render("--same-scale");
+  EXPECT_EQ(MapOf(same, "valve.main").scale, MapOf(same, "valve.simple").scale);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,31 +15,11 @@
 #include <vector>
 
 struct ToolResult {
-  int exitCode = -1;
+  int exitCode = -1;  ///< -1 when the tool did not exit (a signal ended it)
+  int signal = 0;     ///< the signal that ended it, or 0
   std::string out;
   std::string err;
 };
-
-/// Skips a test that needs the whole module while parts of it are not
-/// there yet; the skip names what is missing.
-#define SKIP_UNLESS_MODULE_COMPLETE(tool)                                          \
-  do {                                                                             \
-    std::vector<std::string> missing = (tool).MissingModuleInterfaces();           \
-    if (!missing.empty())                                                          \
-      GTEST_SKIP() << "the module does not answer " << missing.front() << " (and " \
-                   << missing.size() - 1 << " more) yet";                          \
-  } while (0)
-
-/// Skips a test while the module does not answer the interfaces it needs
-/// ({"VORIDif2DShapeAccess on body", ...}, as MissingModuleInterfaces
-/// names them).
-#define SKIP_UNLESS_MODULE_ANSWERS(tool, ...)                                                    \
-  do {                                                                                           \
-    std::vector<std::string> missing = (tool).MissingModuleInterfaces();                         \
-    for (const std::string& needed : std::vector<std::string>{__VA_ARGS__})                      \
-      for (const std::string& absent : missing)                                                  \
-        if (absent == needed) GTEST_SKIP() << "the module does not answer " << needed << " yet"; \
-  } while (0)
 
 class ToolRunner {
  public:
@@ -63,6 +44,14 @@ class ToolRunner {
     out << text;
   }
   std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
+  bool Exists(const std::string& name) const {
+    struct stat status;
+    return lstat(Path(name).c_str(), &status) == 0;
+  }
+  /// Runs a shell command in the scratch folder; its exit status.
+  int Shell(const std::string& command) const {
+    return std::system(("cd '" + _dir + "' && " + command).c_str());
+  }
 
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,19 +62,22 @@ class ToolRunner {
   static std::string Sample(const std::string& name) {
     return ReadFile(std::string(PELMORPH_SOURCE_DIR) + "/samples/" + name);
   }
-  static std::string Data(const std::string& name) {
-    return ReadFile(std::string(PELMORPH_SOURCE_DIR) + "/tests/tool/data/" + name);
-  }
 
-  /// Runs `pelmorph ARGS` in the scratch folder; `environment` is put in
-  /// front of the command ("NAME=value ...").
+  /// Runs `pelmorph ARGS` in the scratch folder (`ARGS` may redirect its
+  /// standard input); `environment` is put in front ("NAME=value ...").
   ToolResult Run(const std::string& arguments, const std::string& environment = "") const {
     std::string command = "cd '" + _dir + "' && env -u PELMORPH_MODULE -u VOR_DEVELOPMENT_STAGE " +
                           environment + " '" + PELMORPH_TOOL_PATH + "' " + arguments +
                           " >.stdout 2>.stderr";
     int status = std::system(command.c_str());
     ToolResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // sh reports a command ended by a signal as 128 + the signal.
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code > 128) {
+      result.signal = code - 128;
+    } else {
+      result.exitCode = code;
+    }
     result.out = Read(".stdout");
     result.err = Read(".stderr");
     return result;
@@ -93,33 +85,41 @@ class ToolRunner {
 
   /// `inspect --json` of a document in the scratch folder.
   nlohmann::json Inspect(const std::string& name) const {
-    ToolResult result = Run("inspect --json " + name);
+    ToolResult result = Run("inspect --json '" + name + "'");
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     return nlohmann::json::parse(result.out, nullptr, false);
   }
 
-  /// The interfaces the loaded module does not answer yet on the sample's
-  /// features ("VORIDif2DShapeAccess on body", ...); empty once the
-  /// module implements everything the tool calls.
-  std::vector<std::string> MissingModuleInterfaces(
-      const std::string& sample = "sample-symbol.pelmorph.json") const {
-    Write(".sample.json", Sample(sample));
-    nlohmann::json inspection = Inspect(".sample.json");
-    std::vector<std::string> missing;
-    for (const char* group : {"shapes", "representations", "representationSets"})
-      for (const nlohmann::json& item : inspection[group])
-        if (item.contains("unavailable"))
-          for (const nlohmann::json& name : item["unavailable"])
-            missing.push_back(name.get<std::string>() + " on " + item["id"].get<std::string>());
-    return missing;
+  /// The inspection entry of feature `id` in section `section`.
+  static nlohmann::json Item(const nlohmann::json& inspection, const std::string& id,
+                             const char* section = "shapes") {
+    for (const nlohmann::json& item : inspection[section])
+      if (item["id"] == id) return item;
+    ADD_FAILURE() << "no " << section << " entry " << id;
+    return nlohmann::json();
   }
 
-  /// The inspection entry of shape `id`.
-  static nlohmann::json Shape(const nlohmann::json& inspection, const std::string& id) {
-    for (const nlohmann::json& shape : inspection["shapes"])
-      if (shape["id"] == id) return shape;
-    ADD_FAILURE() << "no shape " << id;
-    return nlohmann::json();
+  /// The saved attribute `name` of feature `id` in document `file`.
+  nlohmann::json Saved(const std::string& file, const std::string& id, const std::string& name) const {
+    nlohmann::json document = nlohmann::json::parse(Read(file), nullptr, false);
+    for (const nlohmann::json& symbol : document["symbols"])
+      for (const nlohmann::json& feature : symbol["features"])
+        if (feature["id"] == id) return feature["attributes"][name];
+    ADD_FAILURE() << "no feature " << id << " in " << file;
+    return nullptr;
+  }
+
+  /// Names in the scratch folder that start with `prefix` (temporaries).
+  int CountEntries(const std::string& prefix) const {
+    int count = 0;
+    std::string command = "ls -A '" + _dir + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    char name[4096];
+    while (pipe && fgets(name, sizeof name, pipe))
+      if (std::string(name).rfind(prefix, 0) == 0) ++count;
+    if (pipe) pclose(pipe);
+    return count;
   }
 
  private:

@@ -32,7 +32,6 @@ class UndoStepTest : public ::testing::Test {
 // several modification events (shape-data, radius) or none (cloning,
 // corner radius).
 TEST_F(UndoStepTest, UndoingALineRestoresTheDocumentBeforeIt) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
   const char* commands[] = {
       "shape-data pipe 0 0 10 5 20 0\n",
       "radius wheel 7\n",
@@ -55,7 +54,6 @@ TEST_F(UndoStepTest, UndoingALineRestoresTheDocumentBeforeIt) {
 // Appending a shape its representation lists already lists it twice; the
 // saved document loads again and saves the same.
 TEST_F(UndoStepTest, AFeatureListedTwiceByItsParentSavesAndLoads) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
   tool.Write("script.txt", "add-geometry valve.main body\nadd-complementary valve valve.main\n");
   ToolResult result = tool.Run("run sample.json script.txt -o out.json");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -80,7 +78,6 @@ TEST_F(UndoStepTest, AFeatureListedTwiceByItsParentSavesAndLoads) {
 // Another representation cannot take a shape away: the line fails and the
 // document keeps the shape where it was.
 TEST_F(UndoStepTest, AShapeOfOneRepresentationIsRefusedByAnother) {
-  SKIP_UNLESS_MODULE_COMPLETE(tool);
   tool.Write("script.txt", "add-geometry valve.simple body\n");
   ToolResult result = tool.Run("run sample.json script.txt -o out.json");
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;

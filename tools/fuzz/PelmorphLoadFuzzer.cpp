@@ -3,6 +3,7 @@
 // Anything else (a crash, another exception, a leak) is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "DocumentError.h"
@@ -15,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   try {
     auto document = DocumentLoader::LoadText(text, "fuzz-input");
-    std::string saved = DocumentWriter::ToJson(*document).dump();
-    auto again = DocumentLoader::LoadText(saved, "fuzz-resaved");
-    if (DocumentWriter::ToJson(*again).dump() != saved) __builtin_trap();
+    std::ostringstream saved, savedAgain;
+    DocumentWriter::Write(*document, saved, "fuzz-output");
+    auto again = DocumentLoader::LoadText(saved.str(), "fuzz-resaved");
+    DocumentWriter::Write(*again, savedAgain, "fuzz-output");
+    if (savedAgain.str() != saved.str()) __builtin_trap();
   } catch (const DocumentError&) {
   }
   return 0;

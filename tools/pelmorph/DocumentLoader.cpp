@@ -1,51 +1,24 @@
-// Checking a symbol document and building its features.
+// Reading a symbol document as it streams in, checking it and building its
+// features.
 #include "DocumentLoader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <set>
-#include <sstream>
+#include <limits>
+#include <new>
+#include <string_view>
+#include <unordered_set>
 
 #include "DocumentError.h"
 #include "DocumentFormat.h"
-#include "JsonReader.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
 
 namespace {
 
-using json = nlohmann::json;
-
-std::string Token(const std::string& key) {
-  std::string out;
-  for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-  return out;
-}
-
-std::string KindOf(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return "a number";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::object:
-      return "an object";
-    default:
-      return "a value of another kind";
-  }
-}
+using Value = JsonTape::Value;
 
 std::string CodeText(HRESULT hr) {
   char buffer[16];
@@ -53,438 +26,879 @@ std::string CodeText(HRESULT hr) {
   return buffer;
 }
 
-// A reference to another feature found while checking.
+// Where a value lies: a chain of steps (a key or an index) from a base
+// pointer, made into a JSON pointer only when a message needs it, so that
+// checking a million features builds no pointer text.
+struct Place {
+  const Place* parent = nullptr;
+  // The chain's start: the pointer `base(baseContext)` gives.
+  std::string (*base)(const void*) = nullptr;
+  const void* baseContext = nullptr;
+  std::string_view key;
+  std::size_t index = 0;
+  bool isIndex = false;
+
+  Place Key(std::string_view k) const { return Place{this, nullptr, nullptr, k, 0, false}; }
+  Place Index(std::size_t i) const { return Place{this, nullptr, nullptr, {}, i, true}; }
+  std::string Pointer() const {
+    std::vector<const Place*> chain;
+    for (const Place* p = this; p; p = p->parent) chain.push_back(p);
+    std::string pointer;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const Place& step = **it;
+      if (step.base)
+        pointer += step.base(step.baseContext);
+      else if (step.isIndex)
+        pointer += "/" + std::to_string(step.index);
+      else
+        pointer += "/" + JsonPointerToken(std::string(step.key));
+    }
+    return pointer;
+  }
+};
+
+// A reference from one feature to another, kept until every feature is made.
 struct Reference {
   std::string target;
-  std::string pointer;
+  std::uint32_t source;     // ordinal of the referring feature
+  std::uint16_t attribute;  // its index in the source's type
+  std::int32_t item;        // index in a list, -1 for a single feature
   bool aggregating;
 };
 
-struct FeatureEntry {
-  const json* value;
-  std::string pointer;
-  std::string id;
-  const VORFeatureType* type;
-  std::vector<Reference> references;
+// A shown feature, kept until every feature is made.
+struct PendingShow {
+  std::size_t node;
+  std::size_t showing;
 };
 
-class Checker {
+class DocumentReader final : public JsonHandler {
  public:
-  explicit Checker(std::string file) : _file(std::move(file)) {}
+  explicit DocumentReader(const std::string& file) : _file(file) {
+    _document = std::make_unique<SymbolDocument>(file, VORFeatureContainer::New());
+    if (!_document->Container()) throw std::bad_alloc();  // the host makes one unless memory runs out
+  }
+
+  std::unique_ptr<SymbolDocument> Result() { return std::move(_document); }
+
+  // --- events ---------------------------------------------------------------
+
+  bool null() override {
+    return Record([&] { _tape.Null(); });
+  }
+  bool boolean(bool value) override {
+    return Record([&] { _tape.Boolean(value); });
+  }
+  bool number_integer(number_integer_t value) override {
+    return Record([&] { _tape.Number(static_cast<double>(value), true); });
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Record([&] { _tape.Number(static_cast<double>(value), true); });
+  }
+  bool number_float(number_float_t value, const string_t&) override {
+    return Record([&] { _tape.Number(value, false); });
+  }
+  bool string(string_t& value) override {
+    return Record([&] { _tape.String(value); });
+  }
+  bool start_object(std::size_t) override {
+    if (_capturing) return Captured([&] { _tape.StartObject(); });
+    return StartContainer(false);
+  }
+  bool start_array(std::size_t) override {
+    if (_capturing) return Captured([&] { _tape.StartArray(); });
+    return StartContainer(true);
+  }
+  bool end_object() override {
+    if (_capturing) return Captured([&] { _tape.End(); });
+    return EndContainer();
+  }
+  bool end_array() override {
+    if (_capturing) return Captured([&] { _tape.End(); });
+    return EndContainer();
+  }
+  bool key(string_t& name) override {
+    if (_capturing) {
+      std::string relative;
+      if (!_tape.Key(name, &relative))
+        throw DocumentError(_file, CurrentPointer() + relative,
+                            "the key \"" + name + "\" is given twice in one object");
+      return true;
+    }
+    return Key(name);
+  }
+
+  /// After the parser: the document whole. Checks what needed all of it,
+  /// writes the references and builds the view.
+  void Finish();
+
+ private:
+  enum class Role : unsigned char { Root, Symbols, Symbol, Features, View, Node, Children, Shows };
+  // What a captured value is, once it is whole.
+  enum class Capture : unsigned char {
+    Format,
+    Version,
+    SymbolName,
+    Feature,
+    Scale,
+    NodeName,
+    Placement,
+    Navigation,
+    Showing
+  };
+
+  struct Frame {
+    Role role = Role::Root;
+    bool array = false;
+    std::size_t count = 0;  // elements begun (arrays)
+    std::string key;        // the member being read (objects)
+    unsigned seen = 0;      // members given (objects), by bit
+    std::size_t node = 0;   // the view node (Node, Children, Shows)
+  };
 
   [[noreturn]] void Fail(const std::string& pointer, const std::string& problem) const {
     throw DocumentError(_file, pointer.empty() ? "/" : pointer, problem);
   }
-
-  const json& Member(const json& object, const std::string& pointer, const char* name) const {
-    if (!object.contains(name))
-      Fail(pointer, std::string("the member \"") + name + "\" is missing");
-    return object.at(name);
+  // A write the feature modeler could not make for want of memory.
+  void CheckMemory(HRESULT hr) const {
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  }
+  void Expect(bool ok, Value value, const Place& place, const char* expected) const {
+    if (!ok) Fail(place.Pointer(), std::string("expected ") + expected + ", found " + value.KindName());
   }
 
-  void Expect(bool ok, const json& value, const std::string& pointer, const char* expected) const {
-    if (!ok) Fail(pointer, std::string("expected ") + expected + ", found " + KindOf(value));
-  }
-
-  void OnlyMembers(const json& object, const std::string& pointer,
-                   std::initializer_list<const char*> allowed) const {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      bool known = false;
-      for (const char* name : allowed) known = known || it.key() == name;
-      if (!known) Fail(pointer + "/" + Token(it.key()), "unknown member \"" + it.key() + "\"");
+  // The pointer of the value at frame depth `depth`: the slots of frames
+  // 0 .. depth-1.
+  std::string PointerOf(std::size_t depth) const {
+    std::string pointer;
+    for (std::size_t i = 0; i < depth && i < _frames.size(); ++i) {
+      const Frame& frame = _frames[i];
+      if (frame.array)
+        pointer += "/" + std::to_string(frame.count - 1);
+      else
+        pointer += "/" + JsonPointerToken(frame.key);
     }
+    return pointer;
+  }
+  std::string CurrentPointer() const { return PointerOf(_frames.size()); }
+
+  template <class F>
+  bool Captured(F event) {
+    event();
+    if (_tape.Done()) {
+      _capturing = false;
+      FinishCapture(_tape.Root());
+    }
+    return true;
   }
 
-  double Number(const json& value, const std::string& pointer) const {
-    Expect(value.is_number(), value, pointer, "a number");
-    double number = value.get<double>();
-    if (!std::isfinite(number)) Fail(pointer, "the number is not finite");
+  // A scalar: part of the value being captured, or a value of its own.
+  template <class F>
+  bool Record(F event) {
+    if (_capturing) return Captured(event);
+    SlotKind slot = NextSlot();
+    _tape.Clear();
+    event();
+    if (slot.slot == Slot::Structure)
+      Fail(CurrentPointer(), std::string("expected ") + slot.expected + ", found " +
+                                 _tape.Root().KindName());
+    _capture = slot.capture;
+    FinishCapture(_tape.Root());
+    return true;
+  }
+
+  void BeginCapture(Capture what) {
+    _capturing = true;
+    _capture = what;
+    _tape.Clear();
+  }
+
+  // What the value that begins now in the innermost frame is.
+  enum class Slot : unsigned char { Structure, Capture };
+  struct SlotKind {
+    Slot slot;
+    Role role;        // for Structure
+    Capture capture;  // for Capture
+    bool array;       // for Structure: it must be an array (else an object)
+    const char* expected;
+  };
+
+  SlotKind NextSlot() {
+    if (_frames.empty()) return {Slot::Structure, Role::Root, {}, false, "a document object"};
+    Frame& frame = _frames.back();
+    if (frame.array) ++frame.count;
+    switch (frame.role) {
+      case Role::Root:
+        if (frame.key == "format") return {Slot::Capture, {}, Capture::Format, false, nullptr};
+        if (frame.key == "version") return {Slot::Capture, {}, Capture::Version, false, nullptr};
+        if (frame.key == "symbols")
+          return {Slot::Structure, Role::Symbols, {}, true, "an array of symbols"};
+        return {Slot::Structure, Role::View, {}, false, "a view object"};
+      case Role::Symbols:
+        return {Slot::Structure, Role::Symbol, {}, false, "a symbol object"};
+      case Role::Symbol:
+        if (frame.key == "name") return {Slot::Capture, {}, Capture::SymbolName, false, nullptr};
+        return {Slot::Structure, Role::Features, {}, true, "an array of features"};
+      case Role::Features:
+        return {Slot::Capture, {}, Capture::Feature, false, nullptr};
+      case Role::View:
+        if (frame.key == "scale") return {Slot::Capture, {}, Capture::Scale, false, nullptr};
+        return {Slot::Structure, Role::Node, {}, false, "a view node object"};
+      case Role::Node:
+        if (frame.key == "name") return {Slot::Capture, {}, Capture::NodeName, false, nullptr};
+        if (frame.key == "placement") return {Slot::Capture, {}, Capture::Placement, false, nullptr};
+        if (frame.key == "navigation")
+          return {Slot::Capture, {}, Capture::Navigation, false, nullptr};
+        if (frame.key == "shows")
+          return {Slot::Structure, Role::Shows, {}, true, "an array of shown features"};
+        return {Slot::Structure, Role::Children, {}, true, "an array of view nodes"};
+      case Role::Children:
+        return {Slot::Structure, Role::Node, {}, false, "a view node object"};
+      case Role::Shows:
+        return {Slot::Capture, {}, Capture::Showing, false, nullptr};
+    }
+    return {Slot::Capture, {}, Capture::Feature, false, nullptr};
+  }
+
+  bool StartContainer(bool isArray) {
+    SlotKind slot = NextSlot();
+    if (slot.slot == Slot::Capture) {
+      BeginCapture(slot.capture);
+      if (isArray)
+        _tape.StartArray();
+      else
+        _tape.StartObject();
+      return true;
+    }
+    if (slot.array != isArray)
+      Fail(CurrentPointer(), std::string("expected ") + slot.expected + ", found " +
+                                 (isArray ? "an array" : "an object"));
+    Frame frame;
+    frame.role = slot.role;
+    frame.array = isArray;
+    switch (slot.role) {
+      case Role::Symbol:
+        _document->Symbols().push_back(SymbolDocument::Symbol{});
+        _symbolFirstOrdinal.push_back(static_cast<std::uint32_t>(_ordinals.size()));
+        break;
+      case Role::View:
+        _hasView = true;
+        break;
+      case Role::Node: {
+        std::size_t index = _view.nodes.size();
+        _view.nodes.emplace_back();
+        if (_frames.back().role == Role::Children) {
+          std::size_t parent = _frames.back().node;
+          _view.nodes[index].parent = parent;
+          _view.nodes[parent].children.push_back(index);
+        } else if (index != 0) {
+          Fail(CurrentPointer(), "a view has one top node");
+        }
+        frame.node = index;
+        break;
+      }
+      case Role::Children:
+      case Role::Shows:
+        frame.node = _frames.back().node;
+        break;
+      default:
+        break;
+    }
+    _frames.push_back(std::move(frame));
+    return true;
+  }
+
+  // Members each kind of object may have, with their bit.
+  int MemberBit(Role role, const std::string& name, bool top) const {
+    static const char* const root[] = {"format", "version", "symbols", "view"};
+    static const char* const symbol[] = {"name", "features"};
+    static const char* const view[] = {"scale", "top"};
+    static const char* const node[] = {"name", "placement", "navigation", "shows", "children"};
+    const char* const* names = nullptr;
+    int count = 0;
+    switch (role) {
+      case Role::Root:
+        names = root;
+        count = 4;
+        break;
+      case Role::Symbol:
+        names = symbol;
+        count = 2;
+        break;
+      case Role::View:
+        names = view;
+        count = 2;
+        break;
+      case Role::Node:
+        names = node;
+        count = 5;
+        break;
+      default:
+        return -1;
+    }
+    for (int i = 0; i < count; ++i)
+      if (name == names[i]) return role == Role::Node && top && i == 1 ? -1 : i;
+    return -1;
+  }
+
+  bool Key(std::string& name) {
+    Frame& frame = _frames.back();
+    int bit = MemberBit(frame.role, name, frame.role == Role::Node && frame.node == 0);
+    frame.key = name;
+    if (bit < 0) Fail(CurrentPointer(), "unknown member \"" + name + "\"");
+    if (frame.seen & (1u << bit))
+      Fail(CurrentPointer(), "the key \"" + name + "\" is given twice in one object");
+    frame.seen |= 1u << bit;
+    return true;
+  }
+
+  void Missing(const Frame& frame, int bit, const char* name) const {
+    if (!(frame.seen & (1u << bit)))
+      Fail(PointerOf(_frames.size() - 1), std::string("the member \"") + name + "\" is missing");
+  }
+
+  bool EndContainer() {
+    const Frame& frame = _frames.back();
+    switch (frame.role) {
+      case Role::Root:
+        Missing(frame, 0, "format");
+        Missing(frame, 1, "version");
+        Missing(frame, 2, "symbols");
+        break;
+      case Role::Symbols:
+        if (frame.count == 0)
+          Fail(PointerOf(_frames.size() - 1), "a document holds at least one symbol");
+        break;
+      case Role::Symbol:
+        Missing(frame, 0, "name");
+        Missing(frame, 1, "features");
+        break;
+      case Role::View:
+        Missing(frame, 1, "top");
+        break;
+      case Role::Node:
+        Missing(frame, 0, "name");
+        break;
+      default:
+        break;
+    }
+    _frames.pop_back();
+    return true;
+  }
+
+  // --- whole values -----------------------------------------------------------
+
+  std::string Text(Value value, const Place& place) const {
+    Expect(value.is_string(), value, place, "a string");
+    return value.text();
+  }
+
+  double Number(Value value, const Place& place) const {
+    Expect(value.is_number(), value, place, "a number");
+    double number = value.number();
+    if (!std::isfinite(number)) Fail(place.Pointer(), "the number is not finite");
     return number;
   }
 
-  std::string Text(const json& value, const std::string& pointer) const {
-    Expect(value.is_string(), value, pointer, "a string");
-    return value.get<std::string>();
+  void OnlyMembers(Value object, const Place& place,
+                   std::initializer_list<const char*> allowed) const {
+    for (const Value::Member& member : object.members()) {
+      bool known = false;
+      for (const char* name : allowed) known = known || member.key == name;
+      if (!known)
+        Fail(place.Key(member.key).Pointer(), "unknown member \"" + std::string(member.key) + "\"");
+    }
   }
 
-  VORMathTransformation2D Placement(const json& value, const std::string& pointer) const {
-    Expect(value.is_array(), value, pointer, "an array of 6 numbers (a, b, c, d, tx, ty)");
+  Value Member(Value object, const Place& place, const char* name) const {
+    Value found;
+    if (!object.find(name, &found))
+      Fail(place.Pointer(), std::string("the member \"") + name + "\" is missing");
+    return found;
+  }
+
+  VORMathTransformation2D Placement(Value value, const Place& place) const {
+    Expect(value.is_array(), value, place, "an array of 6 numbers (a, b, c, d, tx, ty)");
     if (value.size() != 6)
-      Fail(pointer,
+      Fail(place.Pointer(),
            "a placement has 6 numbers (a, b, c, d, tx, ty), found " + std::to_string(value.size()));
     double c[6];
-    for (std::size_t i = 0; i < 6; ++i) c[i] = Number(value[i], pointer + "/" + std::to_string(i));
+    std::size_t i = 0;
+    for (Value number : value.elements()) {
+      c[i] = Number(number, place.Index(i));
+      ++i;
+    }
     return VORMathTransformation2D(c);
   }
 
-  std::string ReferenceId(const json& value, const std::string& pointer) const {
-    Expect(value.is_object(), value, pointer, "a reference {\"ref\": \"<feature id>\"}");
-    OnlyMembers(value, pointer, {"ref"});
-    std::string id = Text(Member(value, pointer, "ref"), pointer + "/ref");
-    if (id.empty()) Fail(pointer + "/ref", "a reference names a feature id, found an empty string");
+  std::string ReferenceId(Value value, const Place& place) const {
+    Expect(value.is_object(), value, place, "a reference {\"ref\": \"<feature id>\"}");
+    OnlyMembers(value, place, {"ref"});
+    Place at = place.Key("ref");
+    std::string id = Text(Member(value, place, "ref"), at);
+    if (id.empty()) Fail(at.Pointer(), "a reference names a feature id, found an empty string");
     return id;
   }
 
-  void CheckAttribute(FeatureEntry& entry, const VORAttributeDeclaration& declaration,
-                      const json& value, const std::string& pointer) const {
-    const std::string& name = declaration.name;
-    switch (declaration.kind) {
-      case VORAttrKind::Real:
-        Number(value, pointer);
-        break;
-      case VORAttrKind::RealList: {
-        Expect(value.is_array(), value, pointer, "an array of numbers");
-        if (declaration.maxSize > 0 &&
-            value.size() != static_cast<std::size_t>(declaration.maxSize))
-          Fail(pointer, "the attribute \"" + name + "\" holds " +
-                            std::to_string(declaration.maxSize) + " numbers, found " +
-                            std::to_string(value.size()));
-        for (std::size_t i = 0; i < value.size(); ++i)
-          Number(value[i], pointer + "/" + std::to_string(i));
+  // What a message says a version is: the number, the text or its kind.
+  static std::string Shown(Value value) {
+    if (value.is_number()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", value.number());
+      return text;
+    }
+    if (value.is_string()) return "\"" + value.text() + "\"";
+    return value.KindName();
+  }
+
+  void FinishCapture(Value value) {
+    // The frames do not change while a value is captured: its pointer is
+    // theirs.
+    Place place;
+    place.base = [](const void* reader) {
+      return static_cast<const DocumentReader*>(reader)->CurrentPointer();
+    };
+    place.baseContext = this;
+    Frame& frame = _frames.back();
+    switch (_capture) {
+      case Capture::Format: {
+        std::string format = Text(value, place);
+        if (format != DocumentFormat::kFormatName)
+          Fail(place.Pointer(), "expected \"" + std::string(DocumentFormat::kFormatName) +
+                                    "\", found \"" + format + "\"");
         break;
       }
-      case VORAttrKind::Boolean:
-        Expect(value.is_boolean(), value, pointer, "true or false");
+      case Capture::Version:
+        // A number, as JSON has it: 1.0 is the version 1.
+        if (!value.is_number() || value.number() != DocumentFormat::kVersion)
+          Fail(place.Pointer(), "this tool reads version " +
+                                    std::to_string(DocumentFormat::kVersion) +
+                                    " documents, found " + Shown(value));
         break;
-      case VORAttrKind::Component:
-        entry.references.push_back({ReferenceId(value, pointer), pointer, declaration.aggregating});
+      case Capture::SymbolName:
+        _document->Symbols().back().name = Text(value, place);
         break;
-      case VORAttrKind::ComponentList:
-        Expect(value.is_array(), value, pointer, "an array of references");
-        if (declaration.maxSize > 0 && value.size() > static_cast<std::size_t>(declaration.maxSize))
-          Fail(pointer, "the attribute \"" + name + "\" holds at most " +
-                            std::to_string(declaration.maxSize) + " features, found " +
-                            std::to_string(value.size()));
-        for (std::size_t i = 0; i < value.size(); ++i) {
-          std::string itemPointer = pointer + "/" + std::to_string(i);
-          entry.references.push_back(
-              {ReferenceId(value[i], itemPointer), itemPointer, declaration.aggregating});
+      case Capture::Feature:
+        AddFeature(value, place);
+        break;
+      case Capture::Scale:
+        _view.scale = Number(value, place);
+        break;
+      case Capture::NodeName:
+        _view.nodes[frame.node].name = Text(value, place);
+        break;
+      case Capture::Placement:
+        _view.nodes[frame.node].placement = Placement(value, place);
+        break;
+      case Capture::Navigation: {
+        Expect(value.is_object(), value, place, "an object {\"location\": [x, y]}");
+        OnlyMembers(value, place, {"location"});
+        Value location = Member(value, place, "location");
+        Place at = place.Key("location");
+        Expect(location.is_array() && location.size() == 2, location, at, "a location [x, y]");
+        double xy[2];
+        std::size_t i = 0;
+        for (Value number : location.elements()) {
+          xy[i] = Number(number, at.Index(i));
+          ++i;
         }
+        ViewNodeDescription& node = _view.nodes[frame.node];
+        node.isNavigationInstance = true;
+        node.location = VORMathPoint2D(xy[0], xy[1]);
         break;
-      case VORAttrKind::String:
-        Text(value, pointer);
-        break;
-    }
-  }
-
-  void CheckFeature(FeatureEntry& entry) const {
-    const json& feature = *entry.value;
-    const std::string& pointer = entry.pointer;
-    Expect(feature.is_object(), feature, pointer, "a feature object");
-    OnlyMembers(feature, pointer, {"id", "type", "attributes", "parameters", "vertices"});
-    entry.id = Text(Member(feature, pointer, "id"), pointer + "/id");
-    if (entry.id.empty()) Fail(pointer + "/id", "a feature id is not empty");
-    std::string typeName = Text(Member(feature, pointer, "type"), pointer + "/type");
-    entry.type = VORFeatureCatalog::Find(typeName.c_str());
-    if (!entry.type) Fail(pointer + "/type", "unknown feature type \"" + typeName + "\"");
-
-    if (feature.contains("attributes")) {
-      const json& attributes = feature.at("attributes");
-      std::string at = pointer + "/attributes";
-      Expect(attributes.is_object(), attributes, at, "an object of attributes");
-      for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-        std::string attributePointer = at + "/" + Token(it.key());
-        int index = entry.type->AttributeIndex(it.key().c_str());
-        if (index < 0)
-          Fail(attributePointer,
-               "feature type " + typeName + " has no attribute \"" + it.key() + "\"");
-        // The vertices have a member of their own, in pairs, so that a
-        // document has one way to give them.
-        if (DocumentFormat::HasVertices(typeName) &&
-            it.key() == SymbolDocument::VertexAttribute(typeName))
-          Fail(attributePointer,
-               "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
-        CheckAttribute(entry, entry.type->Attributes()[static_cast<std::size_t>(index)], it.value(),
-                       attributePointer);
       }
-    }
-    if (feature.contains("parameters")) {
-      const json& parameters = feature.at("parameters");
-      std::string at = pointer + "/parameters";
-      Expect(parameters.is_object(), parameters, at, "an object of knowledge parameters");
-      for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-        std::string parameterPointer = at + "/" + Token(it.key());
-        if (entry.type->ParameterIndex(it.key().c_str()) < 0)
-          Fail(parameterPointer,
-               "feature type " + typeName + " has no knowledge parameter \"" + it.key() + "\"");
-        Number(it.value(), parameterPointer);
-      }
-    }
-    if (feature.contains("vertices")) {
-      std::string at = pointer + "/vertices";
-      if (!DocumentFormat::HasVertices(typeName))
-        Fail(at, "features of type " + typeName + " have no vertices");
-      const json& vertices = feature.at("vertices");
-      Expect(vertices.is_array(), vertices, at, "an array of [x, y] vertices");
-      for (std::size_t i = 0; i < vertices.size(); ++i) {
-        std::string vertexPointer = at + "/" + std::to_string(i);
-        const json& vertex = vertices[i];
-        Expect(vertex.is_array(), vertex, vertexPointer, "a vertex [x, y]");
-        if (vertex.size() != 2)
-          Fail(vertexPointer, "a vertex has 2 numbers, found " + std::to_string(vertex.size()));
-        Number(vertex[0], vertexPointer + "/0");
-        Number(vertex[1], vertexPointer + "/1");
-      }
-    }
-  }
-
-  // Every reference names a feature; aggregation is a forest.
-  void CheckReferences(const std::vector<FeatureEntry>& features,
-                       const std::map<std::string, std::size_t>& byId) const {
-    std::map<std::string, std::pair<std::string, std::string>>
-        parentOf;  // child -> parent, pointer
-    for (const FeatureEntry& entry : features) {
-      for (const Reference& reference : entry.references) {
-        if (!byId.count(reference.target))
-          Fail(reference.pointer,
-               "dangling reference: no feature has the id \"" + reference.target + "\"");
-        if (!reference.aggregating) continue;
-        auto found = parentOf.find(reference.target);
-        if (found != parentOf.end() && found->second.first != entry.id)
-          Fail(reference.pointer, "feature \"" + reference.target +
-                                      "\" is already aggregated by \"" + found->second.first +
-                                      "\" (at " + found->second.second + ")");
-        if (found == parentOf.end()) parentOf[reference.target] = {entry.id, reference.pointer};
-      }
-    }
-    for (const auto& link : parentOf) {
-      std::vector<std::string> chain{link.first};
-      std::set<std::string> seen{link.first};
-      std::string current = link.first;
-      for (;;) {
-        auto up = parentOf.find(current);
-        if (up == parentOf.end()) break;
-        current = up->second.first;
-        chain.push_back(current);
-        if (current == link.first) {
-          std::string text;
-          for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            text += (text.empty() ? "" : " -> ") + *it;
-          Fail(parentOf.at(link.first).second,
-               "cyclic reference: the aggregation " + text + " comes back to its start");
-        }
-        if (!seen.insert(current).second) break;  // a cycle elsewhere, found from its own start
-      }
-    }
-  }
-
-  ViewNodeDescription ViewNode(const json& node, const std::string& pointer, bool top,
-                               const std::map<std::string, std::size_t>& byId,
-                               std::set<std::string>& shown) const {
-    Expect(node.is_object(), node, pointer, "a view node object");
-    if (top)
-      OnlyMembers(node, pointer, {"name", "navigation", "shows", "children"});
-    else
-      OnlyMembers(node, pointer, {"name", "placement", "navigation", "shows", "children"});
-    ViewNodeDescription description;
-    description.name = Text(Member(node, pointer, "name"), pointer + "/name");
-    if (node.contains("placement"))
-      description.placement = Placement(node.at("placement"), pointer + "/placement");
-    if (node.contains("navigation")) {
-      std::string at = pointer + "/navigation";
-      const json& navigation = node.at("navigation");
-      Expect(navigation.is_object(), navigation, at, "an object {\"location\": [x, y]}");
-      OnlyMembers(navigation, at, {"location"});
-      const json& location = Member(navigation, at, "location");
-      Expect(location.is_array() && location.size() == 2, location, at + "/location",
-             "a location [x, y]");
-      description.isNavigationInstance = true;
-      description.location = VORMathPoint2D(Number(location[0], at + "/location/0"),
-                                            Number(location[1], at + "/location/1"));
-    }
-    if (node.contains("shows")) {
-      std::string at = pointer + "/shows";
-      const json& shows = node.at("shows");
-      Expect(shows.is_array(), shows, at, "an array of shown features");
-      for (std::size_t i = 0; i < shows.size(); ++i) {
-        std::string showPointer = at + "/" + std::to_string(i);
-        const json& show = shows[i];
-        Expect(show.is_object(), show, showPointer,
-               "{\"feature\": <reference>, \"placement\": [...]}");
-        OnlyMembers(show, showPointer, {"feature", "placement"});
+      case Capture::Showing: {
+        Expect(value.is_object(), value, place, "{\"feature\": <reference>, \"placement\": [...]}");
+        OnlyMembers(value, place, {"feature", "placement"});
         ViewShowing showing;
-        showing.featureId =
-            ReferenceId(Member(show, showPointer, "feature"), showPointer + "/feature");
-        if (!byId.count(showing.featureId))
-          Fail(showPointer + "/feature/ref",
-               "dangling reference: no feature has the id \"" + showing.featureId + "\"");
-        if (!shown.insert(showing.featureId).second)
-          Fail(showPointer + "/feature/ref",
+        showing.featureId = ReferenceId(Member(value, place, "feature"), place.Key("feature"));
+        if (!_shown.insert(showing.featureId).second)
+          Fail(place.Key("feature").Key("ref").Pointer(),
                "feature \"" + showing.featureId + "\" is shown in the view twice");
-        if (show.contains("placement"))
-          showing.placement = Placement(show.at("placement"), showPointer + "/placement");
-        description.showings.push_back(showing);
+        Value placement;
+        if (value.find("placement", &placement))
+          showing.placement = Placement(placement, place.Key("placement"));
+        ViewNodeDescription& node = _view.nodes[frame.node];
+        _shows.push_back(PendingShow{frame.node, node.showings.size()});
+        node.showings.push_back(std::move(showing));
+        break;
       }
     }
-    if (node.contains("children")) {
-      std::string at = pointer + "/children";
-      const json& children = node.at("children");
-      Expect(children.is_array(), children, at, "an array of view nodes");
-      for (std::size_t i = 0; i < children.size(); ++i)
-        description.children.push_back(
-            ViewNode(children[i], at + "/" + std::to_string(i), false, byId, shown));
-    }
-    return description;
   }
 
- private:
-  std::string _file;
+  // --- features ---------------------------------------------------------------
+
+  // The catalog's type `name`; the few types a document uses are kept at
+  // hand, so that a million features ask the catalog a few times.
+  const VORFeatureType* FindType(const std::string& name) {
+    for (const VORFeatureType* type : _typesSeen)
+      if (type->Name() == name) return type;
+    const VORFeatureType* type = VORFeatureCatalog::Find(name.c_str());
+    if (type) _typesSeen.push_back(type);
+    return type;
+  }
+
+  void AddFeature(Value feature, const Place& place) {
+    Expect(feature.is_object(), feature, place, "a feature object");
+    OnlyMembers(feature, place, {"id", "type", "attributes", "parameters", "vertices"});
+    Place idPlace = place.Key("id");
+    std::string id = Text(Member(feature, place, "id"), idPlace);
+    if (id.empty()) Fail(idPlace.Pointer(), "a feature id is not empty");
+    Place typePlace = place.Key("type");
+    std::string typeName = Text(Member(feature, place, "type"), typePlace);
+    const VORFeatureType* type = FindType(typeName);
+    if (!type) Fail(typePlace.Pointer(), "unknown feature type \"" + typeName + "\"");
+
+    Value attributes, parameters, vertexList;
+    const bool hasAttributes = feature.find("attributes", &attributes);
+    const bool hasParameters = feature.find("parameters", &parameters);
+    const bool hasVertices = feature.find("vertices", &vertexList);
+    if (hasAttributes) CheckAttributes(attributes, place.Key("attributes"), type);
+    if (hasParameters) {
+      Place at = place.Key("parameters");
+      Expect(parameters.is_object(), parameters, at, "an object of knowledge parameters");
+      for (const Value::Member& member : parameters.members()) {
+        if (type->ParameterIndex(std::string(member.key).c_str()) < 0)
+          Fail(at.Key(member.key).Pointer(), "feature type " + typeName +
+                                                 " has no knowledge parameter \"" +
+                                                 std::string(member.key) + "\"");
+        Number(member.value(), at.Key(member.key));
+      }
+    }
+    _vertices.clear();
+    if (hasVertices) {
+      Place at = place.Key("vertices");
+      if (!DocumentFormat::HasVertices(typeName))
+        Fail(at.Pointer(), "features of type " + typeName + " have no vertices");
+      Expect(vertexList.is_array(), vertexList, at, "an array of [x, y] vertices");
+      std::size_t i = 0;
+      for (Value vertex : vertexList.elements()) {
+        Place vertexPlace = at.Index(i++);
+        Expect(vertex.is_array(), vertex, vertexPlace, "a vertex [x, y]");
+        if (vertex.size() != 2)
+          Fail(vertexPlace.Pointer(),
+               "a vertex has 2 numbers, found " + std::to_string(vertex.size()));
+        std::size_t k = 0;
+        for (Value number : vertex.elements()) _vertices.push_back(Number(number, vertexPlace.Index(k++)));
+      }
+    }
+
+    // Made at once; the references wait for the whole document.
+    VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
+        _document->Container()->CreateFeature(type->Name().c_str(), id.c_str()));
+    if (!made && _document->Find(id)) {
+      std::uint32_t first = 0;
+      while (id != _ordinals[first]->GetFeatureId()) ++first;
+      Fail(idPlace.Pointer(), "duplicate feature id \"" + id + "\" (first given at " +
+                                  FeaturePointer(first) + "/id)");
+    }
+    if (!made)
+      Fail(place.Pointer(), "the feature modeler cannot make a feature of type " + type->Name());
+    VORISpecObject* created = static_cast<VORISpecObject*>(made.GetPointer());
+    _ordinals.push_back(created);
+    _types.push_back(type);
+    _document->Symbols().back().features.push_back(created);
+
+    VORISpecAttrAccess_var access(created);
+    if (!access) Fail(place.Pointer(), "the feature has no attribute access");
+    if (hasAttributes) WriteAttributes(attributes, place.Key("attributes"), type, access);
+    if (hasParameters) {
+      Place at = place.Key("parameters");
+      for (const Value::Member& member : parameters.members()) {
+        std::string name(member.key);
+        VORIZulParm_var parameter = VORZul_GetParm(access, name.c_str(), 1);
+        // The type declares it (checked above): only memory can be missing.
+        if (!parameter) throw std::bad_alloc();
+        HRESULT hr = parameter->SetRealValue(member.value().number());
+        CheckMemory(hr);
+        if (hr < 0)
+          Fail(at.Key(member.key).Pointer(), "the parameter refuses the value (" + CodeText(hr) + ")");
+      }
+    }
+    if (hasVertices) {
+      HRESULT hr = SymbolDocument::SetVertices(created, _vertices);
+      CheckMemory(hr);
+      if (hr < 0)
+        Fail(place.Key("vertices").Pointer(), "the feature modeler refuses the vertices (" + CodeText(hr) + ")");
+    }
+  }
+
+  void CheckAttributes(Value attributes, const Place& at, const VORFeatureType* type) {
+    Expect(attributes.is_object(), attributes, at, "an object of attributes");
+    const std::uint32_t ordinal = static_cast<std::uint32_t>(_ordinals.size());
+    _attributeIndices.clear();
+    for (const Value::Member& member : attributes.members()) {
+      Place place = at.Key(member.key);
+      std::string key(member.key);
+      int index = type->AttributeIndex(key.c_str());
+      if (index < 0)
+        Fail(place.Pointer(), "feature type " + type->Name() + " has no attribute \"" + key + "\"");
+      _attributeIndices.push_back(index);
+      // The vertices have a member of their own, in pairs, so that a
+      // document has one way to give them.
+      if (DocumentFormat::HasVertices(type->Name()) && key == "vertices")
+        Fail(place.Pointer(), "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
+      const VORAttributeDeclaration& declaration =
+          type->Attributes()[static_cast<std::size_t>(index)];
+      Value value = member.value();
+      const std::string& name = declaration.name;
+      const std::uint16_t attribute = static_cast<std::uint16_t>(index);
+      switch (declaration.kind) {
+        case VORAttrKind::Real:
+          Number(value, place);
+          break;
+        case VORAttrKind::RealList: {
+          Expect(value.is_array(), value, place, "an array of numbers");
+          if (declaration.maxSize > 0 &&
+              value.size() != static_cast<std::size_t>(declaration.maxSize))
+            Fail(place.Pointer(), "the attribute \"" + name + "\" holds " +
+                                      std::to_string(declaration.maxSize) + " numbers, found " +
+                                      std::to_string(value.size()));
+          std::size_t i = 0;
+          for (Value number : value.elements()) Number(number, place.Index(i++));
+          break;
+        }
+        case VORAttrKind::Boolean:
+          Expect(value.is_boolean(), value, place, "true or false");
+          break;
+        case VORAttrKind::Component:
+          _references.push_back(Reference{ReferenceId(value, place), ordinal, attribute, -1,
+                                          declaration.aggregating});
+          break;
+        case VORAttrKind::ComponentList: {
+          Expect(value.is_array(), value, place, "an array of references");
+          if (declaration.maxSize > 0 &&
+              value.size() > static_cast<std::size_t>(declaration.maxSize))
+            Fail(place.Pointer(), "the attribute \"" + name + "\" holds at most " +
+                                      std::to_string(declaration.maxSize) + " features, found " +
+                                      std::to_string(value.size()));
+          std::int32_t i = 0;
+          for (Value item : value.elements()) {
+            _references.push_back(Reference{ReferenceId(item, place.Index(i)), ordinal, attribute,
+                                            i, declaration.aggregating});
+            ++i;
+          }
+          break;
+        }
+        case VORAttrKind::String:
+          Text(value, place);
+          break;
+      }
+    }
+  }
+
+  void WriteAttributes(Value attributes, const Place& at, const VORFeatureType* type,
+                       VORISpecAttrAccess* access) {
+    // Checked already, so the index of each member is known.
+    std::size_t next = 0;
+    for (const Value::Member& member : attributes.members()) {
+      const int index = _attributeIndices[next++];
+      const VORAttributeDeclaration& declaration =
+          type->Attributes()[static_cast<std::size_t>(index)];
+      if (declaration.kind == VORAttrKind::Component ||
+          declaration.kind == VORAttrKind::ComponentList)
+        continue;  // once every feature is made
+      VORISpecAttrKey* key = type->Key(index);
+      Value value = member.value();
+      HRESULT hr = S_OK;
+      switch (declaration.kind) {
+        case VORAttrKind::Real:
+          hr = access->WriteRealAttribute(key, value.number(), 1);
+          break;
+        case VORAttrKind::RealList: {
+          hr = access->ResetListAttribute(key);
+          int i = 0;
+          for (Value number : value.elements()) {
+            if (hr < 0) break;
+            hr = access->WriteRealAttribute(key, number.number(), ++i);
+          }
+          break;
+        }
+        case VORAttrKind::Boolean:
+          hr = access->WriteBooleanAttribute(key, value.boolean() ? 1 : 0, 0);
+          break;
+        case VORAttrKind::String:
+          hr = access->WriteStringAttribute(key, value.text().c_str());
+          break;
+        default:
+          break;
+      }
+      CheckMemory(hr);
+      if (hr < 0)
+        Fail(at.Key(member.key).Pointer(),
+             "the feature modeler refuses the value (" + CodeText(hr) + ")");
+    }
+  }
+
+  // "/symbols/S/features/F" of feature `ordinal`.
+  std::string FeaturePointer(std::uint32_t ordinal) const {
+    std::size_t symbol = 0;
+    while (symbol + 1 < _symbolFirstOrdinal.size() && _symbolFirstOrdinal[symbol + 1] <= ordinal)
+      ++symbol;
+    return "/symbols/" + std::to_string(symbol) + "/features/" +
+           std::to_string(ordinal - _symbolFirstOrdinal[symbol]);
+  }
+
+  std::string ReferencePointer(const Reference& reference) const {
+    const VORFeatureType* type = _types[reference.source];
+    std::string pointer =
+        FeaturePointer(reference.source) + "/attributes/" +
+        JsonPointerToken(type->Attributes()[reference.attribute].name);
+    if (reference.item >= 0) pointer += "/" + std::to_string(reference.item);
+    return pointer;
+  }
+
+  std::string NodePointer(std::size_t index) const {
+    std::vector<std::string> steps;
+    while (index != 0) {
+      const ViewNodeDescription& node = _view.nodes[index];
+      const std::vector<std::size_t>& siblings = _view.nodes[node.parent].children;
+      std::size_t position = 0;
+      while (siblings[position] != index) ++position;
+      steps.push_back("/children/" + std::to_string(position));
+      index = node.parent;
+    }
+    std::string pointer = "/view/top";
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) pointer += *it;
+    return pointer;
+  }
+
+  void WriteReference(const Reference& reference);
+
+  const std::string& _file;
+  std::unique_ptr<SymbolDocument> _document;
+  std::vector<Frame> _frames;
+  bool _capturing = false;
+  Capture _capture = Capture::Feature;
+  JsonTape _tape;
+  std::vector<double> _vertices;  // of the feature being made
+  std::vector<int> _attributeIndices;  // of its attributes, in order
+
+  std::vector<VORISpecObject*> _ordinals;  // every feature, by ordinal
+  std::vector<const VORFeatureType*> _types;  // their types
+  std::vector<const VORFeatureType*> _typesSeen;  // for FindType
+  VORISpecObject* _writingSource = nullptr;  // of the last reference written
+  VORISpecAttrAccess_var _writingAccess;
+  std::vector<std::uint32_t> _symbolFirstOrdinal;
+  std::vector<Reference> _references;
+  bool _hasView = false;
+  ViewDescription _view;
+  std::vector<PendingShow> _shows;
+  std::unordered_set<std::string> _shown;
 };
 
-HRESULT WriteAttribute(VORISpecAttrAccess* access, VORISpecAttrKey* key,
-                       const VORAttributeDeclaration& declaration, const json& value,
-                       const SymbolDocument& document) {
-  switch (declaration.kind) {
-    case VORAttrKind::Real:
-      return access->WriteRealAttribute(key, value.get<double>(), 1);
-    case VORAttrKind::RealList: {
-      HRESULT hr = access->ResetListAttribute(key);
-      for (std::size_t i = 0; i < value.size() && hr >= 0; ++i)
-        hr = access->WriteRealAttribute(key, value[i].get<double>(), static_cast<int>(i) + 1);
-      return hr;
+// A reference names a feature of the document. An aggregating one gives its
+// target a parent: one parent per feature (a feature listed twice by its
+// one parent is fine), checked before the write, and no chain of parents
+// coming back to its start, which the feature modeler refuses as it would
+// close (it checks in time linear overall; the chain is only walked here to
+// name it).
+void DocumentReader::WriteReference(const Reference& reference) {
+  VORISpecObject* target = _document->Find(reference.target);
+  if (!target)
+    Fail(ReferencePointer(reference),
+         "dangling reference: no feature has the id \"" + reference.target + "\"");
+  VORISpecObject* source = _ordinals[reference.source];
+  if (reference.aggregating) {
+    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(target->GetParentFeature());
+    if (parent && parent.GetPointer() != source) {
+      const Reference* first = &reference;
+      for (const Reference& earlier : _references)
+        if (earlier.aggregating && earlier.target == reference.target &&
+            _ordinals[earlier.source] == parent.GetPointer()) {
+          first = &earlier;
+          break;
+        }
+      Fail(ReferencePointer(reference), "feature \"" + reference.target +
+                                            "\" is already aggregated by \"" +
+                                            parent->GetFeatureId() + "\" (at " +
+                                            ReferencePointer(*first) + ")");
     }
-    case VORAttrKind::Boolean:
-      return access->WriteBooleanAttribute(key, value.get<bool>() ? 1 : 0, 0);
-    case VORAttrKind::Component:
-      return access->WriteComponentAttribute(key, document.Find(value.at("ref").get<std::string>()),
-                                             0, false);
-    case VORAttrKind::ComponentList: {
-      HRESULT hr = access->ResetListAttribute(key);
-      for (std::size_t i = 0; i < value.size() && hr >= 0; ++i)
-        hr = access->WriteComponentAttribute(
-            key, document.Find(value[i].at("ref").get<std::string>()), 0, false);
-      return hr;
-    }
-    case VORAttrKind::String:
-      return access->WriteStringAttribute(key, value.get<std::string>().c_str());
   }
-  return E_INVALIDARG;
+  // Consecutive references mostly come from one feature.
+  if (_writingSource != source) {
+    _writingAccess = VORISpecAttrAccess_var(source);
+    _writingSource = source;
+  }
+  if (!_writingAccess) Fail(ReferencePointer(reference), "the feature has no attribute access");
+  VORISpecAttrKey* key = _types[reference.source]->Key(reference.attribute);
+  HRESULT hr = _writingAccess->WriteComponentAttribute(key, target, 0, false);
+  if (hr >= 0) return;
+  CheckMemory(hr);
+  if (reference.aggregating) {
+    // A cycle: the target is the source or one of its ancestors. Told in
+    // the order of aggregation, from the target down to the source and back.
+    std::vector<std::string> up;  // the source, then its parents up to the target
+    VORISpecObject_var at(source);
+    for (std::size_t steps = 0; at && steps <= _ordinals.size(); ++steps) {
+      up.push_back(at->GetFeatureId());
+      if (at.GetPointer() == target) break;
+      at = VORTakeHandedOut<VORISpecObject_var>(at->GetParentFeature());
+    }
+    if (at && at.GetPointer() == target) {
+      std::string text = reference.target;
+      for (std::size_t k = up.size() - 1; k-- > 0;) text += " -> " + up[k];
+      text += " -> " + reference.target;
+      Fail(ReferencePointer(reference),
+           "cyclic reference: the aggregation " + text + " comes back to its start");
+    }
+  }
+  Fail(ReferencePointer(reference), "the feature modeler refuses the reference (" + CodeText(hr) + ")");
+}
+
+void DocumentReader::Finish() {
+  // The references, in document order, now that every feature is made.
+  for (const Reference& reference : _references) WriteReference(reference);
+  _references.clear();
+  _references.shrink_to_fit();
+  for (const PendingShow& show : _shows) {
+    const ViewShowing& showing = _view.nodes[show.node].showings[show.showing];
+    if (!_document->Find(showing.featureId))
+      Fail(NodePointer(show.node) + "/shows/" + std::to_string(show.showing) + "/feature/ref",
+           "dangling reference: no feature has the id \"" + showing.featureId + "\"");
+  }
+  _shown.clear();
+  if (_hasView) {
+    std::string problem;
+    if (!_document->BuildView(std::move(_view), &problem)) Fail("/view", problem);
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text,
-                                                         const std::string& file) {
-  json document = JsonReader::Read(text, file);
-  Checker check(file);
-
-  check.Expect(document.is_object(), document, "", "a document object");
-  check.OnlyMembers(document, "", {"format", "version", "symbols", "view"});
-  std::string format = check.Text(check.Member(document, "", "format"), "/format");
-  if (format != DocumentFormat::kFormatName)
-    check.Fail("/format", "expected \"" + std::string(DocumentFormat::kFormatName) +
-                              "\", found \"" + format + "\"");
-  const json& version = check.Member(document, "", "version");
-  if (!version.is_number_integer() || version.get<long long>() != DocumentFormat::kVersion)
-    check.Fail("/version", "this tool reads version " + std::to_string(DocumentFormat::kVersion) +
-                               " documents, found " + version.dump());
-  const json& symbols = check.Member(document, "", "symbols");
-  check.Expect(symbols.is_array(), symbols, "/symbols", "an array of symbols");
-  if (symbols.empty()) check.Fail("/symbols", "a document holds at least one symbol");
-
-  std::vector<FeatureEntry> features;
-  std::map<std::string, std::size_t> byId;
-  std::vector<SymbolDocument::Symbol> symbolList;
-  for (std::size_t s = 0; s < symbols.size(); ++s) {
-    std::string at = "/symbols/" + std::to_string(s);
-    const json& symbol = symbols[s];
-    check.Expect(symbol.is_object(), symbol, at, "a symbol object");
-    check.OnlyMembers(symbol, at, {"name", "features"});
-    SymbolDocument::Symbol entry;
-    entry.name = check.Text(check.Member(symbol, at, "name"), at + "/name");
-    const json& list = check.Member(symbol, at, "features");
-    check.Expect(list.is_array(), list, at + "/features", "an array of features");
-    for (std::size_t f = 0; f < list.size(); ++f) {
-      FeatureEntry feature{&list[f], at + "/features/" + std::to_string(f), "", nullptr, {}};
-      check.CheckFeature(feature);
-      auto found = byId.find(feature.id);
-      if (found != byId.end())
-        check.Fail(feature.pointer + "/id", "duplicate feature id \"" + feature.id +
-                                                "\" (first given at " +
-                                                features[found->second].pointer + "/id)");
-      byId[feature.id] = features.size();
-      entry.featureIds.push_back(feature.id);
-      features.push_back(std::move(feature));
-    }
-    symbolList.push_back(std::move(entry));
+std::unique_ptr<SymbolDocument> DocumentLoader::Load(JsonSource& source) {
+  const std::string& file = source.Name();
+  try {
+    DocumentReader reader(file);
+    JsonReader::Read(source, reader);
+    reader.Finish();
+    return reader.Result();
+  } catch (const DocumentError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw DocumentError(file, "", "not enough memory to load the document");
+  } catch (const std::exception& error) {
+    throw DocumentError(file, "", std::string("the host failed while loading: ") + error.what());
   }
-  check.CheckReferences(features, byId);
-
-  std::optional<ViewDescription> view;
-  if (document.contains("view")) {
-    const json& value = document.at("view");
-    check.Expect(value.is_object(), value, "/view", "a view object");
-    check.OnlyMembers(value, "/view", {"scale", "top"});
-    ViewDescription description;
-    if (value.contains("scale")) description.scale = check.Number(value.at("scale"), "/view/scale");
-    std::set<std::string> shown;
-    description.top =
-        check.ViewNode(check.Member(value, "/view", "top"), "/view/top", true, byId, shown);
-    view = description;
-  }
-
-  // Build: every feature first, so that references find their targets.
-  auto result = std::make_unique<SymbolDocument>(file, VORFeatureContainer::New());
-  if (!result->Container()) throw DocumentError(file, "", "the host gives no feature container");
-  result->Symbols() = std::move(symbolList);
-  for (const FeatureEntry& entry : features) {
-    VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
-        result->Container()->CreateFeature(entry.type->Name().c_str(), entry.id.c_str()));
-    if (!made)
-      check.Fail(entry.pointer,
-                 "the feature modeler cannot make a feature of type " + entry.type->Name());
-  }
-  for (const FeatureEntry& entry : features) {
-    const json& feature = *entry.value;
-    VORISpecAttrAccess_var access(result->Find(entry.id));
-    if (!access) check.Fail(entry.pointer, "the feature has no attribute access");
-    if (feature.contains("attributes")) {
-      const json& attributes = feature.at("attributes");
-      for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-        std::string at = entry.pointer + "/attributes/" + Token(it.key());
-        const VORAttributeDeclaration& declaration =
-            entry.type->Attributes()[static_cast<std::size_t>(
-                entry.type->AttributeIndex(it.key().c_str()))];
-        VORISpecAttrKey_var key =
-            VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(it.key().c_str()));
-        if (!key) check.Fail(at, "the feature modeler gives no key for \"" + it.key() + "\"");
-        HRESULT hr = WriteAttribute(access, key, declaration, it.value(), *result);
-        if (hr < 0) check.Fail(at, "the feature modeler refuses the value (" + CodeText(hr) + ")");
-      }
-    }
-    if (feature.contains("parameters")) {
-      const json& parameters = feature.at("parameters");
-      for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-        std::string at = entry.pointer + "/parameters/" + Token(it.key());
-        VORIZulParm_var parameter = VORZul_GetParm(access, it.key().c_str(), 1);
-        if (!parameter)
-          check.Fail(at, "the feature has no knowledge parameter \"" + it.key() + "\"");
-        HRESULT hr = parameter->SetRealValue(it.value().get<double>());
-        if (hr < 0) check.Fail(at, "the parameter refuses the value (" + CodeText(hr) + ")");
-      }
-    }
-    if (feature.contains("vertices")) {
-      std::vector<double> flat;
-      for (const json& vertex : feature.at("vertices")) {
-        flat.push_back(vertex[0].get<double>());
-        flat.push_back(vertex[1].get<double>());
-      }
-      if (!result->SetVertices(entry.id, flat))
-        check.Fail(entry.pointer + "/vertices", "the feature modeler refuses the vertices");
-    }
-  }
-  if (view) {
-    std::string problem;
-    if (!result->BuildView(*view, &problem)) check.Fail("/view", problem);
-  }
-  return result;
 }
 
-std::unique_ptr<SymbolDocument> DocumentLoader::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DocumentError(path, "", "cannot be read (no such file, or no permission)");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw DocumentError(path, "", "cannot be read");
-  return LoadText(text.str(), path);
+std::unique_ptr<SymbolDocument> DocumentLoader::LoadText(const std::string& text,
+                                                         const std::string& file) {
+  std::unique_ptr<JsonSource> source;
+  try {
+    source = JsonSource::Text(text, file);
+  } catch (const std::bad_alloc&) {
+    throw DocumentError(file, "", "not enough memory to load the document");
+  }
+  return Load(*source);
+}
+
+std::unique_ptr<SymbolDocument> DocumentLoader::LoadFile(
+    const std::string& path, const std::function<void(std::size_t, std::size_t)>& progress) {
+  std::unique_ptr<JsonSource> source = JsonSource::File(path);
+  if (progress) {
+    std::size_t size = source->Size();
+    source->OnProgress([progress, size](std::size_t read) { progress(read, size); });
+  }
+  return Load(*source);
 }

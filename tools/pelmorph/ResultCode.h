@@ -28,6 +28,8 @@ struct ResultCode {
         return "E_INVALIDARG";
       case E_ACCESSDENIED:
         return "E_ACCESSDENIED";
+      case E_OUTOFMEMORY:
+        return "E_OUTOFMEMORY";
       default:
         break;
     }

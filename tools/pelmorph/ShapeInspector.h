@@ -1,17 +1,27 @@
 // ShapeInspector: what `pelmorph inspect` reports, gathered through the
-// module's interfaces.
+// module's interfaces (and, for what the module has no interface for, the
+// feature's own attributes), written item by item as it goes.
 //
-// For every 2D shape: type, position, width, height, angle, fill, the
-// radii and angles of arcs, the corner radius of rectangles, the local
-// matrix, the matrix in the view (when the document has a view), the owner
-// and the box corners under the shape's own matrix. For every
-// representation its box limits with and without the origin; for every
-// representation set its main, complementary and current representations.
-// An operation that fails is shown with its result code and the module's
-// reports about the item; an interface the feature does not answer is
-// listed as unavailable.
+// Every feature of the document is listed once, in its section:
+// - shapes: what the module answers for the shape's type: position, and
+//   but for points width, height, angle and fill; the radii and angles of
+//   arcs, a rectangle's corner radius; a polyline's or line's vertices;
+//   the local matrix, the owner, the box corners under the local matrix;
+//   in a document with a view, the matrix in the view and the view's
+//   scale. A point is asked nothing about width, height, angle, fill or a
+//   box, which it has not; an owner or a place in the view is asked only
+//   where the module can answer it, and otherwise said missing and why.
+// - texts, pictures, groups, symbol containers (their attributes);
+// - representations: their geometries, texts and pictures and the box of
+//   those that have one (the others are named as left out);
+// - representation sets: main, complementary and current representation;
+// - other features: their type.
+// The document's view (its top, nodes and scale) heads the report. An
+// operation that fails is shown with its result code; the module's reports
+// appear under the item they concern.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -19,7 +29,14 @@
 
 class ShapeInspector {
  public:
-  static nlohmann::json Inspect(SymbolDocument& document);
-  /// The readable form of Inspect's result; `colour` adds terminal colours.
-  static void PrintTable(const nlohmann::json& inspection, std::ostream& out, bool colour);
+  /// Writes the inspection of `document` to `out`, as a table for people
+  /// (`colour` adds terminal colours) or as one JSON document, one item a
+  /// line, whose numbers read back as the same doubles. `progress` is told
+  /// the features done.
+  static void Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
+                      bool colour, std::ostream& out,
+                      const std::function<void(std::size_t, std::size_t)>& progress = nullptr);
+  /// The item Inspect gives for one feature, as JSON, with the module's
+  /// reports about it.
+  static nlohmann::json InspectFeature(SymbolDocument& document, VORISpecObject* feature);
 };

@@ -1,21 +1,51 @@
-// SvgRenderer: `pelmorph render`, a picture of each representation.
+// SvgRenderer: `pelmorph render`, pictures of a document's symbols.
 //
-// Each representation gets a panel, side by side, labelled with its id.
-// Its geometries are drawn in the model's frame (y axis up) from what the
-// module says of them: the local matrix (GetMatrix) places each shape;
-// width and height, corner radius, radii and angles, and the document's
-// vertices give its outline. With boxes, each shape's box corners and the
-// representation's box are drawn over it. The panel's extent is the
-// representation's box with the origin, with a margin.
+// Panels stand side by side, each labelled. By default there is a panel
+// for every representation (its geometries, texts and pictures), then one
+// for every symbol container that no other container or group holds (its
+// components, groups drawn with their members, and the current, else the
+// main, representation of its representation set), then one for every
+// group no container or group holds. With `view`, one panel shows the
+// document's view: every shown feature drawn as it is placed there (a
+// representation set by its current, else main, representation).
+//
+// Drawing follows what the module says: a shape is placed by its local
+// matrix (GetMatrix) in its owner's frame, and in the view by its owner's
+// matrix there (GetMatrixInView, or the view positioning services for
+// what is no shape); width, height, corner radius, radii and angles give
+// its outline; polylines and lines are drawn from their vertices. Texts
+// stand at their position, pictures are drawn as their framed box (the
+// position its centre, width and height its size) with the source named.
+// The model's y axis points up.
+//
+// A panel spans what it draws (and its frame's origin, outside the view),
+// with a margin. Each panel is scaled to the same height unless
+// `sameScale` asks for one scale for all, so that sizes compare. With
+// `boxes`, each shape's box and each representation's box are drawn; a
+// box that does not exist is said missing in the panel's label, never
+// drawn at the origin. Each panel carries `data-origin` (the pixel of its
+// frame's origin) and `data-scale` (pixels per model unit).
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "SymbolDocument.h"
 
 class SvgRenderer {
  public:
-  /// Writes the SVG document to `out`. Shapes the module cannot place are
-  /// left out and named in an XML comment.
-  static void Render(SymbolDocument& document, std::ostream& out, bool boxes);
+  struct Options {
+    bool boxes = false;
+    bool view = false;
+    bool sameScale = false;
+  };
+  /// Writes the SVG document to `out`. Features that cannot be drawn are
+  /// named in an XML comment; with `view` and no view in the document,
+  /// the panel says so.
+  static void Render(SymbolDocument& document, std::ostream& out, const Options& options);
+  /// What Render draws for one shape in a representation's panel drawn
+  /// at `scale` pixels a model unit, or with `inView` in the view's panel
+  /// (empty when it cannot be drawn there).
+  static std::string ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
+                                  bool inView = false);
 };

@@ -1,20 +1,24 @@
 // A symbol document in the feature modeler, with its symbols and its view.
 #include "SymbolDocument.h"
 
-#include <set>
+#include <new>
+#include <unordered_map>
 
-#include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORViewNode.h"
 
 SymbolDocument::SymbolDocument(std::string file, VORIContainer_var container)
     : _file(std::move(file)), _container(std::move(container)) {}
 
-SymbolDocument::~SymbolDocument() {
+SymbolDocument::~SymbolDocument() { ReleaseView(); }
+
+void SymbolDocument::ReleaseView() {
   // The view nodes hold the features they show; let go of them before the
-  // container goes.
+  // container goes. Nodes go from the top down: each node's children are
+  // still held here when it goes, so no release runs into the depth.
   for (VORBaseUnknown_var& feature : _shownFeatures) VORViewNode::Hide(feature);
   _shownFeatures.clear();
+  for (VORBaseUnknown_var& node : _viewNodes) node = VORBaseUnknown_var();
   _viewNodes.clear();
 }
 
@@ -23,126 +27,120 @@ VORISpecObject* SymbolDocument::Find(const std::string& id) const {
   return _container->FindFeature(id.c_str());
 }
 
-std::string SymbolDocument::VertexAttribute(const std::string& type) {
-  const VORFeatureType* featureType = VORFeatureCatalog::Find(type.c_str());
-  if (!featureType) return std::string();
-  int index = featureType->AttributeIndex("vertices");
-  if (index < 0 ||
-      featureType->Attributes()[static_cast<std::size_t>(index)].kind != VORAttrKind::RealList)
-    return std::string();
-  return "vertices";
-}
-
-std::vector<double> SymbolDocument::Vertices(const std::string& id) const {
-  VORISpecObject* feature = Find(id);
-  if (!feature) return {};
-  std::string attribute = VertexAttribute(feature->GetFeatureTypeName());
-  if (attribute.empty()) {
-    auto found = _vertices.find(id);
-    return found == _vertices.end() ? std::vector<double>() : found->second;
-  }
-  VORISpecAttrAccess_var access(feature);
-  if (!access) return {};
-  VORISpecAttrKey_var key =
-      VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(attribute.c_str()));
-  std::vector<double> values;
-  if (!key) return values;
-  int count = access->CountListAttribute(key);
-  for (int i = 1; i <= count; ++i) values.push_back(access->ReadRealAttribute(key, i));
-  return values;
-}
-
-bool SymbolDocument::SetVertices(const std::string& id, const std::vector<double>& vertices) {
-  VORISpecObject* feature = Find(id);
-  if (!feature) return false;
-  std::string attribute = VertexAttribute(feature->GetFeatureTypeName());
-  if (attribute.empty()) {
-    _vertices[id] = vertices;
-    return true;
-  }
-  VORISpecAttrAccess_var access(feature);
-  if (!access) return false;
-  VORISpecAttrKey_var key =
-      VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(attribute.c_str()));
-  if (!key) return false;
-  if (access->ResetListAttribute(key) < 0) return false;
-  for (std::size_t i = 0; i < vertices.size(); ++i)
-    if (access->WriteRealAttribute(key, vertices[i], static_cast<int>(i) + 1) < 0) return false;
-  return true;
-}
-
 namespace {
 
-bool BuildNode(VORBaseUnknown* node, const ViewNodeDescription& description,
-               const SymbolDocument& document, std::vector<VORBaseUnknown_var>& nodes,
-               std::vector<VORBaseUnknown_var>& shown, std::string* problem) {
-  if (description.isNavigationInstance &&
-      !VORViewNode::SetNavigationInstance(node, description.location.x, description.location.y)) {
-    *problem = "view node \"" + description.name + "\" cannot be a navigation instance";
-    return false;
-  }
-  for (const ViewShowing& showing : description.showings) {
-    VORISpecObject* feature = document.Find(showing.featureId);
-    if (!feature || !VORViewNode::Show(node, feature, showing.placement)) {
-      *problem = "feature \"" + showing.featureId + "\" cannot be shown at view node \"" +
-                 description.name + "\"";
-      return false;
-    }
-    shown.emplace_back(feature);
-  }
-  for (const ViewNodeDescription& child : description.children) {
-    VORBaseUnknown* raw = VORViewNode::CreateChild(node, child.name.c_str(), child.placement);
-    if (!raw) {
-      *problem = "view node \"" + child.name + "\" cannot be made";
-      return false;
-    }
-    nodes.emplace_back(raw);
-    raw->Release();
-    if (!BuildNode(raw, child, document, nodes, shown, problem)) return false;
-  }
-  return true;
+VORISpecAttrKey_var VertexKey(VORISpecAttrAccess* access) {
+  return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey("vertices"));
 }
 
 }  // namespace
 
-bool SymbolDocument::BuildView(const ViewDescription& view, std::string* problem) {
-  VORBaseUnknown* top = VORViewNode::CreateTop(view.top.name.c_str(), view.scale.has_value(),
-                                               view.scale.value_or(1.0));
-  if (!top) {
-    *problem = "the view's top node cannot be made";
+std::vector<double> SymbolDocument::Vertices(VORISpecObject* feature) {
+  std::vector<double> values;
+  VORISpecAttrAccess_var access(feature);
+  if (!access) return values;
+  VORISpecAttrKey_var key = VertexKey(access);
+  if (!key) return values;
+  int count = access->CountListAttribute(key);
+  values.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+  for (int i = 1; i <= count; ++i) values.push_back(access->ReadRealAttribute(key, i));
+  return values;
+}
+
+HRESULT SymbolDocument::SetVertices(VORISpecObject* feature, const std::vector<double>& vertices) {
+  VORISpecAttrAccess_var access(feature);
+  if (!access) return E_FAIL;
+  VORISpecAttrKey_var key = VertexKey(access);
+  if (!key) return E_FAIL;
+  HRESULT hr = access->ResetListAttribute(key);
+  for (std::size_t i = 0; i < vertices.size() && hr >= 0; ++i)
+    hr = access->WriteRealAttribute(key, vertices[i], static_cast<int>(i) + 1);
+  return hr < 0 ? hr : S_OK;
+}
+
+bool SymbolDocument::BuildView(ViewDescription view, std::string* problem) {
+  ReleaseView();
+  _view.reset();
+  if (view.nodes.empty()) {
+    *problem = "the view has no top node";
     return false;
   }
-  _viewNodes.emplace_back(top);
-  top->Release();
-  _view = view;
-  return BuildNode(top, view.top, *this, _viewNodes, _shownFeatures, problem);
+  _viewNodes.resize(view.nodes.size());
+  for (std::size_t index = 0; index < view.nodes.size(); ++index) {
+    const ViewNodeDescription& description = view.nodes[index];
+    VORBaseUnknown* raw =
+        index == 0
+            ? VORViewNode::CreateTop(description.name.c_str(), view.scale.has_value(),
+                                     view.scale.value_or(1.0))
+            : VORViewNode::CreateChild(_viewNodes[description.parent], description.name.c_str(),
+                                       description.placement);
+    if (!raw) {
+      *problem = "view node \"" + description.name + "\" cannot be made";
+      return false;
+    }
+    _viewNodes[index] = VORBaseUnknown_var(raw);
+    raw->Release();
+    if (description.isNavigationInstance &&
+        !VORViewNode::SetNavigationInstance(raw, description.location.x, description.location.y)) {
+      *problem = "view node \"" + description.name + "\" cannot be a navigation instance";
+      return false;
+    }
+    for (const ViewShowing& showing : description.showings) {
+      VORISpecObject* feature = Find(showing.featureId);
+      if (!feature || !VORViewNode::Show(raw, feature, showing.placement)) {
+        *problem = "feature \"" + showing.featureId + "\" cannot be shown at view node \"" +
+                   description.name + "\"";
+        return false;
+      }
+      _shownFeatures.emplace_back(feature);
+    }
+  }
+  _view = std::move(view);
+  return true;
+}
+
+VORBaseUnknown* SymbolDocument::ViewNode(std::size_t index) const {
+  return index < _viewNodes.size() ? _viewNodes[index].GetPointer() : nullptr;
 }
 
 void SymbolDocument::AdoptUnlistedFeatures() {
   if (_symbols.empty()) _symbols.push_back(Symbol{"symbol", {}});
-  std::map<std::string, std::size_t> symbolOf;
+  // The symbol of each feature that is listed, or that was walked over.
+  std::unordered_map<const VORBaseUnknown*, std::size_t> symbolOf;
+  std::unordered_map<const VORBaseUnknown*, bool> listed;
   for (std::size_t s = 0; s < _symbols.size(); ++s)
-    for (const std::string& id : _symbols[s].featureIds) symbolOf[id] = s;
-  int count = _container->CountFeatures();
+    for (const VORISpecObject* feature : _symbols[s].features) {
+      symbolOf.emplace(feature, s);
+      listed.emplace(feature, true);
+    }
+  const int count = _container->CountFeatures();
+  std::vector<const VORBaseUnknown*> walked;
   for (int i = 1; i <= count; ++i) {
     VORISpecObject* feature = _container->GetFeature(i);
-    std::string id = feature->GetFeatureId();
-    if (symbolOf.count(id)) continue;
+    if (listed.count(feature)) continue;
+    auto known = symbolOf.find(feature);
     std::size_t symbol = _symbols.size() - 1;
-    // Walk up the aggregation to a feature some symbol lists.
-    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
-    std::set<std::string> seen;
-    while (parent) {
-      std::string parentId = parent->GetFeatureId();
-      if (!seen.insert(parentId).second) break;
-      auto found = symbolOf.find(parentId);
-      if (found != symbolOf.end()) {
-        symbol = found->second;
-        break;
+    if (known != symbolOf.end()) {
+      symbol = known->second;
+    } else {
+      // Up the aggregation to a feature whose symbol is known; every
+      // feature on the way gets that symbol, so each is walked over once.
+      walked.clear();
+      VORISpecObject_var parent =
+          VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
+      for (int steps = 0; parent && steps < count; ++steps) {
+        auto found = symbolOf.find(parent.GetPointer());
+        if (found != symbolOf.end()) {
+          symbol = found->second;
+          break;
+        }
+        walked.push_back(parent.GetPointer());
+        parent = VORTakeHandedOut<VORISpecObject_var>(parent->GetParentFeature());
       }
-      parent = VORTakeHandedOut<VORISpecObject_var>(parent->GetParentFeature());
+      for (const VORBaseUnknown* on : walked) symbolOf.emplace(on, symbol);
+      symbolOf.emplace(feature, symbol);
     }
-    _symbols[symbol].featureIds.push_back(id);
-    symbolOf[id] = symbol;
+    _symbols[symbol].features.push_back(feature);
+    listed.emplace(feature, true);
   }
 }

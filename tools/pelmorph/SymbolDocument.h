@@ -2,14 +2,14 @@
 //
 // The features live in one host container (VORFeatureContainer), which
 // holds them and their undo history. The document adds what is not feature
-// data: which features each symbol lists, the vertices of polylines and
-// lines where their feature type has no attribute for them, and the view
-// (its nodes, navigation instances and scale), built with the host's view
-// nodes and kept here so that saving writes it back as it was read.
+// data: which features each symbol lists, and the view (its nodes,
+// navigation instances and scale), built with the host's view nodes and
+// kept here so that saving writes it back as it was read. The view is kept
+// as a flat table of nodes, so that a view of any depth is read, written
+// and destroyed without recursion.
 #pragma once
 
-#include <map>
-#include <memory>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,26 +23,29 @@ struct ViewShowing {
   VORMathTransformation2D placement;
 };
 
-/// A node of a document's view and the nodes below it.
+/// A node of a document's view.
 struct ViewNodeDescription {
   std::string name;
   VORMathTransformation2D placement;  ///< in the parent node; unused at the top
   bool isNavigationInstance = false;
   VORMathPoint2D location;  ///< of a navigation instance
   std::vector<ViewShowing> showings;
-  std::vector<ViewNodeDescription> children;
+  std::size_t parent = 0;              ///< index of the parent node; unused at the top
+  std::vector<std::size_t> children;  ///< indices of the child nodes, in order
 };
 
 struct ViewDescription {
   std::optional<double> scale;
-  ViewNodeDescription top;
+  /// Node 0 is the top; a node comes after its parent.
+  std::vector<ViewNodeDescription> nodes;
 };
 
 class SymbolDocument {
  public:
   struct Symbol {
     std::string name;
-    std::vector<std::string> featureIds;  ///< in document order
+    /// In document order; the container holds them (no reference here).
+    std::vector<VORISpecObject*> features;
   };
 
   SymbolDocument(std::string file, VORIContainer_var container);
@@ -59,22 +62,18 @@ class SymbolDocument {
   std::vector<Symbol>& Symbols() { return _symbols; }
   const std::vector<Symbol>& Symbols() const { return _symbols; }
 
-  /// Name of the attribute that holds the vertices of features of `type`,
-  /// or empty when the type keeps none (the document then keeps them).
-  static std::string VertexAttribute(const std::string& type);
-  /// Vertices x1, y1, x2, y2, ... of feature `id`, kept by the document.
-  std::map<std::string, std::vector<double>>& DocumentVertices() { return _vertices; }
-  const std::map<std::string, std::vector<double>>& DocumentVertices() const { return _vertices; }
-  /// The vertices of `id` wherever they are kept; empty when it has none.
-  std::vector<double> Vertices(const std::string& id) const;
-  /// Stores the vertices of `id` where its type keeps them. False when the
-  /// feature modeler refuses them.
-  bool SetVertices(const std::string& id, const std::vector<double>& vertices);
+  /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
+  static std::vector<double> Vertices(VORISpecObject* feature);
+  /// Stores the vertices of `feature`: S_OK, or the first failure of the
+  /// feature modeler (E_FAIL when the feature has no vertices to store).
+  static HRESULT SetVertices(VORISpecObject* feature, const std::vector<double>& vertices);
 
   const std::optional<ViewDescription>& View() const { return _view; }
   /// Builds the view with the host's view nodes. False when a node cannot
   /// be made or a feature cannot be shown; `problem` then says which.
-  bool BuildView(const ViewDescription& view, std::string* problem);
+  bool BuildView(ViewDescription view, std::string* problem);
+  /// The host's view node of node `index` of View(), without a reference.
+  VORBaseUnknown* ViewNode(std::size_t index) const;
 
   /// The features in creation order that no symbol lists (clones made
   /// while the document was edited) are listed by the symbol that lists
@@ -82,11 +81,12 @@ class SymbolDocument {
   void AdoptUnlistedFeatures();
 
  private:
+  void ReleaseView();
+
   std::string _file;
   VORIContainer_var _container;
   std::vector<Symbol> _symbols;
-  std::map<std::string, std::vector<double>> _vertices;
   std::optional<ViewDescription> _view;
-  std::vector<VORBaseUnknown_var> _viewNodes;
+  std::vector<VORBaseUnknown_var> _viewNodes;  // by node index
   std::vector<VORBaseUnknown_var> _shownFeatures;
 };

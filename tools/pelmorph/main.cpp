@@ -1,24 +1,26 @@
-// pelmorph: inspects, draws and edits symbol documents through the
+// pelmorph: inspects, draws, checks and edits symbol documents through the
 // VORPelmorph module, loaded into the host as the modeler loads it.
 //
-// Exit codes: 0 success, 1 an operation of a script was refused, 2 bad
-// usage or bad input (nothing is written then).
+// Exit codes: 0 success, 1 a command of a script failed, 2 bad usage or
+// bad input, or an output that cannot be written (nothing is left half
+// written then).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
-#include "AtomicFile.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
+#include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
+#include "JsonReader.h"
+#include "OutputFile.h"
 #include "PelmorphModule.h"
+#include "ProgressBar.h"
 #include "ScriptRunner.h"
 #include "ShapeInspector.h"
 #include "SvgRenderer.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr int kExitRefused = 1;
+constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 
 bool ColourOn(int fd) {
@@ -43,111 +45,226 @@ int Error(const std::string& message) {
   return kExitBadInput;
 }
 
-// Shows the module's assertion reports as they are made, on the stream
-// the command chose. In the development stage the module prints its
-// report on standard output itself, so only error-log lines are shown.
-struct ReportListener {
-  std::ostream* out = &std::cerr;  ///< null: the command shows them itself
-  static void Receive(const char* text, bool abend, void* context) {
-    if (abend || !static_cast<ReportListener*>(context)->out) return;
-    std::ostream& out = *static_cast<ReportListener*>(context)->out;
-    out << text;
-    if (!*text || text[std::strlen(text) - 1] != '\n') out << "\n";
-    out.flush();
-  }
-};
+std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::unique_ptr<SymbolDocument> LoadDocument(const std::string& path) {
-  if (path.empty()) return DocumentLoader::LoadText(EmbeddedSample::Text(), EmbeddedSample::Name());
-  return DocumentLoader::LoadFile(path);
+std::unique_ptr<SymbolDocument> Load(const std::string& path) {
+  ProgressBar bar("reading " + Shown(path));
+  std::unique_ptr<SymbolDocument> document = DocumentLoader::LoadFile(
+      path, [&bar](std::size_t read, std::size_t size) { bar.Update(read, size, "bytes"); });
+  return document;
 }
 
-int Inspect(const std::string& path, bool asJson) {
-  std::unique_ptr<SymbolDocument> document = LoadDocument(path);
-  nlohmann::json inspection = ShapeInspector::Inspect(*document);
-  inspection["module"] = PelmorphModule::Path();
-  if (asJson)
-    std::cout << inspection.dump(2) << std::endl;
-  else
-    ShapeInspector::PrintTable(inspection, std::cout, ColourOn(1));
+// `path`, or the embedded sample for a null path.
+std::unique_ptr<SymbolDocument> Load(const std::string* path) {
+  if (!path) return DocumentLoader::LoadText(EmbeddedSample::Text(), EmbeddedSample::Name());
+  return Load(*path);
+}
+
+struct Common {
+  bool force = false;
+};
+
+int Edit(const std::string& path, const std::string& output, int port, bool open,
+         const Common& common) {
+  // The editor saves to a file: standard output is where it talks.
+  const std::string target = output.empty() ? path : output;
+  if (target == "-")
+    return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
+                                  "needs -o OUT"
+                                : "edit saves to a file: -o - is not one");
+  return EditCommand::Run(Load(path), target, common.force, port, open);
+}
+
+int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
+  std::unique_ptr<OutputFile> out = OutputFile::Open(output.empty() ? "-" : output, common.force);
+  std::unique_ptr<SymbolDocument> document = Load(path);
+  {
+    ProgressBar bar("inspecting");
+    ShapeInspector::Inspect(*document, PelmorphModule::Path(), asJson,
+                            output.empty() && ColourOn(1), out->Stream(),
+                            [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+  }
+  out->Commit();
   return 0;
 }
 
-int Render(const std::string& path, const std::string& output, bool boxes) {
-  std::unique_ptr<SymbolDocument> document = LoadDocument(path);
-  std::ostringstream svg;
-  SvgRenderer::Render(*document, svg, boxes);
-  if (output == "-")
-    std::cout << svg.str();
-  else
-    AtomicFile::Write(output, svg.str());
+int Render(const std::string& path, const std::string& output, const SvgRenderer::Options& options,
+           const Common& common) {
+  std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
+  std::unique_ptr<SymbolDocument> document = Load(path);
+  SvgRenderer::Render(*document, out->Stream(), options);
+  out->Commit();
+  return 0;
+}
+
+int Validate(const std::string& path) {
+  std::unique_ptr<OutputFile> out = OutputFile::Open("-", false);
+  std::unique_ptr<SymbolDocument> document = Load(path);
+  std::size_t features = static_cast<std::size_t>(document->Container()->CountFeatures());
+  std::size_t symbols = document->Symbols().size();
+  out->Stream() << Shown(path) << ": a valid document: " << features
+                << (features == 1 ? " feature" : " features") << " in " << symbols
+                << (symbols == 1 ? " symbol" : " symbols");
+  if (document->View())
+    out->Stream() << ", a view of " << document->View()->nodes.size()
+                  << (document->View()->nodes.size() == 1 ? " node" : " nodes");
+  out->Stream() << "\n";
+  out->Commit();
   return 0;
 }
 
 int Run(const std::string& path, const std::string& scriptPath, const std::string& output,
-        ReportListener& listener) {
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) return Error(scriptPath + ": cannot be read (no such file, or no permission)");
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<EditScript::Line> lines = EditScript::Parse(text.str(), scriptPath);
+        bool asJson, const Common& common) {
+  if (path == "-" && scriptPath == "-")
+    return Error("the document and the script cannot both come from standard input");
+  std::unique_ptr<JsonSource> scriptSource = JsonSource::File(scriptPath);
+  std::vector<EditScript::Line> lines =
+      EditScript::Parse(scriptSource->ReadAll(), Shown(scriptPath));
+  // The edited document may go to standard output; the report then goes
+  // to standard error.
+  std::unique_ptr<OutputFile> saved;
+  if (!output.empty()) saved = OutputFile::Open(output, common.force);
+  const bool reportOnStderr = output == "-";
+  std::unique_ptr<OutputFile> report = reportOnStderr ? nullptr : OutputFile::Open("-", false);
 
-  std::unique_ptr<SymbolDocument> document = LoadDocument(path);
+  std::unique_ptr<SymbolDocument> document = Load(path);
   std::vector<std::string> unknown = ScriptRunner::UnknownIds(*document, lines);
-  if (!unknown.empty()) return Error(scriptPath + ":" + unknown.front());
+  if (!unknown.empty())
+    return Error(Shown(scriptPath) + ":" + unknown.front() + " (nothing was run or saved)");
 
   VORIDibUndoHistory_var history(document->Container());
   if (history) history->EnableUndo(true);
-  listener.out = &std::cout;  // reports go between the lines that cause them
-  bool succeeded = ScriptRunner::Run(*document, lines, std::cout, ColourOn(1));
-  listener.out = &std::cerr;
-  if (!output.empty()) DocumentWriter::Save(*document, output);
-  return succeeded ? 0 : kExitRefused;
+  std::ostream& reportStream = report ? report->Stream() : std::cerr;
+  // The report shows how far a script is when it goes to the terminal;
+  // when it goes elsewhere, a bar does.
+  const int reportFd = reportOnStderr ? 2 : 1;
+  ProgressBar bar("running " + Shown(scriptPath), !isatty(reportFd));
+  bool succeeded = ScriptRunner::Run(
+      *document, lines, reportStream, asJson, !asJson && ColourOn(reportFd),
+      [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+  bar.Finish();
+  if (report) report->Commit();
+  if (saved) {
+    ProgressBar bar("writing " + saved->Name());
+    DocumentWriter::Save(*document, *saved,
+                         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+  }
+  return succeeded ? 0 : kExitFailed;
 }
 
 std::string CommandList() {
-  std::string text = "Script commands (one per line, '#' starts a comment):\n";
-  for (const EditScript::Command& command : EditScript::Commands())
-    text += std::string("  ") + command.usage + "\n";
+  std::string text =
+      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes):\n";
+  for (const EditScript::Command& command : EditScript::Commands()) {
+    std::string usage = std::string("  ") + command.usage;
+    if (usage.size() < 46) usage.resize(46, ' ');
+    text += usage + " " + command.summary + "\n";
+  }
   return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  OutputFile::GuardStandardStreams();
+  OutputFile::InstallSignalCleanup();
   CLI::App app{
-      "pelmorph: inspects, draws and edits diagram symbol documents through the VORPelmorph "
-      "module.\nWithout a command it inspects the sample symbol built into the tool.",
+      "pelmorph: inspects, draws, checks and edits diagram symbol documents through the "
+      "VORPelmorph module.\nWithout a command it inspects the sample symbol built into the tool.",
       "pelmorph"};
   app.set_version_flag("--version", "pelmorph 0.1.0");
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return "pelmorph: error: " + std::string(error.what()) +
+           "\nRun 'pelmorph --help' (or 'pelmorph COMMAND --help') for more information.\n";
+  });
   std::string modulePath;
   app.add_option("--module", modulePath,
                  "The module file to load (default: $PELMORPH_MODULE, else "
                  "../lib/libVORPelmorph.so beside the tool)");
   app.footer(
-      "Exit codes: 0 success, 1 an operation in a script was refused, 2 bad usage or bad input.");
+      "A DOC or SCRIPT of '-' is read from standard input, an output of '-' goes to standard "
+      "output.\nExit codes: 0 success, 1 a command of a script failed, 2 bad usage, bad input or "
+      "an output that cannot be written.");
+  Common common;
+  auto forceOption = [&common](CLI::App* command) {
+    command->add_flag("--force", common.force, "Replace the output even when it is read-only");
+  };
 
-  std::string inspectPath;
+  std::string inspectPath, inspectOutput;
   bool inspectJson = false;
-  CLI::App* inspect = app.add_subcommand("inspect", "Report every shape, representation and set");
-  inspect->add_option("DOC", inspectPath, "The symbol document")->required();
-  inspect->add_flag("--json", inspectJson, "Give the report as JSON");
+  CLI::App* inspect = app.add_subcommand(
+      "inspect", "Report every feature of a document: what the module answers for each shape "
+                 "(placement, size, box, place in the view), the contents of representations and "
+                 "sets, texts, pictures, groups and containers");
+  inspect->add_option("DOC", inspectPath, "The symbol document ('-': standard input)")->required();
+  inspect->add_flag("--json", inspectJson,
+                    "Give the report as one JSON document (numbers at full precision)");
+  inspect->add_option("-o,--output", inspectOutput,
+                      "Write the report here instead of standard output");
+  forceOption(inspect);
+  inspect->footer("Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
+                  "output that cannot be written.");
 
   std::string renderPath, renderOutput;
-  bool renderBoxes = false;
-  CLI::App* render = app.add_subcommand("render", "Draw each representation as SVG");
-  render->add_option("DOC", renderPath, "The symbol document")->required();
+  SvgRenderer::Options renderOptions;
+  CLI::App* render = app.add_subcommand(
+      "render", "Draw a document as SVG: a panel for each representation, each symbol container "
+                "and each group, or the view as placed");
+  render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
   render->add_option("-o,--output", renderOutput, "The SVG file to write ('-': standard output)")
       ->required();
-  render->add_flag("--boxes", renderBoxes, "Draw each shape's box and the representation's box");
+  render->add_flag("--boxes", renderOptions.boxes,
+                   "Also draw each shape's box and each representation's box");
+  render->add_flag("--view", renderOptions.view,
+                   "Draw the document's view: the shown symbols as placed in it");
+  render->add_flag("--same-scale", renderOptions.sameScale,
+                   "One scale for every panel, so that sizes compare");
+  forceOption(render);
+  render->footer("Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
+                 "output that cannot be written.");
+
+  std::string validatePath;
+  CLI::App* validate = app.add_subcommand(
+      "validate", "Check a document: it loads, or the first fault is named with its place");
+  validate->add_option("DOC", validatePath, "The symbol document ('-': standard input)")->required();
+  validate->footer("Exit codes: 0 the document is valid, 2 it is not (or bad usage).");
 
   std::string runPath, runScript, runOutput;
-  CLI::App* run = app.add_subcommand("run", "Run a script of edits and queries on a document");
-  run->add_option("DOC", runPath, "The symbol document")->required();
-  run->add_option("SCRIPT", runScript, "The script")->required();
+  bool runJson = false;
+  CLI::App* run = app.add_subcommand(
+      "run", "Run a script of edits and queries on a document, each command one undo step");
+  run->add_option("DOC", runPath, "The symbol document ('-': standard input)")->required();
+  run->add_option("SCRIPT", runScript, "The script ('-': standard input)")->required();
   run->add_option("-o,--output", runOutput,
-                  "Save the edited document here (atomically); without it nothing is saved");
-  run->footer(CommandList());
+                  "Save the edited document here ('-': standard output, the report then goes to "
+                  "standard error); without it nothing is saved");
+  run->add_flag("--json", runJson, "Report each command as one JSON object a line");
+  forceOption(run);
+  run->footer(CommandList() +
+              "\nEach command prints its line, the module's reports, the result code with the "
+              "reason in plain words, and the values read.\nExit codes: 0 every command "
+              "succeeded, 1 a command failed (later ones still run and -o still saves), 2 bad "
+              "usage, a script or document that cannot be read (nothing runs), or an output "
+              "that cannot be written.");
+
+  std::string editPath, editOutput;
+  int editPort = 0;
+  bool editOpen = false;
+  CLI::App* edit = app.add_subcommand(
+      "edit", "Edit a document in the web browser, every change made through the module");
+  edit->add_option("DOC", editPath, "The symbol document")->required();
+  edit->add_option("-o,--output", editOutput,
+                   "Save here (atomically); without it saving replaces DOC");
+  edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
+      ->check(CLI::Range(0, 65535));
+  edit->add_flag("--open", editOpen, "Open the page in the desktop's web browser");
+  forceOption(edit);
+  edit->footer(
+      "The editor listens on 127.0.0.1 only and prints the page's address, with a token that "
+      "every request must carry. Each change is one command of `run`, made through the module; "
+      "a drag is one undo step. Ctrl+C ends the editor and names the changes that were not "
+      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
+      "a port that cannot be had.");
 
   app.require_subcommand(0, 1);
   try {
@@ -157,29 +274,43 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : kExitBadInput;
   }
 
-  // Reports never abort the tool and never go to the logs' own output:
-  // they are shown by the listener.
-  VORLogCapture capture;
-  ReportListener listener;
-  VORSetLogListener(&ReportListener::Receive, &listener);
-  struct RemoveListener {
-    ~RemoveListener() { VORSetLogListener(nullptr, nullptr); }
-  } removeListener;
+  // Reports are shown with what they concern; in the development stage the
+  // module prints them itself and a failed check stops the tool.
+  std::optional<VORLogCapture> capture;
+  if (!VORDevelopmentStage(0)) capture.emplace();
 
   std::string why;
   if (!PelmorphModule::Load(modulePath, argv[0], &why)) return Error(why);
 
+  int code = kExitBadInput;
   try {
-    if (*inspect || (!*render && !*run)) listener.out = nullptr;  // shown with each item
-    if (*inspect) return Inspect(inspectPath, inspectJson);
-    if (*render) return Render(renderPath, renderOutput, renderBoxes);
-    if (*run) return Run(runPath, runScript, runOutput, listener);
-    return Inspect(std::string(), false);
+    if (*inspect)
+      code = Inspect(&inspectPath, inspectJson, inspectOutput, common);
+    else if (*render)
+      code = Render(renderPath, renderOutput, renderOptions, common);
+    else if (*validate)
+      code = Validate(validatePath);
+    else if (*run)
+      code = Run(runPath, runScript, runOutput, runJson, common);
+    else if (*edit)
+      code = Edit(editPath, editOutput, editPort, editOpen, common);
+    else
+      code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {
-    return Error(error.what());
+    code = Error(error.what());
   } catch (const ScriptError& error) {
-    return Error(std::string(error.what()) + " (nothing was run or saved)");
+    code = Error(std::string(error.what()) + " (nothing was run or saved)");
+  } catch (const std::bad_alloc&) {
+    code = Error("not enough memory");
   } catch (const std::exception& error) {
-    return Error(std::string("unexpected failure: ") + error.what());
+    code = Error(std::string("unexpected failure: ") + error.what());
   }
+  // Reports that no item took (made outside a command or an inspected
+  // feature) are not lost.
+  if (capture)
+    for (const std::vector<std::string>* log : {&capture->Errors(), &capture->Abends()})
+      for (const std::string& text : *log)
+        std::cerr << "pelmorph: the module reported: " << text
+                  << (text.empty() || text.back() != '\n' ? "\n" : "");
+  return code;
 }

@@ -1,16 +1,42 @@
 // pelmorph-registry: loads the module as the modeler does and prints what
 // its registration table entered in the dictionary.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "VORDictionary.h"
 #include "VOROMModule.h"
 
+namespace {
+
+const char kUsage[] =
+    "Usage: pelmorph-registry [MODULE]\n"
+    "\n"
+    "Loads MODULE (default: the libVORPelmorph.so built with this tool) through the host's\n"
+    "module loader and lists, in the order they ran, the registrations its table made:\n"
+    "each class with the interface it implements, then each interface.\n"
+    "\n"
+    "Exit codes: 0 success, 2 bad usage or a module that cannot be loaded.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string module = argc > 1 ? argv[1] : PELMORPH_DEFAULT_MODULE;
+  std::string module = PELMORPH_DEFAULT_MODULE;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argv[i][0] == '-' || i > 1) {
+      std::fprintf(stderr, "pelmorph-registry: error: unexpected argument \"%s\"\n%s", argv[i],
+                   kUsage);
+      return 2;
+    }
+    module = argv[i];
+  }
   std::string error;
   if (!VORModuleLoader::Load(module, &error)) {
-    std::fprintf(stderr, "pelmorph-registry: %s\n", error.c_str());
+    std::fprintf(stderr, "pelmorph-registry: error: %s\n", error.c_str());
     return 2;
   }
   int row = 0;
@@ -20,5 +46,5 @@ int main(int argc, char** argv) {
     else
       std::printf("%2d  interface  %s\n", ++row, r.className.c_str());
   }
-  return 0;
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
 }

@@ -1,0 +1,304 @@
+// The pelmorph tool on large and deep documents, next to Python's
+// json.load of the same file, measured in the same run.
+//
+// Each benchmark runs one command as a child process and takes its wall
+// time and its peak resident memory (wait4). The documents are made once,
+// in a scratch folder, and written by the tool itself so that they are in
+// its own format:
+// - a document of PELMORPH_BENCH_SHAPES mixed shapes (default 1,000,000:
+//   rectangles, polylines, lines, points, arcs of circles and ellipses) in
+//   one representation of a set shown in a view;
+// - views and aggregation chains PELMORPH_BENCH_DEPTH deep (default
+//   100,000), and a quarter and a half as deep, to see the time per level.
+// Every command is repeated (5 times unless --benchmark_repetitions says
+// otherwise), the repetitions of all commands interleaved in random order,
+// so that the ratios to Python compare runs made under the same load of
+// the machine. After the run a summary gives the medians, each ratio
+// against its target, the peak memory and the load average.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PeerSummaryReporter.h"
+
+namespace {
+
+std::string g_dir;
+
+struct ChildRun {
+  double seconds = 0;
+  double peakMegabytes = 0;
+  int status = -1;
+};
+
+// Runs `argv` with standard output and error into files of the scratch
+// folder.
+ChildRun RunChild(const std::vector<std::string>& argv) {
+  ChildRun run;
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    std::string out = g_dir + "/child.out", err = g_dir + "/child.err";
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.status = status;
+  return run;
+}
+
+bool Succeeded(const ChildRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
+// Making a document must work, or nothing is measured.
+void MustSucceed(const ChildRun& run, const std::string& what) {
+  if (Succeeded(run)) return;
+  std::fprintf(stderr, "cannot make %s (see %s/child.err)\n", what.c_str(), g_dir.c_str());
+  std::exit(2);
+}
+
+void Measure(benchmark::State& state, const std::vector<std::string>& argv) {
+  for (auto _ : state) {
+    ChildRun run = RunChild(argv);
+    if (!Succeeded(run)) {
+      state.SkipWithError(("the command failed: " + argv[0] + " " + argv[1]).c_str());
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["peak_MB"] = run.peakMegabytes;
+  }
+}
+
+std::size_t EnvironmentSize(const char* name, std::size_t otherwise) {
+  const char* value = std::getenv(name);
+  return value && *value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : otherwise;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Writes the document of `count` mixed shapes, then has the tool save it
+// in its own format as `name`.
+void MakeShapes(std::size_t count, const std::string& name) {
+  static const char* const kinds[] = {"DifRectangle", "DifPolyline",  "DifLine",
+                                      "DifPoint",     "DifArcCircle", "DifArcEllipse"};
+  std::ofstream out(g_dir + "/made.json", std::ios::binary);
+  out << "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"big\", "
+         "\"features\": [{\"id\": \"set\", \"type\": \"DifCompBaseRepresentation\", "
+         "\"attributes\": {\"compRepresentation\": {\"ref\": \"main\"}}}, {\"id\": \"main\", "
+         "\"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": [";
+  for (std::size_t i = 0; i < count; ++i) out << (i ? ", " : "") << "{\"ref\": \"s" << i << "\"}";
+  out << "]}}";
+  char number[64];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string kind = kinds[i % 6];
+    std::snprintf(number, sizeof number, "[%g, %g]", 0.5 * static_cast<double>(i),
+                  -0.25 * static_cast<double>(i));
+    out << ",\n{\"id\": \"s" << i << "\", \"type\": \"" << kind << "\", \"attributes\": "
+        << "{\"position\": " << number;
+    if (kind != "DifPoint")
+      out << ", \"width\": " << 4 + i % 7 << ", \"height\": " << 3 + i % 5 << ", \"angle\": " << i % 90
+          << ", \"fill\": " << (i % 2 ? "false" : "true");
+    if (kind == "DifArcCircle" || kind == "DifArcEllipse")
+      out << ", \"startAngle\": 0.25, \"endAngle\": 2.5";
+    out << "}";
+    if (kind == "DifRectangle") out << ", \"parameters\": {\"cornerRadius\": 1}";
+    if (kind == "DifPolyline") out << ", \"vertices\": [[-1.5, -1], [0, 1], [1.5, -1]]";
+    if (kind == "DifLine") out << ", \"vertices\": [[-1, 0], [1, 0]]";
+    out << "}";
+  }
+  out << "]}], \"view\": {\"scale\": 2, \"top\": {\"name\": \"sheet\", \"children\": [{\"name\": "
+         "\"frame\", \"placement\": [1, 0, 0, 1, 100, 50], \"shows\": [{\"feature\": {\"ref\": "
+         "\"set\"}, \"placement\": [1, 0, 0, 1, 20, 0]}]}]}}}\n";
+  out.close();
+  MustSucceed(RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
+                        g_dir + "/" + name}),
+              name);
+}
+
+void MakeDeepView(int depth, const std::string& name) {
+  std::string view = "{\"name\": \"n0\"";
+  for (int i = 1; i < depth; ++i)
+    view += ", \"children\": [{\"name\": \"n" + std::to_string(i) +
+            "\", \"placement\": [1, 0, 0, 1, 1, 0]";
+  view += ", \"shows\": [{\"feature\": {\"ref\": \"set\"}}]}";
+  for (int i = 1; i < depth; ++i) view += "]}";
+  WriteText(g_dir + "/made.json",
+            "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+            "\"features\": [{\"id\": \"set\", \"type\": \"DifCompBaseRepresentation\", "
+            "\"attributes\": {\"compRepresentation\": {\"ref\": \"rep\"}}}, {\"id\": \"rep\", "
+            "\"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": [{\"ref\": "
+            "\"r\"}]}}, {\"id\": \"r\", \"type\": \"DifRectangle\"}]}], \"view\": {\"top\": " +
+                view + "}}");
+  MustSucceed(RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
+                        g_dir + "/" + name}),
+              name);
+}
+
+void MakeDeepChain(int depth, const std::string& name) {
+  std::string features =
+      "{\"id\": \"c\", \"type\": \"DifSymbolContainer\", \"attributes\": {\"components\": "
+      "[{\"ref\": \"g0\"}]}}";
+  for (int i = 0; i < depth; ++i)
+    features += ",\n{\"id\": \"g" + std::to_string(i) +
+                "\", \"type\": \"DifGroup\", \"attributes\": {\"members\": [{\"ref\": \"" +
+                (i + 1 < depth ? "g" + std::to_string(i + 1) : std::string("leaf")) + "\"}]}}";
+  features += ",\n{\"id\": \"leaf\", \"type\": \"DifRectangle\"}";
+  WriteText(g_dir + "/made.json",
+            "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+            "\"features\": [" +
+                features +
+                "]}], \"view\": {\"top\": {\"name\": \"top\", \"shows\": [{\"feature\": {\"ref\": "
+                "\"c\"}}]}}}");
+  MustSucceed(RunChild({PELMORPH_TOOL_PATH, "run", g_dir + "/made.json", g_dir + "/empty.txt", "-o",
+                        g_dir + "/" + name}),
+              name);
+}
+
+// The tool's three ways through a document: read and check, read and
+// inspect, read and save.
+void RegisterTool(const std::string& prefix, const std::string& document) {
+  const std::string path = g_dir + "/" + document;
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"validate", {PELMORPH_TOOL_PATH, "validate", path}},
+      {"inspect_json",
+       {PELMORPH_TOOL_PATH, "inspect", "--json", path, "-o", g_dir + "/inspection.json"}},
+      {"save", {PELMORPH_TOOL_PATH, "run", path, g_dir + "/empty.txt", "-o", g_dir + "/saved.json"}},
+  };
+  for (const auto& command : commands)
+    benchmark::RegisterBenchmark((prefix + "/" + command.first).c_str(), Measure, command.second)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// The first line of `path` that starts with `key`, without the key and its
+// colon ("model name : AMD EPYC" gives "AMD EPYC"); with no key, the first
+// line.
+std::string LineOf(const char* path, const std::string& key = "") {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (key.empty()) return line;
+    if (line.rfind(key, 0) != 0) continue;
+    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
+    return value == std::string::npos ? std::string() : line.substr(value);
+  }
+  return "unknown";
+}
+
+void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
+                  const std::vector<int>& depths) {
+  auto seconds = [&](const std::string& name) { return reporter.NanosecondsPerIteration(name) / 1e9; };
+  auto peak = [&](const std::string& name) { return reporter.Counter(name, "peak_MB"); };
+  const double python = seconds("shapes/python_json_load");
+  std::printf("\nSummary (medians of the interleaved repetitions), %zu shapes, on %s;\n"
+              "load average at the end: %s\n",
+              shapes, LineOf("/proc/cpuinfo", "model name").c_str(),
+              LineOf("/proc/loadavg").c_str());
+  std::printf("  %-34s %9s %9s %9s  %s\n", "command", "seconds", "peak MB", "x python", "target");
+  struct Row {
+    const char* name;
+    double ratioTarget;
+  } rows[] = {
+      {"shapes/python_json_load", 0},
+      {"shapes/validate", 1.0},
+      {"shapes/inspect_json", 2.0},
+      {"shapes/save", 2.0},
+  };
+  for (const Row& row : rows) {
+    double ratio = seconds(row.name) / python;
+    std::string target = row.ratioTarget == 0
+                             ? "(the reference)"
+                             : "<= " + std::to_string(row.ratioTarget).substr(0, 3) +
+                                   "x python, <= 1024 MB: " +
+                                   (ratio <= row.ratioTarget && peak(row.name) <= 1024 ? "met"
+                                                                                        : "NOT MET");
+    std::printf("  %-34s %9.2f %9.0f %9.2f  %s\n", row.name, seconds(row.name), peak(row.name),
+                ratio, target.c_str());
+  }
+  // The time each further level costs, between the shallow documents and
+  // between the deep ones (the start of the process drops out): the same
+  // in both when the work is linear in the depth, twice as much in the
+  // deep ones when it is quadratic.
+  std::printf("\nDepth: microseconds per further level, %d to %d and %d to %d levels\n",
+              depths[0], depths[1], depths[1], depths[2]);
+  for (const char* kind : {"view", "chain"})
+    for (const char* command : {"validate", "inspect_json", "save"}) {
+      double t[3];
+      for (int i = 0; i < 3; ++i)
+        t[i] = seconds(std::string(kind) + std::to_string(depths[i]) + "/" + command);
+      const double shallow = (t[1] - t[0]) / (depths[1] - depths[0]) * 1e6;
+      const double deep = (t[2] - t[1]) / (depths[2] - depths[1]) * 1e6;
+      std::printf("  %-5s %-13s %8.2f %8.2f   deep/shallow %.2f (1 linear, 2 quadratic)\n", kind,
+                  command, shallow, deep, deep / shallow);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Repetitions interleaved by default; flags given later override these.
+  std::vector<char*> arguments{argv[0]};
+  char repetitions[] = "--benchmark_repetitions=5";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.push_back(repetitions);
+  arguments.push_back(interleaving);
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
+  char pattern[] = "/tmp/pelmorph-tool-benchmark-XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  g_dir = pattern;
+  WriteText(g_dir + "/empty.txt", "");
+  const std::size_t shapes = EnvironmentSize("PELMORPH_BENCH_SHAPES", 1000000);
+  const int depth = static_cast<int>(EnvironmentSize("PELMORPH_BENCH_DEPTH", 100000));
+  const std::vector<int> depths = {depth / 4, depth / 2, depth};
+  std::fprintf(stderr, "making the documents in %s ...\n", g_dir.c_str());
+  MakeShapes(shapes, "shapes.json");
+  for (int d : depths) {
+    MakeDeepView(d, "view" + std::to_string(d) + ".json");
+    MakeDeepChain(d, "chain" + std::to_string(d) + ".json");
+  }
+
+  benchmark::RegisterBenchmark("shapes/python_json_load", Measure,
+                               std::vector<std::string>{"python3", "-c",
+                                                        "import json, sys; json.load(open(sys.argv[1]))",
+                                                        g_dir + "/shapes.json"})
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  RegisterTool("shapes", "shapes.json");
+  for (int d : depths) {
+    RegisterTool("view" + std::to_string(d), "view" + std::to_string(d) + ".json");
+    RegisterTool("chain" + std::to_string(d), "chain" + std::to_string(d) + ".json");
+  }
+
+  PeerSummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary(reporter, shapes, depths);
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(g_dir, ignored);
+  return 0;
+}

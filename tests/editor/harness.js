@@ -1,0 +1,173 @@
+// What the end-to-end tests of `pelmorph edit` stand on: the tool run in a
+// scratch folder of its own, Debian's chromium driven through puppeteer-core
+// (never a browser of its own), and the editor's API seen from outside.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const TOOL = process.env.PELMORPH_TOOL;
+const SOURCE_DIR = process.env.PELMORPH_SOURCE_DIR || path.resolve(__dirname, '../..');
+const CHROMIUM = process.env.PELMORPH_CHROMIUM || '/usr/bin/chromium';
+
+function scratch() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'pelmorph-editor-test-'));
+}
+
+function sample(name) {
+  return fs.readFileSync(path.join(SOURCE_DIR, 'samples', name), 'utf8');
+}
+
+// Runs `pelmorph ARGS` to its end; its exit code and output.
+function runTool(args, cwd) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(TOOL, args, { cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { err += d; });
+    child.on('error', reject);
+    child.on('close', (code) => resolve({ code, out, err }));
+  });
+}
+
+// `pelmorph edit` on `document` in `dir`, once it has printed its address.
+async function startEditor(dir, document, output) {
+  if (!TOOL) throw new Error('PELMORPH_TOOL names no pelmorph tool');
+  const child = spawn(TOOL, ['edit', document, '-o', output], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  const address = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address printed: ${out}${err}`)), 30000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const match = out.match(/open (http:\/\/127\.0\.0\.1:\d+\/\?token=([0-9a-f]+))\n/);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the editor ended (${code}): ${err}`)));
+  });
+  const url = new URL(address);
+  const token = url.searchParams.get('token');
+  return {
+    address,
+    // The editor's API, as the page uses it.
+    async api(method, route, body) {
+      const response = await fetch(new URL(route, url.origin), {
+        method,
+        headers: { 'X-Pelmorph-Token': token, 'Content-Type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      return response.json();
+    },
+    // Ctrl+C; what it printed on the way out.
+    stop() {
+      return new Promise((resolve) => {
+        child.stdout.on('data', (d) => { out += d; });
+        child.on('close', (code) => resolve({ code, out, err }));
+        child.kill('SIGINT');
+      });
+    },
+  };
+}
+
+async function launchBrowser(dir) {
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--hide-scrollbars'];
+  // chromium's sandbox cannot start as root; nothing else needs it off.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    userDataDir: fs.mkdtempSync(path.join(dir, 'chromium-profile-')),
+    args,
+    headless: true,
+  });
+}
+
+// A page of the editor whose errors fail the test that opened it.
+async function openEditor(browser, editor, width = 1100, height = 640) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.setViewport({ width, height });
+  await page.goto(editor.address);
+  await page.waitForSelector('g[data-shape]');
+  return { page, problems };
+}
+
+// The screen rectangle of the drawn shape `id` (in the drawing `scope`
+// selects: by default the representations').
+function shapeRect(page, id, scope = 'svg') {
+  return page.$eval(`${scope} g[data-shape="${id}"]`, (g) => {
+    const r = g.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+}
+
+// Maps model points of the layer that holds shape `id` to screen points.
+function toScreen(page, id, points, scope = 'svg') {
+  return page.$eval(`${scope} g[data-shape="${id}"]`, (g, pts) => {
+    const ctm = g.parentNode.getScreenCTM();
+    return pts.map(([x, y]) => {
+      const p = new DOMPoint(x, y).matrixTransform(ctm);
+      return [p.x, p.y];
+    });
+  }, points);
+}
+
+// Drags with the mouse from one screen point to another, as a user does.
+async function drag(page, from, to, steps = 12) {
+  await page.mouse.move(from[0], from[1]);
+  await page.mouse.down();
+  await page.mouse.move(to[0], to[1], { steps });
+  await page.mouse.up();
+}
+
+// Runs `action` and waits for the editor's answer to the request it makes.
+async function answered(page, route, action) {
+  const response = page.waitForResponse((r) => new URL(r.url()).pathname === route);
+  await action();
+  const answer = await (await response).json();
+  // Applied once the page has no request left, and drawn in the next frame.
+  await page.waitForFunction(() => document.body.dataset.pending === '0');
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  return answer;
+}
+
+// Runs `work({ dir, editor, browser })` on the editor of a scratch folder
+// holding `files` (name: text), editing `document`; cleans up whatever
+// happens and gives back what the editor printed when Ctrl+C ended it.
+async function withEditor(files, document, work) {
+  const dir = scratch();
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+  const editor = await startEditor(dir, document, 'out.json');
+  let browser;
+  let ended;
+  try {
+    browser = await launchBrowser(dir);
+    await work({ dir, editor, browser });
+  } finally {
+    if (browser) await browser.close();
+    ended = await editor.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return ended;
+}
+
+function shapeOf(state, id) {
+  return state.shapes.find((shape) => shape.id === id);
+}
+
+module.exports = {
+  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, drag,
+  answered, shapeOf, withEditor, SOURCE_DIR,
+};

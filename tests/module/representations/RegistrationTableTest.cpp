@@ -1,0 +1,203 @@
+// The module's registration table as a whole: the 17 implementation classes
+// with their interfaces, bindings, late types and type codes, the exported
+// creation functions, and the order in which the runtime ran the table.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PelmorphTestComponents.h"
+#include "PelmorphTestSupport.h"
+#include "VORBaseUnknown.h"
+#include "VORDictionary.h"
+#include "VORMetaClass.h"
+#include "VORPelmorphTable.h"
+
+namespace {
+
+// Type codes of the runtime: a class reached through a tie, a class that
+// is its own interface object, a tie.
+constexpr int kTieImplementation = 3;
+constexpr int kAdapter = 4;
+constexpr int kTie = 7;
+
+// What each class of the table registers, by class name. The order of the
+// rows is the module's table (VORPelmorphTable.h), not this one.
+struct ClassRow {
+  const char* className;
+  const char* interfaceName;
+  bool tie;
+  std::vector<const char*> lateTypes;
+  int typeCode;  // the base is VORBaseUnknown's meta class for code 3, else the interface's
+};
+
+const ClassRow kClassRows[] = {
+    {"VOR2DShapeExtIDifBoundingBoxAccess",
+     "VORIDifBoundingBoxAccess",
+     false,
+     {"DifRectangle", "DifPolyline", "DifLine"},
+     kAdapter},
+    {"VORDifArcCircleExtICompute2DShapeData",
+     "VORIDifCompute2DShapeData",
+     false,
+     {"DifArcCircle"},
+     kAdapter},
+    {"VORDifArcCircleExtIDifBoundingBoxAccess",
+     "VORIDifBoundingBoxAccess",
+     false,
+     {"DifArcCircle"},
+     kAdapter},
+    {"VORDifArcEllipseExtICompute2DShapeData",
+     "VORIDifCompute2DShapeData",
+     false,
+     {"DifArcEllipse"},
+     kAdapter},
+    {"VORDifArcEllipseExtIDifBoundingBoxAccess",
+     "VORIDifBoundingBoxAccess",
+     false,
+     {"DifArcEllipse"},
+     kAdapter},
+    {"VORDifPointExtI2DShapeAccess", "VORIDif2DShapeAccess", false, {"DifPoint"}, kAdapter},
+    {"VORDifPolylineExtICompute2DShapeData",
+     "VORIDifCompute2DShapeData",
+     false,
+     {"DifPolyline", "DifLine"},
+     kAdapter},
+    {"VORDifPolylineExtIDif2DShapeAccess",
+     "VORIDif2DShapeAccess",
+     true,
+     {"DifPolyline"},
+     kTieImplementation},
+    {"VORDifRectangleExtIDif2DShapeAccess",
+     "VORIDif2DShapeAccess",
+     true,
+     {"DifRectangle"},
+     kTieImplementation},
+    {"VOREDif2DShapeAccess",
+     "VORIDif2DShapeAccess",
+     true,
+     {"DifArcCircle", "DifArcEllipse", "DifLine"},
+     kTieImplementation},
+    {"VOREDifArcCircle", "VORIDifArcCircle", false, {"DifArcCircle"}, kAdapter},
+    {"VOREDifArcCircleAccess", "VORIDifArcCircleAccess", true, {"DifArcCircle"}, kAdapter},
+    {"VOREDifArcEllipse", "VORIDifArcEllipse", false, {"DifArcEllipse"}, kAdapter},
+    {"VOREDifArcEllipseAccess", "VORIDifArcEllipseAccess", true, {"DifArcEllipse"}, kAdapter},
+    {"VOREDifRectangle", "VORIDifRectangle", false, {"DifRectangle"}, kAdapter},
+    {"VOREDifRepresentationAccess",
+     "VORIDifRepresentationAccess",
+     false,
+     {"DifRepresentation", "DifComplementaryRepresentation"},
+     kAdapter},
+    {"VOREDifRepresentationSetAccess",
+     "VORIDifRepresentationSetAccess",
+     false,
+     {"DifCompBaseRepresentation"},
+     kAdapter},
+};
+
+// The classes and interfaces in table order, from the module's list.
+#define PELMORPH_NAME(name) #name,
+const char* const kClasses[] = {VORPelmorphClassTable(PELMORPH_NAME)};
+const char* const kInterfaces[] = {VORPelmorphInterfaceTable(PELMORPH_NAME)};
+#undef PELMORPH_NAME
+
+// The rows in table order; a class of the list without a row, or a row
+// without a class in the list, fails here.
+std::vector<ClassRow> TableRows() {
+  std::vector<ClassRow> table;
+  for (const char* name : kClasses) {
+    const ClassRow* row = std::find_if(std::begin(kClassRows), std::end(kClassRows),
+                                       [&](const ClassRow& r) { return std::strcmp(r.className, name) == 0; });
+    if (row == std::end(kClassRows)) {
+      ADD_FAILURE() << "the table's class " << name << " has no row here";
+      continue;
+    }
+    table.push_back(*row);
+  }
+  EXPECT_EQ(table.size(), std::size(kClassRows)) << "a row names a class that is not in the table";
+  return table;
+}
+
+TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
+  LiveComponentsScope live;
+  void* module = dlopen(PELMORPH_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr) << dlerror();
+  for (const ClassRow& row : TableRows()) {
+    SCOPED_TRACE(row.className);
+    VORMetaClass* meta = kvr::internal::LookupMetaObject(row.className);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->GetClassName(), row.className);
+    EXPECT_STREQ(meta->GetFWname(), "Pelmorph");
+    VORMetaClass* interfaceMeta = kvr::internal::LookupMetaObject(row.interfaceName);
+    ASSERT_NE(interfaceMeta, nullptr);
+    EXPECT_EQ(meta->GetTypeOfClass(), row.typeCode);
+    EXPECT_EQ(meta->GetBaseMetaObject(),
+              row.typeCode == kTieImplementation ? VORBaseUnknown::MetaObject() : interfaceMeta);
+    // The tests bind some classes to feature types of their own as well.
+    std::vector<std::string> lateTypes;
+    for (int i = 0; i < meta->CountExtendedTypes(); ++i) {
+      const std::string name = meta->GetExtendedType(i)->GetClassName();
+      if (name.compare(0, 4, "Test") != 0) lateTypes.push_back(name);
+    }
+    EXPECT_EQ(lateTypes, std::vector<std::string>(row.lateTypes.begin(), row.lateTypes.end()));
+
+    const std::string creator =
+        std::string(row.tie ? "CreateTIE" : "CreateBOA") + row.interfaceName + row.className;
+    EXPECT_NE(dlsym(module, creator.c_str()), nullptr) << creator;
+  }
+  EXPECT_NE(dlsym(module, "NORVALE_RKT2_INTERNAL_VORPelmorph"), nullptr);
+  dlclose(module);
+}
+
+// A query of a feature of each late type for the row's interface reaches
+// the row's class, as its own interface object or through its tie.
+TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
+  LiveComponentsScope live;
+  VORIContainer_var container = VORFeatureContainer::New();
+  for (const ClassRow& row : TableRows()) {
+    for (const char* lateType : row.lateTypes) {
+      SCOPED_TRACE(std::string(row.className) + " on " + lateType);
+      VORISpecObject_var feature = MakeFeature(container, lateType);
+      ASSERT_TRUE(!!feature);
+      void* raw = nullptr;
+      ASSERT_EQ(feature->QueryInterface(row.interfaceName, &raw), S_OK);
+      VORBaseUnknown_var answer =
+          VORTakeHandedOut<VORBaseUnknown_var>(static_cast<VORBaseUnknown*>(raw));
+      if (row.tie) {
+        const std::string tieName = std::string("TIE") + row.interfaceName + row.className;
+        EXPECT_STREQ(answer->GetMetaObject()->GetClassName(), tieName.c_str());
+        EXPECT_EQ(answer->GetMetaObject()->GetTypeOfClass(), kTie);
+        EXPECT_EQ(answer->GetMetaObject()->GetSecondMetaObject(),
+                  kvr::internal::LookupMetaObject(row.className));
+      } else {
+        EXPECT_STREQ(answer->IsA(), row.className);
+      }
+    }
+  }
+}
+
+// The runtime ran the 17 class registrations in table order, then the 14
+// interface registrations.
+TEST(RegistrationTableTest, RuntimeRanTheTableInOrder) {
+  LiveComponentsScope live;
+  std::vector<std::string> ran, expected;
+  for (const kvr::internal::RegistrationRecord& record : kvr::internal::GetRegistrationLog()) {
+    // Only the module's own registrations: the tests register classes too.
+    VORMetaClass* meta = kvr::internal::LookupMetaObject(record.className.c_str());
+    if (!meta || std::string(meta->GetFWname()) != "Pelmorph") continue;
+    ran.push_back(
+        (record.kind == kvr::internal::RegistrationRecord::Class ? "class " : "interface ") +
+        record.className + " " + record.interfaceName);
+  }
+  for (const ClassRow& row : TableRows())
+    expected.push_back(std::string("class ") + row.className + " " + row.interfaceName);
+  for (const char* name : kInterfaces)
+    expected.push_back(std::string("interface ") + name + " " + name);
+  EXPECT_EQ(ran, expected);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The editor's web server: checks, routes and the document thread.
+#include "EditServer.h"
+
+#include <httplib.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+
+#include <future>
+#include <thread>
+
+#include "DocumentError.h"
+#include "EditorPage.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string NewToken() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static const char* kDigits = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kDigits[byte >> 4];
+    token += kDigits[byte & 15];
+  }
+  return token;
+}
+
+// Compares without stopping at the first difference, so that the time
+// taken tells nothing about the token.
+bool SameToken(const std::string& given, const std::string& token) {
+  if (given.size() != token.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < token.size(); ++i)
+    difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+  return difference == 0;
+}
+
+void Answer(httplib::Response& response, int status, const json& body) {
+  response.status = status;
+  response.set_header("Cache-Control", "no-store");
+  // With a charset the HTTP library does not compress the answer: on the
+  // loopback interface that only costs time (seconds, for a large state).
+  response.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void Refuse(httplib::Response& response, int status, const std::string& message) {
+  Answer(response, status, json{{"error", message}});
+}
+
+void Static(httplib::Response& response, const std::string& body, const char* type) {
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("X-Content-Type-Options", "nosniff");
+  response.set_header("Referrer-Policy", "no-referrer");
+  response.set_header("Content-Security-Policy",
+                      "default-src 'none'; script-src 'self'; style-src 'self'; "
+                      "img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
+                      "base-uri 'none'; form-action 'none'");
+  response.set_content(body, type);
+}
+
+// The JSON object of a POST body. Throws EditRequestError saying what is
+// wrong with it.
+json Body(const httplib::Request& request) {
+  std::string type = request.get_header_value("Content-Type");
+  if (type.compare(0, 16, "application/json") != 0)
+    throw EditRequestError("the body must be JSON, sent as Content-Type: application/json");
+  if (request.body.empty()) return json::object();
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) throw EditRequestError("the body is not valid JSON");
+  if (!body.is_object()) throw EditRequestError("the body must be a JSON object");
+  return body;
+}
+
+bool WithBoxes(const json& body) {
+  if (!body.contains("boxes")) return false;
+  if (!body["boxes"].is_boolean()) throw EditRequestError("\"boxes\" must be true or false");
+  return body["boxes"].get<bool>();
+}
+
+std::vector<std::string> Commands(const json& body) {
+  if (!body.contains("commands"))
+    throw EditRequestError("the body needs \"commands\", a list of command lines");
+  const json& commands = body["commands"];
+  if (!commands.is_array()) throw EditRequestError("\"commands\" must be a list of strings");
+  std::vector<std::string> lines;
+  for (const json& command : commands) {
+    if (!command.is_string()) throw EditRequestError("\"commands\" must be a list of strings");
+    lines.push_back(command.get<std::string>());
+  }
+  return lines;
+}
+
+}  // namespace
+
+EditServer::EditServer(EditSession& session)
+    : _session(session), _http(new httplib::Server), _token(NewToken()) {
+  Routes();
+}
+
+EditServer::~EditServer() = default;
+
+bool EditServer::Bind(int port, std::string* error) {
+  if (port < 0 || port > 65535) {
+    *error = "the port must be between 0 and 65535, not " + std::to_string(port);
+    return false;
+  }
+  if (port == 0) {
+    _port = _http->bind_to_any_port("127.0.0.1");
+  } else {
+    _port = _http->bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (_port <= 0) {
+    *error = "cannot listen on 127.0.0.1:" + std::to_string(port) +
+             " (is the port taken by another program?)";
+    return false;
+  }
+  return true;
+}
+
+std::string EditServer::Address() const {
+  return "http://127.0.0.1:" + std::to_string(_port) + "/?token=" + _token;
+}
+
+void EditServer::Post(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _tasks.push_back(std::move(task));
+  }
+  _wake.notify_one();
+}
+
+void EditServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stopRequested = true;
+  }
+  _wake.notify_one();
+}
+
+void EditServer::Serve() {
+  std::thread http([this] {
+    _http->listen_after_bind();
+    std::lock_guard<std::mutex> lock(_mutex);
+    _httpEnded = true;
+    _wake.notify_one();
+  });
+  bool stopping = false;
+  for (;;) {
+    std::function<void()> task;
+    bool stopNow = false;
+    {
+      std::unique_lock<std::mutex> lock(_mutex);
+      _wake.wait(lock, [&] { return !_tasks.empty() || _httpEnded || (_stopRequested && !stopping); });
+      if (_stopRequested && !stopping) {
+        // Before any further task: under a steady stream of requests the
+        // queue may never be empty.
+        stopNow = stopping = true;
+      } else if (!_tasks.empty()) {
+        task = std::move(_tasks.front());
+        _tasks.pop_front();
+      } else if (_httpEnded) {
+        break;
+      }
+    }
+    if (stopNow) {
+      // No new connection is taken and each open one ends after the
+      // request it holds; those requests' document work still runs here,
+      // before listen returns.
+      _http->stop();
+    } else if (task) {
+      task();
+    }
+  }
+  http.join();
+}
+
+void EditServer::Routes() {
+  httplib::Server& http = *_http;
+  // The library's default also sets SO_REUSEPORT, with which a second
+  // editor (or any program of the same user) could listen on the same port
+  // and take part of the requests. Only the address is reused, so that a
+  // port freed a moment ago can be had again.
+  http.set_socket_options([](socket_t socket) {
+    int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
+  http.set_payload_max_length(kMaxBody);
+  http.set_keep_alive_max_count(100);
+
+  http.set_pre_routing_handler([this](const httplib::Request& request,
+                                      httplib::Response& response) {
+    const std::string port = std::to_string(_port);
+    std::string host = request.get_header_value("Host");
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+      Refuse(response, 403, "refused: the request is addressed to \"" + host +
+                                "\", not to this editor (127.0.0.1:" + port + ")");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (request.has_header("Origin")) {
+      std::string origin = request.get_header_value("Origin");
+      if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) {
+        Refuse(response, 403,
+               "refused: the request comes from the page \"" + origin + "\", not from the editor");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    std::string given = request.has_param("token") ? request.get_param_value("token")
+                                                   : request.get_header_value("X-Pelmorph-Token");
+    if (!SameToken(given, _token)) {
+      Refuse(response, 403,
+             given.empty() ? "refused: the request carries no token (open the address the "
+                             "editor printed, with its ?token=...)"
+                           : "refused: the token is not this editor's");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  http.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    std::string message;
+    switch (response.status) {
+      case 404:
+        message = "nothing is served at " + request.method + " " + request.path;
+        break;
+      case 413:
+        message = "the request body is larger than " + std::to_string(kMaxBody) + " bytes";
+        break;
+      default:
+        message = "the request cannot be served (HTTP " + std::to_string(response.status) + ")";
+    }
+    Refuse(response, response.status, message);
+  });
+
+  http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+    // The page's own requests carry the token; it is made of hex digits
+    // only, so it goes into the page as it is.
+    std::string page(EditorPage::Html());
+    for (std::string::size_type at; (at = page.find("@TOKEN@")) != std::string::npos;)
+      page.replace(at, 7, _token);
+    Static(response, page, "text/html; charset=utf-8");
+  });
+  http.Get("/editor.js", [](const httplib::Request&, httplib::Response& response) {
+    Static(response, std::string(EditorPage::Script()), "text/javascript; charset=utf-8");
+  });
+  http.Get("/editor.css", [](const httplib::Request&, httplib::Response& response) {
+    Static(response, std::string(EditorPage::Style()), "text/css; charset=utf-8");
+  });
+
+  // Runs `work` on the document thread and answers with what it gives;
+  // the request's own faults are answered with 400.
+  auto onDocument = [this](httplib::Response& response, std::function<json()> work) {
+    std::promise<void> done;
+    Post([&] {
+      try {
+        Answer(response, 200, work());
+      } catch (const EditRequestError& error) {
+        Refuse(response, 400, error.what());
+      } catch (const DocumentError& error) {
+        Refuse(response, 500, std::string("cannot save: ") + error.what());
+      } catch (const std::exception& error) {
+        Refuse(response, 500, std::string("unexpected failure: ") + error.what());
+      }
+      done.set_value();
+    });
+    done.get_future().wait();
+  };
+  auto post = [this, onDocument](const char* path,
+                                 std::function<json(EditSession&, const json&)> work) {
+    _http->Post(path, [onDocument, work, this](const httplib::Request& request,
+                                               httplib::Response& response) {
+      json body;
+      try {
+        body = Body(request);
+      } catch (const EditRequestError& error) {
+        Refuse(response, 400, error.what());
+        return;
+      }
+      onDocument(response, [&] { return work(_session, body); });
+    });
+  };
+
+  http.Get("/api/state", [this, onDocument](const httplib::Request&, httplib::Response& response) {
+    onDocument(response, [this] { return _session.State(); });
+  });
+  http.Get("/api/boxes", [this, onDocument](const httplib::Request&, httplib::Response& response) {
+    onDocument(response, [this] { return _session.Boxes(); });
+  });
+  post("/api/command", [](EditSession& session, const json& body) {
+    return session.Apply(Commands(body), WithBoxes(body));
+  });
+  post("/api/undo",
+       [](EditSession& session, const json& body) { return session.Undo(WithBoxes(body)); });
+  post("/api/redo",
+       [](EditSession& session, const json& body) { return session.Redo(WithBoxes(body)); });
+  post("/api/save", [](EditSession& session, const json&) { return session.Save(); });
+}

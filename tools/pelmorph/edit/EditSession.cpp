@@ -1,0 +1,319 @@
+// Editing one document through the script runner, action by action.
+#include "EditSession.h"
+
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "DocumentWriter.h"
+#include "OutputFile.h"
+#include "ModuleCalls.h"
+#include "ResultCode.h"
+#include "ScriptRunner.h"
+#include "ShapeInspector.h"
+#include "SvgRenderer.h"
+#include "VORFeatureContainer.h"
+#include "VORLists.h"
+#include "VORLogs.h"
+
+namespace {
+
+using json = nlohmann::json;
+using Op = EditScript::Op;
+
+bool IsStructural(Op op) {
+  switch (op) {
+    case Op::AddGeometry:
+    case Op::AddText:
+    case Op::AddPicture:
+    case Op::SetMain:
+    case Op::AddComplementary:
+    case Op::SetCurrent:
+    case Op::ClearCurrent:
+    case Op::CloneRepresentations:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CountSteps(SymbolDocument& document) {
+  VORIDibUndoHistory_var history(document.Container());
+  return history ? history->CountUndoSteps() : 0;
+}
+
+}  // namespace
+
+EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output,
+                         bool force)
+    : _document(std::move(document)), _output(std::move(output)), _force(force) {
+  VORIDibUndoHistory_var history(_document->Container());
+  if (history) history->EnableUndo(true);
+  State();  // learns where each shape is drawn
+}
+
+void EditSession::IndexScales(const json& representations, const std::string& svg) {
+  // Each panel of the drawing says its scale; a representation's panel is
+  // named after it.
+  std::map<std::string, double> panels;
+  static const std::regex kPanel(
+      "<g class=\"panel\" id=\"panel-([^\"]*)\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
+  for (std::sregex_iterator at(svg.begin(), svg.end(), kPanel), end; at != end; ++at) {
+    std::string id = (*at)[1];
+    for (const auto& [escaped, plain] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (std::string::size_type found; (found = id.find(escaped)) != std::string::npos;)
+        id.replace(found, escaped.size(), plain);
+    panels[id] = std::strtod((*at)[2].str().c_str(), nullptr);
+  }
+  _scales.clear();
+  for (const json& representation : representations) {
+    auto panel = panels.find(representation.value("id", std::string()));
+    if (panel == panels.end() || !representation.contains("geometries") ||
+        !representation["geometries"].is_array())
+      continue;
+    for (const json& id : representation["geometries"])
+      if (id.is_string()) _scales.emplace(id.get<std::string>(), panel->second);
+  }
+}
+
+EditSession::~EditSession() = default;
+
+json EditSession::Outcome(const EditScript::Line& line) {
+  CommandResult outcome = ScriptRunner::Execute(*_document, line);
+  json result;
+  result["command"] = line.text;
+  if (!outcome.called)
+    result["code"] = nullptr;
+  else if (outcome.hasCode)
+    result["code"] = ResultCode::Name(outcome.code);
+  // The runner says "refused: ..." where the module keeps its rule, and
+  // "nothing to do: ..." where the change was made already.
+  result["refused"] =
+      outcome.Failed() || outcome.reason.compare(0, 8, "refused:") == 0;
+  if (!outcome.reason.empty()) result["reason"] = outcome.reason;
+  json values = json::object();
+  for (const CommandResult::Value& value : outcome.values) values[value.name] = value.data;
+  if (!values.empty()) result["values"] = values;
+  if (!outcome.reports.empty()) result["reports"] = outcome.reports;
+  return result;
+}
+
+json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes) {
+  if (commands.empty()) throw EditRequestError("no command given");
+  std::vector<EditScript::Line> lines;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string& text = commands[i];
+    std::string place = "command " + std::to_string(i + 1);
+    if (text.find_first_of("\r\n") != std::string::npos)
+      throw EditRequestError(place + ": one line per command");
+    std::optional<EditScript::Line> parsed;
+    try {
+      parsed = EditScript::ParseLine(text, static_cast<int>(i + 1));
+    } catch (const ScriptError& error) {
+      throw EditRequestError(place + ": " + error.Problem());
+    }
+    if (!parsed) throw EditRequestError(place + ": empty");
+    if (parsed->op == Op::Undo || parsed->op == Op::Redo)
+      throw EditRequestError(place + ": undo and redo have requests of their own");
+    for (const std::string& id : parsed->ids)
+      if (!_document->Find(id))
+        throw EditRequestError(place + ": no feature has the id \"" + id + "\"");
+    lines.push_back(*parsed);
+  }
+
+  Action action;
+  const int before = CountSteps(*_document);
+  json results = json::array();
+  {
+    // The whole action is one step of the container's history, however
+    // many commands it has (each of them a transaction of its own inside).
+    VORIDibUndoHistory_var history(_document->Container());
+    VORUndoTransaction transaction(static_cast<VORIDibUndoHistory*>(history));
+    for (const EditScript::Line& line : lines) {
+      results.push_back(Outcome(line));
+      action.text += (action.text.empty() ? "" : "; ") + line.text;
+      action.ids.insert(action.ids.end(), line.ids.begin(), line.ids.end());
+      action.structural = action.structural || IsStructural(line.op);
+    }
+  }
+  bool structural = action.structural;
+  std::vector<std::string> ids = action.ids;
+  // An action the module refused whole changed nothing and is no step.
+  if (CountSteps(*_document) > before) Record(std::move(action));
+  json answer;
+  answer["results"] = results;
+  answer["state"] = Changed(ids, structural, withBoxes);
+  return answer;
+}
+
+void EditSession::Record(Action action) {
+  // A new step drops the steps taken back; if the file held one of them,
+  // no undoing gets back to what it holds.
+  if (static_cast<long>(_done.size()) < _savedDepth) _savedDepth = -1;
+  _undone.clear();
+  _done.push_back(std::move(action));
+  ++_revision;
+}
+
+json EditSession::Undo(bool withBoxes) { return Step(true, withBoxes); }
+json EditSession::Redo(bool withBoxes) { return Step(false, withBoxes); }
+
+json EditSession::Step(bool undo, bool withBoxes) {
+  std::vector<Action>& from = undo ? _done : _undone;
+  std::vector<Action>& to = undo ? _undone : _done;
+  json answer;
+  json result;
+  result["command"] = undo ? "undo" : "redo";
+  if (from.empty()) {
+    result["code"] = ResultCode::Name(S_FALSE);
+    result["refused"] = false;
+    result["reason"] = undo ? "nothing to undo" : "nothing to redo";
+    answer["results"] = json::array({result});
+    answer["state"] = Changed({}, false, withBoxes);
+    return answer;
+  }
+  // The action is one step of the container's history: the runner's own
+  // command takes it back or applies it again. When that fails (memory
+  // ran out) nothing changed, and the action stays where it was.
+  const Action& action = from.back();
+  json outcome = Outcome(*EditScript::ParseLine(undo ? "undo" : "redo", 1));
+  outcome["action"] = action.text;
+  answer["results"] = json::array({outcome});
+  std::vector<std::string> ids = action.ids;
+  bool structural = action.structural;
+  if (!outcome["refused"].get<bool>() && outcome["code"] == ResultCode::Name(S_OK)) {
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    ++_revision;
+  }
+  answer["state"] = Changed(ids, structural, withBoxes);
+  return answer;
+}
+
+json EditSession::Save() {
+  if (_output.empty())
+    throw EditRequestError("there is no file to save to: start the editor with -o OUT");
+  std::unique_ptr<OutputFile> output = OutputFile::Open(_output, _force);
+  DocumentWriter::Save(*_document, *output);
+  _savedDepth = static_cast<long>(_done.size());
+  ++_revision;
+  json answer;
+  answer["saved"] = _output;
+  answer["state"] = Changed({}, false, false);
+  return answer;
+}
+
+std::vector<std::string> EditSession::Unsaved() const {
+  std::vector<std::string> lines;
+  long depth = static_cast<long>(_done.size());
+  if (_savedDepth == depth) return lines;
+  if (_savedDepth < 0) {
+    lines.push_back("the file holds edits that were undone since, and replaced");
+    for (const Action& action : _done) lines.push_back(action.text);
+  } else if (_savedDepth < depth) {
+    for (long i = _savedDepth; i < depth; ++i) lines.push_back(_done[i].text);
+  } else {
+    // Undone since the save: the file still holds them.
+    for (long i = 0; i < _savedDepth - depth; ++i)
+      lines.push_back("undone: " + _undone[_undone.size() - 1 - i].text);
+  }
+  return lines;
+}
+
+json EditSession::Common() {
+  json state;
+  state["document"] = _document->File();
+  state["output"] = _output.empty() ? json(nullptr) : json(_output);
+  state["revision"] = _revision;
+  state["unsaved"] = Unsaved();
+  state["undo"] = _done.empty() ? json(nullptr) : json(_done.back().text);
+  state["redo"] = _undone.empty() ? json(nullptr) : json(_undone.back().text);
+  state["full"] = false;
+  return state;
+}
+
+json EditSession::Shape(VORISpecObject* feature) {
+  json shape = ShapeInspector::InspectFeature(*_document, feature);
+  auto scale = _scales.find(feature->GetFeatureId());
+  shape["svg"] = SvgRenderer::ShapeElement(*_document, feature,
+                                           scale == _scales.end() ? 1.0 : scale->second);
+  if (_viewScale)
+    shape["viewSvg"] = SvgRenderer::ShapeElement(*_document, feature, *_viewScale, true);
+  return shape;
+}
+
+json EditSession::Representations() {
+  json representations = json::array(), sets = json::array();
+  VORIContainer* container = _document->Container();
+  for (int i = 1; i <= container->CountFeatures(); ++i) {
+    VORISpecObject* feature = container->GetFeature(i);
+    std::string type = feature->GetFeatureTypeName();
+    if (type == "DifCompBaseRepresentation") {
+      sets.push_back(ShapeInspector::InspectFeature(*_document, feature));
+    } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
+      representations.push_back(ShapeInspector::InspectFeature(*_document, feature));
+    }
+  }
+  return json{{"representations", representations}, {"representationSets", sets}};
+}
+
+json EditSession::State() {
+  json state = Common();
+  state["full"] = true;
+  json parts = Representations();
+  state["representations"] = parts["representations"];
+  state["representationSets"] = parts["representationSets"];
+  std::ostringstream svg;
+  SvgRenderer::Render(*_document, svg, SvgRenderer::Options());
+  IndexScales(state["representations"], svg.str());
+  // The view, drawn as `render --view` draws it, when the document has one.
+  _viewScale.reset();
+  if (_document->View()) {
+    SvgRenderer::Options options;
+    options.view = true;
+    std::ostringstream viewSvg;
+    SvgRenderer::Render(*_document, viewSvg, options);
+    static const std::regex kViewPanel(
+        "<g class=\"panel\" id=\"panel-view\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
+    std::smatch panel;
+    const std::string text = viewSvg.str();
+    if (std::regex_search(text, panel, kViewPanel))
+      _viewScale = std::strtod(panel[1].str().c_str(), nullptr);
+    state["viewSvg"] = text;
+  }
+  json shapes = json::array();
+  VORIContainer* container = _document->Container();
+  for (int i = 1; i <= container->CountFeatures(); ++i) {
+    VORISpecObject* feature = container->GetFeature(i);
+    json item = ShapeInspector::InspectFeature(*_document, feature);
+    if (item.is_null() || _scales.count(item["id"]) == 0) continue;
+    shapes.push_back(item);
+  }
+  state["shapes"] = shapes;
+  state["svg"] = svg.str();
+  return state;
+}
+
+json EditSession::Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes) {
+  if (structural) return State();
+  json state = Common();
+  json shapes = json::array();
+  std::vector<std::string> seen;
+  for (const std::string& id : ids) {
+    bool again = false;
+    for (const std::string& done : seen) again = again || done == id;
+    if (again) continue;
+    seen.push_back(id);
+    VORISpecObject* feature = _document->Find(id);
+    if (feature && _scales.count(id)) shapes.push_back(Shape(feature));
+  }
+  state["shapes"] = shapes;
+  if (withBoxes) {
+    json parts = Representations();
+    state["representations"] = parts["representations"];
+    state["representationSets"] = parts["representationSets"];
+  }
+  return state;
+}

@@ -1,0 +1,108 @@
+// EditSession: one document edited from the browser, command by command.
+//
+// Every edit is a command of the script language of `pelmorph run`, parsed
+// by EditScript and executed by ScriptRunner, exactly as `run` executes a
+// line. A user action (one drag, one field change) is one request of one
+// or more commands and becomes one undo step: its commands run in one
+// transaction of the container's history, and undo and redo take back or
+// apply again the whole action through the runner's own `undo` and `redo`
+// commands. The session knows which actions are not
+// saved, so that they can be named before anything is lost.
+//
+// A session is not thread-safe: one thread (the document thread of the
+// server) calls it, and only that thread touches the document.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "EditScript.h"
+#include "SymbolDocument.h"
+
+/// A request that cannot be carried out as asked: nothing was changed.
+class EditRequestError : public std::exception {
+ public:
+  explicit EditRequestError(std::string message) : _message(std::move(message)) {}
+  const char* what() const noexcept override { return _message.c_str(); }
+
+ private:
+  std::string _message;
+};
+
+class EditSession {
+ public:
+  /// Edits `document`; Save writes to `output` (empty: saving is refused),
+  /// replacing a read-only file only with `force`.
+  EditSession(std::unique_ptr<SymbolDocument> document, std::string output, bool force = false);
+  ~EditSession();
+  EditSession(const EditSession&) = delete;
+  EditSession& operator=(const EditSession&) = delete;
+
+  /// The whole state: the drawing (and the view's, when the document has
+  /// a view), every shape, representation and set, the undo and redo
+  /// steps and what is not saved.
+  nlohmann::json State();
+
+  /// Runs `commands` (one script line each) as one action. Every command
+  /// is parsed, and its ids checked, before the first one runs; a command
+  /// that does not parse or names an unknown feature throws
+  /// EditRequestError and nothing runs. The answer lists each command's
+  /// outcome (its result code, and in plain words why the module refused
+  /// it) and the state after the action: the shapes the action touched,
+  /// or the whole state after a change of structure. `withBoxes` adds the
+  /// representations and their boxes.
+  nlohmann::json Apply(const std::vector<std::string>& commands, bool withBoxes);
+  /// Takes back the last action (S_FALSE when there is none).
+  nlohmann::json Undo(bool withBoxes);
+  /// Applies again the last action taken back (S_FALSE when there is none).
+  nlohmann::json Redo(bool withBoxes);
+  /// Writes the document to the output file atomically. Throws
+  /// EditRequestError when there is no output file, DocumentError when
+  /// writing fails (the file is then as it was).
+  nlohmann::json Save();
+
+  /// Every representation with its boxes, and every representation set.
+  nlohmann::json Boxes() { return Representations(); }
+
+  /// The changes the output file does not hold, one line each (empty
+  /// when everything is saved).
+  std::vector<std::string> Unsaved() const;
+  const std::string& Output() const { return _output; }
+  SymbolDocument& Document() { return *_document; }
+
+ private:
+  /// One user action: one step of the container's undo history.
+  struct Action {
+    std::string text;  ///< the commands, "; " between them
+    std::vector<std::string> ids;
+    bool structural = false;  ///< changes what lists what
+  };
+
+  nlohmann::json Step(bool undo, bool withBoxes);
+  nlohmann::json Outcome(const EditScript::Line& line);
+  nlohmann::json Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes);
+  nlohmann::json Common();
+  nlohmann::json Shape(VORISpecObject* feature);
+  nlohmann::json Representations();
+  void Record(Action action);
+  void IndexScales(const nlohmann::json& representations, const std::string& svg);
+
+  std::unique_ptr<SymbolDocument> _document;
+  std::string _output;
+  bool _force = false;
+  std::vector<Action> _done;
+  std::vector<Action> _undone;
+  /// Actions done when the output file was written (-1: the file holds an
+  /// action that was taken back and replaced).
+  long _savedDepth = 0;
+  long _revision = 0;
+  /// The scale (pixels a model unit) each shape is drawn at, by shape id:
+  /// that of the panel of the first representation that lists it.
+  std::map<std::string, double> _scales;
+  /// The scale of the view's panel, when the document has a view.
+  std::optional<double> _viewScale;
+};
