@@ -22,7 +22,6 @@
 #include "VORFeatureDocument.h"
 #include "VORFeatureTearOff.h"
 #include "VORLogs.h"
-#include "VORSmallObjectPool.h"
 #include "VORSymbolInterfaces.h"
 #include "VORTie.h"
 
@@ -118,9 +117,10 @@ constexpr std::size_t kLongestIdInPlace = 239;
 
 // A feature, its value block (whose size its type decides) and the room
 // for its identifier (at least a pointer's) are one block of the
-// small-object pool, where the ties and adapters the feature keeps are cut
-// next to it; the block's size stands in front of the feature, so that
-// the feature's end can give the block back.
+// runtime's allocator for components (its small-object pool), where the
+// ties and adapters the feature keeps are cut next to it; the block's size
+// stands in front of the feature, so that the feature's end can give the
+// block back.
 namespace {
 
 constexpr std::size_t kBlockHeader = 16;  // the feature as aligned as the block
@@ -138,12 +138,12 @@ VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* c
       std::max(idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*), sizeof(char*));
   const std::size_t size = kBlockHeader + fixed + room;
   // std::bad_alloc when there is no memory
-  unsigned char* raw = static_cast<unsigned char*>(VORSmallObjectPool::Allocate(size));
+  unsigned char* raw = static_cast<unsigned char*>(VORBaseUnknown::operator new(size));
   std::memcpy(raw, &size, sizeof size);
   try {
     return new (raw + kBlockHeader) VORFeature(type, container, id, static_cast<unsigned>(room));
   } catch (...) {
-    VORSmallObjectPool::Free(raw, size);
+    VORBaseUnknown::operator delete(raw, size);
     throw;
   }
 }
@@ -179,7 +179,7 @@ void VORFeature::operator delete(void* p) noexcept {
   unsigned char* raw = static_cast<unsigned char*>(p) - kBlockHeader;
   std::size_t size;
   std::memcpy(&size, raw, sizeof size);
-  VORSmallObjectPool::Free(raw, size);
+  VORBaseUnknown::operator delete(raw, size);
 }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
