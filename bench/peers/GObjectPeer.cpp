@@ -119,17 +119,16 @@ GType PeerShapeGetType() {
 GType PeerArcAccessGetType() {
   static gsize once = 0;
   if (g_once_init_enter(&once))
-    g_once_init_leave(&once,
-                      RegisterInterface("PeerArcAccess", sizeof(PeerArcAccessInterface)));
+    g_once_init_leave(&once, RegisterInterface("PeerArcAccess", sizeof(PeerArcAccessInterface)));
   return static_cast<GType>(once);
 }
 
 GType PeerArcGetType() {
   static gsize once = 0;
   if (g_once_init_enter(&once)) {
-    GType type = g_type_register_static_simple(
-        G_TYPE_OBJECT, g_intern_static_string("PeerArc"), sizeof(PeerArcClass), nullptr,
-        sizeof(PeerArc), nullptr, static_cast<GTypeFlags>(0));
+    GType type = g_type_register_static_simple(G_TYPE_OBJECT, g_intern_static_string("PeerArc"),
+                                               sizeof(PeerArcClass), nullptr, sizeof(PeerArc),
+                                               nullptr, static_cast<GTypeFlags>(0));
     const GInterfaceInfo access = {PeerArcAccessImplementationInit, nullptr, nullptr};
     g_type_add_interface_static(type, PeerArcAccessGetType(), &access);
     g_once_init_leave(&once, type);

@@ -23,11 +23,11 @@
 #include "GObjectPeer.h"
 #include "PeerOperations.h"
 #include "ShapeFixtures.h"
+#include "VORDifShapeServices.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
 #include "VORISpecAttrAccess.h"
-#include "VORDifShapeServices.h"
 #include "VOROMModule.h"
 
 namespace {
@@ -128,9 +128,13 @@ int main(int argc, char** argv) {
   else if (name == "gobject-attribute")
     op = [&](long i) { OpGObjectPropertyByName(shape, &value, static_cast<double>(i)); };
   else if (name == "arc-box")
-    op = [&](long i) { OpArcBoxFromFeature(arcs[static_cast<std::size_t>(i) & 1023], identity, corners); };
+    op = [&](long i) {
+      OpArcBoxFromFeature(arcs[static_cast<std::size_t>(i) & 1023], identity, corners);
+    };
   else if (name == "gobject-arc-box")
-    op = [&](long i) { OpGObjectArcBox(gobjectArcs[static_cast<std::size_t>(i) & 1023], identity, corners); };
+    op = [&](long i) {
+      OpGObjectArcBox(gobjectArcs[static_cast<std::size_t>(i) & 1023], identity, corners);
+    };
   else if (name == "set-position")
     op = [&](long i) { OpSetPosition(tie, static_cast<double>(i)); };
   else if (name == "set-width")

@@ -5,7 +5,6 @@
 // After the run a summary prints each ratio next to its target.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,23 +17,23 @@
 #include <vector>
 
 #include "ArcBoxReference.h"
+#include "DibShapeRepServices.h"
 #include "GObjectPeer.h"
 #include "PeerOperations.h"
 #include "PeerSummaryReporter.h"
 #include "ShapeFixtures.h"
+#include "VORDifArcBoundingBox.h"
+#include "VORDifShapeServices.h"
 #include "VORFeatureContainer.h"
 #include "VORIContainer.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
+#include "VORIDifRepresentationAccess.h"
+#include "VORIDifRepresentationSetAccess.h"
 #include "VORISpecAttrAccess.h"
 #include "VOROMModule.h"
 #include "VORSymbolInterfaces.h"
-#include "VORDifArcBoundingBox.h"
-#include "VORDifShapeServices.h"
-#include "DibShapeRepServices.h"
-#include "VORIDifRepresentationAccess.h"
-#include "VORIDifRepresentationSetAccess.h"
 
 namespace {
 
@@ -374,8 +373,8 @@ ArcDeviations MeasureArcDeviations() {
       VORMathPoint2D c[4] = {VORMathPoint2D(NAN, NAN), VORMathPoint2D(NAN, NAN),
                              VORMathPoint2D(NAN, NAN), VORMathPoint2D(NAN, NAN)};
       OpArcBoxFromFeature(f.arcs[i], identity, c);
-      d.feature =
-          std::fmax(d.feature, BoxDeviation({c[0].x, c[0].y, c[3].x, c[3].y}, ExactArcBox(arcs[i])));
+      d.feature = std::fmax(d.feature,
+                            BoxDeviation({c[0].x, c[0].y, c[3].x, c[3].y}, ExactArcBox(arcs[i])));
       if (std::isnan(c[0].x)) {
         d.feature = std::nan("");
         break;
@@ -564,34 +563,34 @@ double PrintPerShape(const PeerSummaryReporter& report, const char* family, cons
 void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviations,
                   const LoadAverage& before, const LoadAverage& after) {
   std::printf("\nPeers summary (host / peer, time per operation)\n");
-  std::printf("  load average (1, 5, 15 min): %.2f %.2f %.2f before the run, %.2f %.2f %.2f "
-              "after\n",
-              before.one, before.five, before.fifteen, after.one, after.five, after.fifteen);
+  std::printf(
+      "  load average (1, 5, 15 min): %.2f %.2f %.2f before the run, %.2f %.2f %.2f "
+      "after\n",
+      before.one, before.five, before.fifteen, after.one, after.five, after.fifteen);
   std::printf("  %-50s %12s %12s %8s  %7s\n", "benchmark", "host", "peer", "ratio", "target");
   PrintRatio(report, "1 query tie-bound, linked vs peek+ref+unref", "Query/TieLinked/Pelmorph",
              "Query/PeekRefUnref/GObject", 1.0);
-  PrintRatio(report, "  (the same vs peek alone)", "Query/TieLinked/Pelmorph",
-             "Query/Peek/GObject", INFINITY);
+  PrintRatio(report, "  (the same vs peek alone)", "Query/TieLinked/Pelmorph", "Query/Peek/GObject",
+             INFINITY);
   PrintRatio(report, "1 query adapter, kept and reused vs peek+ref+unref",
              "Query/AdapterKept/Pelmorph", "Query/PeekRefUnref/GObject", 2.5);
   PrintRatio(report, "1 query miss vs peek returning NULL", "Query/Miss/Pelmorph",
              "Query/PeekMiss/GObject", 1.0);
-  PrintRatio(report, "2 AddRef+Release vs ref+unref", "RefCount/Pelmorph", "RefCount/GObject",
-             1.0);
+  PrintRatio(report, "2 AddRef+Release vs ref+unref", "RefCount/Pelmorph", "RefCount/GObject", 1.0);
   PrintRatio(report, "3 attribute by name vs set/get_property, GValue", "RealAttribute/Pelmorph",
              "RealAttribute/GObjectValue", 0.5);
   PrintRatio(report, "  (the same vs g_object_set/get, varargs)", "RealAttribute/Pelmorph",
              "RealAttribute/GObjectVarargs", INFINITY);
-  PrintRatio(report, "4 arc box, bare routine vs cairo", "ArcBox/Routine/Pelmorph",
-             "ArcBox/Cairo", 0.1);
+  PrintRatio(report, "4 arc box, bare routine vs cairo", "ArcBox/Routine/Pelmorph", "ArcBox/Cairo",
+             0.1);
   PrintRatio(report, "4 arc box from the feature vs GObject arc", "ArcBox/Feature/Pelmorph",
              "ArcBox/GObject", 2.0);
-  PrintRatio(report, "  (the same vs cairo)", "ArcBox/Feature/Pelmorph", "ArcBox/Cairo",
-             INFINITY);
-  std::printf("  4 largest deviation from the exact box over %zu arcs: routine %.3g "
-              "(target <= 1e-12: %s), feature %.3g, GObject arc %.3g, cairo %.3g\n",
-              kArcCount, deviations.routine, Verdict(deviations.routine, 1e-12),
-              deviations.feature, deviations.gobject, deviations.cairo);
+  PrintRatio(report, "  (the same vs cairo)", "ArcBox/Feature/Pelmorph", "ArcBox/Cairo", INFINITY);
+  std::printf(
+      "  4 largest deviation from the exact box over %zu arcs: routine %.3g "
+      "(target <= 1e-12: %s), feature %.3g, GObject arc %.3g, cairo %.3g\n",
+      kArcCount, deviations.routine, Verdict(deviations.routine, 1e-12), deviations.feature,
+      deviations.gobject, deviations.cairo);
   PrintRatio(report, "5 SetPosition with its event vs notified set", "RectangleTie/SetPosition",
              "RectangleTie/GObjectNotified", 1.0);
   PrintRatio(report, "5 SetWidth with its event vs notified set", "RectangleTie/SetWidth",
@@ -599,13 +598,12 @@ void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviat
   std::printf("  6 list box in order, time per shape:");
   std::vector<double> inOrder, shuffled;
   const double spread = PrintPerShape(report, "ListBox/InOrder", kListSizes, 4, &inOrder);
-  std::printf("    spread %.1f%% (target <= 25%%: %s)\n", spread * 100.0,
-              Verdict(spread, 0.25));
+  std::printf("    spread %.1f%% (target <= 25%%: %s)\n", spread * 100.0, Verdict(spread, 0.25));
   std::printf("  6 list box shuffled, time per shape:");
   PrintPerShape(report, "ListBox/Shuffled", kListSizes, 4, &shuffled);
   const double shuffledRatio = shuffled[3] / inOrder[0];
-  std::printf("    shuffled at %ld / in order at %ld: %.2fx (target <= 2.0x: %s)\n",
-              kListSizes[3], kListSizes[0], shuffledRatio, Verdict(shuffledRatio, 2.0));
+  std::printf("    shuffled at %ld / in order at %ld: %.2fx (target <= 2.0x: %s)\n", kListSizes[3],
+              kListSizes[0], shuffledRatio, Verdict(shuffledRatio, 2.0));
   std::printf("    host bytes per shape of the mixed lists:");
   for (int i = 0; i < 4; ++i)
     std::printf(" %.0f", g_lists[i] ? g_lists[i]->bytesPerShape : std::nan(""));

@@ -10,8 +10,8 @@
 // kMaxCached blocks gives a batch of kBatch blocks to a depot shared by all
 // threads, a list that runs dry takes a batch from the depot before it
 // cuts a new block, and a thread that ends gives the depot everything it
-// cached (the uncut rest of its chunk stays unused). So memory freed on one thread serves the others: a thread that
-// only frees what another one made (a consumer) does not hoard it, and
+// cached (the uncut rest of its chunk stays unused). So memory freed on one thread serves the
+// others: a thread that only frees what another one made (a consumer) does not hoard it, and
 // short-lived threads do not each leave their blocks behind.
 //
 // Chunks live as long as the process, linked in one list so that they stay
@@ -55,7 +55,7 @@ struct FreeBlock {
 struct ThreadCache {
   FreeBlock* heads[kClasses] = {};
   unsigned counts[kClasses] = {};
-  char* fresh = nullptr;     // the part of this thread's chunk not cut yet
+  char* fresh = nullptr;  // the part of this thread's chunk not cut yet
   char* freshEnd = nullptr;
   bool registered = false;  // the thread's end hands its lists to the depot
 };
