@@ -10,9 +10,10 @@
 // kMaxCached blocks gives a batch of kBatch blocks to a depot shared by all
 // threads, a list that runs dry takes a batch from the depot before it
 // cuts a new block, and a thread that ends gives the depot everything it
-// cached (the uncut rest of its chunk stays unused). So memory freed on one thread serves the
-// others: a thread that only frees what another one made (a consumer) does not hoard it, and
-// short-lived threads do not each leave their blocks behind.
+// cached (the uncut rest of its chunk stays unused). So memory freed on
+// one thread serves the others: a thread that only frees what another one
+// made (a consumer) does not hoard it, and short-lived threads do not each
+// leave their blocks behind.
 //
 // Chunks live as long as the process, linked in one list so that they stay
 // reachable for leak checkers. Under AddressSanitizer and ThreadSanitizer
