@@ -55,6 +55,28 @@ void PeerBoxImplementationInit(gpointer iface, gpointer) {
   static_cast<PeerBoxInterface*>(iface)->get_width = PeerShapeGetWidth;
 }
 
+struct PeerArc {
+  GObject parent;
+  double start;
+  double end;
+  double radius;
+};
+
+struct PeerArcClass {
+  GObjectClass parent;
+};
+
+void PeerArcGetArc(GObject* object, double* start, double* end, double* radius) {
+  const PeerArc* self = reinterpret_cast<const PeerArc*>(object);
+  *start = self->start;
+  *end = self->end;
+  *radius = self->radius;
+}
+
+void PeerArcAccessImplementationInit(gpointer iface, gpointer) {
+  static_cast<PeerArcAccessInterface*>(iface)->get_arc = PeerArcGetArc;
+}
+
 GType RegisterInterface(const char* name, guint size) {
   GType type = g_type_register_static_simple(G_TYPE_INTERFACE, g_intern_static_string(name),
                                              size, nullptr, 0, nullptr,
@@ -92,6 +114,34 @@ GType PeerShapeGetType() {
     g_once_init_leave(&once, type);
   }
   return static_cast<GType>(once);
+}
+
+GType PeerArcAccessGetType() {
+  static gsize once = 0;
+  if (g_once_init_enter(&once))
+    g_once_init_leave(&once, RegisterInterface("PeerArcAccess", sizeof(PeerArcAccessInterface)));
+  return static_cast<GType>(once);
+}
+
+GType PeerArcGetType() {
+  static gsize once = 0;
+  if (g_once_init_enter(&once)) {
+    GType type = g_type_register_static_simple(G_TYPE_OBJECT, g_intern_static_string("PeerArc"),
+                                               sizeof(PeerArcClass), nullptr, sizeof(PeerArc),
+                                               nullptr, static_cast<GTypeFlags>(0));
+    const GInterfaceInfo access = {PeerArcAccessImplementationInit, nullptr, nullptr};
+    g_type_add_interface_static(type, PeerArcAccessGetType(), &access);
+    g_once_init_leave(&once, type);
+  }
+  return static_cast<GType>(once);
+}
+
+GObject* PeerArcNew(double start, double end, double radius) {
+  PeerArc* arc = static_cast<PeerArc*>(g_object_new(PeerArcGetType(), nullptr));
+  arc->start = start;
+  arc->end = end;
+  arc->radius = radius;
+  return G_OBJECT(arc);
 }
 
 GObject* PeerShapeNew(double width) {

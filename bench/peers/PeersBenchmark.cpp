@@ -5,7 +5,6 @@
 // After the run a summary prints each ratio next to its target.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,33 +12,36 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ArcBoxReference.h"
+#include "DibShapeRepServices.h"
 #include "GObjectPeer.h"
+#include "PeerOperations.h"
 #include "PeerSummaryReporter.h"
 #include "ShapeFixtures.h"
+#include "VORDifArcBoundingBox.h"
+#include "VORDifShapeServices.h"
 #include "VORFeatureContainer.h"
 #include "VORIContainer.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
+#include "VORIDifRepresentationAccess.h"
+#include "VORIDifRepresentationSetAccess.h"
 #include "VORISpecAttrAccess.h"
 #include "VOROMModule.h"
 #include "VORSymbolInterfaces.h"
-#include "VORDifArcBoundingBox.h"
-#include "VORDifShapeServices.h"
-#include "DibShapeRepServices.h"
-#include "VORIDifRepresentationAccess.h"
-#include "VORIDifRepresentationSetAccess.h"
 
 namespace {
 
 constexpr std::size_t kArcCount = 1024;  // a power of two: the loops mask the index
 constexpr unsigned kArcSeed = 20261222;
 const long kListSizes[] = {1000, 10000, 100000, 1000000};
-const long kCloneSizes[] = {100, 10000};
+constexpr int kCloneSizeCount = 4;
+const long kCloneSizes[kCloneSizeCount] = {100, 1000, 10000, 100000};
 
 const std::vector<ArcSample>& Arcs() {
   static const std::vector<ArcSample> arcs = MakeRandomArcs(kArcCount, kArcSeed);
@@ -67,6 +69,7 @@ struct ArcFixture {
 struct ListFixture {
   ShapeDocument document;
   VORListValVORBaseUnknown_var shapes;
+  VORListValVORBaseUnknown_var shuffled;  // the same shapes in a fixed random order
   double bytesPerShape = 0.0;
   std::string error;
 };
@@ -123,6 +126,10 @@ ListFixture& ShapeList(int sizeIndex) {
   }
   slot->bytesPerShape =
       static_cast<double>(HeapBytesInUse() - before) / static_cast<double>(n);
+  std::vector<long> order(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(order.begin(), order.end(), std::mt19937_64(kArcSeed));
+  for (long position : order) slot->shuffled.Append(slot->shapes[static_cast<int>(position)]);
   return *slot;
 }
 
@@ -166,35 +173,6 @@ bool SkipUnless(benchmark::State& state, const std::string& error) {
 
 // --- 1. Interface query, then release ---------------------------------------
 
-// The operations measured, each kept out of line so that a profiler can
-// count the instructions of exactly one operation (callgrind's
-// --toggle-collect=Op*).
-__attribute__((noinline)) void OpQueryAndRelease(VORBaseUnknown* feature, const IID& iid) {
-  void* out = nullptr;
-  feature->QueryInterface(iid, &out);
-  benchmark::DoNotOptimize(out);
-  if (out) static_cast<VORBaseUnknown*>(out)->Release();
-}
-
-__attribute__((noinline)) void OpArcBoxFromFeature(VORBaseUnknown* arc,
-                                                   const VORMathTransformation2D& placement,
-                                                   VORMathPoint2D (&corners)[4]) {
-  void* out = nullptr;
-  arc->QueryInterface(IID_VORIDifBoundingBoxAccess, &out);
-  VORIDifBoundingBoxAccess* box = static_cast<VORIDifBoundingBoxAccess*>(out);
-  if (!box) return;
-  box->GetBoundingBox(placement, corners[0], corners[1], corners[2], corners[3]);
-  box->Release();
-}
-
-__attribute__((noinline)) double OpRealAttributeByName(VORISpecAttrAccess* access, double value) {
-  VORISpecAttrKey* key = access->LookupAttributeKey("width");
-  access->WriteRealAttribute(key, value, 1);
-  double read = access->ReadRealAttribute(key, 1);
-  if (key) key->Release();
-  return read;
-}
-
 void QueryAndRelease(benchmark::State& state, const IID& iid, bool expectHit) {
   RectangleFixture& f = Rectangle();
   if (SkipUnless(state, f.error)) return;
@@ -211,7 +189,7 @@ void QueryAndRelease(benchmark::State& state, const IID& iid, bool expectHit) {
 void QueryTieLinked(benchmark::State& state) {
   QueryAndRelease(state, IID_VORIDif2DShapeAccess, true);
 }
-void QueryAdapter(benchmark::State& state) {
+void QueryAdapterKept(benchmark::State& state) {
   QueryAndRelease(state, IID_VORIDifBoundingBoxAccess, true);
 }
 void QueryMiss(benchmark::State& state) {
@@ -221,23 +199,21 @@ void QueryMiss(benchmark::State& state) {
 void GObjectQuery(benchmark::State& state) {
   GObject* object = PeerShapeNew(1.0);
   const GType box = PeerBoxGetType();
-  for (auto _ : state) {
-    gpointer iface = g_type_interface_peek(G_OBJECT_GET_CLASS(object), box);
-    benchmark::DoNotOptimize(iface);
-    g_object_unref(g_object_ref(object));
-  }
+  for (auto _ : state) OpGObjectPeekRefUnref(object, box);
   g_object_unref(object);
 }
 
-void GObjectQueryMiss(benchmark::State& state) {
+void GObjectPeek(benchmark::State& state, bool expectHit) {
   GObject* object = PeerShapeNew(1.0);
-  const GType other = PeerOtherGetType();
-  for (auto _ : state) {
-    gpointer iface = g_type_interface_peek(G_OBJECT_GET_CLASS(object), other);
-    benchmark::DoNotOptimize(iface);
-  }
+  const GType iface = expectHit ? PeerBoxGetType() : PeerOtherGetType();
+  if ((OpGObjectPeek(object, iface) != nullptr) != expectHit)
+    state.SkipWithError(expectHit ? "PeerShape lacks PeerBox" : "the peek did not miss");
+  else
+    for (auto _ : state) benchmark::DoNotOptimize(OpGObjectPeek(object, iface));
   g_object_unref(object);
 }
+void GObjectPeekHit(benchmark::State& state) { GObjectPeek(state, true); }
+void GObjectPeekMiss(benchmark::State& state) { GObjectPeek(state, false); }
 
 // --- 2. References ----------------------------------------------------------
 
@@ -245,15 +221,12 @@ void RefCount(benchmark::State& state) {
   RectangleFixture& f = Rectangle();
   if (SkipUnless(state, f.error)) return;
   VORBaseUnknown* feature = f.rectangle;
-  for (auto _ : state) {
-    feature->AddRef();
-    feature->Release();
-  }
+  for (auto _ : state) OpAddRefRelease(feature);
 }
 
 void GObjectRefCount(benchmark::State& state) {
   GObject* object = PeerShapeNew(1.0);
-  for (auto _ : state) g_object_unref(g_object_ref(object));
+  for (auto _ : state) OpGObjectRefUnref(object);
   g_object_unref(object);
 }
 
@@ -273,7 +246,24 @@ void RealAttribute(benchmark::State& state) {
     state.SkipWithError("the width read back is not the width written");
 }
 
-void GObjectProperty(benchmark::State& state) {
+// The form a GLib caller that reuses its GValue writes.
+void GObjectPropertyValue(benchmark::State& state) {
+  GObject* object = PeerShapeNew(1.0);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, G_TYPE_DOUBLE);
+  double width = 1.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OpGObjectPropertyByName(object, &value, width));
+    width += 1.0;
+  }
+  if (OpGObjectPropertyByName(object, &value, 7.0) != 7.0)
+    state.SkipWithError("the width read back is not the width written");
+  g_value_unset(&value);
+  g_object_unref(object);
+}
+
+// The varargs form, which collects a GValue on every call.
+void GObjectPropertyVarargs(benchmark::State& state) {
   GObject* object = PeerShapeNew(1.0);
   double value = 1.0;
   for (auto _ : state) {
@@ -312,6 +302,27 @@ void ArcBoxFeature(benchmark::State& state) {
   }
 }
 
+// The same arcs as GObject arcs, each with its own instance.
+const std::vector<GObject*>& GObjectArcs() {
+  static const std::vector<GObject*> arcs = [] {
+    std::vector<GObject*> made;
+    for (const ArcSample& arc : Arcs()) made.push_back(PeerArcNew(arc.start, arc.end, arc.radius));
+    return made;
+  }();
+  return arcs;
+}
+
+void ArcBoxGObject(benchmark::State& state) {
+  const std::vector<GObject*>& arcs = GObjectArcs();
+  const VORMathTransformation2D identity;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    VORMathPoint2D corners[4];
+    OpGObjectArcBox(arcs[i++ & (kArcCount - 1)], identity, corners);
+    benchmark::DoNotOptimize(corners);
+  }
+}
+
 void ArcBoxCairo(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
   cairo_t* cr = cairo_create(surface);
@@ -326,7 +337,8 @@ void ArcBoxCairo(benchmark::State& state) {
 }
 
 struct ArcDeviations {
-  double routine = std::nan(""), feature = std::nan(""), cairo = std::nan("");
+  double routine = std::nan(""), feature = std::nan(""), gobject = std::nan(""),
+         cairo = std::nan("");
 };
 
 // Largest deviation of each side from the exact box over all the arcs.
@@ -346,25 +358,33 @@ ArcDeviations MeasureArcDeviations() {
     ComputeArcBoundingBox(arc.start, arc.end, arc.radius, arc.radius, c1, c2, c3, c4);
     d.routine = std::fmax(d.routine, BoxDeviation({c1.x, c1.y, c4.x, c4.y}, ExactArcBox(arc)));
   }
+  const VORMathTransformation2D identity;
+  d.gobject = 0.0;
+  for (std::size_t i = 0; i < arcs.size(); ++i) {
+    VORMathPoint2D c[4];
+    OpGObjectArcBox(GObjectArcs()[i], identity, c);
+    d.gobject =
+        std::fmax(d.gobject, BoxDeviation({c[0].x, c[0].y, c[3].x, c[3].y}, ExactArcBox(arcs[i])));
+  }
   ArcFixture& f = ArcFeatures();
   if (f.error.empty()) {
     d.feature = 0.0;
-    const VORMathTransformation2D identity;
     for (std::size_t i = 0; i < arcs.size(); ++i) {
-      VORIDifBoundingBoxAccess_var box(f.arcs[i]);
-      if (!box) {
+      VORMathPoint2D c[4] = {VORMathPoint2D(NAN, NAN), VORMathPoint2D(NAN, NAN),
+                             VORMathPoint2D(NAN, NAN), VORMathPoint2D(NAN, NAN)};
+      OpArcBoxFromFeature(f.arcs[i], identity, c);
+      d.feature = std::fmax(d.feature,
+                            BoxDeviation({c[0].x, c[0].y, c[3].x, c[3].y}, ExactArcBox(arcs[i])));
+      if (std::isnan(c[0].x)) {
         d.feature = std::nan("");
         break;
       }
-      VORMathPoint2D c1, c2, c3, c4;
-      box->GetBoundingBox(identity, c1, c2, c3, c4);
-      d.feature = std::fmax(d.feature, BoxDeviation({c1.x, c1.y, c4.x, c4.y}, ExactArcBox(arcs[i])));
     }
   }
   return d;
 }
 
-// --- 5. Rectangle moves through its tie -------------------------------------
+// --- 5. Moving a rectangle through its tie, with the change announced -------
 
 void RectangleSetPosition(benchmark::State& state) {
   RectangleFixture& f = Rectangle();
@@ -372,8 +392,7 @@ void RectangleSetPosition(benchmark::State& state) {
   VORIDif2DShapeAccess* tie = f.linkedTie;
   double x = 0.0;
   for (auto _ : state) {
-    HRESULT r = tie->SetPosition(VORMathPoint2D(x, -x));
-    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(OpSetPosition(tie, x));
     x += 1.0;
   }
 }
@@ -384,27 +403,52 @@ void RectangleSetWidth(benchmark::State& state) {
   VORIDif2DShapeAccess* tie = f.linkedTie;
   double width = 4.0;
   for (auto _ : state) {
-    HRESULT r = tie->SetWidth(width);
-    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(OpSetWidth(tie, width));
     width = width < 1000.0 ? width + 1.0 : 4.0;
   }
 }
 
+void CountNotification(GObject*, GParamSpec*, gpointer counter) { ++*static_cast<long*>(counter); }
+
+// A GObject property write that announces itself to one connected handler,
+// as the tie's setters announce theirs to the undo history.
+void GObjectSetWidthNotified(benchmark::State& state) {
+  GObject* object = PeerShapeNew(1.0);
+  long notified = 0;
+  g_signal_connect(object, "notify::width", G_CALLBACK(CountNotification), &notified);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, G_TYPE_DOUBLE);
+  double width = 4.0;
+  for (auto _ : state) {
+    OpGObjectSetWidth(object, &value, width);
+    width = width < 1000.0 ? width + 1.0 : 4.0;
+  }
+  if (notified != static_cast<long>(state.iterations()))
+    state.SkipWithError("the handler did not see every write");
+  g_value_unset(&value);
+  g_object_unref(object);
+}
+
 // --- 6. The box of a list of shapes -----------------------------------------
 
-void ListOfShapeBoundingBox(benchmark::State& state) {
+// In creation order the list walks the features in the order they lie in
+// memory; shuffled, it visits the same features in a fixed random order.
+void ListOfShapeBoundingBox(benchmark::State& state, bool shuffled) {
   const int sizeIndex = static_cast<int>(state.range(1));
   ListFixture& f = ShapeList(sizeIndex);
   if (SkipUnless(state, f.error)) return;
+  const VORListValVORBaseUnknown_var& shapes = shuffled ? f.shuffled : f.shapes;
   double c1[2], c2[2], c3[2], c4[2];
   for (auto _ : state) {
-    VORDifShapeServices::GetListOfShapeBoundingBox(f.shapes, c1, c2, c3, c4, 0);
+    VORDifShapeServices::GetListOfShapeBoundingBox(shapes, c1, c2, c3, c4, 0);
     benchmark::DoNotOptimize(c1);
     benchmark::DoNotOptimize(c4);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["host_bytes_per_shape"] = f.bytesPerShape;
 }
+void ListBoxInOrder(benchmark::State& state) { ListOfShapeBoundingBox(state, false); }
+void ListBoxShuffled(benchmark::State& state) { ListOfShapeBoundingBox(state, true); }
 
 // --- 7. Cloning of representations ------------------------------------------
 
@@ -439,18 +483,19 @@ std::unique_ptr<RepresentationSet> MakeRepresentationSet(long shapes) {
   return r;
 }
 
+std::unique_ptr<RepresentationSet> g_cloneSources[kCloneSizeCount];
+
 void CloneRepresentations(benchmark::State& state) {
-  static std::unique_ptr<RepresentationSet> sources[2];
   const int sizeIndex = static_cast<int>(state.range(1));
-  if (!sources[sizeIndex]) sources[sizeIndex] = MakeRepresentationSet(state.range(0));
-  RepresentationSet& source = *sources[sizeIndex];
-  if (SkipUnless(state, source.error)) return;
+  std::unique_ptr<RepresentationSet>& source = g_cloneSources[sizeIndex];
+  if (!source) source = MakeRepresentationSet(state.range(0));
+  if (SkipUnless(state, source->error)) return;
   for (auto _ : state) {
     state.PauseTiming();
     auto target = std::make_unique<ShapeDocument>();
     VORBaseUnknown_var targetSet = target->Create("DifCompBaseRepresentation");
     state.ResumeTiming();
-    HRESULT r = DibShapeRepServices::CloneRepresentations(source.set, targetSet);
+    HRESULT r = DibShapeRepServices::CloneRepresentations(source->set, targetSet);
     state.PauseTiming();
     if (FAILED(r)) {
       state.SkipWithError("CloneRepresentations failed");
@@ -461,81 +506,114 @@ void CloneRepresentations(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  if (sizeIndex == 1) {
-    sources[0].reset();
-    sources[1].reset();
-  }
 }
 
 // --- Summary ----------------------------------------------------------------
 
+struct LoadAverage {
+  double one = std::nan(""), five = std::nan(""), fifteen = std::nan("");
+};
+
+LoadAverage ReadLoadAverage() {
+  LoadAverage load;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf %lf %lf", &load.one, &load.five, &load.fifteen) != 3) load = {};
+    std::fclose(f);
+  }
+  return load;
+}
+
+const char* Verdict(double value, double target) {
+  return std::isnan(value) ? "not run" : value <= target ? "met" : "MISSED";
+}
+
+// One row: host and peer time per operation and their ratio, against a
+// target (none when `target` is infinite).
 void PrintRatio(const PeerSummaryReporter& report, const char* label, const std::string& host,
                 const std::string& peer, double target) {
   const double h = report.NanosecondsPerIteration(host);
   const double p = report.NanosecondsPerIteration(peer);
   const double ratio = h / p;
-  const char* verdict = std::isnan(ratio) ? "not run" : ratio <= target ? "met" : "MISSED";
-  std::printf("  %-44s %9.2f ns %9.2f ns %7.3fx  <= %.2fx  %s\n", label, h, p, ratio, target,
-              verdict);
+  if (std::isinf(target))
+    std::printf("  %-50s %9.2f ns %9.2f ns %7.3fx  (no target)\n", label, h, p, ratio);
+  else
+    std::printf("  %-50s %9.2f ns %9.2f ns %7.3fx  <= %.2fx  %s\n", label, h, p, ratio, target,
+                Verdict(ratio, target));
 }
 
-void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviations) {
-  std::printf("\nPeers summary (host / peer, time per operation)\n");
-  std::printf("  %-44s %12s %12s %8s  %7s\n", "benchmark", "host", "peer", "ratio", "target");
-  PrintRatio(report, "1 query tie-bound, linked  vs GObject", "Query/TieLinked/Pelmorph",
-             "Query/Hit/GObject", 1.0);
-  PrintRatio(report, "1 query adapter (created)   vs GObject", "Query/Adapter/Pelmorph",
-             "Query/Hit/GObject", 2.5);
-  PrintRatio(report, "1 query miss                vs GObject", "Query/Miss/Pelmorph",
-             "Query/Hit/GObject", 1.0);
-  PrintRatio(report, "  (miss vs GObject miss, no target)", "Query/Miss/Pelmorph",
-             "Query/Miss/GObject", INFINITY);
-  PrintRatio(report, "2 AddRef+Release            vs GObject", "RefCount/Pelmorph",
-             "RefCount/GObject", 1.0);
-  PrintRatio(report, "3 real attribute by name    vs GObject", "RealAttribute/Pelmorph",
-             "RealAttribute/GObject", 0.5);
-  PrintRatio(report, "4 arc box, bare routine     vs cairo", "ArcBox/Routine/Pelmorph",
-             "ArcBox/Cairo", 0.1);
-  PrintRatio(report, "4 arc box, from the feature vs cairo", "ArcBox/Feature/Pelmorph",
-             "ArcBox/Cairo", 1.0);
-  std::printf("  4 largest deviation from the exact box over %zu arcs: routine %.3g "
-              "(target <= 1e-12: %s), feature %.3g, cairo %.3g\n",
-              kArcCount, deviations.routine,
-              std::isnan(deviations.routine) ? "not run"
-              : deviations.routine <= 1e-12  ? "met"
-                                             : "MISSED",
-              deviations.feature, deviations.cairo);
-  std::printf("  5 rectangle through its tie, with the event: SetPosition %.2f ns, "
-              "SetWidth %.2f ns\n",
-              report.NanosecondsPerIteration("RectangleTie/SetPosition"),
-              report.NanosecondsPerIteration("RectangleTie/SetWidth"));
+// Per-shape times of a family over its sizes; the spread is slowest over
+// fastest, less one.
+double PrintPerShape(const PeerSummaryReporter& report, const char* family, const long* sizes,
+                     int count, std::vector<double>* perShapeOut = nullptr) {
   double fastest = INFINITY, slowest = 0.0;
-  std::printf("  6 list box, time per shape:");
-  for (int i = 0; i < 4; ++i) {
-    const long n = kListSizes[i];
+  for (int i = 0; i < count; ++i) {
+    const long n = sizes[i];
     const double perShape =
-        report.NanosecondsPerIteration("ListBox/" + std::to_string(n) + "/" + std::to_string(i)) /
+        report.NanosecondsPerIteration(std::string(family) + "/" + std::to_string(n) + "/" +
+                                       std::to_string(i)) /
         static_cast<double>(n);
-    std::printf(" %ld: %.2f ns%s", n, perShape, i < 3 ? "," : "\n");
+    std::printf(" %ld: %.1f ns%s", n, perShape, i + 1 < count ? "," : "\n");
     fastest = std::isnan(perShape) ? std::nan("") : std::min(fastest, perShape);
     slowest = std::isnan(perShape) ? std::nan("") : std::max(slowest, perShape);
+    if (perShapeOut) perShapeOut->push_back(perShape);
   }
-  const double spread = slowest / fastest - 1.0;
-  std::printf("    spread %.1f%% (target <= 25%%: %s); host bytes per shape:", spread * 100.0,
-              std::isnan(spread) ? "not run" : spread <= 0.25 ? "met" : "MISSED");
+  return slowest / fastest - 1.0;
+}
+
+void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviations,
+                  const LoadAverage& before, const LoadAverage& after) {
+  std::printf("\nPeers summary (host / peer, time per operation)\n");
+  std::printf(
+      "  load average (1, 5, 15 min): %.2f %.2f %.2f before the run, %.2f %.2f %.2f "
+      "after\n",
+      before.one, before.five, before.fifteen, after.one, after.five, after.fifteen);
+  std::printf("  %-50s %12s %12s %8s  %7s\n", "benchmark", "host", "peer", "ratio", "target");
+  PrintRatio(report, "1 query tie-bound, linked vs peek+ref+unref", "Query/TieLinked/Pelmorph",
+             "Query/PeekRefUnref/GObject", 1.0);
+  PrintRatio(report, "  (the same vs peek alone)", "Query/TieLinked/Pelmorph", "Query/Peek/GObject",
+             INFINITY);
+  PrintRatio(report, "1 query adapter, kept and reused vs peek+ref+unref",
+             "Query/AdapterKept/Pelmorph", "Query/PeekRefUnref/GObject", 2.5);
+  PrintRatio(report, "1 query miss vs peek returning NULL", "Query/Miss/Pelmorph",
+             "Query/PeekMiss/GObject", 1.0);
+  PrintRatio(report, "2 AddRef+Release vs ref+unref", "RefCount/Pelmorph", "RefCount/GObject", 1.0);
+  PrintRatio(report, "3 attribute by name vs set/get_property, GValue", "RealAttribute/Pelmorph",
+             "RealAttribute/GObjectValue", 0.5);
+  PrintRatio(report, "  (the same vs g_object_set/get, varargs)", "RealAttribute/Pelmorph",
+             "RealAttribute/GObjectVarargs", INFINITY);
+  PrintRatio(report, "4 arc box, bare routine vs cairo", "ArcBox/Routine/Pelmorph", "ArcBox/Cairo",
+             0.1);
+  PrintRatio(report, "4 arc box from the feature vs GObject arc", "ArcBox/Feature/Pelmorph",
+             "ArcBox/GObject", 2.0);
+  PrintRatio(report, "  (the same vs cairo)", "ArcBox/Feature/Pelmorph", "ArcBox/Cairo", INFINITY);
+  std::printf(
+      "  4 largest deviation from the exact box over %zu arcs: routine %.3g "
+      "(target <= 1e-12: %s), feature %.3g, GObject arc %.3g, cairo %.3g\n",
+      kArcCount, deviations.routine, Verdict(deviations.routine, 1e-12), deviations.feature,
+      deviations.gobject, deviations.cairo);
+  PrintRatio(report, "5 SetPosition with its event vs notified set", "RectangleTie/SetPosition",
+             "RectangleTie/GObjectNotified", 1.0);
+  PrintRatio(report, "5 SetWidth with its event vs notified set", "RectangleTie/SetWidth",
+             "RectangleTie/GObjectNotified", 1.0);
+  std::printf("  6 list box in order, time per shape:");
+  std::vector<double> inOrder, shuffled;
+  const double spread = PrintPerShape(report, "ListBox/InOrder", kListSizes, 4, &inOrder);
+  std::printf("    spread %.1f%% (target <= 25%%: %s)\n", spread * 100.0, Verdict(spread, 0.25));
+  std::printf("  6 list box shuffled, time per shape:");
+  PrintPerShape(report, "ListBox/Shuffled", kListSizes, 4, &shuffled);
+  const double shuffledRatio = shuffled[3] / inOrder[0];
+  std::printf("    shuffled at %ld / in order at %ld: %.2fx (target <= 2.0x: %s)\n", kListSizes[3],
+              kListSizes[0], shuffledRatio, Verdict(shuffledRatio, 2.0));
+  std::printf("    host bytes per shape of the mixed lists:");
   for (int i = 0; i < 4; ++i)
     std::printf(" %.0f", g_lists[i] ? g_lists[i]->bytesPerShape : std::nan(""));
-  std::printf("\n    host bytes per rectangle feature %.0f (target <= 512: %s)\n",
-              g_bytesPerRectangle,
-              std::isnan(g_bytesPerRectangle)   ? "not run"
-              : g_bytesPerRectangle <= 512.0 ? "met"
-                                             : "MISSED");
-  const double small = report.NanosecondsPerIteration("CloneRepresentations/100/0") / 100.0;
-  const double large = report.NanosecondsPerIteration("CloneRepresentations/10000/1") / 10000.0;
-  std::printf("  7 CloneRepresentations per shape: 100: %.1f ns, 10000: %.1f ns; "
-              "ratio %.2f (linear: <= 1.25: %s)\n",
-              small, large, large / small,
-              std::isnan(large / small) ? "not run" : large / small <= 1.25 ? "met" : "MISSED");
+  std::printf("\n    host bytes per rectangle feature %.0f (target <= 320: %s)\n",
+              g_bytesPerRectangle, Verdict(g_bytesPerRectangle, 320.0));
+  std::printf("  7 CloneRepresentations, time per shape:");
+  const double cloneSpread =
+      PrintPerShape(report, "CloneRepresentations", kCloneSizes, kCloneSizeCount);
+  std::printf("    spread %.1f%% (target <= 25%%: %s)\n", cloneSpread * 100.0,
+              Verdict(cloneSpread, 0.25));
 }
 
 }  // namespace
@@ -548,27 +626,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     return 2;
   }
+  const LoadAverage loadBefore = ReadLoadAverage();
   g_bytesPerRectangle = CountRectangleBytes();
 
   benchmark::RegisterBenchmark("Query/TieLinked/Pelmorph", QueryTieLinked);
-  benchmark::RegisterBenchmark("Query/Adapter/Pelmorph", QueryAdapter);
+  benchmark::RegisterBenchmark("Query/AdapterKept/Pelmorph", QueryAdapterKept);
   benchmark::RegisterBenchmark("Query/Miss/Pelmorph", QueryMiss);
-  benchmark::RegisterBenchmark("Query/Hit/GObject", GObjectQuery);
-  benchmark::RegisterBenchmark("Query/Miss/GObject", GObjectQueryMiss);
+  benchmark::RegisterBenchmark("Query/PeekRefUnref/GObject", GObjectQuery);
+  benchmark::RegisterBenchmark("Query/Peek/GObject", GObjectPeekHit);
+  benchmark::RegisterBenchmark("Query/PeekMiss/GObject", GObjectPeekMiss);
   benchmark::RegisterBenchmark("RefCount/Pelmorph", RefCount);
   benchmark::RegisterBenchmark("RefCount/GObject", GObjectRefCount);
   benchmark::RegisterBenchmark("RealAttribute/Pelmorph", RealAttribute);
-  benchmark::RegisterBenchmark("RealAttribute/GObject", GObjectProperty);
+  benchmark::RegisterBenchmark("RealAttribute/GObjectValue", GObjectPropertyValue);
+  benchmark::RegisterBenchmark("RealAttribute/GObjectVarargs", GObjectPropertyVarargs);
   benchmark::RegisterBenchmark("ArcBox/Routine/Pelmorph", ArcBoxRoutine);
   benchmark::RegisterBenchmark("ArcBox/Feature/Pelmorph", ArcBoxFeature);
+  benchmark::RegisterBenchmark("ArcBox/GObject", ArcBoxGObject);
   benchmark::RegisterBenchmark("ArcBox/Cairo", ArcBoxCairo);
   benchmark::RegisterBenchmark("RectangleTie/SetPosition", RectangleSetPosition);
   benchmark::RegisterBenchmark("RectangleTie/SetWidth", RectangleSetWidth);
-  for (int i = 0; i < 4; ++i)
-    benchmark::RegisterBenchmark("ListBox", ListOfShapeBoundingBox)
+  benchmark::RegisterBenchmark("RectangleTie/GObjectNotified", GObjectSetWidthNotified);
+  for (int i = 0; i < 4; ++i) {
+    benchmark::RegisterBenchmark("ListBox/InOrder", ListBoxInOrder)
         ->Args({kListSizes[i], i})
         ->Unit(benchmark::kMicrosecond);
-  for (int i = 0; i < 2; ++i)
+    benchmark::RegisterBenchmark("ListBox/Shuffled", ListBoxShuffled)
+        ->Args({kListSizes[i], i})
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (int i = 0; i < kCloneSizeCount; ++i)
     benchmark::RegisterBenchmark("CloneRepresentations", CloneRepresentations)
         ->Args({kCloneSizes[i], i})
         ->Unit(benchmark::kMicrosecond);
@@ -576,12 +663,13 @@ int main(int argc, char** argv) {
   PeerSummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const ArcDeviations deviations = MeasureArcDeviations();
-  PrintSummary(reporter, deviations);
+  PrintSummary(reporter, deviations, loadBefore, ReadLoadAverage());
   std::fflush(stdout);
 
   g_rectangle.reset();
   g_arcs.reset();
   for (auto& list : g_lists) list.reset();
+  for (auto& source : g_cloneSources) source.reset();
   benchmark::Shutdown();
   return 0;
 }

@@ -116,25 +116,34 @@ constexpr std::size_t kLongestIdInPlace = 239;
 }  // namespace
 
 // A feature, its value block (whose size its type decides) and the room
-// for its identifier (at least a pointer's) are one allocation. It comes
-// from the general allocator, not from the small-object pool: the pool
-// keeps each size class in chunks of its own, so the features of a list of
-// mixed shapes made in order would lie in several interleaved runs of
-// memory, and walking such a list measured about 4 % slower than walking
-// one run (list-box benchmark, 100,000 shapes).
+// for its identifier (at least a pointer's) are one block of the
+// runtime's allocator for components (its small-object pool), where the
+// ties and adapters the feature keeps are cut next to it; the block's size
+// stands in front of the feature, so that the feature's end can give the
+// block back.
+namespace {
+
+constexpr std::size_t kBlockHeader = 16;  // the feature as aligned as the block
+
+}  // namespace
+
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
+  static_assert(alignof(VORFeature) <= kBlockHeader, "the header keeps the feature aligned");
   if (!type) return nullptr;
   if (!id) id = "";
   const std::size_t idSize = std::strlen(id) + 1;
   const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
   const std::size_t room =
       std::max(idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*), sizeof(char*));
-  void* raw = ::operator new(fixed + room);  // std::bad_alloc when there is no memory
+  const std::size_t size = kBlockHeader + fixed + room;
+  // std::bad_alloc when there is no memory
+  unsigned char* raw = static_cast<unsigned char*>(VORBaseUnknown::operator new(size));
+  std::memcpy(raw, &size, sizeof size);
   try {
-    return new (raw) VORFeature(type, container, id, static_cast<unsigned>(room));
+    return new (raw + kBlockHeader) VORFeature(type, container, id, static_cast<unsigned>(room));
   } catch (...) {
-    ::operator delete(raw);
+    VORBaseUnknown::operator delete(raw, size);
     throw;
   }
 }
@@ -165,7 +174,13 @@ void VORFeature::InstallId(const char* id, IdSpace& room) noexcept {
   delete[] old;  // only now: `id` may have been it
 }
 
-void VORFeature::operator delete(void* p) noexcept { ::operator delete(p); }
+void VORFeature::operator delete(void* p) noexcept {
+  if (!p) return;
+  unsigned char* raw = static_cast<unsigned char*>(p) - kBlockHeader;
+  std::size_t size;
+  std::memcpy(&size, raw, sizeof size);
+  VORBaseUnknown::operator delete(raw, size);
+}
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
   if (!component) return nullptr;

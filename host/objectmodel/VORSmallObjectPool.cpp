@@ -2,13 +2,18 @@
 //
 // Sizes up to kMaxSmall bytes are rounded to 16-byte classes. Each thread
 // keeps a free list per class, taken from and given to without a lock;
-// freed blocks go to the freeing thread's list. A list that grows past
+// freed blocks go to the freeing thread's list. New blocks of every class
+// are cut one at a time from one chunk per thread, in the order they are
+// asked for, so that what is made together (a feature's tie, its
+// implementation object, its kept adapters and their entries) lies
+// together and is read with few cache lines. A list that grows past
 // kMaxCached blocks gives a batch of kBatch blocks to a depot shared by all
 // threads, a list that runs dry takes a batch from the depot before it
-// carves a new chunk, and a thread that ends gives the depot everything it
-// cached. So memory freed on one thread serves the others: a thread that
-// only frees what another one made (a consumer) does not hoard it, and
-// short-lived threads do not each leave their blocks behind.
+// cuts a new block, and a thread that ends gives the depot everything it
+// cached (the uncut rest of its chunk stays unused). So memory freed on
+// one thread serves the others: a thread that only frees what another one
+// made (a consumer) does not hoard it, and short-lived threads do not each
+// leave their blocks behind.
 //
 // Chunks live as long as the process, linked in one list so that they stay
 // reachable for leak checkers. Under AddressSanitizer and ThreadSanitizer
@@ -19,6 +24,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -50,6 +56,8 @@ struct FreeBlock {
 struct ThreadCache {
   FreeBlock* heads[kClasses] = {};
   unsigned counts[kClasses] = {};
+  char* fresh = nullptr;  // the part of this thread's chunk not cut yet
+  char* freshEnd = nullptr;
   bool registered = false;  // the thread's end hands its lists to the depot
 };
 
@@ -68,6 +76,11 @@ __attribute__((tls_model("initial-exec"))) thread_local ThreadCache t_cache;
 struct Depot {
   std::mutex mutex;
   FreeBlock* batches[kClasses] = {};
+  // How many batches each class has, readable without the lock: a thread
+  // whose list ran dry looks at the depot only when it has some. A count
+  // read while another thread changes it only sends this one to a new
+  // block or to the lock.
+  std::atomic<unsigned> batchCount[kClasses] = {};
   void* chunks = nullptr;
   pthread_key_t threadEnd{};
   bool keyTried = false;
@@ -84,6 +97,7 @@ void PutBatch(std::size_t cls, FreeBlock* first) {
   std::lock_guard<std::mutex> lock(d.mutex);
   first->nextBatch = d.batches[cls];
   d.batches[cls] = first;
+  d.batchCount[cls].fetch_add(1, std::memory_order_relaxed);
 }
 
 // The thread's end: every cached block goes to the depot.
@@ -94,6 +108,7 @@ void GiveBackAll(void*) {
     t_cache.heads[cls] = nullptr;
     t_cache.counts[cls] = 0;
   }
+  t_cache.fresh = t_cache.freshEnd = nullptr;  // the chunk's uncut rest stays unused
   t_cache.registered = false;  // blocks freed later still find their way back
 }
 
@@ -109,40 +124,42 @@ void RegisterThreadEnd() {
   if (d.hasKey && pthread_setspecific(d.threadEnd, &t_cache) == 0) t_cache.registered = true;
 }
 
-// Refills this thread's empty list of class `cls`: a batch from the depot,
-// else a new chunk. False when there is no memory left.
-bool Refill(std::size_t cls) {
-  if (!t_cache.registered) RegisterThreadEnd();
+// Refills this thread's empty list of class `cls` with a batch from the
+// depot; false when the depot has none.
+bool TakeBatch(std::size_t cls) {
   Depot& d = TheDepot();
-  {
-    std::lock_guard<std::mutex> lock(d.mutex);
-    if (FreeBlock* batch = d.batches[cls]) {
-      d.batches[cls] = batch->nextBatch;
-      unsigned count = 0;
-      for (FreeBlock* b = batch; b; b = b->next) ++count;
-      t_cache.heads[cls] = batch;
-      t_cache.counts[cls] = count;
-      return true;
-    }
-  }
-  char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::nothrow));
-  if (!chunk) return false;
-  {
-    std::lock_guard<std::mutex> lock(d.mutex);
-    *reinterpret_cast<void**>(chunk) = d.chunks;
-    d.chunks = chunk;
-  }
-  const std::size_t blockSize = (cls + 1) * kGranule;
-  const std::size_t count = (kChunkBytes - kChunkHeader) / blockSize;
-  FreeBlock* head = nullptr;
-  for (std::size_t i = count; i-- > 0;) {
-    FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + kChunkHeader + i * blockSize);
-    b->next = head;
-    head = b;
-  }
-  t_cache.heads[cls] = head;
-  t_cache.counts[cls] = static_cast<unsigned>(count);
+  if (d.batchCount[cls].load(std::memory_order_relaxed) == 0) return false;
+  std::lock_guard<std::mutex> lock(d.mutex);
+  FreeBlock* batch = d.batches[cls];
+  if (!batch) return false;
+  d.batches[cls] = batch->nextBatch;
+  d.batchCount[cls].fetch_sub(1, std::memory_order_relaxed);
+  unsigned count = 0;
+  for (FreeBlock* b = batch; b; b = b->next) ++count;
+  t_cache.heads[cls] = batch;
+  t_cache.counts[cls] = count;
   return true;
+}
+
+// A new block of `blockSize` bytes cut from this thread's chunk, after a
+// new chunk when the rest of the current one is too short; null when
+// there is no memory left.
+void* CutFresh(std::size_t blockSize) {
+  if (static_cast<std::size_t>(t_cache.freshEnd - t_cache.fresh) < blockSize) {
+    char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::nothrow));
+    if (!chunk) return nullptr;
+    Depot& d = TheDepot();
+    {
+      std::lock_guard<std::mutex> lock(d.mutex);
+      *reinterpret_cast<void**>(chunk) = d.chunks;
+      d.chunks = chunk;
+    }
+    t_cache.fresh = chunk + kChunkHeader;
+    t_cache.freshEnd = chunk + kChunkBytes;
+  }
+  void* block = t_cache.fresh;
+  t_cache.fresh += blockSize;
+  return block;
 }
 
 // This thread's list of class `cls` grew past kMaxCached: a batch of its
@@ -162,7 +179,8 @@ __attribute__((noinline)) void* AllocateSlowly(std::size_t size) noexcept {
   if (size == 0) size = 1;
   if (size > kMaxSmall) return ::operator new(size, std::nothrow);
   std::size_t cls = (size - 1) / kGranule;
-  if (!t_cache.heads[cls] && !Refill(cls)) return nullptr;
+  if (!t_cache.registered) RegisterThreadEnd();
+  if (!t_cache.heads[cls] && !TakeBatch(cls)) return CutFresh((cls + 1) * kGranule);
   FreeBlock* b = t_cache.heads[cls];
   t_cache.heads[cls] = b->next;
   --t_cache.counts[cls];
