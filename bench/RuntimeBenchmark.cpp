@@ -1,10 +1,10 @@
 // The runtime's hot paths as the module uses them: an interface query of
 // a feature (first, when the tie or adapter is made, and repeated), and an
 // attribute written and read by name.
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "VORFeatureContainer.h"
 #include "VORIDif2DShapeAccess.h"

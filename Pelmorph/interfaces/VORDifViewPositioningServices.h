@@ -28,8 +28,7 @@ class ExportedByVORPelmorph VORDifViewPositioningServices {
                                            const VORMathVector2D& direction,
                                            VORMathVector2D& directionInView);
   /// The component's origin in the view, or a port's location.
-  static HRESULT RetrievePositionInView(const VORBaseUnknown_var& object,
-                                        VORMathPoint2D& position);
+  static HRESULT RetrievePositionInView(const VORBaseUnknown_var& object, VORMathPoint2D& position);
   /// The scale of the top of the component's path; 1.0 when the top has
   /// no position.
   static HRESULT RetrieveViewScale(const VORBaseUnknown_var& object, double& scale);

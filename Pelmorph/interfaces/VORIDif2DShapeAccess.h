@@ -10,9 +10,9 @@
 
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
+#include "VORMath.h"
 #include "VORPelmorphExport.h"
 #include "VORTie.h"
-#include "VORMath.h"
 
 extern ExportedByVORPelmorph IID IID_VORIDif2DShapeAccess;
 
@@ -21,20 +21,20 @@ class ExportedByVORPelmorph VORIDif2DShapeAccess : public VORBaseUnknown {
 
  public:
   // Own operations, in slot order.
-#define VORIDif2DShapeAccess_Operations(OP) \
-  OP(HRESULT, GetPosition, (VORMathPoint2D & position), (position))                    \
-  OP(HRESULT, SetPosition, (const VORMathPoint2D& position), (position))              \
-  OP(HRESULT, GetWidth, (double& width), (width))                                     \
-  OP(HRESULT, SetWidth, (double width), (width))                                      \
-  OP(HRESULT, GetHeight, (double& height), (height))                                  \
-  OP(HRESULT, SetHeight, (double height), (height))                                   \
-  OP(HRESULT, GetAngle, (double& angle), (angle))                                     \
-  OP(HRESULT, SetAngle, (double angle), (angle))                                      \
-  OP(HRESULT, GetMatrix, (VORMathTransformation2D & matrix), (matrix))                \
-  OP(HRESULT, GetMatrixInView, (VORMathTransformation2D & matrix), (matrix))          \
-  OP(HRESULT, Fill, (), ())                                                           \
-  OP(HRESULT, Unfill, (), ())                                                         \
-  OP(HRESULT, IsFilled, (), ())                                                       \
+#define VORIDif2DShapeAccess_Operations(OP)                                  \
+  OP(HRESULT, GetPosition, (VORMathPoint2D & position), (position))          \
+  OP(HRESULT, SetPosition, (const VORMathPoint2D& position), (position))     \
+  OP(HRESULT, GetWidth, (double& width), (width))                            \
+  OP(HRESULT, SetWidth, (double width), (width))                             \
+  OP(HRESULT, GetHeight, (double& height), (height))                         \
+  OP(HRESULT, SetHeight, (double height), (height))                          \
+  OP(HRESULT, GetAngle, (double& angle), (angle))                            \
+  OP(HRESULT, SetAngle, (double angle), (angle))                             \
+  OP(HRESULT, GetMatrix, (VORMathTransformation2D & matrix), (matrix))       \
+  OP(HRESULT, GetMatrixInView, (VORMathTransformation2D & matrix), (matrix)) \
+  OP(HRESULT, Fill, (), ())                                                  \
+  OP(HRESULT, Unfill, (), ())                                                \
+  OP(HRESULT, IsFilled, (), ())                                              \
   OP(VORBaseUnknown_var, GetOwner, (), ())
   VORIDif2DShapeAccess_Operations(VORDeclarePureOperation)
 };

@@ -13,7 +13,7 @@ class ExportedByVORPelmorph VORIDifArcCircleAccess : public VORBaseUnknown {
 
  public:
   // Own operations, in slot order.
-#define VORIDifArcCircleAccess_Operations(OP) \
+#define VORIDifArcCircleAccess_Operations(OP)          \
   OP(HRESULT, SetStartAngle, (double angle), (angle))  \
   OP(HRESULT, GetStartAngle, (double& angle), (angle)) \
   OP(HRESULT, SetEndAngle, (double angle), (angle))    \

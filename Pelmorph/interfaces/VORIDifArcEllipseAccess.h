@@ -13,7 +13,7 @@ class ExportedByVORPelmorph VORIDifArcEllipseAccess : public VORBaseUnknown {
 
  public:
   // Own operations, in slot order.
-#define VORIDifArcEllipseAccess_Operations(OP) \
+#define VORIDifArcEllipseAccess_Operations(OP)         \
   OP(HRESULT, SetStartAngle, (double angle), (angle))  \
   OP(HRESULT, GetStartAngle, (double& angle), (angle)) \
   OP(HRESULT, SetEndAngle, (double angle), (angle))    \

@@ -7,9 +7,9 @@
 
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
+#include "VORMath.h"
 #include "VORPelmorphExport.h"
 #include "VORTie.h"
-#include "VORMath.h"
 
 extern ExportedByVORPelmorph IID IID_VORIDifBoundingBoxAccess;
 
@@ -18,10 +18,10 @@ class ExportedByVORPelmorph VORIDifBoundingBoxAccess : public VORBaseUnknown {
 
  public:
   // Own operations, in slot order.
-#define VORIDifBoundingBoxAccess_Operations(OP) \
-  OP(void, GetBoundingBox,                                                              \
-     (const VORMathTransformation2D& placement, VORMathPoint2D& corner1,                  \
-      VORMathPoint2D& corner2, VORMathPoint2D& corner3, VORMathPoint2D& corner4),         \
+#define VORIDifBoundingBoxAccess_Operations(OP)                                                   \
+  OP(void, GetBoundingBox,                                                                        \
+     (const VORMathTransformation2D& placement, VORMathPoint2D& corner1, VORMathPoint2D& corner2, \
+      VORMathPoint2D& corner3, VORMathPoint2D& corner4),                                          \
      (placement, corner1, corner2, corner3, corner4))
   VORIDifBoundingBoxAccess_Operations(VORDeclarePureOperation)
 };

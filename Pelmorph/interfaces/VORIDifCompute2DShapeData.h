@@ -5,9 +5,9 @@
 
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
+#include "VORLists.h"
 #include "VORPelmorphExport.h"
 #include "VORTie.h"
-#include "VORLists.h"
 
 extern ExportedByVORPelmorph IID IID_VORIDifCompute2DShapeData;
 

@@ -15,15 +15,15 @@ class ExportedByVORPelmorph VORIDifConnectionPointManagerAccess : public VORBase
  public:
   // Own operations, in slot order.
 #define VORIDifConnectionPointManagerAccess_Operations(OP) \
-  OP(HRESULT, Reserved01, (), ()) \
-  OP(HRESULT, Reserved02, (), ()) \
-  OP(HRESULT, Reserved03, (), ()) \
-  OP(HRESULT, Reserved04, (), ()) \
-  OP(HRESULT, Reserved05, (), ()) \
-  OP(HRESULT, Reserved06, (), ()) \
-  OP(HRESULT, Reserved07, (), ()) \
-  OP(HRESULT, Reserved08, (), ()) \
-  OP(HRESULT, Reserved09, (), ()) \
+  OP(HRESULT, Reserved01, (), ())                          \
+  OP(HRESULT, Reserved02, (), ())                          \
+  OP(HRESULT, Reserved03, (), ())                          \
+  OP(HRESULT, Reserved04, (), ())                          \
+  OP(HRESULT, Reserved05, (), ())                          \
+  OP(HRESULT, Reserved06, (), ())                          \
+  OP(HRESULT, Reserved07, (), ())                          \
+  OP(HRESULT, Reserved08, (), ())                          \
+  OP(HRESULT, Reserved09, (), ())                          \
   OP(HRESULT, Reserved10, (), ())
   VORIDifConnectionPointManagerAccess_Operations(VORDeclarePureOperation)
 };

@@ -15,15 +15,15 @@ class ExportedByVORPelmorph VORIDifPolylineAccess : public VORBaseUnknown {
  public:
   // Own operations, in slot order.
 #define VORIDifPolylineAccess_Operations(OP) \
-  OP(HRESULT, Reserved01, (), ()) \
-  OP(HRESULT, Reserved02, (), ()) \
-  OP(HRESULT, Reserved03, (), ()) \
-  OP(HRESULT, Reserved04, (), ()) \
-  OP(HRESULT, Reserved05, (), ()) \
-  OP(HRESULT, Reserved06, (), ()) \
-  OP(HRESULT, Reserved07, (), ()) \
-  OP(HRESULT, Reserved08, (), ()) \
-  OP(HRESULT, Reserved09, (), ()) \
+  OP(HRESULT, Reserved01, (), ())            \
+  OP(HRESULT, Reserved02, (), ())            \
+  OP(HRESULT, Reserved03, (), ())            \
+  OP(HRESULT, Reserved04, (), ())            \
+  OP(HRESULT, Reserved05, (), ())            \
+  OP(HRESULT, Reserved06, (), ())            \
+  OP(HRESULT, Reserved07, (), ())            \
+  OP(HRESULT, Reserved08, (), ())            \
+  OP(HRESULT, Reserved09, (), ())            \
   OP(HRESULT, Reserved10, (), ())
   VORIDifPolylineAccess_Operations(VORDeclarePureOperation)
 };

@@ -15,7 +15,7 @@ class ExportedByVORPelmorph VORIDifRepresentation : public VORBaseUnknown {
  public:
   // Own operations, in slot order.
 #define VORIDifRepresentation_Operations(OP) \
-  OP(HRESULT, Reserved01, (), ()) \
+  OP(HRESULT, Reserved01, (), ())            \
   OP(HRESULT, Reserved02, (), ())
   VORIDifRepresentation_Operations(VORDeclarePureOperation)
 };

@@ -15,8 +15,8 @@ class ExportedByVORPelmorph VORIDifRepresentationFactory : public VORBaseUnknown
  public:
   // Own operations, in slot order.
 #define VORIDifRepresentationFactory_Operations(OP) \
-  OP(HRESULT, Reserved01, (), ()) \
-  OP(HRESULT, Reserved02, (), ()) \
+  OP(HRESULT, Reserved01, (), ())                   \
+  OP(HRESULT, Reserved02, (), ())                   \
   OP(HRESULT, Reserved03, (), ())
   VORIDifRepresentationFactory_Operations(VORDeclarePureOperation)
 };

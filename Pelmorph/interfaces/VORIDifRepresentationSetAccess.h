@@ -4,9 +4,9 @@
 
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
+#include "VORLists.h"
 #include "VORPelmorphExport.h"
 #include "VORTie.h"
-#include "VORLists.h"
 
 extern ExportedByVORPelmorph IID IID_VORIDifRepresentationSetAccess;
 
@@ -15,14 +15,15 @@ class ExportedByVORPelmorph VORIDifRepresentationSetAccess : public VORBaseUnkno
 
  public:
   // Own operations, in slot order.
-#define VORIDifRepresentationSetAccess_Operations(OP) \
-  OP(HRESULT, SetRepresentation, (const VORBaseUnknown_var& representation), (representation))  \
-  OP(HRESULT, AddComplementaryRepresentation, (const VORBaseUnknown_var& representation),          \
-     (representation))                                                                            \
-  OP(VORBaseUnknown_var, GetRepresentation, (), ())                                                \
-  OP(VORListValVORBaseUnknown_var, GetComplementaryRepresentations, (), ())                        \
-  OP(VORBaseUnknown_var, GetCurrentRepresentation, (), ())                                         \
-  OP(HRESULT, SetCurrentRepresentation, (const VORBaseUnknown_var& representation), (representation))
+#define VORIDifRepresentationSetAccess_Operations(OP)                                          \
+  OP(HRESULT, SetRepresentation, (const VORBaseUnknown_var& representation), (representation)) \
+  OP(HRESULT, AddComplementaryRepresentation, (const VORBaseUnknown_var& representation),      \
+     (representation))                                                                         \
+  OP(VORBaseUnknown_var, GetRepresentation, (), ())                                            \
+  OP(VORListValVORBaseUnknown_var, GetComplementaryRepresentations, (), ())                    \
+  OP(VORBaseUnknown_var, GetCurrentRepresentation, (), ())                                     \
+  OP(HRESULT, SetCurrentRepresentation, (const VORBaseUnknown_var& representation),            \
+     (representation))
   VORIDifRepresentationSetAccess_Operations(VORDeclarePureOperation)
 };
 VORDeclareHandle(ExportedByVORPelmorph, VORIDifRepresentationSetAccess);

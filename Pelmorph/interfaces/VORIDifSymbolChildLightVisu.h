@@ -14,8 +14,7 @@ class ExportedByVORPelmorph VORIDifSymbolChildLightVisu : public VORBaseUnknown 
 
  public:
   // Own operations, in slot order.
-#define VORIDifSymbolChildLightVisu_Operations(OP) \
-  OP(HRESULT, Reserved01, (), ())
+#define VORIDifSymbolChildLightVisu_Operations(OP) OP(HRESULT, Reserved01, (), ())
   VORIDifSymbolChildLightVisu_Operations(VORDeclarePureOperation)
 };
 VORDeclareHandle(ExportedByVORPelmorph, VORIDifSymbolChildLightVisu);

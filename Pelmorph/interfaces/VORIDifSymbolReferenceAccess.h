@@ -16,16 +16,16 @@ class ExportedByVORPelmorph VORIDifSymbolReferenceAccess : public VORBaseUnknown
  public:
   // Own operations, in slot order.
 #define VORIDifSymbolReferenceAccess_Operations(OP) \
-  OP(HRESULT, Reserved01, (), ()) \
-  OP(HRESULT, Reserved02, (), ()) \
-  OP(HRESULT, Reserved03, (), ()) \
-  OP(HRESULT, Reserved04, (), ()) \
-  OP(HRESULT, Reserved05, (), ()) \
-  OP(HRESULT, Reserved06, (), ()) \
-  OP(HRESULT, Reserved07, (), ()) \
-  OP(HRESULT, Reserved08, (), ()) \
-  OP(HRESULT, Reserved09, (), ()) \
-  OP(HRESULT, Reserved10, (), ()) \
+  OP(HRESULT, Reserved01, (), ())                   \
+  OP(HRESULT, Reserved02, (), ())                   \
+  OP(HRESULT, Reserved03, (), ())                   \
+  OP(HRESULT, Reserved04, (), ())                   \
+  OP(HRESULT, Reserved05, (), ())                   \
+  OP(HRESULT, Reserved06, (), ())                   \
+  OP(HRESULT, Reserved07, (), ())                   \
+  OP(HRESULT, Reserved08, (), ())                   \
+  OP(HRESULT, Reserved09, (), ())                   \
+  OP(HRESULT, Reserved10, (), ())                   \
   OP(HRESULT, NotifyComponentModified, (), ())
   VORIDifSymbolReferenceAccess_Operations(VORDeclarePureOperation)
 };

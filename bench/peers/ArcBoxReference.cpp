@@ -36,10 +36,18 @@ ArcBox ExactArcBox(const ArcSample& arc) {
     const long double t = k * kPi / 2;
     if (!(a < t && t < b)) continue;
     switch (k % 4) {
-      case 0: xmax = r; break;
-      case 1: ymax = r; break;
-      case 2: xmin = -r; break;
-      case 3: ymin = -r; break;
+      case 0:
+        xmax = r;
+        break;
+      case 1:
+        ymax = r;
+        break;
+      case 2:
+        xmin = -r;
+        break;
+      case 3:
+        ymin = -r;
+        break;
     }
   }
   return {static_cast<double>(xmin), static_cast<double>(ymin), static_cast<double>(xmax),

@@ -2,10 +2,10 @@
 // their exact boxes, and cairo's extents of them.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstddef>
 #include <vector>
-
-#include <cairo.h>
 
 /// An arc of a circle about the origin, counter-clockwise from `start` to
 /// `end` (radians, 0 <= start < 2π, start < end < start + 2π).

@@ -78,9 +78,8 @@ void PeerArcAccessImplementationInit(gpointer iface, gpointer) {
 }
 
 GType RegisterInterface(const char* name, guint size) {
-  GType type = g_type_register_static_simple(G_TYPE_INTERFACE, g_intern_static_string(name),
-                                             size, nullptr, 0, nullptr,
-                                             static_cast<GTypeFlags>(0));
+  GType type = g_type_register_static_simple(G_TYPE_INTERFACE, g_intern_static_string(name), size,
+                                             nullptr, 0, nullptr, static_cast<GTypeFlags>(0));
   g_type_interface_add_prerequisite(type, G_TYPE_OBJECT);
   return type;
 }
@@ -106,8 +105,7 @@ GType PeerShapeGetType() {
   if (g_once_init_enter(&once)) {
     GType type = g_type_register_static_simple(
         G_TYPE_OBJECT, g_intern_static_string("PeerShape"), sizeof(PeerShapeClass),
-        PeerShapeClassInit, sizeof(PeerShape), PeerShapeInstanceInit,
-        static_cast<GTypeFlags>(0));
+        PeerShapeClassInit, sizeof(PeerShape), PeerShapeInstanceInit, static_cast<GTypeFlags>(0));
     const GInterfaceInfo box = {PeerBoxImplementationInit, nullptr, nullptr};
     g_type_add_interface_static(type, PeerBoxGetType(), &box);
     PeerOtherGetType();  // registered, but not implemented by PeerShape

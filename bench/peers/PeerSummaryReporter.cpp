@@ -19,14 +19,16 @@ void PeerSummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     const std::string name = BaseName(run);
     if (run.run_type == Run::RT_Aggregate) {
       if (run.aggregate_name == "median") {
-        _median[name] = run.GetAdjustedRealTime() /
-                        benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        for (const auto& counter : run.counters) _medianCounters[name + " " + counter.first] = counter.second;
+        _median[name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        for (const auto& counter : run.counters)
+          _medianCounters[name + " " + counter.first] = counter.second;
       }
       continue;
     }
     _single[name] = run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-    for (const auto& counter : run.counters) _singleCounters[name + " " + counter.first] = counter.second;
+    for (const auto& counter : run.counters)
+      _singleCounters[name + " " + counter.first] = counter.second;
   }
   ConsoleReporter::ReportRuns(runs);
 }

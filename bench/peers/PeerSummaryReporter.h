@@ -3,11 +3,11 @@
 // printed after the run.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 class PeerSummaryReporter : public benchmark::ConsoleReporter {
  public:

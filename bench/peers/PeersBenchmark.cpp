@@ -124,8 +124,7 @@ ListFixture& ShapeList(int sizeIndex) {
     }
     slot->shapes.Append(shape);
   }
-  slot->bytesPerShape =
-      static_cast<double>(HeapBytesInUse() - before) / static_cast<double>(n);
+  slot->bytesPerShape = static_cast<double>(HeapBytesInUse() - before) / static_cast<double>(n);
   std::vector<long> order(static_cast<std::size_t>(n));
   for (long i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
   std::shuffle(order.begin(), order.end(), std::mt19937_64(kArcSeed));

@@ -88,7 +88,8 @@ VORBaseUnknown_var ShapeDocument::MixedShape(std::size_t i) {
   // extremes of the list's box.
   const double k = static_cast<double>(i % 997);
   const double x = (k - 498.0) * 3.0, y = (static_cast<double>(i % 613) - 306.0) * 2.0;
-  const double width = 1.0 + static_cast<double>(i % 17), height = 1.0 + static_cast<double>(i % 11);
+  const double width = 1.0 + static_cast<double>(i % 17),
+               height = 1.0 + static_cast<double>(i % 11);
   if (!Place(shape, x, y, width, height, static_cast<double>(i % 360))) return VORBaseUnknown_var();
   if (i % 5 == 3) {
     VORIDifArcCircle_var circle(shape);

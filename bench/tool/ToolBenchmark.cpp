@@ -65,7 +65,9 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
   return run;
 }
 
-bool Succeeded(const ChildRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+bool Succeeded(const ChildRun& run) {
+  return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+}
 
 // Making a document must work, or nothing is measured.
 void MustSucceed(const ChildRun& run, const std::string& what) {
@@ -116,8 +118,8 @@ void MakeShapes(std::size_t count, const std::string& name) {
     out << ",\n{\"id\": \"s" << i << "\", \"type\": \"" << kind << "\", \"attributes\": "
         << "{\"position\": " << number;
     if (kind != "DifPoint")
-      out << ", \"width\": " << 4 + i % 7 << ", \"height\": " << 3 + i % 5 << ", \"angle\": " << i % 90
-          << ", \"fill\": " << (i % 2 ? "false" : "true");
+      out << ", \"width\": " << 4 + i % 7 << ", \"height\": " << 3 + i % 5
+          << ", \"angle\": " << i % 90 << ", \"fill\": " << (i % 2 ? "false" : "true");
     if (kind == "DifArcCircle" || kind == "DifArcEllipse")
       out << ", \"startAngle\": 0.25, \"endAngle\": 2.5";
     out << "}";
@@ -182,7 +184,8 @@ void RegisterTool(const std::string& prefix, const std::string& document) {
       {"validate", {PELMORPH_TOOL_PATH, "validate", path}},
       {"inspect_json",
        {PELMORPH_TOOL_PATH, "inspect", "--json", path, "-o", g_dir + "/inspection.json"}},
-      {"save", {PELMORPH_TOOL_PATH, "run", path, g_dir + "/empty.txt", "-o", g_dir + "/saved.json"}},
+      {"save",
+       {PELMORPH_TOOL_PATH, "run", path, g_dir + "/empty.txt", "-o", g_dir + "/saved.json"}},
   };
   for (const auto& command : commands)
     benchmark::RegisterBenchmark((prefix + "/" + command.first).c_str(), Measure, command.second)
@@ -208,13 +211,15 @@ std::string LineOf(const char* path, const std::string& key = "") {
 
 void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
                   const std::vector<int>& depths) {
-  auto seconds = [&](const std::string& name) { return reporter.NanosecondsPerIteration(name) / 1e9; };
+  auto seconds = [&](const std::string& name) {
+    return reporter.NanosecondsPerIteration(name) / 1e9;
+  };
   auto peak = [&](const std::string& name) { return reporter.Counter(name, "peak_MB"); };
   const double python = seconds("shapes/python_json_load");
-  std::printf("\nSummary (medians of the interleaved repetitions), %zu shapes, on %s;\n"
-              "load average at the end: %s\n",
-              shapes, LineOf("/proc/cpuinfo", "model name").c_str(),
-              LineOf("/proc/loadavg").c_str());
+  std::printf(
+      "\nSummary (medians of the interleaved repetitions), %zu shapes, on %s;\n"
+      "load average at the end: %s\n",
+      shapes, LineOf("/proc/cpuinfo", "model name").c_str(), LineOf("/proc/loadavg").c_str());
   std::printf("  %-34s %9s %9s %9s  %s\n", "command", "seconds", "peak MB", "x python", "target");
   struct Row {
     const char* name;
@@ -227,12 +232,11 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
   };
   for (const Row& row : rows) {
     double ratio = seconds(row.name) / python;
-    std::string target = row.ratioTarget == 0
-                             ? "(the reference)"
-                             : "<= " + std::to_string(row.ratioTarget).substr(0, 3) +
-                                   "x python, <= 1024 MB: " +
-                                   (ratio <= row.ratioTarget && peak(row.name) <= 1024 ? "met"
-                                                                                        : "NOT MET");
+    std::string target =
+        row.ratioTarget == 0
+            ? "(the reference)"
+            : "<= " + std::to_string(row.ratioTarget).substr(0, 3) + "x python, <= 1024 MB: " +
+                  (ratio <= row.ratioTarget && peak(row.name) <= 1024 ? "met" : "NOT MET");
     std::printf("  %-34s %9.2f %9.0f %9.2f  %s\n", row.name, seconds(row.name), peak(row.name),
                 ratio, target.c_str());
   }
@@ -240,8 +244,8 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
   // between the deep ones (the start of the process drops out): the same
   // in both when the work is linear in the depth, twice as much in the
   // deep ones when it is quadratic.
-  std::printf("\nDepth: microseconds per further level, %d to %d and %d to %d levels\n",
-              depths[0], depths[1], depths[1], depths[2]);
+  std::printf("\nDepth: microseconds per further level, %d to %d and %d to %d levels\n", depths[0],
+              depths[1], depths[1], depths[2]);
   for (const char* kind : {"view", "chain"})
     for (const char* command : {"validate", "inspect_json", "save"}) {
       double t[3];
@@ -281,10 +285,10 @@ int main(int argc, char** argv) {
     MakeDeepChain(d, "chain" + std::to_string(d) + ".json");
   }
 
-  benchmark::RegisterBenchmark("shapes/python_json_load", Measure,
-                               std::vector<std::string>{"python3", "-c",
-                                                        "import json, sys; json.load(open(sys.argv[1]))",
-                                                        g_dir + "/shapes.json"})
+  benchmark::RegisterBenchmark(
+      "shapes/python_json_load", Measure,
+      std::vector<std::string>{"python3", "-c", "import json, sys; json.load(open(sys.argv[1]))",
+                               g_dir + "/shapes.json"})
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -31,7 +31,8 @@
 namespace {
 
 bool Same(const VORBaseUnknown_var& a, const VORBaseUnknown_var& b) {
-  return a && b && VORBaseUnknown::Identity(a.GetPointer()) == VORBaseUnknown::Identity(b.GetPointer());
+  return a && b &&
+         VORBaseUnknown::Identity(a.GetPointer()) == VORBaseUnknown::Identity(b.GetPointer());
 }
 
 VORMathTransformation2D Placement(double tx, double ty, double degrees) {
@@ -54,7 +55,8 @@ struct Symbol {
 };
 
 VORBaseUnknown_var Create(PelmorphClientReport& report, Symbol& s, const char* type) {
-  VORBaseUnknown_var feature = VORTakeHandedOut<VORBaseUnknown_var>(s.container->CreateFeature(type, nullptr));
+  VORBaseUnknown_var feature =
+      VORTakeHandedOut<VORBaseUnknown_var>(s.container->CreateFeature(type, nullptr));
   report.Check(std::string("feature modeler creates a ") + type, feature != NULL_var);
   return feature;
 }
@@ -322,7 +324,6 @@ void ArcEllipse(PelmorphClientReport& r, Symbol& s) {
 
   CheckEllipseAngleAndRadii<VORIDifArcEllipseAccess_var>(r, "VORIDifArcEllipseAccess::", s.ellipse);
 
-
   CheckEllipseAngleAndRadii<VORIDifArcEllipse_var>(r, "VORIDifArcEllipse::", s.ellipse);
 
   // From pi/2 to pi with radii 4 and 2: the upper left quarter.
@@ -430,8 +431,8 @@ void ViewPositioning(PelmorphClientReport& r, Symbol& s) {
               VORDifViewPositioningServices::RetrieveOrientationInView(
                   s.set, VORMathVector2D(3.0, 0.0), direction),
               S_OK);
-  r.CheckPoint(n + "RetrieveOrientationInView value", VORMathPoint2D(direction.x, direction.y),
-               0.0, 1.0);
+  r.CheckPoint(n + "RetrieveOrientationInView value", VORMathPoint2D(direction.x, direction.y), 0.0,
+               1.0);
   double scale = 0.0;
   r.CheckCode(n + "RetrieveViewScale",
               VORDifViewPositioningServices::RetrieveViewScale(s.set, scale), S_OK);
@@ -456,8 +457,8 @@ void Cloning(PelmorphClientReport& r, Symbol& s) {
 
   VORBaseUnknown_var target = Create(r, s, "DifCompBaseRepresentation");
   if (!target) return;
-  r.CheckCode(n + "CloneRepresentations",
-              DibShapeRepServices::CloneRepresentations(s.set, target), S_OK);
+  r.CheckCode(n + "CloneRepresentations", DibShapeRepServices::CloneRepresentations(s.set, target),
+              S_OK);
   VORIDifRepresentationSetAccess_var targetSet(target);
   if (!targetSet) return;
   VORBaseUnknown_var main = targetSet->GetRepresentation();
@@ -522,7 +523,8 @@ bool Build(PelmorphClientReport& r, Symbol& s) {
   s.top = VORTakeHandedOut<VORBaseUnknown_var>(VORViewNode::CreateTop("view", true, 2.0));
   r.Check("view gives a top node", s.top != NULL_var);
   if (!s.top) return false;
-  s.node = VORTakeHandedOut<VORBaseUnknown_var>(VORViewNode::CreateChild(s.top, "instance", Placement(10.0, 0.0, 90.0)));
+  s.node = VORTakeHandedOut<VORBaseUnknown_var>(
+      VORViewNode::CreateChild(s.top, "instance", Placement(10.0, 0.0, 90.0)));
   r.Check("view gives a child node", s.node != NULL_var);
   if (!s.node) return false;
   r.Check("view makes the child a navigation instance",

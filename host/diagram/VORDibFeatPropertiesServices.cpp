@@ -1,8 +1,8 @@
 // VORDibFeatPropertiesServices: attributes of a feature by name, through
 // its attribute access.
-#include "VORDibServices.h"
-
 #include <new>
+
+#include "VORDibServices.h"
 
 VORISpecAttrKey_var VORDibFeatPropertiesServices::GetKey(VORBaseUnknown* feature,
                                                          const char* name) {

@@ -23,9 +23,9 @@ class ExportedByVORHost VORISpecAttrKey : public VORBaseUnknown {
   VORDeclareInterface(VORISpecAttrKey);
 
  public:
-#define VORISpecAttrKey_Operations(OP)                     \
-  OP(const char*, GetAttributeName, () const, ())          \
-  OP(VORAttrKind, GetAttributeKind, () const, ())          \
+#define VORISpecAttrKey_Operations(OP)            \
+  OP(const char*, GetAttributeName, () const, ()) \
+  OP(VORAttrKind, GetAttributeKind, () const, ()) \
   OP(int, GetMaxSize, () const, ())
   VORISpecAttrKey_Operations(VORDeclarePureOperation)
 };

@@ -407,7 +407,7 @@ enum class OwnAnswer {
   kSpecObject,
   kRecorder,
   kFeature,
-  kShape2D,           // tear-offs, by the type's traits
+  kShape2D,  // tear-offs, by the type's traits
   kStretchable,
   kGroup,
   kSymbolContainer,
@@ -929,8 +929,8 @@ void VORFeature::PrepareValue(int index, bool parameter, const VORAttributeSnaps
     case VORAttributeSlot::Real:
     case VORAttributeSlot::Boolean:
     case VORAttributeSlot::BoundedRealList:
-      out.count = static_cast<int>(
-          std::min<std::size_t>(in.reals.size(), PreparedValue::kInlineReals));
+      out.count =
+          static_cast<int>(std::min<std::size_t>(in.reals.size(), PreparedValue::kInlineReals));
       std::copy(in.reals.begin(), in.reals.begin() + out.count, out.inlineReals);
       break;
     case VORAttributeSlot::RealList:

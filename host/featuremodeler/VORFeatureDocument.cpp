@@ -118,8 +118,8 @@ VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const ch
       throw;
     }
     if (journaling)
-      JournalEntry(Change{VORBaseUnknown_var(feature), feature, static_cast<int>(position),
-                          Change::Made, {}, {}});
+      JournalEntry(Change{
+          VORBaseUnknown_var(feature), feature, static_cast<int>(position), Change::Made, {}, {}});
     feature->AddRef();  // the caller's; the document keeps the first
     return feature->AsSpecObject();
   } catch (const std::bad_alloc&) {
@@ -216,7 +216,7 @@ void VORFeatureDocument::ReserveChange() {
 }
 
 void VORFeatureDocument::JournalEntry(Change&& change) noexcept {
-  _redoSteps.clear();  // a new change makes the undone steps unreachable
+  _redoSteps.clear();                  // a new change makes the undone steps unreachable
   _open.push_back(std::move(change));  // room was made
 }
 
@@ -346,7 +346,7 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
         } else {
           c.feature->AddRef();
           c.feature->SetInDocument(true);
-          _features.push_back(c.feature);  // room was made
+          _features.push_back(c.feature);      // room was made
           _byId.Insert(_features.size() - 1);  // it was indexed before
         }
         break;

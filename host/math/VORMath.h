@@ -135,8 +135,8 @@ class VORMathTransformation2D {
     return VORMathTransformation2D(c);
   }
   static VORMathTransformation2D Rotation(double radians) {
-    const double c[6] = {std::cos(radians), -std::sin(radians), std::sin(radians),
-                         std::cos(radians), 0.0, 0.0};
+    const double c[6] = {
+        std::cos(radians), -std::sin(radians), std::sin(radians), std::cos(radians), 0.0, 0.0};
     return VORMathTransformation2D(c);
   }
 

@@ -105,39 +105,39 @@ extern ExportedByVORHost const VORBaseUnknown_var NULL_var;
 /// Declares the typed handle `I##_var` of interface `I`. Its private
 /// __CastTo queries the given component for `I` through CastTo; it is
 /// defined by VORImplementHandle next to the interface's identifier.
-#define VORDeclareHandle(ExportMacro, I)                                        \
-  class ExportMacro I##_var : public VORBaseUnknown_var {                       \
-   public:                                                                      \
-    I##_var() noexcept {}                                                       \
-    I##_var(I* p) noexcept : VORBaseUnknown_var(p) {}                           \
-    I##_var(VORBaseUnknown* p) { __CastTo(p); }                                 \
-    I##_var(const VORBaseUnknown_var& h) { __CastTo(h.GetPointer()); }          \
-    I##_var(const I##_var& o) noexcept : VORBaseUnknown_var(o) {}               \
+#define VORDeclareHandle(ExportMacro, I)                                                        \
+  class ExportMacro I##_var : public VORBaseUnknown_var {                                       \
+   public:                                                                                      \
+    I##_var() noexcept {}                                                                       \
+    I##_var(I* p) noexcept : VORBaseUnknown_var(p) {}                                           \
+    I##_var(VORBaseUnknown* p) { __CastTo(p); }                                                 \
+    I##_var(const VORBaseUnknown_var& h) { __CastTo(h.GetPointer()); }                          \
+    I##_var(const I##_var& o) noexcept : VORBaseUnknown_var(o) {}                               \
     I##_var(I##_var&& o) noexcept : VORBaseUnknown_var(static_cast<VORBaseUnknown_var&&>(o)) {} \
-    I##_var& operator=(const I##_var& o) noexcept {                             \
-      VORBaseUnknown_var::operator=(o);                                         \
-      return *this;                                                             \
-    }                                                                           \
-    I##_var& operator=(I##_var&& o) noexcept {                                  \
-      VORBaseUnknown_var::operator=(static_cast<VORBaseUnknown_var&&>(o));      \
-      return *this;                                                             \
-    }                                                                           \
-    I##_var& operator=(I* p) noexcept {                                         \
-      Reset(p);                                                                 \
-      return *this;                                                             \
-    }                                                                           \
-    I##_var& operator=(const VORBaseUnknown_var& h) {                           \
-      __CastTo(h.GetPointer());                                                 \
-      return *this;                                                             \
-    }                                                                           \
-    I* operator->() const {                                                     \
-      if (!_ptr) ThrowErrorNullVar();                                           \
-      return static_cast<I*>(_ptr);                                             \
-    }                                                                           \
-    operator I*() const noexcept { return static_cast<I*>(_ptr); }              \
-                                                                                \
-   private:                                                                     \
-    void __CastTo(VORBaseUnknown* p);                                           \
+    I##_var& operator=(const I##_var& o) noexcept {                                             \
+      VORBaseUnknown_var::operator=(o);                                                         \
+      return *this;                                                                             \
+    }                                                                                           \
+    I##_var& operator=(I##_var&& o) noexcept {                                                  \
+      VORBaseUnknown_var::operator=(static_cast<VORBaseUnknown_var&&>(o));                      \
+      return *this;                                                                             \
+    }                                                                                           \
+    I##_var& operator=(I* p) noexcept {                                                         \
+      Reset(p);                                                                                 \
+      return *this;                                                                             \
+    }                                                                                           \
+    I##_var& operator=(const VORBaseUnknown_var& h) {                                           \
+      __CastTo(h.GetPointer());                                                                 \
+      return *this;                                                                             \
+    }                                                                                           \
+    I* operator->() const {                                                                     \
+      if (!_ptr) ThrowErrorNullVar();                                                           \
+      return static_cast<I*>(_ptr);                                                             \
+    }                                                                                           \
+    operator I*() const noexcept { return static_cast<I*>(_ptr); }                              \
+                                                                                                \
+   private:                                                                                     \
+    void __CastTo(VORBaseUnknown* p);                                                           \
   }
 
 #define VORImplementHandle(I) \

@@ -35,9 +35,9 @@ extern ExportedByVORHost CLSID CLSID_VORMetaClass;
 
 /// Enters a meta object in the dictionary under `iid` and `name`.
 ExportedByVORHost void AddDictionary(const IID* iid, const CLSID* clsid, const char* name,
-                                     const char* function, void* reserved1,
-                                     VORMetaClass* meta, void* reserved2, void* reserved3,
-                                     int mode, int flags, int kind, void* reserved4);
+                                     const char* function, void* reserved1, VORMetaClass* meta,
+                                     void* reserved2, void* reserved3, int mode, int flags,
+                                     int kind, void* reserved4);
 
 /// A registration made when a module's table runs: an extension class for
 /// an interface (first form) or an interface (second form).
@@ -56,8 +56,7 @@ namespace internal {
 /// Meta class of an implementation class named `name`, created once with
 /// the given base, first late type, framework and instance size.
 ExportedByVORHost VORMetaClass* fct_RetrieveMetaObject(const char* name, int typeOfClass,
-                                                       VORMetaClass* base,
-                                                       const char* lateType,
+                                                       VORMetaClass* base, const char* lateType,
                                                        const char* framework,
                                                        std::size_t instanceSize);
 
@@ -102,32 +101,31 @@ ExportedByVORHost VORMetaClass* CreateInterfaceMetaObject(std::atomic<VORMetaCla
 }  // namespace kvr
 
 /// Declares the statics and special members every interface has.
-#define VORDeclareInterface(I)                   \
- public:                                         \
-  I();                                           \
-  I(const I&);                                   \
-  I& operator=(const I&);                        \
-  ~I() override;                                 \
-  static const IID& ClassId();                   \
-  static const char* ClassName();                \
+#define VORDeclareInterface(I)    \
+ public:                          \
+  I();                            \
+  I(const I&);                    \
+  I& operator=(const I&);         \
+  ~I() override;                  \
+  static const IID& ClassId();    \
+  static const char* ClassName(); \
   static VORMetaClass* MetaObject()
 
 /// Defines them: the meta class is created on first use, under om_guard.
-#define VORImplementInterface(I, Framework)                                          \
-  static std::atomic<VORMetaClass*> vorMetaSlot_##I{nullptr};                        \
-  I::I() {}                                                                          \
-  I::I(const I& other) : VORBaseUnknown(other) {}                                    \
-  I& I::operator=(const I& other) {                                                  \
-    VORBaseUnknown::operator=(other);                                                \
-    return *this;                                                                    \
-  }                                                                                  \
-  I::~I() {}                                                                         \
-  VORMetaClass* I::MetaObject() {                                                    \
-    VORMetaClass* meta = vorMetaSlot_##I.load(std::memory_order_acquire);            \
-    if (meta) return meta;                                                           \
-    return kvr::internal::CreateInterfaceMetaObject(vorMetaSlot_##I, &IID_##I, #I,   \
-                                                    Framework);                      \
-  }                                                                                  \
-  const IID& I::ClassId() { return MetaObject()->GetClassId(); }                     \
-  const char* I::ClassName() { return MetaObject()->GetClassName(); }                \
+#define VORImplementInterface(I, Framework)                                                    \
+  static std::atomic<VORMetaClass*> vorMetaSlot_##I{nullptr};                                  \
+  I::I() {}                                                                                    \
+  I::I(const I& other) : VORBaseUnknown(other) {}                                              \
+  I& I::operator=(const I& other) {                                                            \
+    VORBaseUnknown::operator=(other);                                                          \
+    return *this;                                                                              \
+  }                                                                                            \
+  I::~I() {}                                                                                   \
+  VORMetaClass* I::MetaObject() {                                                              \
+    VORMetaClass* meta = vorMetaSlot_##I.load(std::memory_order_acquire);                      \
+    if (meta) return meta;                                                                     \
+    return kvr::internal::CreateInterfaceMetaObject(vorMetaSlot_##I, &IID_##I, #I, Framework); \
+  }                                                                                            \
+  const IID& I::ClassId() { return MetaObject()->GetClassId(); }                               \
+  const char* I::ClassName() { return MetaObject()->GetClassName(); }                          \
   VORImplementHandle(I)

@@ -56,7 +56,8 @@ void VORSysLogError(const char* text) {
   std::lock_guard<std::mutex> lock(g_logMutex);
   if (g_listener) g_listener(text, false, g_listenerContext);
   if (g_capture && Collect(g_capture->_errors, text)) return;
-  if (!g_listener) std::fprintf(stderr, "%s%s", text, (*text && text[std::strlen(text) - 1] == '\n') ? "" : "\n");
+  if (!g_listener)
+    std::fprintf(stderr, "%s%s", text, (*text && text[std::strlen(text) - 1] == '\n') ? "" : "\n");
 }
 
 void VORSysLogAbend(const char* text) {

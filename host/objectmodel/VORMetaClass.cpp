@@ -132,8 +132,7 @@ const VORMetaClass::Table* VORMetaClass::PrepareTable(
       std::string text = "dictionary: " + _name + " already has an extension for " +
                          (row.interfaceMeta ? row.interfaceMeta->GetClassName() : "?") + " (" +
                          (old->rows[i].classMeta ? old->rows[i].classMeta->GetClassName() : "?") +
-                         "); " + (row.classMeta ? row.classMeta->GetClassName() : "?") +
-                         " ignored";
+                         "); " + (row.classMeta ? row.classMeta->GetClassName() : "?") + " ignored";
       VORSysLogError(text.c_str());
     }
     if (!present) added.push_back(&row);

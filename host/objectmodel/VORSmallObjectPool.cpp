@@ -109,7 +109,7 @@ void GiveBackAll(void*) {
     t_cache.counts[cls] = 0;
   }
   t_cache.fresh = t_cache.freshEnd = nullptr;  // the chunk's uncut rest stays unused
-  t_cache.registered = false;  // blocks freed later still find their way back
+  t_cache.registered = false;                  // blocks freed later still find their way back
 }
 
 void RegisterThreadEnd() {

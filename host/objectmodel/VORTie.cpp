@@ -84,9 +84,9 @@ VORMetaClass* Tie_InitMetaObject(const IID& iid, const char* interfaceName,
   // Nothing is entered unless all of it could be made.
   std::string name = std::string("TIE") + (interfaceName ? interfaceName : "") +
                      (implementationMeta ? implementationMeta->GetClassName() : "");
-  std::unique_ptr<VORMetaClass> meta(new VORMetaClass(
-      interfaceMeta ? &interfaceMeta->GetClassId() : &iid, name.c_str(), interfaceMeta,
-      implementationMeta, typeOfClass));
+  std::unique_ptr<VORMetaClass> meta(
+      new VORMetaClass(interfaceMeta ? &interfaceMeta->GetClassId() : &iid, name.c_str(),
+                       interfaceMeta, implementationMeta, typeOfClass));
   if (implementationMeta) meta->SetFWname(implementationMeta->GetFWname());
   AddDictionary(nullptr, &CLSID_VORMetaClass, name.c_str(), "MetaObject", nullptr, meta.get(),
                 nullptr, nullptr, 1, 0, 2, nullptr);

@@ -75,8 +75,7 @@ ExportedByVORHost ULONG Tie_AddRef(VORBaseUnknown* tie, VORTieRefCount* refSlot)
 /// been unlinked: its owner deletes it. A linked tie reports its object's
 /// references, and 1 when that was the object's last: the tie went with its
 /// object and is gone when this returns.
-ExportedByVORHost ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot,
-                                    void** lastSlot);
+ExportedByVORHost ULONG Tie_Release(VORBaseUnknown* tie, VORTieRefCount* refSlot, void** lastSlot);
 /// Releases what Tie_Construct set up (the implementation object).
 ExportedByVORHost void Tie_Destruct(VORBaseUnknown* tie, VORMetaClass* tieMeta,
                                     VORBaseUnknown** implementationSlot, void** lastSlot);
@@ -128,47 +127,45 @@ class ExportedByVORHost Tie_StackCtx {
 
 /// The three runtime slots and the base operations every tie class has.
 /// `TieClass` is the tie's own name; used inside the tie class body.
-#define VORTieRuntimeSlots(TieClass)                                              \
- public:                                                                          \
-  TieClass() : _tieImpl(nullptr), _tieRefCount(1), _tieLast(nullptr) {}           \
-  ~TieClass() override {                                                          \
-    Tie_Destruct(this, MetaObject(), &_tieImpl, &_tieLast);                       \
-  }                                                                               \
-  HRESULT QueryInterface(const IID& iid, void** out) override {                   \
-    return Tie_Query(this, MetaObject(), iid, out);                               \
-  }                                                                               \
-  using VORBaseUnknown::QueryInterface;                                           \
-  ULONG AddRef() override { return Tie_AddRef(this, &_tieRefCount); }             \
-  ULONG Release() override {                                                      \
-    ULONG left = Tie_Release(this, &_tieRefCount, &_tieLast);                     \
-    if (left == 0) delete this;                                                   \
-    return left;                                                                  \
-  }                                                                               \
-  VORMetaClass* GetMetaObject() const override { return MetaObject(); }           \
-  static VORMetaClass* MetaObject();                                              \
-  VORBaseUnknown* _tieImpl;                                                       \
-  VORTieRefCount _tieRefCount;                                                    \
+#define VORTieRuntimeSlots(TieClass)                                               \
+ public:                                                                           \
+  TieClass() : _tieImpl(nullptr), _tieRefCount(1), _tieLast(nullptr) {}            \
+  ~TieClass() override { Tie_Destruct(this, MetaObject(), &_tieImpl, &_tieLast); } \
+  HRESULT QueryInterface(const IID& iid, void** out) override {                    \
+    return Tie_Query(this, MetaObject(), iid, out);                                \
+  }                                                                                \
+  using VORBaseUnknown::QueryInterface;                                            \
+  ULONG AddRef() override { return Tie_AddRef(this, &_tieRefCount); }              \
+  ULONG Release() override {                                                       \
+    ULONG left = Tie_Release(this, &_tieRefCount, &_tieLast);                      \
+    if (left == 0) delete this;                                                    \
+    return left;                                                                   \
+  }                                                                                \
+  VORMetaClass* GetMetaObject() const override { return MetaObject(); }            \
+  static VORMetaClass* MetaObject();                                               \
+  VORBaseUnknown* _tieImpl;                                                        \
+  VORTieRefCount _tieRefCount;                                                     \
   void* _tieLast
 
 /// Declares one operation pure virtual, for an interface's operation list.
 #define VORDeclarePureOperation(Result, Name, Params, Args) virtual Result Name Params = 0;
 
 /// Forwards one operation by name to the tie's implementation object.
-#define VORTieForwardOperation(Result, Name, Params, Args)                              \
-  Result Name Params override {                                                         \
-    Tie_StackCtx ctx;                                                                   \
+#define VORTieForwardOperation(Result, Name, Params, Args)                                  \
+  Result Name Params override {                                                             \
+    Tie_StackCtx ctx;                                                                       \
     return static_cast<TieImplementation*>(ctx.Run(&s_tieClassSlot, &_tieImpl))->Name Args; \
   }
 
 /// Declares tie class TIE<I><Impl>, which forwards every operation of
 /// interface I (its list I##_Operations) to an Impl object.
-#define VORDeclareTie(ExportMacro, I, Impl)          \
-  class ExportMacro TIE##I##Impl : public I {        \
-    VORTieRuntimeSlots(TIE##I##Impl);                \
-                                                     \
-   public:                                           \
-    typedef Impl TieImplementation;                  \
-    /* per-tie-class slot the runtime fills */       \
-    static void* s_tieClassSlot;                     \
-    I##_Operations(VORTieForwardOperation)           \
+#define VORDeclareTie(ExportMacro, I, Impl)    \
+  class ExportMacro TIE##I##Impl : public I {  \
+    VORTieRuntimeSlots(TIE##I##Impl);          \
+                                               \
+   public:                                     \
+    typedef Impl TieImplementation;            \
+    /* per-tie-class slot the runtime fills */ \
+    static void* s_tieClassSlot;               \
+    I##_Operations(VORTieForwardOperation)     \
   }

@@ -41,10 +41,10 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 
 /// Type-of-class codes the runtime knows. Interface and class metas carry one.
 enum VORTypeOfClass : int {
-  VORTypeLateType = 1,        ///< a feature type, known by its name
-  VORTypeComponent = 2,       ///< a plain component class of the host
+  VORTypeLateType = 1,           ///< a feature type, known by its name
+  VORTypeComponent = 2,          ///< a plain component class of the host
   VORTypeTieImplementation = 3,  ///< an implementation class reached through a tie
-  VORTypeDataExtension = 4,   ///< an implementation class that is its own interface object
-  VORTypeTie = 7,             ///< a tie class
-  VORTypeInterface = 8        ///< an interface
+  VORTypeDataExtension = 4,      ///< an implementation class that is its own interface object
+  VORTypeTie = 7,                ///< a tie class
+  VORTypeInterface = 8           ///< an interface
 };

@@ -44,12 +44,12 @@ class ExportedByVORHost VORIDifArcCircle : public VORBaseUnknown {
   VORDeclareInterface(VORIDifArcCircle);
 
  public:
-#define VORIDifArcCircle_Operations(OP)                          \
-  OP(HRESULT, SetStartAngle, (double angle), (angle))            \
-  OP(HRESULT, GetStartAngle, (double& angle), (angle))           \
-  OP(HRESULT, SetEndAngle, (double angle), (angle))              \
-  OP(HRESULT, GetEndAngle, (double& angle), (angle))             \
-  OP(HRESULT, SetRadius, (double radius), (radius))              \
+#define VORIDifArcCircle_Operations(OP)                \
+  OP(HRESULT, SetStartAngle, (double angle), (angle))  \
+  OP(HRESULT, GetStartAngle, (double& angle), (angle)) \
+  OP(HRESULT, SetEndAngle, (double angle), (angle))    \
+  OP(HRESULT, GetEndAngle, (double& angle), (angle))   \
+  OP(HRESULT, SetRadius, (double radius), (radius))    \
   OP(HRESULT, GetRadius, (double& radius), (radius))
   VORIDifArcCircle_Operations(VORDeclarePureOperation)
 };
@@ -59,14 +59,14 @@ class ExportedByVORHost VORIDifArcEllipse : public VORBaseUnknown {
   VORDeclareInterface(VORIDifArcEllipse);
 
  public:
-#define VORIDifArcEllipse_Operations(OP)                         \
-  OP(HRESULT, SetStartAngle, (double angle), (angle))            \
-  OP(HRESULT, GetStartAngle, (double& angle), (angle))           \
-  OP(HRESULT, SetEndAngle, (double angle), (angle))              \
-  OP(HRESULT, GetEndAngle, (double& angle), (angle))             \
-  OP(HRESULT, SetXRadius, (double radius), (radius))             \
-  OP(HRESULT, GetXRadius, (double& radius), (radius))            \
-  OP(HRESULT, SetYRadius, (double radius), (radius))             \
+#define VORIDifArcEllipse_Operations(OP)               \
+  OP(HRESULT, SetStartAngle, (double angle), (angle))  \
+  OP(HRESULT, GetStartAngle, (double& angle), (angle)) \
+  OP(HRESULT, SetEndAngle, (double angle), (angle))    \
+  OP(HRESULT, GetEndAngle, (double& angle), (angle))   \
+  OP(HRESULT, SetXRadius, (double radius), (radius))   \
+  OP(HRESULT, GetXRadius, (double& radius), (radius))  \
+  OP(HRESULT, SetYRadius, (double radius), (radius))   \
   OP(HRESULT, GetYRadius, (double& radius), (radius))
   VORIDifArcEllipse_Operations(VORDeclarePureOperation)
 };

@@ -2,12 +2,11 @@
 // VORPelmorph by the host's loader: its run calls every operation of the
 // module on real features and names each check that failed.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphTestSupport.h"
 #include "VOROMModule.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "VORDibServices.h"
 #include "FeatureTestSupport.h"
+#include "VORDibServices.h"
 #include "VORFeatureContainer.h"
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
@@ -111,4 +111,3 @@ inline VORBaseUnknown_var Adopt(VORBaseUnknown* created) {
   if (created) created->Release();
   return handle;
 }
-

@@ -1,9 +1,9 @@
 // Main of every test binary: loads the module through the host's loader,
 // as the modeler would, then runs the tests.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "VOROMModule.h"
 

@@ -59,8 +59,7 @@ AllocationFailureSuspended::AllocationFailureSuspended() { ++t_suspended; }
 AllocationFailureSuspended::~AllocationFailureSuspended() { --t_suspended; }
 
 long ForEachAllocationFailure(const std::function<void()>& scenario,
-                              const std::function<void(long n, bool injected)>& check,
-                              long limit) {
+                              const std::function<void(long n, bool injected)>& check, long limit) {
   for (long n = 1; n <= limit; ++n) {
     FailNthAllocation(n);
     scenario();
@@ -83,7 +82,9 @@ void* operator new[](std::size_t size) {
   if (void* p = AllocateOrNull(size)) return p;
   throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(size);
+}
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   return AllocateOrNull(size);
 }

@@ -9,7 +9,8 @@
 // the real feature's, writes fail when the wrapper says so. Its references
 // are the wrapper's, and it is bound to the wrapper (GetImpl), so a service
 // that asks the access for its feature finds the wrapper.
-class VORTestWrappedFeature::AttrAccessFacet : public VORFacet<VORISpecAttrAccess, VORTestWrappedFeature> {
+class VORTestWrappedFeature::AttrAccessFacet
+    : public VORFacet<VORISpecAttrAccess, VORTestWrappedFeature> {
  public:
   using VORFacet::VORFacet;
 
@@ -62,7 +63,8 @@ class VORTestWrappedFeature::AttrAccessFacet : public VORFacet<VORISpecAttrAcces
 };
 
 // The wrapper's own recorder of modification events.
-class VORTestWrappedFeature::RecorderFacet : public VORFacet<VORIDibModificationRecorder, VORTestWrappedFeature> {
+class VORTestWrappedFeature::RecorderFacet
+    : public VORFacet<VORIDibModificationRecorder, VORTestWrappedFeature> {
  public:
   using VORFacet::VORFacet;
 
@@ -72,7 +74,6 @@ class VORTestWrappedFeature::RecorderFacet : public VORFacet<VORIDibModification
     return S_OK;
   }
   int CountRecordedModifications(VORBaseUnknown*) override { return _owner->acceptedEvents; }
-
 };
 
 VORTestWrappedFeature* VORTestWrappedFeature::Create(const char* lateType, VORBaseUnknown* real) {

@@ -68,7 +68,8 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "doc.json: at /symbols/0/features/0/parameters/radius: feature type DifRectangle has no "
        "knowledge parameter \"radius\""},
       {"attributes before the type",
-       Document("{\"attributes\": {\"width\": \"wide\"}, \"type\": \"DifRectangle\", \"id\": \"r\"}"),
+       Document(
+           "{\"attributes\": {\"width\": \"wide\"}, \"type\": \"DifRectangle\", \"id\": \"r\"}"),
        "doc.json: at /symbols/0/features/0/attributes/width: expected a number, found a string"},
       {"two parents",
        Document("{\"id\": \"a\", \"type\": \"DifGroup\", \"attributes\": {\"members\": [{\"ref\": "
@@ -88,7 +89,8 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "doc.json: at /version: the key \"version\" is given twice in one object"},
       {"a missing member", "{\"format\": \"pelmorph-document\", \"symbols\": []}",
        "doc.json: at /symbols: a document holds at least one symbol"},
-      {"no version", "{\"format\": \"pelmorph-document\", \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+      {"no version",
+       "{\"format\": \"pelmorph-document\", \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
        "doc.json: at /: the member \"version\" is missing"},
       {"a view that shows a feature twice",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
@@ -105,7 +107,8 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "has the id \"q\""},
       {"a top node with a placement",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
-       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, 0]}}}",
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, "
+       "0]}}}",
        "doc.json: at /view/top/placement: unknown member \"placement\""},
   };
   for (const BadDocument& row : rows) {
@@ -137,8 +140,9 @@ TEST(BadDocumentTest, PlacesAreCountedAcrossTheWholeStream) {
   ToolRunner tool;
   // A syntax error far past the first chunks the reader takes, on line
   // 100,005; a byte-order mark at the start is accepted.
-  std::string text = "\xEF\xBB\xBF{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
-                     "[{\"name\": \"s\", \"features\": [\n";
+  std::string text =
+      "\xEF\xBB\xBF{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+      "[{\"name\": \"s\", \"features\": [\n";
   for (int i = 0; i < 100000; ++i)
     text += "{\"id\": \"p" + std::to_string(i) + "\", \"type\": \"DifPoint\"},\n";
   std::string good = text + "{\"id\": \"last\", \"type\": \"DifPoint\"}]}]}\n";

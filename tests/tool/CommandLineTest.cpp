@@ -17,9 +17,9 @@ TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSampleWithoutAReport)
   EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')),
             "Document <embedded sample sample-symbol.pelmorph.json>");
   EXPECT_EQ(bare.out.substr(bare.out.find('\n')), inspected.out.substr(inspected.out.find('\n')));
-  for (const char* text : {"Shapes", "body  DifRectangle", "wheel  DifArcCircle", "Texts",
-                           "label  DifText", "Representation sets", "valve.simple",
-                           "View: top \"sheet\", 2 nodes, scale 2"})
+  for (const char* text :
+       {"Shapes", "body  DifRectangle", "wheel  DifArcCircle", "Texts", "label  DifText",
+        "Representation sets", "valve.simple", "View: top \"sheet\", 2 nodes, scale 2"})
     EXPECT_NE(bare.out.find(text), std::string::npos) << text;
   // The tool asks a shape only what its type has: the sample makes the
   // module report nothing. Not a terminal: no colour.
@@ -50,7 +50,8 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   // A point has no width, angle, fill or box; its owner is a symbol
   // container only, and this one lies in a representation.
   nlohmann::json port = ToolRunner::Item(inspection, "port");
-  for (const char* absent : {"width", "height", "angle", "filled", "box", "matrixInView", "reports"})
+  for (const char* absent :
+       {"width", "height", "angle", "filled", "box", "matrixInView", "reports"})
     EXPECT_FALSE(port.contains(absent)) << absent;
   EXPECT_TRUE(port["owner"].is_null());
   EXPECT_NE(port["noOwner"].get<std::string>().find("symbol container"), std::string::npos);

@@ -58,7 +58,8 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
     int exitCode;
   } rows[] = {
       {"width body 5", "    S_FALSE: refused: a width of 5 is below twice the corner radius 4", 0},
-      {"height body -1", "    S_FALSE: refused: a height of -1 is below twice the corner radius 4", 0},
+      {"height body -1", "    S_FALSE: refused: a height of -1 is below twice the corner radius 4",
+       0},
       {"corner-radius body 13",
        "    E_UNEXPECTED: refused: a corner radius of 13 is more than half the smaller side (width "
        "40, height 24)",
@@ -69,8 +70,8 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
       {"width port 3", "    E_FAIL: refused: a point has no width", 1},
       {"fill port", "    E_FAIL: refused: a point cannot be filled", 1},
       {"undo", "    S_FALSE: nothing to undo", 0},
-      {"width valve.main 5",
-       "    not run: valve.main, a DifRepresentation; width needs a 2D shape", 1},
+      {"width valve.main 5", "    not run: valve.main, a DifRepresentation; width needs a 2D shape",
+       1},
       {"radius dial 2", "    not run: dial, a DifArcEllipse; radius needs an arc of a circle", 1},
       {"add-geometry valve.main label",
        "    not run: label, a DifText; add-geometry adds a 2D shape", 1},
@@ -78,7 +79,8 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
        1},
       {"box port", "    not run: a point has no box", 1},
       {"box-list port body",
-       "    (returns no result code): no box: the first shape, port, is a point, which has none", 0},
+       "    (returns no result code): no box: the first shape, port, is a point, which has none",
+       0},
       {"matrix-in-view port",
        "    not run: a point is placed in the view by its symbol container, and port lies in "
        "valve.main, a DifRepresentation",
@@ -146,7 +148,8 @@ TEST_F(EditScriptTest, JsonLinesGiveEachCommandAsData) {
 }
 
 TEST_F(EditScriptTest, IdsMayBeQuotedAndScriptsMayCarryAByteOrderMark) {
-  nlohmann::json document = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  nlohmann::json document =
+      nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
   for (nlohmann::json& feature : document["symbols"][0]["features"]) {
     if (feature["id"] == "body") feature["id"] = "the body #1";
     if (feature["id"] == "outline") feature["id"] = "it's";
@@ -162,8 +165,9 @@ TEST_F(EditScriptTest, IdsMayBeQuotedAndScriptsMayCarryAByteOrderMark) {
       "height 'the body #1' 20\r\n"
       "unfill \"it's\"\r\n");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_EQ(result.out.rfind("[1] width \"the body #1\" 44\n    S_OK\n[2] height 'the body #1' 20\n", 0),
-            0u)
+  EXPECT_EQ(
+      result.out.rfind("[1] width \"the body #1\" 44\n    S_OK\n[2] height 'the body #1' 20\n", 0),
+      0u)
       << result.out;
   EXPECT_EQ(Saved("the body #1", "width"), 44);
   EXPECT_EQ(Saved("the body #1", "height"), 20);
@@ -172,7 +176,8 @@ TEST_F(EditScriptTest, IdsMayBeQuotedAndScriptsMayCarryAByteOrderMark) {
 
 TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
   // A second, empty representation set to clone onto.
-  nlohmann::json document = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  nlohmann::json document =
+      nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
   document["symbols"][0]["features"].push_back(
       {{"id", "spare"}, {"type", "DifCompBaseRepresentation"}});
   tool.Write("sample.json", document.dump(2));

@@ -33,11 +33,11 @@ TEST(EditServerConcurrencyTest, RequestsOfManyClientsAreEachOneWholeAction) {
       httplib::Client client("127.0.0.1", editor.Port());
       for (int i = 0; i < kEach; ++i) {
         // A position no other request asks for, and a read between edits.
-        std::string command = "position body " + std::to_string(1000 * (c + 1) + i) + " " +
-                              std::to_string(i + 1);
-        httplib::Result result = client.Post("/api/command", TokenHeader(editor),
-                                             json{{"commands", {command}}}.dump(),
-                                             "application/json");
+        std::string command =
+            "position body " + std::to_string(1000 * (c + 1) + i) + " " + std::to_string(i + 1);
+        httplib::Result result =
+            client.Post("/api/command", TokenHeader(editor), json{{"commands", {command}}}.dump(),
+                        "application/json");
         if (!result || result->status != 200) ++failures;
         httplib::Result state = client.Get("/api/state", TokenHeader(editor));
         if (!state || state->status != 200) ++failures;
@@ -89,9 +89,9 @@ TEST(EditServerConcurrencyTest, CtrlCWhileRequestsAreServedEndsTheEditorCleanly)
       client.set_read_timeout(10, 0);
       for (int i = 0; i < 40 * kEach; ++i) {
         std::string command = "angle body " + std::to_string((c * 1000 + i) % 360);
-        httplib::Result result = client.Post("/api/command", TokenHeader(editor),
-                                             json{{"commands", {command}}}.dump(),
-                                             "application/json");
+        httplib::Result result =
+            client.Post("/api/command", TokenHeader(editor), json{{"commands", {command}}}.dump(),
+                        "application/json");
         if (!result) break;  // the editor has gone
         if (result->status == 200) ++answered;
       }

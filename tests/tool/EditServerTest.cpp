@@ -89,8 +89,9 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
     EXPECT_FALSE(answer["results"][0]["refused"].get<bool>());
     json shape = ShapeIn(answer["state"], row.shape);
     EXPECT_EQ(shape[row.property], row.expected);
-    EXPECT_NE(shape.value("svg", std::string()).find("data-feature=\"" + std::string(row.shape) + "\""),
-              std::string::npos);
+    EXPECT_NE(
+        shape.value("svg", std::string()).find("data-feature=\"" + std::string(row.shape) + "\""),
+        std::string::npos);
     EXPECT_EQ(answer["state"]["undo"], row.command);
   }
   // The whole state agrees with what the answers said.
@@ -293,7 +294,8 @@ TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {
 }
 
 TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
-  std::string body = R"({"commands": ["fill body"], "padding": ")" + std::string(70000, 'x') + "\"}";
+  std::string body =
+      R"({"commands": ["fill body"], "padding": ")" + std::string(70000, 'x') + "\"}";
   auto [status, answer] = Post("/api/command", body, Headers());
   EXPECT_EQ(status, 413);
   EXPECT_NE(answer["error"].get<std::string>().find("larger than 65536 bytes"), std::string::npos);
@@ -340,9 +342,9 @@ TEST_F(EditServerTest, CtrlCEndsTheEditorAndNamesWhatIsNotSaved) {
   Command({"angle body 30"});
   EXPECT_EQ(editor->Stop(), 0);
   std::string errors = tool.Read("editor.stderr");
-  EXPECT_NE(errors.find("1 change was not saved to " + tool.Path("out.json") +
-                        ":\n  angle body 30\n"),
-            std::string::npos)
+  EXPECT_NE(
+      errors.find("1 change was not saved to " + tool.Path("out.json") + ":\n  angle body 30\n"),
+      std::string::npos)
       << errors;
   EXPECT_EQ(ShapeIn(tool.Inspect("out.json"), "body")["angle"], 0);
 }

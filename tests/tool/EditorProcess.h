@@ -84,4 +84,3 @@ class EditorProcess {
   std::string _token;
   std::string _printed;
 };
-

@@ -44,14 +44,15 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndAReadOnlyOneIsRefusedWithoutF
 
   tool.Write("locked.json", "LOCKED");
   ASSERT_EQ(chmod(tool.Path("locked.json").c_str(), 0444), 0);
-  for (const char* command : {"run sample.json empty.txt -o locked.json",
-                              "render sample.json -o locked.json",
-                              "inspect sample.json -o locked.json"}) {
+  for (const char* command :
+       {"run sample.json empty.txt -o locked.json", "render sample.json -o locked.json",
+        "inspect sample.json -o locked.json"}) {
     SCOPED_TRACE(command);
     ToolResult refused = tool.Run(command);
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(refused.err,
-              "pelmorph: error: locked.json: is read-only (mode 0444); pass --force to replace it\n");
+    EXPECT_EQ(
+        refused.err,
+        "pelmorph: error: locked.json: is read-only (mode 0444); pass --force to replace it\n");
     EXPECT_EQ(tool.Read("locked.json"), "LOCKED");
   }
   ToolResult forced = tool.Run("run sample.json empty.txt -o locked.json --force");
@@ -83,7 +84,8 @@ TEST_F(OutputFileTest, DevicesAndPipesAreWrittenToNotReplaced) {
   ASSERT_EQ(tool.Shell("(cat pipe > got.svg &) && '" + std::string(PELMORPH_TOOL_PATH) +
                        "' render sample.json -o pipe"),
             0);
-  for (int tries = 0; tries < 100 && tool.Read("got.svg").find("</svg>") == std::string::npos; ++tries)
+  for (int tries = 0; tries < 100 && tool.Read("got.svg").find("</svg>") == std::string::npos;
+       ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(tool.Read("got.svg").find("</svg>"), std::string::npos);
   EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
@@ -139,7 +141,8 @@ TEST_F(OutputFileTest, StandardOutputThatIsClosedOrGoneIsAnError) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(tool.Read("err.txt"), "pelmorph: error: standard output: cannot write: Broken pipe\n");
 
-  status = tool.Shell("'" + std::string(PELMORPH_TOOL_PATH) + "' inspect sample.json >&- 2>err.txt");
+  status =
+      tool.Shell("'" + std::string(PELMORPH_TOOL_PATH) + "' inspect sample.json >&- 2>err.txt");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
   EXPECT_EQ(tool.Read("err.txt"),
             "pelmorph: error: standard output: cannot write: Bad file descriptor\n");
@@ -172,8 +175,10 @@ TEST_F(OutputFileTest, AnInterruptedSaveLeavesNoTemporaryAndTheTargetAsItWas) {
     features += std::string(i ? "," : "") + "{\"id\": \"r" + std::to_string(i) +
                 "\", \"type\": \"DifRectangle\", \"attributes\": {\"position\": [" +
                 std::to_string(i) + ", 0], \"width\": 4, \"height\": 2}}";
-  tool.Write("big.json", "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
-                         "[{\"name\": \"big\", \"features\": [" + features + "]}]}");
+  tool.Write("big.json",
+             "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+             "[{\"name\": \"big\", \"features\": [" +
+                 features + "]}]}");
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     tool.Write("out.json", "KEPT");

@@ -57,8 +57,8 @@ bool NearColour(const Image& image, double x, double y, const std::array<int, 3>
   return false;
 }
 
-const std::array<int, 3> kFill{158, 202, 225};   // #9ecae1
-const std::array<int, 3> kStroke{8, 81, 156};    // #08519c
+const std::array<int, 3> kFill{158, 202, 225};  // #9ecae1
+const std::array<int, 3> kStroke{8, 81, 156};   // #08519c
 const std::array<int, 3> kWhite{255, 255, 255};
 
 // The pixel mapping of panel `id`: origin pixel and pixels per unit.
@@ -69,7 +69,8 @@ struct PanelMap {
 };
 
 PanelMap MapOf(const std::string& svg, const std::string& id) {
-  std::regex panel("id=\"panel-" + id + "\" data-origin=\"([-0-9.e]+) ([-0-9.e]+)\" data-scale=\"([-0-9.e]+)\"");
+  std::regex panel("id=\"panel-" + id +
+                   "\" data-origin=\"([-0-9.e]+) ([-0-9.e]+)\" data-scale=\"([-0-9.e]+)\"");
   std::smatch match;
   PanelMap map;
   if (!std::regex_search(svg, match, panel)) {
@@ -126,7 +127,7 @@ TEST_F(RenderTest, ShapesAreWhereTheModulePlacesThemWithYUp) {
   EXPECT_TRUE(Near(image.At(map.PixelX(5), map.PixelY(2)), kFill));
   EXPECT_TRUE(Near(image.At(map.PixelX(-5), map.PixelY(-2)), kFill));
   EXPECT_TRUE(Near(image.At(map.PixelX(0), map.PixelY(-20)), kWhite));
-  EXPECT_TRUE(Near(image.At(map.PixelX(12), map.PixelY(0)), kWhite));  // right of the block
+  EXPECT_TRUE(Near(image.At(map.PixelX(12), map.PixelY(0)), kWhite));       // right of the block
   EXPECT_TRUE(NearColour(image, map.PixelX(0), map.PixelY(-23), kStroke));  // its lower side
   // The arc from 0 to π is the upper half circle: stroke at its top, none
   // at its bottom, nothing inside.
@@ -152,7 +153,8 @@ TEST_F(RenderTest, EveryFeatureOfTheSampleIsDrawnAndBoxesThatDoNotExistAreSaidMi
                      "rx=\"4\" ry=\"4\"/></g>"),
             std::string::npos);
   EXPECT_NE(svg.find("class=\"shape-box\" data-feature=\"body\""), std::string::npos);
-  EXPECT_NE(svg.find("class=\"representation-box\" data-feature=\"valve.main\""), std::string::npos);
+  EXPECT_NE(svg.find("class=\"representation-box\" data-feature=\"valve.main\""),
+            std::string::npos);
   EXPECT_EQ(svg.find("class=\"shape-box\" data-feature=\"port\""), std::string::npos);  // none
   EXPECT_NE(svg.find("valve.main's box leaves out port (no box)"), std::string::npos);
 

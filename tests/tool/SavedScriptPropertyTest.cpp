@@ -26,15 +26,33 @@ class ScriptMaker {
   std::string Script(int lines) {
     // Each command with the count of ids and numbers it takes (-1: some).
     static const std::vector<std::tuple<const char*, int, int>> commands = {
-        {"position", 1, 2},        {"width", 1, 1},         {"height", 1, 1},
-        {"angle", 1, 1},           {"fill", 1, 0},          {"unfill", 1, 0},
-        {"radius", 1, 1},          {"x-radius", 1, 1},      {"y-radius", 1, 1},
-        {"start-angle", 1, 1},     {"end-angle", 1, 1},     {"corner-radius", 1, 1},
-        {"shape-data", 1, -1},     {"add-geometry", 2, 0},  {"add-text", 2, 0},
-        {"add-picture", 2, 0},     {"set-main", 2, 0},      {"add-complementary", 2, 0},
-        {"set-current", 2, 0},     {"clear-current", 1, 0}, {"clone-representations", 2, 0},
-        {"box", 1, 0},             {"box-list", -1, 0},     {"box-representation", 1, 0},
-        {"matrix-in-view", 1, 0},  {"undo", 0, 0},          {"redo", 0, 0},
+        {"position", 1, 2},
+        {"width", 1, 1},
+        {"height", 1, 1},
+        {"angle", 1, 1},
+        {"fill", 1, 0},
+        {"unfill", 1, 0},
+        {"radius", 1, 1},
+        {"x-radius", 1, 1},
+        {"y-radius", 1, 1},
+        {"start-angle", 1, 1},
+        {"end-angle", 1, 1},
+        {"corner-radius", 1, 1},
+        {"shape-data", 1, -1},
+        {"add-geometry", 2, 0},
+        {"add-text", 2, 0},
+        {"add-picture", 2, 0},
+        {"set-main", 2, 0},
+        {"add-complementary", 2, 0},
+        {"set-current", 2, 0},
+        {"clear-current", 1, 0},
+        {"clone-representations", 2, 0},
+        {"box", 1, 0},
+        {"box-list", -1, 0},
+        {"box-representation", 1, 0},
+        {"matrix-in-view", 1, 0},
+        {"undo", 0, 0},
+        {"redo", 0, 0},
     };
     std::string script;
     for (int line = 0; line < lines; ++line) {
@@ -42,7 +60,8 @@ class ScriptMaker {
       script += std::get<0>(command);
       int ids = std::get<1>(command) < 0 ? 1 + static_cast<int>(Pick(3)) : std::get<1>(command);
       for (int i = 0; i < ids; ++i) script += " '" + Id(std::get<0>(command), i) + "'";
-      int numbers = std::get<2>(command) < 0 ? 1 + 2 * static_cast<int>(Pick(3)) : std::get<2>(command);
+      int numbers =
+          std::get<2>(command) < 0 ? 1 + 2 * static_cast<int>(Pick(3)) : std::get<2>(command);
       for (int i = 0; i < numbers; ++i) script += " " + Number();
       script += "\n";
     }
@@ -56,7 +75,8 @@ class ScriptMaker {
     std::string wanted = "Dif";  // any 2D shape
     if (command == "radius") wanted = "DifArcCircle";
     if (command == "x-radius" || command == "y-radius") wanted = "DifArcEllipse";
-    if (command == "start-angle" || command == "end-angle" || command == "shape-data") wanted = "DifArc";
+    if (command == "start-angle" || command == "end-angle" || command == "shape-data")
+      wanted = "DifArc";
     if (command == "corner-radius") wanted = "DifRectangle";
     if (command.rfind("add-", 0) == 0 || command == "box-representation")
       wanted = position == 0 ? "DifRepresentation" : "Dif";
@@ -69,7 +89,9 @@ class ScriptMaker {
     if (suitable.empty() || Pick(5) == 0) return _features[Pick(_features.size())].first;
     return suitable[Pick(suitable.size())];
   }
-  std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(_random); }
+  std::size_t Pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(_random);
+  }
   std::string Number() {
     // Plain sizes most of the time; now and then an edge: zero, negative,
     // tiny, or large enough that the module's arithmetic overflows.

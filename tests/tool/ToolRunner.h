@@ -101,7 +101,8 @@ class ToolRunner {
   }
 
   /// The saved attribute `name` of feature `id` in document `file`.
-  nlohmann::json Saved(const std::string& file, const std::string& id, const std::string& name) const {
+  nlohmann::json Saved(const std::string& file, const std::string& id,
+                       const std::string& name) const {
     nlohmann::json document = nlohmann::json::parse(Read(file), nullptr, false);
     for (const nlohmann::json& symbol : document["symbols"])
       for (const nlohmann::json& feature : symbol["features"])

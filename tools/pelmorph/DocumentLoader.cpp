@@ -76,7 +76,8 @@ class DocumentReader final : public JsonHandler {
  public:
   explicit DocumentReader(const std::string& file) : _file(file) {
     _document = std::make_unique<SymbolDocument>(file, VORFeatureContainer::New());
-    if (!_document->Container()) throw std::bad_alloc();  // the host makes one unless memory runs out
+    if (!_document->Container())
+      throw std::bad_alloc();  // the host makes one unless memory runs out
   }
 
   std::unique_ptr<SymbolDocument> Result() { return std::move(_document); }
@@ -164,7 +165,8 @@ class DocumentReader final : public JsonHandler {
     if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
   }
   void Expect(bool ok, Value value, const Place& place, const char* expected) const {
-    if (!ok) Fail(place.Pointer(), std::string("expected ") + expected + ", found " + value.KindName());
+    if (!ok)
+      Fail(place.Pointer(), std::string("expected ") + expected + ", found " + value.KindName());
   }
 
   // The pointer of the value at frame depth `depth`: the slots of frames
@@ -200,8 +202,8 @@ class DocumentReader final : public JsonHandler {
     _tape.Clear();
     event();
     if (slot.slot == Slot::Structure)
-      Fail(CurrentPointer(), std::string("expected ") + slot.expected + ", found " +
-                                 _tape.Root().KindName());
+      Fail(CurrentPointer(),
+           std::string("expected ") + slot.expected + ", found " + _tape.Root().KindName());
     _capture = slot.capture;
     FinishCapture(_tape.Root());
     return true;
@@ -246,7 +248,8 @@ class DocumentReader final : public JsonHandler {
         return {Slot::Structure, Role::Node, {}, false, "a view node object"};
       case Role::Node:
         if (frame.key == "name") return {Slot::Capture, {}, Capture::NodeName, false, nullptr};
-        if (frame.key == "placement") return {Slot::Capture, {}, Capture::Placement, false, nullptr};
+        if (frame.key == "placement")
+          return {Slot::Capture, {}, Capture::Placement, false, nullptr};
         if (frame.key == "navigation")
           return {Slot::Capture, {}, Capture::Navigation, false, nullptr};
         if (frame.key == "shows")
@@ -579,7 +582,8 @@ class DocumentReader final : public JsonHandler {
           Fail(vertexPlace.Pointer(),
                "a vertex has 2 numbers, found " + std::to_string(vertex.size()));
         std::size_t k = 0;
-        for (Value number : vertex.elements()) _vertices.push_back(Number(number, vertexPlace.Index(k++)));
+        for (Value number : vertex.elements())
+          _vertices.push_back(Number(number, vertexPlace.Index(k++)));
       }
     }
 
@@ -589,8 +593,8 @@ class DocumentReader final : public JsonHandler {
     if (!made && _document->Find(id)) {
       std::uint32_t first = 0;
       while (id != _ordinals[first]->GetFeatureId()) ++first;
-      Fail(idPlace.Pointer(), "duplicate feature id \"" + id + "\" (first given at " +
-                                  FeaturePointer(first) + "/id)");
+      Fail(idPlace.Pointer(),
+           "duplicate feature id \"" + id + "\" (first given at " + FeaturePointer(first) + "/id)");
     }
     if (!made)
       Fail(place.Pointer(), "the feature modeler cannot make a feature of type " + type->Name());
@@ -612,14 +616,16 @@ class DocumentReader final : public JsonHandler {
         HRESULT hr = parameter->SetRealValue(member.value().number());
         CheckMemory(hr);
         if (hr < 0)
-          Fail(at.Key(member.key).Pointer(), "the parameter refuses the value (" + CodeText(hr) + ")");
+          Fail(at.Key(member.key).Pointer(),
+               "the parameter refuses the value (" + CodeText(hr) + ")");
       }
     }
     if (hasVertices) {
       HRESULT hr = SymbolDocument::SetVertices(created, _vertices);
       CheckMemory(hr);
       if (hr < 0)
-        Fail(place.Key("vertices").Pointer(), "the feature modeler refuses the vertices (" + CodeText(hr) + ")");
+        Fail(place.Key("vertices").Pointer(),
+             "the feature modeler refuses the vertices (" + CodeText(hr) + ")");
     }
   }
 
@@ -637,7 +643,8 @@ class DocumentReader final : public JsonHandler {
       // The vertices have a member of their own, in pairs, so that a
       // document has one way to give them.
       if (DocumentFormat::HasVertices(type->Name()) && key == "vertices")
-        Fail(place.Pointer(), "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
+        Fail(place.Pointer(),
+             "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
       const VORAttributeDeclaration& declaration =
           type->Attributes()[static_cast<std::size_t>(index)];
       Value value = member.value();
@@ -741,9 +748,8 @@ class DocumentReader final : public JsonHandler {
 
   std::string ReferencePointer(const Reference& reference) const {
     const VORFeatureType* type = _types[reference.source];
-    std::string pointer =
-        FeaturePointer(reference.source) + "/attributes/" +
-        JsonPointerToken(type->Attributes()[reference.attribute].name);
+    std::string pointer = FeaturePointer(reference.source) + "/attributes/" +
+                          JsonPointerToken(type->Attributes()[reference.attribute].name);
     if (reference.item >= 0) pointer += "/" + std::to_string(reference.item);
     return pointer;
   }
@@ -771,13 +777,13 @@ class DocumentReader final : public JsonHandler {
   bool _capturing = false;
   Capture _capture = Capture::Feature;
   JsonTape _tape;
-  std::vector<double> _vertices;  // of the feature being made
+  std::vector<double> _vertices;       // of the feature being made
   std::vector<int> _attributeIndices;  // of its attributes, in order
 
-  std::vector<VORISpecObject*> _ordinals;  // every feature, by ordinal
-  std::vector<const VORFeatureType*> _types;  // their types
+  std::vector<VORISpecObject*> _ordinals;         // every feature, by ordinal
+  std::vector<const VORFeatureType*> _types;      // their types
   std::vector<const VORFeatureType*> _typesSeen;  // for FindType
-  VORISpecObject* _writingSource = nullptr;  // of the last reference written
+  VORISpecObject* _writingSource = nullptr;       // of the last reference written
   VORISpecAttrAccess_var _writingAccess;
   std::vector<std::uint32_t> _symbolFirstOrdinal;
   std::vector<Reference> _references;
@@ -809,10 +815,9 @@ void DocumentReader::WriteReference(const Reference& reference) {
           first = &earlier;
           break;
         }
-      Fail(ReferencePointer(reference), "feature \"" + reference.target +
-                                            "\" is already aggregated by \"" +
-                                            parent->GetFeatureId() + "\" (at " +
-                                            ReferencePointer(*first) + ")");
+      Fail(ReferencePointer(reference),
+           "feature \"" + reference.target + "\" is already aggregated by \"" +
+               parent->GetFeatureId() + "\" (at " + ReferencePointer(*first) + ")");
     }
   }
   // Consecutive references mostly come from one feature.
@@ -843,7 +848,8 @@ void DocumentReader::WriteReference(const Reference& reference) {
            "cyclic reference: the aggregation " + text + " comes back to its start");
     }
   }
-  Fail(ReferencePointer(reference), "the feature modeler refuses the reference (" + CodeText(hr) + ")");
+  Fail(ReferencePointer(reference),
+       "the feature modeler refuses the reference (" + CodeText(hr) + ")");
 }
 
 void DocumentReader::Finish() {

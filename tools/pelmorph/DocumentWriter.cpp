@@ -43,7 +43,10 @@ class Emitter {
     if (!std::isfinite(value))
       throw DocumentError(_outputName, "",
                           "not saved: the " + std::string(what) + " of feature \"" + _featureId +
-                              "\" is not finite (" + (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") +
+                              "\" is not finite (" +
+                              (std::isnan(value) ? "nan"
+                               : value > 0       ? "inf"
+                                                 : "-inf") +
                               "), which a document cannot hold");
     AppendJsonNumber(out, value);
   }
@@ -202,8 +205,7 @@ void Emitter::Feature(VORISpecObject* feature, std::size_t level, bool last) {
       std::string what = "knowledge parameter \"" + declaration.name + "\"";
       VORIZulParm_var parameter = VORZul_GetParm(access, declaration.name.c_str(), 1);
       VORIZulValue_var current;
-      if (parameter)
-        current = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
+      if (parameter) current = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
       if (!current)
         throw DocumentError(_outputName, "",
                             "not saved: not enough memory to read the " + what + " of feature \"" +
@@ -292,8 +294,8 @@ void Emitter::Document() {
   _document.AdoptUnlistedFeatures();
   std::size_t total = 0, done = 0;
   for (const SymbolDocument::Symbol& symbol : _document.Symbols()) total += symbol.features.size();
-  Put(std::string("{\n  \"format\": \"") + DocumentFormat::kFormatName + "\",\n  \"version\": " +
-      std::to_string(DocumentFormat::kVersion) + ",\n  \"symbols\": [\n");
+  Put(std::string("{\n  \"format\": \"") + DocumentFormat::kFormatName +
+      "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n  \"symbols\": [\n");
   const std::vector<SymbolDocument::Symbol>& symbols = _document.Symbols();
   for (std::size_t s = 0; s < symbols.size(); ++s) {
     std::string text = "    {\n      \"name\": ";
@@ -324,7 +326,8 @@ void DocumentWriter::Write(SymbolDocument& document, std::ostream& out,
   Emitter(document, &out, outputName, progress).Document();
   // A stream turns an error of its buffer (a write, or memory to grow)
   // into a state, not an exception: a save that did not arrive whole fails.
-  if (!out.flush()) throw DocumentError(outputName, "", "not saved: the output could not be written");
+  if (!out.flush())
+    throw DocumentError(outputName, "", "not saved: the output could not be written");
 }
 
 void DocumentWriter::Check(SymbolDocument& document, const std::string& outputName) {

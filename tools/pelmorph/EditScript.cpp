@@ -18,8 +18,7 @@ const std::vector<EditScript::Command>& EditScript::Commands() {
        "sets the x radius of an arc of an ellipse"},
       {"y-radius", Op::YRadius, 1, 1, "y-radius ELLIPSE R",
        "sets the y radius of an arc of an ellipse"},
-      {"start-angle", Op::StartAngle, 1, 1, "start-angle ARC RADIANS",
-       "sets where an arc starts"},
+      {"start-angle", Op::StartAngle, 1, 1, "start-angle ARC RADIANS", "sets where an arc starts"},
       {"end-angle", Op::EndAngle, 1, 1, "end-angle ARC RADIANS", "sets where an arc ends"},
       {"corner-radius", Op::CornerRadius, 1, 1, "corner-radius RECTANGLE R",
        "rounds a rectangle's corners"},
@@ -103,8 +102,9 @@ std::vector<Token> Words(std::string_view line, int number, std::string* command
           word.text += e;
         }
         if (!closed)
-          throw ScriptError("", number, std::string("the quote opened at column ") +
-                                        std::to_string(open + 1) + " is not closed");
+          throw ScriptError("", number,
+                            std::string("the quote opened at column ") + std::to_string(open + 1) +
+                                " is not closed");
         continue;
       }
       word.text += d;

@@ -74,7 +74,8 @@ struct FeatureKinds {
              " lies in no representation set";
       return false;
     }
-    *why = "it lies in " + Named(parent) + ", which is no representation, group or symbol container";
+    *why =
+        "it lies in " + Named(parent) + ", which is no representation, group or symbol container";
     return false;
   }
 
@@ -82,9 +83,8 @@ struct FeatureKinds {
   static std::string Named(VORISpecObject* feature) {
     if (!feature) return "nothing";
     std::string type = TypeOf(feature);
-    const char* article = !type.empty() && std::string("AEIOU").find(type[0]) != std::string::npos
-                              ? "an "
-                              : "a ";
+    const char* article =
+        !type.empty() && std::string("AEIOU").find(type[0]) != std::string::npos ? "an " : "a ";
     return std::string(feature->GetFeatureId()) + ", " + article + type;
   }
 };

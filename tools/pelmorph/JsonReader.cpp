@@ -211,9 +211,9 @@ std::string Describe(const std::string& text) {
 
 void JsonReader::Read(JsonSource& source, JsonHandler& handler) {
   source.Next();
-  bool parsed = nlohmann::json::sax_parse(JsonSourceIterator(&source), JsonSourceIterator(nullptr),
-                                          &handler, nlohmann::json::input_format_t::json, true,
-                                          false);
+  bool parsed =
+      nlohmann::json::sax_parse(JsonSourceIterator(&source), JsonSourceIterator(nullptr), &handler,
+                                nlohmann::json::input_format_t::json, true, false);
   if (source.Error())
     throw DocumentError(source.Name(), "",
                         std::string("cannot be read: ") + std::strerror(source.Error()));
@@ -289,8 +289,7 @@ bool JsonTape::Key(const std::string& name, std::string* relativePointer) {
   bool given = false;
   if (_tokens[object].count < 32) {
     // The keys given so far in this object: a key token before each value.
-    for (std::uint32_t at = object + 1; at < _tokens.size() && !given;
-         at = _tokens[at + 1].end) {
+    for (std::uint32_t at = object + 1; at < _tokens.size() && !given; at = _tokens[at + 1].end) {
       const Token& key = _tokens[at];
       given = key.count == name.size() && _text.compare(key.textOffset, key.count, name) == 0;
     }

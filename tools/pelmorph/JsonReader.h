@@ -220,8 +220,8 @@ JsonTape::Value::Range<JsonTape::Value>::Iterator::operator++() {
   return *this;
 }
 template <>
-inline JsonTape::Value::Member JsonTape::Value::Range<JsonTape::Value::Member>::Iterator::operator*()
-    const {
+inline JsonTape::Value::Member
+JsonTape::Value::Range<JsonTape::Value::Member>::Iterator::operator*() const {
   const Token& key = _tape->_tokens[_at];
   return Member{std::string_view(_tape->_text).substr(key.textOffset, key.count), _tape, _at + 1};
 }

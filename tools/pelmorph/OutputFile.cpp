@@ -34,7 +34,7 @@ constexpr int kCleanupSlots = 8;
 CleanupSlot g_cleanup[kCleanupSlots];
 // Interruptions, and the signals of a process that stops itself (the
 // development stage aborts at a failed check) or crashes.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+constexpr int kCleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
                                    SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
 
 int RegisterTemporary(const std::string& path) {
@@ -232,7 +232,8 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd, mode) != 0) throw DocumentError(path, "", SystemError("cannot set the permissions", errno));
+  if (fchmod(fd, mode) != 0)
+    throw DocumentError(path, "", SystemError("cannot set the permissions", errno));
   return file;
 }
 

@@ -43,7 +43,8 @@ void ProgressBar::Update(std::size_t done, std::size_t total, const char* unit) 
   if (total > 0) {
     const int width = 30;
     std::size_t shownDone = done > total ? total : done;
-    int filled = static_cast<int>(static_cast<double>(shownDone) / static_cast<double>(total) * width);
+    int filled =
+        static_cast<int>(static_cast<double>(shownDone) / static_cast<double>(total) * width);
     line += "[" + std::string(static_cast<std::size_t>(filled), '#') +
             std::string(static_cast<std::size_t>(width - filled), '.') + "] ";
     char percent[16];

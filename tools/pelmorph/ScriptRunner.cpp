@@ -11,8 +11,8 @@
 #include "VORFeatureContainer.h"
 #include "VORLists.h"
 #include "VORLogs.h"
-#include "VORViewNode.h"
 #include "VORPathElement.h"
+#include "VORViewNode.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ CommandResult Executor::ShapeEdit() {
   std::string wrong = Needs::Shape(Feature(0), _command);
   if (!wrong.empty()) return NotRun(wrong);
   auto access = ModuleCalls::ShapeAccess(Feature(0));
-  if (!access) return NotRun("the module gives no shape access for " + FeatureKinds::Named(Feature(0)));
+  if (!access)
+    return NotRun("the module gives no shape access for " + FeatureKinds::Named(Feature(0)));
   CommandResult result;
   switch (_line.op) {
     case Op::Position:
@@ -174,7 +175,8 @@ CommandResult Executor::Parameter() {
           Needs::Type(Feature(0), _command, type == "DifArcCircle", "an arc of a circle");
       if (!wrong.empty()) return NotRun(wrong);
       auto circle = ModuleCalls::ArcCircle(Feature(0));
-      if (!circle) return NotRun("the module gives no arc access for " + FeatureKinds::Named(Feature(0)));
+      if (!circle)
+        return NotRun("the module gives no arc access for " + FeatureKinds::Named(Feature(0)));
       return Code(circle->SetRadius(N(0)));
     }
     case Op::XRadius:
@@ -183,7 +185,8 @@ CommandResult Executor::Parameter() {
           Needs::Type(Feature(0), _command, type == "DifArcEllipse", "an arc of an ellipse");
       if (!wrong.empty()) return NotRun(wrong);
       auto ellipse = ModuleCalls::ArcEllipse(Feature(0));
-      if (!ellipse) return NotRun("the module gives no arc access for " + FeatureKinds::Named(Feature(0)));
+      if (!ellipse)
+        return NotRun("the module gives no arc access for " + FeatureKinds::Named(Feature(0)));
       return Code(_line.op == Op::XRadius ? ellipse->SetXRadius(N(0)) : ellipse->SetYRadius(N(0)));
     }
     case Op::StartAngle:
@@ -196,8 +199,7 @@ CommandResult Executor::Parameter() {
         if (circle) return Code(start ? circle->SetStartAngle(N(0)) : circle->SetEndAngle(N(0)));
       } else {
         auto ellipse = ModuleCalls::ArcEllipse(Feature(0));
-        if (ellipse)
-          return Code(start ? ellipse->SetStartAngle(N(0)) : ellipse->SetEndAngle(N(0)));
+        if (ellipse) return Code(start ? ellipse->SetStartAngle(N(0)) : ellipse->SetEndAngle(N(0)));
       }
       return NotRun("the module gives no arc access for " + FeatureKinds::Named(Feature(0)));
     }
@@ -205,7 +207,8 @@ CommandResult Executor::Parameter() {
       std::string wrong = Needs::Type(Feature(0), _command, type == "DifRectangle", "a rectangle");
       if (!wrong.empty()) return NotRun(wrong);
       auto rectangle = ModuleCalls::Rectangle(Feature(0));
-      if (!rectangle) return NotRun("the module gives no corner radius for " + FeatureKinds::Named(Feature(0)));
+      if (!rectangle)
+        return NotRun("the module gives no corner radius for " + FeatureKinds::Named(Feature(0)));
       double radius = N(0);
       CommandResult result = Code(rectangle->SetCornerRadius(radius));
       if (result.code < 0) ExplainRectangle(result, radius);
@@ -217,7 +220,8 @@ CommandResult Executor::Parameter() {
                                       "an arc, a polyline or a line");
       if (!wrong.empty()) return NotRun(wrong);
       auto data = ModuleCalls::ShapeData(Feature(0));
-      if (!data) return NotRun("the module gives no shape data for " + FeatureKinds::Named(Feature(0)));
+      if (!data)
+        return NotRun("the module gives no shape data for " + FeatureKinds::Named(Feature(0)));
       VORRawColldouble values;
       for (double value : _line.numbers) values.Append(value);
       CommandResult result = Code(data->Compute2DShapeData(values));
@@ -226,7 +230,8 @@ CommandResult Executor::Parameter() {
         HRESULT stored = SymbolDocument::SetVertices(Feature(0), _line.numbers);
         if (stored < 0) {
           result = Code(stored);
-          result.reason = "the module took the data, but the vertices to draw it by were not stored";
+          result.reason =
+              "the module took the data, but the vertices to draw it by were not stored";
         }
       }
       return result;
@@ -235,14 +240,15 @@ CommandResult Executor::Parameter() {
 }
 
 CommandResult Executor::Contents() {
-  std::string wrong = Needs::Type(Feature(0), _command,
-                                  FeatureKinds::IsRepresentation(Type(0)), "a representation");
+  std::string wrong = Needs::Type(Feature(0), _command, FeatureKinds::IsRepresentation(Type(0)),
+                                  "a representation");
   if (!wrong.empty()) return NotRun(wrong);
   if (_line.op == Op::AddGeometry && !FeatureKinds::IsShape(Type(1)))
     return NotRun(FeatureKinds::Named(Feature(1)) + "; add-geometry adds a 2D shape");
   auto representation = ModuleCalls::Representation(Feature(0));
   if (!representation)
-    return NotRun("the module gives no representation access for " + FeatureKinds::Named(Feature(0)));
+    return NotRun("the module gives no representation access for " +
+                  FeatureKinds::Named(Feature(0)));
   VORBaseUnknown* item = Feature(1);
   if (_line.op == Op::AddGeometry) return Code(representation->AddGeometry(item));
   if (_line.op == Op::AddText) return Code(representation->AddText(item));
@@ -250,24 +256,27 @@ CommandResult Executor::Contents() {
 }
 
 CommandResult Executor::SetEdit() {
-  std::string wrong = Needs::Type(Feature(0), _command,
-                                  FeatureKinds::IsRepresentationSet(Type(0)), "a representation set");
+  std::string wrong = Needs::Type(Feature(0), _command, FeatureKinds::IsRepresentationSet(Type(0)),
+                                  "a representation set");
   if (!wrong.empty()) return NotRun(wrong);
   if (_line.op != Op::ClearCurrent && !FeatureKinds::IsRepresentation(Type(1)))
     return NotRun(FeatureKinds::Named(Feature(1)) + "; " + _command + " needs a representation");
   auto set = ModuleCalls::RepresentationSet(Feature(0));
   if (!set) return NotRun("the module gives no set access for " + FeatureKinds::Named(Feature(0)));
-  if (_line.op == Op::ClearCurrent) return Code(set->SetCurrentRepresentation(VORBaseUnknown_var()));
+  if (_line.op == Op::ClearCurrent)
+    return Code(set->SetCurrentRepresentation(VORBaseUnknown_var()));
   VORBaseUnknown_var representation(Feature(1));
   if (_line.op == Op::SetMain) return Code(set->SetRepresentation(representation));
-  if (_line.op == Op::AddComplementary) return Code(set->AddComplementaryRepresentation(representation));
+  if (_line.op == Op::AddComplementary)
+    return Code(set->AddComplementaryRepresentation(representation));
   return Code(set->SetCurrentRepresentation(representation));
 }
 
 CommandResult Executor::Clone() {
   for (std::size_t i = 0; i < 2; ++i) {
-    std::string wrong = Needs::Type(Feature(i), _command, FeatureKinds::IsRepresentationSet(Type(i)),
-                                    "two representation sets");
+    std::string wrong =
+        Needs::Type(Feature(i), _command, FeatureKinds::IsRepresentationSet(Type(i)),
+                    "two representation sets");
     if (!wrong.empty()) return NotRun(wrong);
   }
   auto clone = PelmorphModule::CloneRepresentations();
@@ -297,7 +306,8 @@ CommandResult Executor::Box() {
   if (Type(0) == "DifPoint") return NotRun("a point has no box");
   auto access = ModuleCalls::ShapeAccess(Feature(0));
   auto box = ModuleCalls::BoundingBox(Feature(0));
-  if (!access || !box) return NotRun("the module gives no box for " + FeatureKinds::Named(Feature(0)));
+  if (!access || !box)
+    return NotRun("the module gives no box for " + FeatureKinds::Named(Feature(0)));
   VORMathTransformation2D matrix;
   CommandResult result = Code(access->GetMatrix(matrix));
   if (result.code < 0) return result;
@@ -313,7 +323,8 @@ CommandResult Executor::BoxList() {
     if (!wrong.empty()) return NotRun(wrong);
   }
   auto service = PelmorphModule::ListBox();
-  if (!service) return NotRun("the module exports no VORDifShapeServices::GetListOfShapeBoundingBox");
+  if (!service)
+    return NotRun("the module exports no VORDifShapeServices::GetListOfShapeBoundingBox");
   VORListValVORBaseUnknown_var shapes;
   for (std::size_t i = 0; i < _line.ids.size(); ++i) shapes.Append(VORBaseUnknown_var(Feature(i)));
   double c[4][2] = {{kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}};
@@ -322,19 +333,20 @@ CommandResult Executor::BoxList() {
   result.hasCode = false;
   const double* corners[4] = {c[0], c[1], c[2], c[3]};
   if (!AddCorners(result, corners))
-    result.reason = Type(0) == "DifPoint"
-                        ? "no box: the first shape, " + _line.ids[0] + ", is a point, which has none"
-                        : "no box: the module gave none";
+    result.reason = Type(0) == "DifPoint" ? "no box: the first shape, " + _line.ids[0] +
+                                                ", is a point, which has none"
+                                          : "no box: the module gave none";
   return result;
 }
 
 CommandResult Executor::BoxRepresentation() {
-  std::string wrong = Needs::Type(Feature(0), _command,
-                                  FeatureKinds::IsRepresentation(Type(0)), "a representation");
+  std::string wrong = Needs::Type(Feature(0), _command, FeatureKinds::IsRepresentation(Type(0)),
+                                  "a representation");
   if (!wrong.empty()) return NotRun(wrong);
   auto representation = ModuleCalls::Representation(Feature(0));
   if (!representation)
-    return NotRun("the module gives no representation access for " + FeatureKinds::Named(Feature(0)));
+    return NotRun("the module gives no representation access for " +
+                  FeatureKinds::Named(Feature(0)));
   CommandResult result;
   result.hasCode = false;
   for (int withOrigin = 0; withOrigin <= 1; ++withOrigin) {
@@ -347,16 +359,16 @@ CommandResult Executor::BoxRepresentation() {
       if (geometries.Size() + pictures.Size() == 0)
         result.reason = "no box: the representation has no geometries and no pictures";
       else
-        result.reason = "no box: its first item, " + ModuleCalls::FeatureId(
-                            geometries.Size() ? geometries[1] : pictures[1]) +
+        result.reason = "no box: its first item, " +
+                        ModuleCalls::FeatureId(geometries.Size() ? geometries[1] : pictures[1]) +
                         ", has none";
       return result;
     }
     const char* name = withOrigin ? "with origin" : "limits";
     json data{{"xMin", c[0][0]}, {"xMax", c[3][0]}, {"yMin", c[0][1]}, {"yMax", c[3][1]}};
     Add(result, name, data,
-        "x " + PlainNumber(c[0][0]) + " .. " + PlainNumber(c[3][0]) + ", y " + PlainNumber(c[0][1]) +
-            " .. " + PlainNumber(c[3][1]));
+        "x " + PlainNumber(c[0][0]) + " .. " + PlainNumber(c[3][0]) + ", y " +
+            PlainNumber(c[0][1]) + " .. " + PlainNumber(c[3][1]));
   }
   return result;
 }
@@ -367,15 +379,18 @@ CommandResult Executor::MatrixInView() {
   if (!_document.View()) return NotRun("the document has no view");
   VORPathElement path;
   if (VORViewNode::BuildPathOf(Feature(0), path) < 0)
-    return NotRun(_line.ids[0] + " is not in the view: neither it nor a feature aggregating it is shown");
+    return NotRun(_line.ids[0] +
+                  " is not in the view: neither it nor a feature aggregating it is shown");
   if (Type(0) == "DifPoint") {
-    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(Feature(0)->GetParentFeature());
+    VORISpecObject_var parent =
+        VORTakeHandedOut<VORISpecObject_var>(Feature(0)->GetParentFeature());
     if (!parent || !FeatureKinds::IsSymbolContainer(FeatureKinds::TypeOf(parent)))
       return NotRun("a point is placed in the view by its symbol container, and " + _line.ids[0] +
                     " lies in " + (parent ? FeatureKinds::Named(parent) : std::string("nothing")));
   }
   auto access = ModuleCalls::ShapeAccess(Feature(0));
-  if (!access) return NotRun("the module gives no shape access for " + FeatureKinds::Named(Feature(0)));
+  if (!access)
+    return NotRun("the module gives no shape access for " + FeatureKinds::Named(Feature(0)));
   VORMathTransformation2D matrix;
   CommandResult result = Code(access->GetMatrixInView(matrix));
   if (result.code >= 0) {

@@ -491,7 +491,9 @@ class TablePrinter {
              << show["node"].get<std::string>() << "\"\n";
     }
   }
-  void Section(const ::Section& section) { _out << "\n" << _bold << section.title << _reset << "\n"; }
+  void Section(const ::Section& section) {
+    _out << "\n" << _bold << section.title << _reset << "\n";
+  }
   void Item(const json& item) {
     _out << "  " << _bold << item["id"].get<std::string>() << _reset << "  "
          << item["type"].get<std::string>() << "\n";
@@ -578,7 +580,8 @@ void ShapeInspector::Inspect(SymbolDocument& document, const std::string& module
   Item item;
   VORIContainer* container = document.Container();
   const std::size_t count = static_cast<std::size_t>(container->CountFeatures());
-  json header{{"document", document.File()}, {"module", modulePath}, {"view", ViewHeader(document)}};
+  json header{
+      {"document", document.File()}, {"module", modulePath}, {"view", ViewHeader(document)}};
   TablePrinter table(out, colour);
   if (asJson) {
     std::string text = header.dump(2);

@@ -125,16 +125,16 @@ struct Drawing {
   enum Kind { Outline, Point, Text, Picture, ShapeBox, RepresentationBox, Origin };
   Kind kind;
   std::string id;
-  std::string body;  // Outline: the SVG element in the shape's local frame
-  VORMathTransformation2D placement;  // Outline: local frame to panel
+  std::string body;                    // Outline: the SVG element in the shape's local frame
+  VORMathTransformation2D placement;   // Outline: local frame to panel
   std::vector<VORMathPoint2D> points;  // everything else
   bool filled = false;
   std::string text;  // Text: the text; Picture: the source
 };
 
 struct Panel {
-  std::string id;     // of the panel element
-  std::string label;  // above it
+  std::string id;                  // of the panel element
+  std::string label;               // above it
   std::vector<std::string> notes;  // below it
   std::vector<Drawing> drawings;
   double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin, yMin = xMin, yMax = -xMin;
@@ -170,7 +170,9 @@ class Collector {
   // the first feature up its aggregation that the view can place (a set, a
   // group, a container), by the view positioning services.
   bool FrameInView(VORISpecObject* feature, VORMathTransformation2D* frame);
-  void Skip(const std::string& id, const std::string& why) { _skipped += " " + id + " (" + why + ")"; }
+  void Skip(const std::string& id, const std::string& why) {
+    _skipped += " " + id + " (" + why + ")";
+  }
 
   SymbolDocument& _document;
   const SvgRenderer::Options& _options;
@@ -259,7 +261,8 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
     }
     if (!known) return Skip(id, "no radius or angles");
     drawing.body = "<path d=\"" + ArcPath(rx, ry, start, end) + "\"/>";
-    outline = {{rx * std::cos(start), ry * std::sin(start)}, {rx * std::cos(end), ry * std::sin(end)}};
+    outline = {{rx * std::cos(start), ry * std::sin(start)},
+               {rx * std::cos(end), ry * std::sin(end)}};
   } else {
     return Skip(id, "not a shape the tool draws");
   }
@@ -427,14 +430,14 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
       break;
     case Drawing::Point:
       out << "      <circle data-feature=\"" << Escape(drawing.id) << "\" cx=\""
-          << Number(drawing.points[0].x) << "\" cy=\"" << Number(drawing.points[0].y)
-          << "\" r=\"" << Number(3 / s) << "\" fill=\"#08519c\" stroke=\"none\"/>\n";
+          << Number(drawing.points[0].x) << "\" cy=\"" << Number(drawing.points[0].y) << "\" r=\""
+          << Number(3 / s) << "\" fill=\"#08519c\" stroke=\"none\"/>\n";
       break;
     case Drawing::Text:
       // Upright, at its position, the same size in every panel.
       out << "      <text data-feature=\"" << Escape(drawing.id) << "\" transform=\"matrix("
-          << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(drawing.points[0].x)
-          << " " << Number(drawing.points[0].y)
+          << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(drawing.points[0].x) << " "
+          << Number(drawing.points[0].y)
           << ")\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#252525\">"
           << Escape(drawing.text) << "</text>\n";
       break;
@@ -466,8 +469,8 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
       const double arm = 4 / s;
       const VORMathPoint2D& p = drawing.points[0];
       out << "      <path class=\"origin\" d=\"M " << Number(p.x - arm) << " " << Number(p.y)
-          << " H " << Number(p.x + arm) << " M " << Number(p.x) << " " << Number(p.y - arm)
-          << " V " << Number(p.y + arm) << "\" stroke=\"#969696\"/>\n";
+          << " H " << Number(p.x + arm) << " M " << Number(p.x) << " " << Number(p.y - arm) << " V "
+          << Number(p.y + arm) << "\" stroke=\"#969696\"/>\n";
       break;
     }
   }
@@ -490,16 +493,17 @@ void Emit(const Panel& panel, const Layout& layout, double left, double top, std
         << Number(top + layout.height + kNotePixels * static_cast<double>(i + 1))
         << "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#a63603\">"
         << Escape(panel.notes[i]) << "</text>\n";
-  out << "    <g transform=\"matrix(" << Number(s) << " 0 0 " << Number(-s) << " " << Number(originX)
-      << " " << Number(originY) << ")\" stroke-width=\"" << Number(stroke) << "\">\n";
+  out << "    <g transform=\"matrix(" << Number(s) << " 0 0 " << Number(-s) << " "
+      << Number(originX) << " " << Number(originY) << ")\" stroke-width=\"" << Number(stroke)
+      << "\">\n";
   for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, s, out);
   out << "    </g>\n  </g>\n";
 }
 
 }  // namespace
 
-std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* shape,
-                                      double scale, bool inView) {
+std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
+                                      bool inView) {
   std::string skipped;
   const Options options;
   Collector collector(document, options, &skipped);
@@ -553,8 +557,8 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Opti
         if (pass > 0) {
           VORISpecObject_var parent = ParentOf(feature);
           std::string parentType = FeatureKinds::TypeOf(parent);
-          if (parent && (FeatureKinds::IsGroup(parentType) ||
-                         FeatureKinds::IsSymbolContainer(parentType)))
+          if (parent &&
+              (FeatureKinds::IsGroup(parentType) || FeatureKinds::IsSymbolContainer(parentType)))
             continue;
         }
         Panel panel;
@@ -590,8 +594,8 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Opti
   }
   double sharedScale = std::numeric_limits<double>::infinity();
   for (const Panel& panel : panels)
-    sharedScale = std::min(sharedScale, kPanelPixels / std::max(panel.xMax - panel.xMin,
-                                                                panel.yMax - panel.yMin));
+    sharedScale = std::min(
+        sharedScale, kPanelPixels / std::max(panel.xMax - panel.xMin, panel.yMax - panel.yMin));
   double widthPixels = kGapPixels, heightPixels = 0;
   std::vector<Layout> layouts;
   std::size_t mostNotes = 0;

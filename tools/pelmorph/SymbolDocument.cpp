@@ -69,11 +69,10 @@ bool SymbolDocument::BuildView(ViewDescription view, std::string* problem) {
   for (std::size_t index = 0; index < view.nodes.size(); ++index) {
     const ViewNodeDescription& description = view.nodes[index];
     VORBaseUnknown* raw =
-        index == 0
-            ? VORViewNode::CreateTop(description.name.c_str(), view.scale.has_value(),
-                                     view.scale.value_or(1.0))
-            : VORViewNode::CreateChild(_viewNodes[description.parent], description.name.c_str(),
-                                       description.placement);
+        index == 0 ? VORViewNode::CreateTop(description.name.c_str(), view.scale.has_value(),
+                                            view.scale.value_or(1.0))
+                   : VORViewNode::CreateChild(_viewNodes[description.parent],
+                                              description.name.c_str(), description.placement);
     if (!raw) {
       *problem = "view node \"" + description.name + "\" cannot be made";
       return false;
@@ -126,8 +125,7 @@ void SymbolDocument::AdoptUnlistedFeatures() {
       // Up the aggregation to a feature whose symbol is known; every
       // feature on the way gets that symbol, so each is walked over once.
       walked.clear();
-      VORISpecObject_var parent =
-          VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
+      VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
       for (int steps = 0; parent && steps < count; ++steps) {
         auto found = symbolOf.find(parent.GetPointer());
         if (found != symbolOf.end()) {

@@ -30,7 +30,7 @@ struct ViewNodeDescription {
   bool isNavigationInstance = false;
   VORMathPoint2D location;  ///< of a navigation instance
   std::vector<ViewShowing> showings;
-  std::size_t parent = 0;              ///< index of the parent node; unused at the top
+  std::size_t parent = 0;             ///< index of the parent node; unused at the top
   std::vector<std::size_t> children;  ///< indices of the child nodes, in order
 };
 

@@ -80,9 +80,9 @@ int Inspect(const std::string* path, bool asJson, const std::string& output, con
   std::unique_ptr<SymbolDocument> document = Load(path);
   {
     ProgressBar bar("inspecting");
-    ShapeInspector::Inspect(*document, PelmorphModule::Path(), asJson,
-                            output.empty() && ColourOn(1), out->Stream(),
-                            [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+    ShapeInspector::Inspect(
+        *document, PelmorphModule::Path(), asJson, output.empty() && ColourOn(1), out->Stream(),
+        [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   }
   out->Commit();
   return 0;
@@ -139,9 +139,9 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   // when it goes elsewhere, a bar does.
   const int reportFd = reportOnStderr ? 2 : 1;
   ProgressBar bar("running " + Shown(scriptPath), !isatty(reportFd));
-  bool succeeded = ScriptRunner::Run(
-      *document, lines, reportStream, asJson, !asJson && ColourOn(reportFd),
-      [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
+  bool succeeded =
+      ScriptRunner::Run(*document, lines, reportStream, asJson, !asJson && ColourOn(reportFd),
+                        [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   bar.Finish();
   if (report) report->Commit();
   if (saved) {
@@ -193,23 +193,26 @@ int main(int argc, char** argv) {
   std::string inspectPath, inspectOutput;
   bool inspectJson = false;
   CLI::App* inspect = app.add_subcommand(
-      "inspect", "Report every feature of a document: what the module answers for each shape "
-                 "(placement, size, box, place in the view), the contents of representations and "
-                 "sets, texts, pictures, groups and containers");
+      "inspect",
+      "Report every feature of a document: what the module answers for each shape "
+      "(placement, size, box, place in the view), the contents of representations and "
+      "sets, texts, pictures, groups and containers");
   inspect->add_option("DOC", inspectPath, "The symbol document ('-': standard input)")->required();
   inspect->add_flag("--json", inspectJson,
                     "Give the report as one JSON document (numbers at full precision)");
   inspect->add_option("-o,--output", inspectOutput,
                       "Write the report here instead of standard output");
   forceOption(inspect);
-  inspect->footer("Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
-                  "output that cannot be written.");
+  inspect->footer(
+      "Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
+      "output that cannot be written.");
 
   std::string renderPath, renderOutput;
   SvgRenderer::Options renderOptions;
   CLI::App* render = app.add_subcommand(
-      "render", "Draw a document as SVG: a panel for each representation, each symbol container "
-                "and each group, or the view as placed");
+      "render",
+      "Draw a document as SVG: a panel for each representation, each symbol container "
+      "and each group, or the view as placed");
   render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
   render->add_option("-o,--output", renderOutput, "The SVG file to write ('-': standard output)")
       ->required();
@@ -220,13 +223,15 @@ int main(int argc, char** argv) {
   render->add_flag("--same-scale", renderOptions.sameScale,
                    "One scale for every panel, so that sizes compare");
   forceOption(render);
-  render->footer("Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
-                 "output that cannot be written.");
+  render->footer(
+      "Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
+      "output that cannot be written.");
 
   std::string validatePath;
   CLI::App* validate = app.add_subcommand(
       "validate", "Check a document: it loads, or the first fault is named with its place");
-  validate->add_option("DOC", validatePath, "The symbol document ('-': standard input)")->required();
+  validate->add_option("DOC", validatePath, "The symbol document ('-': standard input)")
+      ->required();
   validate->footer("Exit codes: 0 the document is valid, 2 it is not (or bad usage).");
 
   std::string runPath, runScript, runOutput;

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   int row = 0;
   for (const auto& r : kvr::internal::GetRegistrationLog()) {
     if (r.kind == kvr::internal::RegistrationRecord::Class)
-      std::printf("%2d  class      %-42s %s\n", ++row, r.className.c_str(), r.interfaceName.c_str());
+      std::printf("%2d  class      %-42s %s\n", ++row, r.className.c_str(),
+                  r.interfaceName.c_str());
     else
       std::printf("%2d  interface  %s\n", ++row, r.className.c_str());
   }

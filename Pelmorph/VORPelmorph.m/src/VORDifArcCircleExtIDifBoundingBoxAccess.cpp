@@ -35,7 +35,7 @@ void VORDifArcCircleExtIDifBoundingBoxAccess::GetBoundingBox(
     VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORMathPoint2D local1, local2, local3, local4;
   // On failure the caller keeps whatever its corners held.
-  VORCheck(ComputeLocalBox(GetImpl(0), local1, local2, local3, local4), return);
+  VORCheck(ComputeLocalBox(GetImpl(0), local1, local2, local3, local4), return );
   corner1 = placement * local1;
   corner2 = placement * local2;
   corner3 = placement * local3;

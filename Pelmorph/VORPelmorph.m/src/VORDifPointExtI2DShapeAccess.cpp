@@ -10,7 +10,7 @@
 
 VORImplementExtensionClass(VORDifPointExtI2DShapeAccess, VORTypeDataExtension,
                            VORIDif2DShapeAccess::MetaObject, "DifPoint")
-VORImplementBOA(VORIDif2DShapeAccess, VORDifPointExtI2DShapeAccess);
+    VORImplementBOA(VORIDif2DShapeAccess, VORDifPointExtI2DShapeAccess);
 
 HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
   VORISpecAttrAccess_var access(GetImpl(0));

@@ -4,6 +4,6 @@
 
 VORImplementExtensionClass(VORDifPolylineExtIDif2DShapeAccess, VORTypeTieImplementation,
                            VORBaseUnknown::MetaObject, "DifPolyline")
-VORImplementTIE(VORIDif2DShapeAccess, VORDifPolylineExtIDif2DShapeAccess);
+    VORImplementTIE(VORIDif2DShapeAccess, VORDifPolylineExtIDif2DShapeAccess);
 
 HRESULT VORDifPolylineExtIDif2DShapeAccess::Fill() { return VORDif2DShapeAccessAdapter::Fill(); }

@@ -9,7 +9,7 @@
 
 VORImplementExtensionClass(VORDifRectangleExtIDif2DShapeAccess, VORTypeTieImplementation,
                            VORBaseUnknown::MetaObject, "DifRectangle")
-VORImplementTIE(VORIDif2DShapeAccess, VORDifRectangleExtIDif2DShapeAccess);
+    VORImplementTIE(VORIDif2DShapeAccess, VORDifRectangleExtIDif2DShapeAccess);
 
 namespace {
 

@@ -35,11 +35,11 @@ void VORDifShapeServices::GetListOfShapeBoundingBox(const VORListValVORBaseUnkno
   // The first shape must be measurable under its own placement: its
   // corners seed the extremes, and they stand in the outputs from here on.
   VORIDifBoundingBoxAccess_var firstBox(shapes[1]);
-  VORCheckPointer(firstBox, return);
+  VORCheckPointer(firstBox, return );
   VORIDif2DShapeAccess_var firstShape(firstBox.GetPointer());
-  VORCheckPointer(firstShape, return);
+  VORCheckPointer(firstShape, return );
   VORMathTransformation2D firstMatrix;
-  VORCheck(SUCCEEDED(firstShape->GetMatrix(firstMatrix)), return);
+  VORCheck(SUCCEEDED(firstShape->GetMatrix(firstMatrix)), return );
   // The box access writes the outputs through points; a box that cannot be
   // measured leaves them as the caller gave them.
   VORMathPoint2D out1(corner1[0], corner1[1]), out2(corner2[0], corner2[1]);
@@ -78,7 +78,7 @@ void VORDifShapeServices::GetListOfShapeBoundingBox(const VORListValVORBaseUnkno
         ys.Append(c1.y), ys.Append(c2.y), ys.Append(c3.y), ys.Append(c4.y);
       }
     }
-    VORCheck(xs.Size() == ys.Size(), return);
+    VORCheck(xs.Size() == ys.Size(), return );
     for (int k = 1; k <= xs.Size(); ++k) {
       Extend(xs[k], xmin, xmax);
       Extend(ys[k], ymin, ymax);

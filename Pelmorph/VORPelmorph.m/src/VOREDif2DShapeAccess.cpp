@@ -3,6 +3,5 @@
 #include "VOREDif2DShapeAccess.h"
 
 VORImplementExtensionClass(VOREDif2DShapeAccess, VORTypeTieImplementation,
-                           VORBaseUnknown::MetaObject, "DifArcCircle", "DifArcEllipse",
-                           "DifLine")
-VORImplementTIE(VORIDif2DShapeAccess, VOREDif2DShapeAccess);
+                           VORBaseUnknown::MetaObject, "DifArcCircle", "DifArcEllipse", "DifLine")
+    VORImplementTIE(VORIDif2DShapeAccess, VOREDif2DShapeAccess);

@@ -10,8 +10,7 @@
 #include "VORKnowledge.h"
 
 VORImplementExtensionClass(VOREDifRectangle, VORTypeDataExtension, VORIDifRectangle::MetaObject,
-                           "DifRectangle")
-VORImplementBOA(VORIDifRectangle, VOREDifRectangle);
+                           "DifRectangle") VORImplementBOA(VORIDifRectangle, VOREDifRectangle);
 
 HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));

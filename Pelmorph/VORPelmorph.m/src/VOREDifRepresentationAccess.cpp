@@ -81,10 +81,10 @@ void VOREDifRepresentationAccess::GetBoundingBoxCorners(double* corner1, double*
   // The lists are read through whatever representation access the feature
   // answers, which need not be this one.
   VORIDifRepresentationAccess_var representation(GetImpl(0));
-  VORCheckPointer(representation, return);
+  VORCheckPointer(representation, return );
   VORListValVORBaseUnknown_var shapes, pictures;
-  VORCheck(SUCCEEDED(representation->GetGeometries(shapes)), return);
-  VORCheck(SUCCEEDED(representation->GetPictures(pictures)), return);
+  VORCheck(SUCCEEDED(representation->GetGeometries(shapes)), return );
+  VORCheck(SUCCEEDED(representation->GetPictures(pictures)), return );
   shapes.Append(pictures);
   VORDifShapeServices::GetListOfShapeBoundingBox(shapes, corner1, corner2, corner3, corner4,
                                                  withOrigin);

@@ -30,8 +30,8 @@ VORMetaClass* VORCreateImplementationMeta(std::atomic<VORMetaClass*>& slot, cons
   VORMetaClass* meta = slot.load(std::memory_order_relaxed);
   if (meta) return meta;
   const char* const* lateType = lateTypes.begin();
-  meta = kvr::internal::fct_RetrieveMetaObject(name, typeOfClass, baseMeta(), *lateType,
-                                               "Pelmorph", instanceSize);
+  meta = kvr::internal::fct_RetrieveMetaObject(name, typeOfClass, baseMeta(), *lateType, "Pelmorph",
+                                               instanceSize);
   for (++lateType; lateType != lateTypes.end(); ++lateType)
     meta->SetExtensionOf(kvr::internal::fct_FindMetaObject(*lateType));
   slot.store(meta, std::memory_order_release);

@@ -29,18 +29,18 @@
   X(VOREDifRepresentationAccess)              \
   X(VOREDifRepresentationSetAccess)
 
-#define VORPelmorphInterfaceTable(X)      \
-  X(VORIDif2DShapeAccess)                 \
-  X(VORIDifArcCircleAccess)               \
-  X(VORIDifArcEllipseAccess)              \
-  X(VORIDifBoundingBoxAccess)             \
-  X(VORIDifCompute2DShapeData)            \
-  X(VORIDifConnectionPointManagerAccess)  \
-  X(VORIDifPolylineAccess)                \
-  X(VORIDifPortAccess)                    \
-  X(VORIDifRepresentation)                \
-  X(VORIDifRepresentationAccess)          \
-  X(VORIDifRepresentationFactory)         \
-  X(VORIDifRepresentationSetAccess)       \
-  X(VORIDifSymbolChildLightVisu)          \
+#define VORPelmorphInterfaceTable(X)     \
+  X(VORIDif2DShapeAccess)                \
+  X(VORIDifArcCircleAccess)              \
+  X(VORIDifArcEllipseAccess)             \
+  X(VORIDifBoundingBoxAccess)            \
+  X(VORIDifCompute2DShapeData)           \
+  X(VORIDifConnectionPointManagerAccess) \
+  X(VORIDifPolylineAccess)               \
+  X(VORIDifPortAccess)                   \
+  X(VORIDifRepresentation)               \
+  X(VORIDifRepresentationAccess)         \
+  X(VORIDifRepresentationFactory)        \
+  X(VORIDifRepresentationSetAccess)      \
+  X(VORIDifSymbolChildLightVisu)         \
   X(VORIDifSymbolReferenceAccess)

@@ -143,9 +143,9 @@ class VORFeature final : public VORKeepingComponent {
     int index = -1;                         ///< -1: nothing prepared
     bool parameter = false;
     bool set = false;
-    int count = 0;                     ///< reals held in `inlineReals`
-    double inlineReals[kInlineReals];  ///< a real, a boolean, a parameter, a bounded list
-    std::vector<double> reals;         ///< an unbounded list
+    int count = 0;                            ///< reals held in `inlineReals`
+    double inlineReals[kInlineReals];         ///< a real, a boolean, a parameter, a bounded list
+    std::vector<double> reals;                ///< an unbounded list
     std::vector<VORISpecObject*> components;  ///< one reference each
     std::string text;
   };
@@ -162,8 +162,7 @@ class VORFeature final : public VORKeepingComponent {
   static void operator delete(void* p) noexcept;
 
  private:
-  class SpecObjectFacet final
-      : public VOREmbeddedFacet<VORISpecObject, VORFeature> {
+  class SpecObjectFacet final : public VOREmbeddedFacet<VORISpecObject, VORFeature> {
    public:
     using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
@@ -174,8 +173,7 @@ class VORFeature final : public VORKeepingComponent {
     HRESULT SetFeatureId(const char* id) override;
   };
 
-  class AttrAccessFacet final
-      : public VOREmbeddedFacet<VORISpecAttrAccess, VORFeature> {
+  class AttrAccessFacet final : public VOREmbeddedFacet<VORISpecAttrAccess, VORFeature> {
    public:
     using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
@@ -221,8 +219,7 @@ class VORFeature final : public VORKeepingComponent {
     }
   };
 
-  class RecorderFacet final
-      : public VOREmbeddedFacet<VORIDibModificationRecorder, VORFeature> {
+  class RecorderFacet final : public VOREmbeddedFacet<VORIDibModificationRecorder, VORFeature> {
    public:
     using VOREmbeddedFacet::VOREmbeddedFacet;
     VORMetaClass* GetMetaObject() const override { return TheOwner()->GetMetaObject(); }
@@ -295,4 +292,3 @@ class VORFeature final : public VORKeepingComponent {
   bool _idOnHeap = false;     // the room holds a pointer to the identifier
   bool _removed = false;      // taken out of its document (its making undone)
 };
-

@@ -29,8 +29,8 @@ int Count(const VORBaseUnknown_var& feature, const char* name) {
 TEST_F(VORFeatureAggregationTest, AppendingAppendsAndAFeatureHasOneParent) {
   struct Row {
     const char* label;
-    bool intoSecond;    // the second representation, else the first
-    const char* name;   // attribute written
+    bool intoSecond;   // the second representation, else the first
+    const char* name;  // attribute written
     HRESULT result;
     int firstGeometries, firstText, secondGeometries;
     bool parentIsFirst;
@@ -63,13 +63,13 @@ TEST_F(VORFeatureAggregationTest, OnlyAggregatingAttributesAskForTheParent) {
   VORISpecObject_var other = MakeFeature(container, "DifCompBaseRepresentation");
   VORISpecObject_var representation = MakeFeature(container, "DifRepresentation");
   VORISpecAttrAccess_var access = AccessOf(other);
-  ASSERT_EQ(AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"),
-                                                   representation, 0, false),
+  ASSERT_EQ(AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"), representation,
+                                                   0, false),
             S_OK);
   EXPECT_EQ(ParentOf(representation), set);
-  EXPECT_EQ(access->WriteComponentAttribute(KeyOf(other, "compRepresentation"), representation, 0,
-                                            false),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      access->WriteComponentAttribute(KeyOf(other, "compRepresentation"), representation, 0, false),
+      E_INVALIDARG);
   EXPECT_FALSE(access->HasAttributeValue(KeyOf(other, "compRepresentation")));
   EXPECT_EQ(Append(other, "compComplementaryRepresentation", representation), E_INVALIDARG);
   EXPECT_EQ(access->WriteComponentAttribute(KeyOf(other, "currentRepresentation"), representation,
@@ -77,8 +77,8 @@ TEST_F(VORFeatureAggregationTest, OnlyAggregatingAttributesAskForTheParent) {
             S_OK);
   EXPECT_EQ(ParentOf(representation), set);
   // The same value again changes nothing; unsetting lets the feature go.
-  EXPECT_EQ(AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"),
-                                                   representation, 0, false),
+  EXPECT_EQ(AccessOf(set)->WriteComponentAttribute(KeyOf(set, "compRepresentation"), representation,
+                                                   0, false),
             S_OK);
   ASSERT_EQ(AccessOf(set)->UnsetAttribute(KeyOf(set, "compRepresentation")), S_OK);
   EXPECT_FALSE(ParentOf(representation));

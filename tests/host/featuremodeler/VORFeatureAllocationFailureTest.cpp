@@ -74,8 +74,11 @@ const std::vector<Operation>& Operations() {
       {"a real", [](Document& d) { return WriteReal(d.shape, "width", 5.0); }},
       {"a real again (merged)", [](Document& d) { return WriteReal(d.shape, "width", 6.0); }},
       {"a bounded list reset",
-       [](Document& d) { return AccessOf(d.shape)->ResetListAttribute(KeyOf(d.shape, "position")); }},
-      {"a bounded list element", [](Document& d) { return WriteReal(d.shape, "position", 2.0, 1); }},
+       [](Document& d) {
+         return AccessOf(d.shape)->ResetListAttribute(KeyOf(d.shape, "position"));
+       }},
+      {"a bounded list element",
+       [](Document& d) { return WriteReal(d.shape, "position", 2.0, 1); }},
       {"an unbounded list element",
        [](Document& d) { return WriteReal(d.line, "vertices", 7.0, 1); }},
       {"a boolean",
@@ -99,9 +102,12 @@ const std::vector<Operation>& Operations() {
       {"a parameter", [](Document& d) { return SetParameter(d, 0.25); }},
       {"a rename",
        [](Document& d) { return d.line->SetFeatureId("a-polyline-with-a-much-longer-name"); }},
-      {"a feature made", [](Document& d) { return Made(d.container->CreateFeature("DifLine", nullptr)); }},
+      {"a feature made",
+       [](Document& d) { return Made(d.container->CreateFeature("DifLine", nullptr)); }},
       {"an event",
-       [](Document& d) { return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(d.shape); }},
+       [](Document& d) {
+         return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(d.shape);
+       }},
       {"undo", [](Document& d) { return d.history->Undo(); }},
       {"redo", [](Document& d) { return d.history->Redo(); }},
       {"undo again", [](Document& d) { return d.history->Undo(); }},

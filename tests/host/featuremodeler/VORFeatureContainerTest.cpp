@@ -11,8 +11,8 @@
 
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
-#include "VORDocumentDump.h"
 #include "VORDibServices.h"
+#include "VORDocumentDump.h"
 #include "VORKnowledge.h"
 
 namespace {

@@ -99,8 +99,8 @@ TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileItsFeaturesAreWrit
       VORIDif2DShapeAccess_var& shape = shapes[static_cast<std::size_t>(t)];
       for (int round = 0; round < 200; ++round) {
         ASSERT_EQ(shape->SetWidth(round + 10.0), S_OK);
-        VORIContainer_var home = VORTakeHandedOut<VORIContainer_var>(
-            VORISpecObject_var(shape)->GetContainer());
+        VORIContainer_var home =
+            VORTakeHandedOut<VORIContainer_var>(VORISpecObject_var(shape)->GetContainer());
         if (!!home) {
           EXPECT_EQ(home->CountFeatures(), kThreads);
         }

@@ -1,11 +1,11 @@
 // References to a feature's kept tie, taken and released from many threads
 // at once: the tie counts on its feature, so the counts stay whole and the
 // last release, from whichever thread, takes feature and tie together.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphTestSupport.h"
 #include "VORFeatureContainer.h"

@@ -9,9 +9,9 @@
 
 #include "PelmorphTestSupport.h"
 #include "RuntimeTestSupport.h"
+#include "VORDictionary.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
-#include "VORDictionary.h"
 #include "VORTie.h"
 
 using runtimetest::Arc;
@@ -63,8 +63,8 @@ TEST(KeptExtensionRace, TheFirstQueryOfATieFromFourThreadsMakesOneTie) {
   RunRounds(
       kThreads, rounds,
       [&](int) {
-        feature = VORTakeHandedOut<VORBaseUnknown_var>(
-            container->CreateFeature("DifRectangle", nullptr));
+        feature =
+            VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature("DifRectangle", nullptr));
       },
       [&](int, int t) {
         void* out = nullptr;
@@ -96,8 +96,8 @@ TEST(KeptExtensionRace, AnIdleAdapterAskedForByFourThreadsGoesToOneOfThem) {
   RunRounds(
       kThreads, rounds,
       [&](int) {
-        feature = VORTakeHandedOut<VORBaseUnknown_var>(
-            container->CreateFeature("DifRectangle", nullptr));
+        feature =
+            VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature("DifRectangle", nullptr));
         // One adapter, made and released: idle, kept by the feature.
         ASSERT_EQ(feature->QueryInterface(IID_VORIDifBoundingBoxAccess, &idle), S_OK);
         static_cast<VORBaseUnknown*>(idle)->Release();
@@ -138,8 +138,8 @@ TEST(KeptExtensionRace, TheFirstTiesOfOneClassOnTwoThreadsSetItsSlotOnce) {
         VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature("DifRectangle", nullptr));
     ASSERT_FALSE(!shape);  // its tie class has a meta class from now on
   }
-  VORMetaClass* tieMeta = kvr::internal::LookupMetaObject(
-      "TIEVORIDif2DShapeAccessVORDifRectangleExtIDif2DShapeAccess");
+  VORMetaClass* tieMeta =
+      kvr::internal::LookupMetaObject("TIEVORIDif2DShapeAccessVORDifRectangleExtIDif2DShapeAccess");
   ASSERT_NE(tieMeta, nullptr);
   constexpr int kThreads = 2;
   const int rounds = 2000 / kScale;

@@ -1,6 +1,8 @@
 // Memory the runtime freed serves again, whichever thread freed it: many
 // short-lived threads, and a thread that only releases what another one
 // made, do not make the process grow.
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -8,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphTestSupport.h"
 #include "RuntimeTestSupport.h"
@@ -30,8 +30,8 @@ constexpr bool kSanitized = false;
 VORIContainer_var Rectangles(int count) {
   VORIContainer_var container = VORFeatureContainer::New();
   for (int i = 0; i < count; ++i) {
-    VORIDif2DShapeAccess_var shape = VORTakeHandedOut<VORBaseUnknown_var>(
-        container->CreateFeature("DifRectangle", nullptr));
+    VORIDif2DShapeAccess_var shape =
+        VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature("DifRectangle", nullptr));
     if (shape) shape->SetPosition(VORMathPoint2D(i, i));
   }
   return container;

@@ -1,11 +1,11 @@
 // Many threads asking for a meta class for the first time at once get one
 // meta class, entered in the dictionary once.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "VORDictionary.h"
 #include "VORIDif2DShapeAccess.h"
@@ -18,24 +18,23 @@ class ITestRaced : public VORBaseUnknown {
 VORDeclareHandle(, ITestRaced);
 VORImplementInterface(ITestRaced, "Test")
 
-namespace {
-
-template <class Ask>
-std::vector<VORMetaClass*> AskFromManyThreads(Ask ask) {
-  constexpr int kThreads = 16;
-  std::atomic<int> ready{0};
-  std::vector<VORMetaClass*> seen(kThreads, nullptr);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      ready.fetch_add(1);
-      while (ready.load() < kThreads) std::this_thread::yield();
-      seen[static_cast<std::size_t>(t)] = ask();
-    });
+    namespace {
+  template <class Ask>
+  std::vector<VORMetaClass*> AskFromManyThreads(Ask ask) {
+    constexpr int kThreads = 16;
+    std::atomic<int> ready{0};
+    std::vector<VORMetaClass*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) std::this_thread::yield();
+        seen[static_cast<std::size_t>(t)] = ask();
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    return seen;
   }
-  for (std::thread& t : threads) t.join();
-  return seen;
-}
 
 }  // namespace
 
@@ -50,8 +49,8 @@ TEST(MetaObjectConcurrency, ImplementationMetaClassesAreRetrievedOnce) {
   std::vector<VORMetaClass*> seen = AskFromManyThreads([] {
     std::lock_guard<VORGuard> lock(om_guard);
     return kvr::internal::fct_RetrieveMetaObject("TestRacedImpl", VORTypeDataExtension,
-                                                 ITestRaced::MetaObject(), "TestRacedType",
-                                                 "Test", 16);
+                                                 ITestRaced::MetaObject(), "TestRacedType", "Test",
+                                                 16);
   });
   for (VORMetaClass* m : seen) EXPECT_EQ(m, seen[0]);
   EXPECT_EQ(seen[0]->CountExtendedTypes(), 1);
@@ -69,9 +68,9 @@ TEST(MetaObjectConcurrency, KindsAreAskedWhileTheClassExtendsMoreTypes) {
   VORMetaClass* implementation;
   {
     std::lock_guard<VORGuard> lock(om_guard);
-    implementation = kvr::internal::fct_RetrieveMetaObject(
-        "TestGrowingImpl", VORTypeDataExtension, ITestRaced::MetaObject(), "TestGrowingType0",
-        "Test", 16);
+    implementation = kvr::internal::fct_RetrieveMetaObject("TestGrowingImpl", VORTypeDataExtension,
+                                                           ITestRaced::MetaObject(),
+                                                           "TestGrowingType0", "Test", 16);
   }
   constexpr int kTypes = 200;
   std::atomic<bool> done{false};

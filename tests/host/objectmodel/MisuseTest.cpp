@@ -1,12 +1,11 @@
 // Misuse of references is reported and refused, never a silent use after
 // free; in the development stage the report stops the process, shown once.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphTestSupport.h"
 #include "RuntimeTestSupport.h"

@@ -3,6 +3,7 @@
 // load that runs out of memory fails with a message, after which loading
 // again registers everything exactly once.
 #include <elf.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "RuntimeTestSupport.h"
-
 #include "VORDictionary.h"
 #include "VORLogs.h"
 #include "VOROMModule.h"
@@ -50,7 +48,8 @@ std::size_t SegmentsEnd(const std::vector<char>& module) {
   for (unsigned i = 0; i < header.e_phnum; ++i) {
     Elf64_Phdr segment;
     std::memcpy(&segment, module.data() + header.e_phoff + i * sizeof segment, sizeof segment);
-    if (segment.p_type == PT_LOAD) end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+    if (segment.p_type == PT_LOAD)
+      end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
   }
   return end;
 }
@@ -112,8 +111,8 @@ TEST(ModuleLoader, ACopyOfTheModuleUnderAnotherPathRegistersNothing) {
 
 TEST(ModuleLoader, EachAllocationOfALoadFailsInTurnAndALaterLoadRegistersEverythingOnce) {
   int status = -1;
-  const std::string output =
-      runtimetest::RunCommand(std::string(LOADER_PROBE_PATH) + " sweep " + PELMORPH_MODULE_PATH, status);
+  const std::string output = runtimetest::RunCommand(
+      std::string(LOADER_PROBE_PATH) + " sweep " + PELMORPH_MODULE_PATH, status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("loads, each failing at one allocation"), std::string::npos) << output;
 }

@@ -18,15 +18,15 @@ class ITestCounter : public VORBaseUnknown {
   VORDeclareInterface(ITestCounter);
 
  public:
-#define ITestCounter_Operations(OP)        \
-  OP(int, Increment, (int by), (by))       \
+#define ITestCounter_Operations(OP)  \
+  OP(int, Increment, (int by), (by)) \
   OP(int, Read, (), ())
   ITestCounter_Operations(VORDeclarePureOperation)
 };
 VORDeclareHandle(, ITestCounter);
 VORImplementInterface(ITestCounter, "Test")
 
-class ITestNamed : public VORBaseUnknown {
+    class ITestNamed : public VORBaseUnknown {
   VORDeclareInterface(ITestNamed);
 
  public:
@@ -35,17 +35,16 @@ class ITestNamed : public VORBaseUnknown {
 VORDeclareHandle(, ITestNamed);
 VORImplementInterface(ITestNamed, "Test")
 
-namespace {
-
-// The tie's implementation: declares Read before Increment, which a tie
-// forwarding by name must not mind.
-class CounterImpl : public VORBaseUnknown {
- public:
-  virtual int Read() { return value; }
-  virtual int Increment(int by) { return value += by; }
-  int value = 0;
-};
-VORBaseUnknown* CreateCounterImpl() { return new CounterImpl; }
+    namespace {
+  // The tie's implementation: declares Read before Increment, which a tie
+  // forwarding by name must not mind.
+  class CounterImpl : public VORBaseUnknown {
+   public:
+    virtual int Read() { return value; }
+    virtual int Increment(int by) { return value += by; }
+    int value = 0;
+  };
+  VORBaseUnknown* CreateCounterImpl() { return new CounterImpl; }
 
 }  // namespace
 
@@ -64,9 +63,8 @@ VORMetaClass* CounterImplMeta() {
 }  // namespace
 
 VORMetaClass* TIEITestCounterCounterImpl::MetaObject() {
-  static VORMetaClass* meta = Tie_InitMetaObject(IID_ITestCounter, "ITestCounter",
-                                                 ITestCounter::MetaObject(), CounterImplMeta(),
-                                                 VORTypeTie);
+  static VORMetaClass* meta = Tie_InitMetaObject(
+      IID_ITestCounter, "ITestCounter", ITestCounter::MetaObject(), CounterImplMeta(), VORTypeTie);
   return meta;
 }
 
@@ -213,7 +211,8 @@ TEST_F(ObjectModel, AnAdapterServesOneHolderAtATimeAndIsMadeAgainOnlyWhenInUse) 
   Thing* other = new Thing;
   ASSERT_EQ(other->QueryInterface(IID_ITestNamed, &out), S_OK);
   EXPECT_EQ(other->Release(), 1u);
-  EXPECT_EQ(static_cast<VORBaseUnknown*>(out)->Release(), 1u) << "idle, then gone with its component";
+  EXPECT_EQ(static_cast<VORBaseUnknown*>(out)->Release(), 1u)
+      << "idle, then gone with its component";
   EXPECT_EQ(VORLiveComponentCount(), before);
 }
 

@@ -46,8 +46,8 @@ TEST(QueryAllocationFailure, EachAllocationOfAFirstQueryFailsInTurn) {
           {
             vortest::AllocationFailureSuspended own;
             container = VORFeatureContainer::New();
-            feature = VORTakeHandedOut<VORBaseUnknown_var>(
-                container->CreateFeature(c.type, nullptr));
+            feature =
+                VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(c.type, nullptr));
             // An arc has its shape access tie already, so that the second
             // case makes a second tie on the feature.
             if (std::string(c.type) == "DifArcCircle") VORIDif2DShapeAccess_var shape(feature);
@@ -97,4 +97,3 @@ TEST(QueryAllocationFailure, EachAllocationOfAFirstQueryFailsInTurn) {
 #endif
   }
 }
-

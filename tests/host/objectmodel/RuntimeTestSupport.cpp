@@ -1,14 +1,13 @@
 #include "RuntimeTestSupport.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-
-#include <gtest/gtest.h>
 
 #include "FeatureTestSupport.h"
 #include "VORIDif2DShapeAccess.h"
@@ -41,8 +40,7 @@ bool BoxOf(VORBaseUnknown* feature, VORMathPoint2D (&corners)[4]) {
 }
 
 void RunRounds(int threads, int rounds, const std::function<void(int)>& prepare,
-               const std::function<void(int, int)>& body,
-               const std::function<void(int)>& check) {
+               const std::function<void(int, int)>& body, const std::function<void(int)>& check) {
   std::mutex mutex;
   std::condition_variable changed;
   int round = -1;  // the round running, set once prepared
@@ -87,7 +85,8 @@ std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   return text;
 }
 

@@ -39,8 +39,7 @@ bool BoxOf(VORBaseUnknown* feature, VORMathPoint2D (&corners)[4]);
 /// every thread starts a round only once all of them finished the one
 /// before and `prepare(round)` ran, so that each round starts at once.
 void RunRounds(int threads, int rounds, const std::function<void(int)>& prepare,
-               const std::function<void(int, int)>& body,
-               const std::function<void(int)>& check);
+               const std::function<void(int, int)>& body, const std::function<void(int)>& check);
 
 /// What a child process printed and how it ended.
 struct ChildResult {

@@ -266,7 +266,8 @@ TEST(VORViewNode, ViewsOfAnyDepthBuildTheirPathsAndGoWithoutRecursion) {
   VORBaseUnknown_var top = Adopt(VORViewNode::CreateTop("top", false, 1.0));
   VORBaseUnknown_var node = top;
   for (int i = 1; i < depth; ++i)
-    node = Adopt(VORViewNode::CreateChild(node, "n", VORMathTransformation2D::Translation(1.0, 0.0)));
+    node =
+        Adopt(VORViewNode::CreateChild(node, "n", VORMathTransformation2D::Translation(1.0, 0.0)));
   VORPathElement path;
   ASSERT_EQ(VORViewNode::BuildPathOfNode(node, path), S_OK);
   EXPECT_EQ(path.GetSize(), depth);

@@ -1,9 +1,9 @@
 // The radius of an arc of a circle and the radii of an arc of an ellipse:
 // knowledge parameters reset to 0.5 by every setter, scaled by the
 // placement box, which the setters rewrite through the shape data.
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ArcTestComponents.h"
 #include "ArcTestSupport.h"
@@ -14,9 +14,9 @@
 #include "VORIDifArcEllipseAccess.h"
 
 extern "C" VORBaseUnknown* CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess(VORBaseUnknown*,
-                                                                                  VORBaseUnknown*);
-extern "C" VORBaseUnknown* CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess(
-    VORBaseUnknown*, VORBaseUnknown*);
+                                                                                 VORBaseUnknown*);
+extern "C" VORBaseUnknown* CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess(VORBaseUnknown*,
+                                                                                   VORBaseUnknown*);
 
 namespace {
 
@@ -47,8 +47,8 @@ TEST(ArcCircleRadius, IsTheParameterTimesTheHeight) {
     int events;  // events the change sends
     double wantWidth, wantHeight, wantParameter, wantRadius;
   } cases[] = {
-      {"SetRadius 3", 1.0, 1.0, 0.5, [](VORIDifArcCircleAccess& a) { return a.SetRadius(3.0); },
-       2, 6.0, 6.0, 0.5, 3.0},
+      {"SetRadius 3", 1.0, 1.0, 0.5, [](VORIDifArcCircleAccess& a) { return a.SetRadius(3.0); }, 2,
+       6.0, 6.0, 0.5, 3.0},
       {"SetRadius resets a parameter of 0.25", 1.0, 8.0, 0.25,
        [](VORIDifArcCircleAccess& a) { return a.SetRadius(1.5); }, 2, 3.0, 3.0, 0.5, 1.5},
       {"a height of 10 alone gives 5", 6.0, 6.0, 0.5,
@@ -58,8 +58,8 @@ TEST(ArcCircleRadius, IsTheParameterTimesTheHeight) {
        1, 6.0, 10.0, 0.5, 5.0},
       {"a parameter of 0.25 with height 8 gives 2", 3.0, 8.0, 0.25,
        [](VORIDifArcCircleAccess&) { return S_OK; }, 0, 3.0, 8.0, 0.25, 2.0},
-      {"SetRadius 0", 1.0, 1.0, 0.5, [](VORIDifArcCircleAccess& a) { return a.SetRadius(0.0); },
-       2, 0.0, 0.0, 0.5, 0.0},
+      {"SetRadius 0", 1.0, 1.0, 0.5, [](VORIDifArcCircleAccess& a) { return a.SetRadius(0.0); }, 2,
+       0.0, 0.0, 0.5, 0.0},
       {"SetRadius -1 is passed on", 1.0, 1.0, 0.5,
        [](VORIDifArcCircleAccess& a) { return a.SetRadius(-1.0); }, 2, -2.0, -2.0, 0.5, -1.0},
   };
@@ -89,17 +89,13 @@ TEST(ArcEllipseRadii, EachIsItsParameterTimesItsSide) {
     double wantWidth, wantHeight, wantX, wantY, wantXParameter, wantYParameter;
   } cases[] = {
       {"SetXRadius 4 on 6 by 2", 6.0, 2.0, 0.5, 0.5,
-       [](VORIDifArcEllipseAccess& a) { return a.SetXRadius(4.0); }, 8.0, 2.0, 4.0, 1.0, 0.5,
-       0.5},
+       [](VORIDifArcEllipseAccess& a) { return a.SetXRadius(4.0); }, 8.0, 2.0, 4.0, 1.0, 0.5, 0.5},
       {"SetYRadius 5 on 6 by 2", 6.0, 2.0, 0.5, 0.5,
-       [](VORIDifArcEllipseAccess& a) { return a.SetYRadius(5.0); }, 6.0, 10.0, 3.0, 5.0, 0.5,
-       0.5},
+       [](VORIDifArcEllipseAccess& a) { return a.SetYRadius(5.0); }, 6.0, 10.0, 3.0, 5.0, 0.5, 0.5},
       {"y parameter 0.25: SetXRadius 1 rewrites the height as twice 2", 6.0, 8.0, 0.5, 0.25,
-       [](VORIDifArcEllipseAccess& a) { return a.SetXRadius(1.0); }, 2.0, 4.0, 1.0, 1.0, 0.5,
-       0.25},
+       [](VORIDifArcEllipseAccess& a) { return a.SetXRadius(1.0); }, 2.0, 4.0, 1.0, 1.0, 0.5, 0.25},
       {"x parameter 0.25: SetYRadius resets only its own", 8.0, 2.0, 0.25, 0.75,
-       [](VORIDifArcEllipseAccess& a) { return a.SetYRadius(3.0); }, 4.0, 6.0, 1.0, 3.0, 0.25,
-       0.5},
+       [](VORIDifArcEllipseAccess& a) { return a.SetYRadius(3.0); }, 4.0, 6.0, 1.0, 3.0, 0.25, 0.5},
       {"a width changed alone moves only the x radius", 6.0, 2.0, 0.5, 0.5,
        [](VORIDifArcEllipseAccess& a) {
          return VORIDif2DShapeAccess_var(static_cast<VORBaseUnknown*>(&a))->SetWidth(10.0);
@@ -171,9 +167,9 @@ TEST(ArcRadii, WithoutPlacementGettersKeepTheParameterAndSettersStopAfterTheirRe
     bool getter;
     double want;  // the output of a getter, or the parameter after a setter
   } cases[] = {
-      {"GetRadius", "radius", false, true, 0.3},    {"SetRadius", "radius", false, false, 0.5},
-      {"GetXRadius", "xRadius", true, true, 0.3},   {"SetXRadius", "xRadius", true, false, 0.5},
-      {"GetYRadius", "yRadius", true, true, 0.3},   {"SetYRadius", "yRadius", true, false, 0.5},
+      {"GetRadius", "radius", false, true, 0.3},  {"SetRadius", "radius", false, false, 0.5},
+      {"GetXRadius", "xRadius", true, true, 0.3}, {"SetXRadius", "xRadius", true, false, 0.5},
+      {"GetYRadius", "yRadius", true, true, 0.3}, {"SetYRadius", "yRadius", true, false, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -217,17 +213,23 @@ TEST(ArcRadii, ASetterWhoseShapeDataFailsReportsOnceMore) {
     std::vector<std::string> calls;
     std::vector<std::string> reports;
   } cases[] = {
-      {"SetRadius", circle, "radius",
+      {"SetRadius",
+       circle,
+       "radius",
        [&] { return VORIDifArcCircleAccess_var(circle.feature)->SetRadius(3.0); },
        {"SetWidth 6"},
        {FalseReport("VORDifArcCircleExtICompute2DShapeData.cpp"),
         FalseReport("VOREDifArcCircleAccess.cpp")}},
-      {"SetXRadius", ellipse, "xRadius",
+      {"SetXRadius",
+       ellipse,
+       "xRadius",
        [&] { return VORIDifArcEllipseAccess_var(ellipse.feature)->SetXRadius(2.0); },
        {"SetWidth 4"},
        {FalseReport("VORDifArcEllipseExtICompute2DShapeData.cpp"),
         FalseReport("VOREDifArcEllipseAccess.cpp")}},
-      {"SetYRadius", ellipse, "yRadius",
+      {"SetYRadius",
+       ellipse,
+       "yRadius",
        [&] { return VORIDifArcEllipseAccess_var(ellipse.feature)->SetYRadius(2.0); },
        {"SetWidth 0"},  // the scripted shape answers no width: the x radius reads 0
        {FalseReport("VORDifArcEllipseExtICompute2DShapeData.cpp"),

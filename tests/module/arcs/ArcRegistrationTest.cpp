@@ -1,10 +1,9 @@
 // The arc classes in the dictionary: their meta classes, exported creation
 // functions and tie meta classes, and what a query of an arc answers with.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "ArcTestComponents.h"
 #include "PelmorphTestSupport.h"

@@ -1,10 +1,10 @@
 // The scripted components of the arc tests and their registrations.
 #include "ArcTestComponents.h"
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "VORDictionary.h"
 #include "VORFeatureCatalog.h"
@@ -134,8 +134,7 @@ class ScriptedShapeAccess : public VORIDif2DShapeAccess {
   static VORMetaClass* Meta() {
     static VORMetaClass* meta = ScriptedMeta<VORIDif2DShapeAccess>(
         Tag == 0 ? "TestScriptedShapeAccessOfCircle" : "TestScriptedShapeAccessOfEllipse",
-        Tag == 0 ? kScriptedShapeArcCircle : kScriptedShapeArcEllipse,
-        sizeof(ScriptedShapeAccess));
+        Tag == 0 ? kScriptedShapeArcCircle : kScriptedShapeArcEllipse, sizeof(ScriptedShapeAccess));
     return meta;
   }
   static VORBaseUnknown* Creator() { return new ScriptedShapeAccess; }
@@ -175,25 +174,23 @@ void RegisterTestTypes() {
   kvr::internal::fct_FindMetaObject(kBareComponent);
   VORFillDictionary circle(ScriptedArcCircleAccess::Meta(), VORIDifArcCircleAccess::MetaObject(),
                            &ScriptedArcCircleAccess::Create, nullptr, 1);
-  VORFillDictionary ellipse(ScriptedArcEllipseAccess::Meta(),
-                            VORIDifArcEllipseAccess::MetaObject(),
+  VORFillDictionary ellipse(ScriptedArcEllipseAccess::Meta(), VORIDifArcEllipseAccess::MetaObject(),
                             &ScriptedArcEllipseAccess::Create, nullptr, 1);
   VORFillDictionary circleShape(ScriptedShapeAccess<0>::Meta(), VORIDif2DShapeAccess::MetaObject(),
                                 &ScriptedShapeAccess<0>::Create, nullptr, 1);
-  VORFillDictionary ellipseShape(ScriptedShapeAccess<1>::Meta(),
-                                 VORIDif2DShapeAccess::MetaObject(),
+  VORFillDictionary ellipseShape(ScriptedShapeAccess<1>::Meta(), VORIDif2DShapeAccess::MetaObject(),
                                  &ScriptedShapeAccess<1>::Create, nullptr, 1);
 
   VORFeatureCatalog::Declare(kScriptedShapeArcCircle, "DifArcCircle", 0, {}, {});
   VORFeatureCatalog::Declare(kScriptedShapeArcEllipse, "DifArcEllipse", 0, {}, {});
-  VORFeatureCatalog::Declare(kArcWithoutPlacement, nullptr, 0,
-                             {{"startAngle", VORAttrKind::Real, 1, false},
-                              {"endAngle", VORAttrKind::Real, 1, false}},
-                             {{"radius", 0.5}, {"xRadius", 0.5}, {"yRadius", 0.5}});
-  VORFeatureCatalog::Declare(kArcOfTextAngles, nullptr, 0,
-                             {{"startAngle", VORAttrKind::String, 1, false},
-                              {"endAngle", VORAttrKind::String, 1, false}},
-                             {});
+  VORFeatureCatalog::Declare(
+      kArcWithoutPlacement, nullptr, 0,
+      {{"startAngle", VORAttrKind::Real, 1, false}, {"endAngle", VORAttrKind::Real, 1, false}},
+      {{"radius", 0.5}, {"xRadius", 0.5}, {"yRadius", 0.5}});
+  VORFeatureCatalog::Declare(
+      kArcOfTextAngles, nullptr, 0,
+      {{"startAngle", VORAttrKind::String, 1, false}, {"endAngle", VORAttrKind::String, 1, false}},
+      {});
 }
 
 }  // namespace
@@ -212,8 +209,7 @@ class ArcTestTypes : public ::testing::Environment {
  public:
   void SetUp() override { RegisterArcTestTypes(); }
 };
-::testing::Environment* const kArcTestTypes =
-    ::testing::AddGlobalTestEnvironment(new ArcTestTypes);
+::testing::Environment* const kArcTestTypes = ::testing::AddGlobalTestEnvironment(new ArcTestTypes);
 
 }  // namespace
 

@@ -306,9 +306,9 @@ TEST(ArcBoundingBox, ASpanBelowTheToleranceIsAFullTurn) {
   }
 }
 
-// Angles that are no number, infinite, or far beyond a turn: NaN (also as the result of fmod of an infinity) gives
-// the full box; huge finite angles give, bit for bit, the box of their
-// fmod remainders, which are finite and within one turn.
+// Angles that are no number, infinite, or far beyond a turn: NaN (also as the result of fmod of an
+// infinity) gives the full box; huge finite angles give, bit for bit, the box of their fmod
+// remainders, which are finite and within one turn.
 TEST(ArcBoundingBox, NaNInfiniteAndHugeAngles) {
   LiveComponentsScope live;
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -40,8 +40,7 @@ TEST(ArcShapeData, RadiiSetWidthAndHeight) {
     arc.SetSize(1.0, 1.0);
     const int events = arc.Events();
     VORLogCapture capture;
-    EXPECT_EQ(VORIDifCompute2DShapeData_var(arc.feature)->Compute2DShapeData(ListOf(c.data)),
-              S_OK);
+    EXPECT_EQ(VORIDifCompute2DShapeData_var(arc.feature)->Compute2DShapeData(ListOf(c.data)), S_OK);
     EXPECT_EQ(arc.Width(), c.width);
     EXPECT_EQ(arc.Height(), c.height);
     EXPECT_EQ(arc.Events(), events + 2) << "one event per side";
@@ -87,18 +86,54 @@ TEST(ArcShapeData, WidthFirstAndNoHeightAfterAFailedWidth) {
     std::vector<std::string> calls;
     std::vector<std::string> reports;
   } cases[] = {
-      {"circle", kScriptedShapeArcCircle, {3.0}, S_OK, S_FALSE, S_OK,
-       {"SetWidth 6", "SetHeight 6"}, {}},
-      {"circle, width refused", kScriptedShapeArcCircle, {3.0}, E_FAIL, S_OK, E_UNEXPECTED,
-       {"SetWidth 6"}, {FalseReport(kCircleData)}},
-      {"circle, height refused", kScriptedShapeArcCircle, {3.0}, S_OK, E_FAIL, E_UNEXPECTED,
-       {"SetWidth 6", "SetHeight 6"}, {FalseReport(kCircleData)}},
-      {"ellipse", kScriptedShapeArcEllipse, {2.0, 1.0}, S_FALSE, S_OK, S_OK,
-       {"SetWidth 4", "SetHeight 2"}, {}},
-      {"ellipse, width refused", kScriptedShapeArcEllipse, {2.0, 1.0}, E_FAIL, S_OK,
-       E_UNEXPECTED, {"SetWidth 4"}, {FalseReport(kEllipseData)}},
-      {"ellipse, height refused", kScriptedShapeArcEllipse, {2.0, 1.0}, S_OK, E_UNEXPECTED,
-       E_UNEXPECTED, {"SetWidth 4", "SetHeight 2"}, {FalseReport(kEllipseData)}},
+      {"circle",
+       kScriptedShapeArcCircle,
+       {3.0},
+       S_OK,
+       S_FALSE,
+       S_OK,
+       {"SetWidth 6", "SetHeight 6"},
+       {}},
+      {"circle, width refused",
+       kScriptedShapeArcCircle,
+       {3.0},
+       E_FAIL,
+       S_OK,
+       E_UNEXPECTED,
+       {"SetWidth 6"},
+       {FalseReport(kCircleData)}},
+      {"circle, height refused",
+       kScriptedShapeArcCircle,
+       {3.0},
+       S_OK,
+       E_FAIL,
+       E_UNEXPECTED,
+       {"SetWidth 6", "SetHeight 6"},
+       {FalseReport(kCircleData)}},
+      {"ellipse",
+       kScriptedShapeArcEllipse,
+       {2.0, 1.0},
+       S_FALSE,
+       S_OK,
+       S_OK,
+       {"SetWidth 4", "SetHeight 2"},
+       {}},
+      {"ellipse, width refused",
+       kScriptedShapeArcEllipse,
+       {2.0, 1.0},
+       E_FAIL,
+       S_OK,
+       E_UNEXPECTED,
+       {"SetWidth 4"},
+       {FalseReport(kEllipseData)}},
+      {"ellipse, height refused",
+       kScriptedShapeArcEllipse,
+       {2.0, 1.0},
+       S_OK,
+       E_UNEXPECTED,
+       E_UNEXPECTED,
+       {"SetWidth 4", "SetHeight 2"},
+       {FalseReport(kEllipseData)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,9 +1,9 @@
 // Bounding boxes of arc features: the tight box of the arc under the
 // caller's placement, read through the symbol interfaces, and corners left
 // untouched when the arc cannot be read.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ArcBoxCases.h"
 #include "ArcTestComponents.h"
@@ -77,8 +77,8 @@ TEST(ArcFeatureBoundingBox, KnownBoxesUnderIdentityThenRotatedPlacement) {
     ASSERT_EQ(circleArc->SetRadius(row.xRadius), S_OK);
     ExpectCorners(BoxOf(circle.feature, VORMathTransformation2D()), row.xmin, row.xmax, row.ymin,
                   row.ymax, 0.0, 0.0, 0.0);
-    ExpectCorners(BoxOf(circle.feature, rotated), row.xmin, row.xmax, row.ymin, row.ymax, turn,
-                  5.0, -2.0);
+    ExpectCorners(BoxOf(circle.feature, rotated), row.xmin, row.xmax, row.ymin, row.ymax, turn, 5.0,
+                  -2.0);
   }
 }
 
@@ -118,27 +118,48 @@ TEST(ArcFeatureBoundingBox, AFailedGetterLeavesTheCornersUntouched) {
   } cases[] = {
       {"circle reads its arc", kScriptedAccessArcCircle, -1, {}, 2.0, 2.0},
       {"ellipse reads its arc", kScriptedAccessArcEllipse, -1, {}, 2.0, 3.0},
-      {"circle start angle", kScriptedAccessArcCircle, kGetStartAngle,
+      {"circle start angle",
+       kScriptedAccessArcCircle,
+       kGetStartAngle,
        {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(circleBox)},
-       0.0, 0.0},
-      {"circle end angle", kScriptedAccessArcCircle, kGetEndAngle,
+       0.0,
+       0.0},
+      {"circle end angle",
+       kScriptedAccessArcCircle,
+       kGetEndAngle,
        {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(circleBox)},
-       0.0, 0.0},
-      {"circle radius", kScriptedAccessArcCircle, kGetFirstRadius,
+       0.0,
+       0.0},
+      {"circle radius",
+       kScriptedAccessArcCircle,
+       kGetFirstRadius,
        {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(circleBox)},
-       0.0, 0.0},
-      {"ellipse start angle", kScriptedAccessArcEllipse, kGetStartAngle,
+       0.0,
+       0.0},
+      {"ellipse start angle",
+       kScriptedAccessArcEllipse,
+       kGetStartAngle,
        {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
-       0.0, 0.0},
-      {"ellipse end angle", kScriptedAccessArcEllipse, kGetEndAngle,
+       0.0,
+       0.0},
+      {"ellipse end angle",
+       kScriptedAccessArcEllipse,
+       kGetEndAngle,
        {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
-       0.0, 0.0},
-      {"ellipse x radius", kScriptedAccessArcEllipse, kGetFirstRadius,
+       0.0,
+       0.0},
+      {"ellipse x radius",
+       kScriptedAccessArcEllipse,
+       kGetFirstRadius,
        {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
-       0.0, 0.0},
-      {"ellipse y radius", kScriptedAccessArcEllipse, kGetSecondRadius,
+       0.0,
+       0.0},
+      {"ellipse y radius",
+       kScriptedAccessArcEllipse,
+       kGetSecondRadius,
        {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
-       0.0, 0.0},
+       0.0,
+       0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,9 +1,9 @@
 // The start and end angles of arcs: stored exactly as passed, one
 // modification event per write, and the failure paths of a feature
 // without attribute access or without the angle attributes.
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ArcTestComponents.h"
 #include "ArcTestSupport.h"
@@ -13,9 +13,9 @@
 #include "VORIDifArcEllipseAccess.h"
 
 extern "C" VORBaseUnknown* CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess(VORBaseUnknown*,
-                                                                                  VORBaseUnknown*);
-extern "C" VORBaseUnknown* CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess(
-    VORBaseUnknown*, VORBaseUnknown*);
+                                                                                 VORBaseUnknown*);
+extern "C" VORBaseUnknown* CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess(VORBaseUnknown*,
+                                                                                   VORBaseUnknown*);
 
 namespace {
 
@@ -29,10 +29,9 @@ struct Angles {
 
 template <class Handle>
 Angles AnglesOf(Handle a) {
-  return {[a](double v) { return a->SetStartAngle(v); },
-          [a](double v) { return a->SetEndAngle(v); },
-          [a](double& v) { return a->GetStartAngle(v); },
-          [a](double& v) { return a->GetEndAngle(v); }};
+  return {
+      [a](double v) { return a->SetStartAngle(v); }, [a](double v) { return a->SetEndAngle(v); },
+      [a](double& v) { return a->GetStartAngle(v); }, [a](double& v) { return a->GetEndAngle(v); }};
 }
 Angles CircleAngles(VORIDifArcCircleAccess_var a) { return AnglesOf(a); }
 Angles EllipseAngles(VORIDifArcEllipseAccess_var a) { return AnglesOf(a); }
@@ -93,17 +92,28 @@ TEST(ArcAngles, FailuresLeaveTheCallersValueAndSendNoEvent) {
     bool ellipse;
     std::vector<std::string> getReports, setReports;
   } cases[] = {
-      {"circle, no attribute access", bare, &CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess,
-       false, {PointerReport(kAdapter)}, {PointerReport(kAdapter)}},
-      {"ellipse, no attribute access", bare,
-       &CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess, true, {PointerReport(kAdapter)},
+      {"circle, no attribute access",
+       bare,
+       &CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess,
+       false,
+       {PointerReport(kAdapter)},
        {PointerReport(kAdapter)}},
-      {"circle, no angle attribute", rectangle.feature,
-       &CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess, false,
+      {"ellipse, no attribute access",
+       bare,
+       &CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess,
+       true,
+       {PointerReport(kAdapter)},
+       {PointerReport(kAdapter)}},
+      {"circle, no angle attribute",
+       rectangle.feature,
+       &CreateTIEVORIDifArcCircleAccessVOREDifArcCircleAccess,
+       false,
        {PointerReport(kAdapter), FalseReport(kAdapter)},
        {PointerReport(kAdapter), FalseReport(kAdapter)}},
-      {"ellipse, no angle attribute", rectangle.feature,
-       &CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess, true,
+      {"ellipse, no angle attribute",
+       rectangle.feature,
+       &CreateTIEVORIDifArcEllipseAccessVOREDifArcEllipseAccess,
+       true,
        {PointerReport(kAdapter), FalseReport(kAdapter)},
        {PointerReport(kAdapter), FalseReport(kAdapter)}},
   };

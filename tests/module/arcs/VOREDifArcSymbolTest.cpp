@@ -2,9 +2,9 @@
 // arc access: a non-negative result comes back as S_OK, a failure as
 // E_UNEXPECTED after one more report, and a feature without the access
 // gets a pointer report and no call.
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ArcTestComponents.h"
 #include "ArcTestSupport.h"
@@ -12,9 +12,9 @@
 #include "VORSymbolInterfaces.h"
 
 extern "C" VORBaseUnknown* CreateBOAVORIDifArcCircleVOREDifArcCircle(VORBaseUnknown*,
-                                                                      VORBaseUnknown*);
+                                                                     VORBaseUnknown*);
 extern "C" VORBaseUnknown* CreateBOAVORIDifArcEllipseVOREDifArcEllipse(VORBaseUnknown*,
-                                                                        VORBaseUnknown*);
+                                                                       VORBaseUnknown*);
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The failure report of the module's checks: its exact text, its limits,
 // and where it goes with and without the development stage.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "VORLogs.h"
 #include "VORPelmorphAssertion.h"
@@ -77,7 +77,8 @@ TEST(AssertionReport, InTheDevelopmentStageItIsPrintedThenAbended) {
   testing::internal::CaptureStdout();
   ReportAssertionFailure("ON POINTER ", "NULL handler", "x.cpp", 10);
   const std::string printed = testing::internal::GetCapturedStdout();
-  const std::string expected = ">> ASSERTION FAILED ON POINTER : NULL handler [File: x.cpp:  10].<<\n";
+  const std::string expected =
+      ">> ASSERTION FAILED ON POINTER : NULL handler [File: x.cpp:  10].<<\n";
   EXPECT_EQ(printed, expected);
   ASSERT_EQ(capture.Abends().size(), 1u);
   EXPECT_EQ(capture.Abends()[0], expected);

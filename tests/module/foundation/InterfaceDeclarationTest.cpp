@@ -1,11 +1,11 @@
 // The module's interfaces as other modules see them: names, identifiers,
 // meta classes entered once, and typed handles that are null for a
 // component lacking the interface.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphInterfaceList.h"
 #include "PelmorphTestSupport.h"

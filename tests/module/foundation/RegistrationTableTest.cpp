@@ -1,10 +1,10 @@
 // The module's registration table as the runtime ran it, and loading
 // modules from their files.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphInterfaceList.h"
 #include "VORDictionary.h"

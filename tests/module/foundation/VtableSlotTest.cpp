@@ -2,14 +2,14 @@
 // A moved slot breaks every client silently, so the places are checked
 // from the compiled member pointers (Itanium C++ ABI: a virtual member
 // pointer holds 1 + the byte offset of its slot).
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "PelmorphInterfaceList.h"
 #include "VORDif2DShapeAccessAdapter.h"
@@ -70,12 +70,12 @@ namespace {
 // The slot of every own operation of interface I, by name, from the
 // compiled member pointers of the operations it declares.
 #define PELMORPH_SLOT(Result, Name, Params, Args) slots[#Name] = SlotOf(&Interface::Name);
-#define PELMORPH_DECLARED_SLOTS(I)              \
-  [] {                                          \
-    typedef I Interface;                        \
-    std::map<std::string, long> slots;          \
-    I##_Operations(PELMORPH_SLOT);              \
-    return slots;                               \
+#define PELMORPH_DECLARED_SLOTS(I)     \
+  [] {                                 \
+    typedef I Interface;               \
+    std::map<std::string, long> slots; \
+    I##_Operations(PELMORPH_SLOT);     \
+    return slots;                      \
   }()
 
 std::vector<std::string> Names(std::initializer_list<const char*> names) {
@@ -124,8 +124,8 @@ TEST(VtableSlots, OwnOperationsFollowTheBaseInDeclaredOrder) {
   const OwnSlots rows[] = {
       {"VORIDif2DShapeAccess", PELMORPH_DECLARED_SLOTS(VORIDif2DShapeAccess),
        Names({"GetPosition", "SetPosition", "GetWidth", "SetWidth", "GetHeight", "SetHeight",
-              "GetAngle", "SetAngle", "GetMatrix", "GetMatrixInView", "Fill", "Unfill",
-              "IsFilled", "GetOwner"})},
+              "GetAngle", "SetAngle", "GetMatrix", "GetMatrixInView", "Fill", "Unfill", "IsFilled",
+              "GetOwner"})},
       {"VORIDifArcCircleAccess", PELMORPH_DECLARED_SLOTS(VORIDifArcCircleAccess),
        Join(arcAngles, Names({"SetRadius", "GetRadius"}))},
       {"VORIDifArcEllipseAccess", PELMORPH_DECLARED_SLOTS(VORIDifArcEllipseAccess),
@@ -169,25 +169,24 @@ TEST(VtableSlots, OwnOperationsFollowTheBaseInDeclaredOrder) {
 // its order).
 TEST(VtableSlots, TheShapeAccessAdapterHasItsOwnOrder) {
   typedef VORDif2DShapeAccessAdapter A;
-  const OwnSlots adapter = {
-      "VORDif2DShapeAccessAdapter",
-      {{"GetPosition", SlotOf(&A::GetPosition)},
-       {"SetPosition", SlotOf(&A::SetPosition)},
-       {"GetWidth", SlotOf(&A::GetWidth)},
-       {"SetWidth", SlotOf(&A::SetWidth)},
-       {"GetHeight", SlotOf(&A::GetHeight)},
-       {"SetHeight", SlotOf(&A::SetHeight)},
-       {"GetAngle", SlotOf(&A::GetAngle)},
-       {"SetAngle", SlotOf(&A::SetAngle)},
-       {"GetMatrix", SlotOf(&A::GetMatrix)},
-       {"GetMatrixInView", SlotOf(&A::GetMatrixInView)},
-       {"Fill", SlotOf(&A::Fill)},
-       {"Unfill", SlotOf(&A::Unfill)},
-       {"IsFilled", SlotOf(&A::IsFilled)},
-       {"GetOwner", SlotOf(&A::GetOwner)}},
-      Names({"SetPosition", "GetPosition", "GetWidth", "SetWidth", "GetHeight", "SetHeight",
-             "GetAngle", "SetAngle", "GetMatrix", "GetMatrixInView", "Fill", "Unfill",
-             "IsFilled", "GetOwner"})};
+  const OwnSlots adapter = {"VORDif2DShapeAccessAdapter",
+                            {{"GetPosition", SlotOf(&A::GetPosition)},
+                             {"SetPosition", SlotOf(&A::SetPosition)},
+                             {"GetWidth", SlotOf(&A::GetWidth)},
+                             {"SetWidth", SlotOf(&A::SetWidth)},
+                             {"GetHeight", SlotOf(&A::GetHeight)},
+                             {"SetHeight", SlotOf(&A::SetHeight)},
+                             {"GetAngle", SlotOf(&A::GetAngle)},
+                             {"SetAngle", SlotOf(&A::SetAngle)},
+                             {"GetMatrix", SlotOf(&A::GetMatrix)},
+                             {"GetMatrixInView", SlotOf(&A::GetMatrixInView)},
+                             {"Fill", SlotOf(&A::Fill)},
+                             {"Unfill", SlotOf(&A::Unfill)},
+                             {"IsFilled", SlotOf(&A::IsFilled)},
+                             {"GetOwner", SlotOf(&A::GetOwner)}},
+                            Names({"SetPosition", "GetPosition", "GetWidth", "SetWidth",
+                                   "GetHeight", "SetHeight", "GetAngle", "SetAngle", "GetMatrix",
+                                   "GetMatrixInView", "Fill", "Unfill", "IsFilled", "GetOwner"})};
   ExpectSlots(adapter);
 }
 

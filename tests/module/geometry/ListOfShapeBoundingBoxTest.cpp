@@ -195,8 +195,8 @@ TEST_F(ListOfShapeBoundingBoxTest, MixedListIsTheUnionOfItsMembersBoxes) {
   for (std::size_t m = 0; m < memberBoxes.size(); ++m) {
     SCOPED_TRACE("member " + std::to_string(m + 1));
     const std::vector<double>& member = memberBoxes[m];
-    EXPECT_TRUE(member[0] == box.c[0][0] || member[1] == box.c[3][0] ||
-                member[2] == box.c[0][1] || member[3] == box.c[3][1]);
+    EXPECT_TRUE(member[0] == box.c[0][0] || member[1] == box.c[3][0] || member[2] == box.c[0][1] ||
+                member[3] == box.c[3][1]);
   }
 }
 

@@ -1,15 +1,15 @@
 // Where a component lies in a diagram view: its matrix, the direction of a
 // vector, its position (or its port's) and the view's scale, on real view
 // paths built by components of the test's own.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
-#include "VORFacet.h"
 #include "VORDifViewPositioningServices.h"
+#include "VORFacet.h"
 #include "VORIDifPortAccess.h"
 #include "VORIPLMNavInstance.h"
 #include "VORPathElement.h"
@@ -174,8 +174,8 @@ TEST_F(ViewPositioning, WithoutNavigationInstanceGivesTheConvertedValues) {
 
   // The component's own 30° turn is not applied to a direction.
   VORMathVector2D direction;
-  ASSERT_EQ(VORDifViewPositioningServices::RetrieveOrientationInView(
-                object, VORMathVector2D(2, 0), direction),
+  ASSERT_EQ(VORDifViewPositioningServices::RetrieveOrientationInView(object, VORMathVector2D(2, 0),
+                                                                     direction),
             S_OK);
   EXPECT_NEAR(direction.x, 0, 1e-12);
   EXPECT_NEAR(direction.y, 1, 1e-12);
@@ -197,8 +197,8 @@ TEST_F(ViewPositioning, NavigationInstanceMovesMatrixAndPositionNotOrientation) 
   EXPECT_NEAR(position.y, 3 - 20, 1e-12);
 
   VORMathVector2D direction;
-  ASSERT_EQ(VORDifViewPositioningServices::RetrieveOrientationInView(
-                object, VORMathVector2D(0, -5), direction),
+  ASSERT_EQ(VORDifViewPositioningServices::RetrieveOrientationInView(object, VORMathVector2D(0, -5),
+                                                                     direction),
             S_OK);
   EXPECT_NEAR(direction.x, 1, 1e-12);
   EXPECT_NEAR(direction.y, 0, 1e-12);
@@ -229,8 +229,10 @@ TEST_F(ViewPositioning, FailuresLeaveTheOutputAsPassedAndReportTwice) {
     void (*arrange)(PathComponent* component, PathComponent* middle);
     std::size_t reports;
   } cases[] = {
-      {"component cannot build its path", [](PathComponent* c, PathComponent*) { c->buildsPath = false; }, 2},
-      {"path building fails", [](PathComponent* c, PathComponent*) { c->buildPathFails = true; }, 2},
+      {"component cannot build its path",
+       [](PathComponent* c, PathComponent*) { c->buildsPath = false; }, 2},
+      {"path building fails", [](PathComponent* c, PathComponent*) { c->buildPathFails = true; },
+       2},
       {"navigation instance location fails",
        [](PathComponent*, PathComponent* m) {
          m->isNavInstance = m->hasPosition = true;
@@ -250,10 +252,13 @@ TEST_F(ViewPositioning, FailuresLeaveTheOutputAsPassedAndReportTwice) {
     VORMathPoint2D position(5, 6);
     VORMathVector2D direction(7, 8);
     logs.Clear();
-    EXPECT_EQ(VORDifViewPositioningServices::RetrieveObjectMatrixInView(object, matrix), E_UNEXPECTED);
+    EXPECT_EQ(VORDifViewPositioningServices::RetrieveObjectMatrixInView(object, matrix),
+              E_UNEXPECTED);
     EXPECT_EQ(logs.Errors().size(), c.reports);
-    EXPECT_EQ(VORDifViewPositioningServices::RetrievePositionInView(object, position), E_UNEXPECTED);
-    EXPECT_EQ(VORDifViewPositioningServices::RetrieveOrientationInView(object, VORMathVector2D(1, 0), direction),
+    EXPECT_EQ(VORDifViewPositioningServices::RetrievePositionInView(object, position),
+              E_UNEXPECTED);
+    EXPECT_EQ(VORDifViewPositioningServices::RetrieveOrientationInView(
+                  object, VORMathVector2D(1, 0), direction),
               E_UNEXPECTED);
     EXPECT_TRUE(matrix == before);
     EXPECT_TRUE(position == VORMathPoint2D(5, 6));
@@ -295,8 +300,9 @@ TEST_F(ViewPositioning, ScaleComesFromTheTopOnly) {
     top->scaleFails = c.fails;
     top->scale = c.reported;
     double scale = 42.0;
-    EXPECT_EQ(VORDifViewPositioningServices::RetrieveViewScale(VORBaseUnknown_var(component), scale),
-              c.result);
+    EXPECT_EQ(
+        VORDifViewPositioningServices::RetrieveViewScale(VORBaseUnknown_var(component), scale),
+        c.result);
     EXPECT_EQ(scale, c.scale);
   }
   struct PathCase {
@@ -313,8 +319,9 @@ TEST_F(ViewPositioning, ScaleComesFromTheTopOnly) {
     component->buildsEmptyPath = c.buildsEmptyPath;
     logs.Clear();
     double scale = 42.0;
-    EXPECT_EQ(VORDifViewPositioningServices::RetrieveViewScale(VORBaseUnknown_var(component), scale),
-              E_UNEXPECTED);
+    EXPECT_EQ(
+        VORDifViewPositioningServices::RetrieveViewScale(VORBaseUnknown_var(component), scale),
+        E_UNEXPECTED);
     EXPECT_EQ(scale, 42.0);
     ASSERT_EQ(logs.Errors().size(), 1u);
     EXPECT_NE(logs.Errors()[0].find(c.report), std::string::npos) << logs.Errors()[0];

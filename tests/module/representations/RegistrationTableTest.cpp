@@ -110,8 +110,9 @@ const char* const kInterfaces[] = {VORPelmorphInterfaceTable(PELMORPH_NAME)};
 std::vector<ClassRow> TableRows() {
   std::vector<ClassRow> table;
   for (const char* name : kClasses) {
-    const ClassRow* row = std::find_if(std::begin(kClassRows), std::end(kClassRows),
-                                       [&](const ClassRow& r) { return std::strcmp(r.className, name) == 0; });
+    const ClassRow* row =
+        std::find_if(std::begin(kClassRows), std::end(kClassRows),
+                     [&](const ClassRow& r) { return std::strcmp(r.className, name) == 0; });
     if (row == std::end(kClassRows)) {
       ADD_FAILURE() << "the table's class " << name << " has no row here";
       continue;

@@ -34,7 +34,8 @@ TEST_F(PointShapeAccess, RefusesSizeAngleAndFillWithItsTexts) {
        "DifPoint doesn't have angle"},
       {"SetAngle", [](VORIDif2DShapeAccess* s, double&) { return s->SetAngle(3); },
        "DifPoint doesn't have angle"},
-      {"Fill", [](VORIDif2DShapeAccess* s, double&) { return s->Fill(); }, "DifPoint can not be filled"},
+      {"Fill", [](VORIDif2DShapeAccess* s, double&) { return s->Fill(); },
+       "DifPoint can not be filled"},
       {"Unfill", [](VORIDif2DShapeAccess* s, double&) { return s->Unfill(); },
        "DifPoint can not be filled"},
       {"IsFilled", [](VORIDif2DShapeAccess* s, double&) { return s->IsFilled(); },
@@ -64,7 +65,8 @@ TEST_F(PointShapeAccess, RefusesSizeAngleAndFillWithItsTexts) {
       EXPECT_EQ(reports[0].kind, "");
       EXPECT_EQ(reports[0].detail, row.text);
       EXPECT_EQ(reports[0].file, "VORDifPointExtI2DShapeAccess.cpp");
-      EXPECT_EQ(lines[0].rfind(std::string(">> ASSERTION FAILED : ") + row.text + " [File: ", 0), 0u);
+      EXPECT_EQ(lines[0].rfind(std::string(">> ASSERTION FAILED : ") + row.text + " [File: ", 0),
+                0u);
     }
   }
   EXPECT_EQ(Events(feature), 0);
@@ -100,7 +102,8 @@ TEST_F(PointShapeAccess, MatrixKeepsTheGivenTurnAndTakesThePosition) {
   } rows[] = {
       {"identity given: a pure translation", VORMathTransformation2D(),
        VORMathTransformation2D::Translation(10, 5)},
-      {"rotated and moved: the turn stays, the move is replaced", Place(-7, 3, 30), Place(10, 5, 30)},
+      {"rotated and moved: the turn stays, the move is replaced", Place(-7, 3, 30),
+       Place(10, 5, 30)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -195,11 +198,20 @@ TEST_F(PointShapeAccess, FailuresReportAndLeaveOutputsAsTheyWere) {
     VORIDif2DShapeAccess_var shape(static_cast<VORBaseUnknown*>(wrapper));
     ASSERT_TRUE(!!shape);
     switch (row.arrange) {
-      case NoAccess: wrapper->Hide(IID_VORISpecAttrAccess); break;
-      case WritesRefused: wrapper->refuseAttributeWrites = true; break;
-      case EventsRefused: wrapper->refuseModificationEvents = true; break;
-      case NoShapeAccess: wrapper->Hide(IID_VORIDif2DShapeAccess); break;
-      case NoPosition: break;
+      case NoAccess:
+        wrapper->Hide(IID_VORISpecAttrAccess);
+        break;
+      case WritesRefused:
+        wrapper->refuseAttributeWrites = true;
+        break;
+      case EventsRefused:
+        wrapper->refuseModificationEvents = true;
+        break;
+      case NoShapeAccess:
+        wrapper->Hide(IID_VORIDif2DShapeAccess);
+        break;
+      case NoPosition:
+        break;
     }
     logs.Clear();
     EXPECT_EQ(row.call(shape), row.result);

@@ -72,14 +72,21 @@ TEST_F(RectangleCornerRadius, SideMustStayAtLeastTwiceTheRadius) {
     HRESULT result;
     double width, height;  // afterwards (from 10 x 4)
   } rows[] = {
-      {"width of twice the radius", 2, [](VORIDif2DShapeAccess* s) { return s->SetWidth(4); }, S_OK, 4, 4},
-      {"width just below", 2, [](VORIDif2DShapeAccess* s) { return s->SetWidth(3.9); }, S_FALSE, 10, 4},
-      {"height of twice the radius", 2, [](VORIDif2DShapeAccess* s) { return s->SetHeight(4); }, S_OK, 10, 4},
+      {"width of twice the radius", 2, [](VORIDif2DShapeAccess* s) { return s->SetWidth(4); }, S_OK,
+       4, 4},
+      {"width just below", 2, [](VORIDif2DShapeAccess* s) { return s->SetWidth(3.9); }, S_FALSE, 10,
+       4},
+      {"height of twice the radius", 2, [](VORIDif2DShapeAccess* s) { return s->SetHeight(4); },
+       S_OK, 10, 4},
       {"height below", 2, [](VORIDif2DShapeAccess* s) { return s->SetHeight(3); }, S_FALSE, 10, 4},
-      {"zero radius, zero width", 0, [](VORIDif2DShapeAccess* s) { return s->SetWidth(0); }, S_OK, 0, 4},
-      {"zero radius, negative width", 0, [](VORIDif2DShapeAccess* s) { return s->SetWidth(-1); }, S_FALSE, 10, 4},
-      {"zero radius, negative height", 0, [](VORIDif2DShapeAccess* s) { return s->SetHeight(-1); }, S_FALSE, 10, 4},
-      {"NaN width passes the rule", 2, [](VORIDif2DShapeAccess* s) { return s->SetWidth(kNaN); }, S_OK, kNaN, 4},
+      {"zero radius, zero width", 0, [](VORIDif2DShapeAccess* s) { return s->SetWidth(0); }, S_OK,
+       0, 4},
+      {"zero radius, negative width", 0, [](VORIDif2DShapeAccess* s) { return s->SetWidth(-1); },
+       S_FALSE, 10, 4},
+      {"zero radius, negative height", 0, [](VORIDif2DShapeAccess* s) { return s->SetHeight(-1); },
+       S_FALSE, 10, 4},
+      {"NaN width passes the rule", 2, [](VORIDif2DShapeAccess* s) { return s->SetWidth(kNaN); },
+       S_OK, kNaN, 4},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -145,12 +152,12 @@ TEST_F(RectangleCornerRadius, FailuresReportAndWriteNothing) {
       // refused by the size check.
       {"no access: SetCornerRadius", NoAccess, setRadius, E_UNEXPECTED, "P P B",
        "VORDif2DShapeAccessAdapter.cpp"},
-      {"no access: GetCornerRadius", NoAccess, getRadius, E_UNEXPECTED, "P", "VOREDifRectangle.cpp"},
+      {"no access: GetCornerRadius", NoAccess, getRadius, E_UNEXPECTED, "P",
+       "VOREDifRectangle.cpp"},
       // The radius read fails and writes nothing: whatever the size, and
       // whatever its sign, it goes on to the adapter, which reports the
       // missing access itself.
-      {"no access: SetWidth", NoAccess, setWidth, E_UNEXPECTED, "P P",
-       "VOREDifRectangle.cpp"},
+      {"no access: SetWidth", NoAccess, setWidth, E_UNEXPECTED, "P P", "VOREDifRectangle.cpp"},
       {"no access: SetWidth(0)", NoAccess,
        [](VORBaseUnknown* w) { return VORIDif2DShapeAccess_var(w)->SetWidth(0); }, E_UNEXPECTED,
        "P P", "VOREDifRectangle.cpp"},
@@ -173,12 +180,20 @@ TEST_F(RectangleCornerRadius, FailuresReportAndWriteNothing) {
       SetReal(real, "height", 4);
       SetCornerRadiusDirectly(real, 0.5);
     }
-    VORTestOwned<VORTestWrappedFeature> wrapper(VORTestWrappedFeature::Create("DifRectangle", real));
+    VORTestOwned<VORTestWrappedFeature> wrapper(
+        VORTestWrappedFeature::Create("DifRectangle", real));
     switch (row.arrange) {
-      case NoSymbolInterface: wrapper->Hide(IID_VORIDifRectangle); break;
-      case NoShapeAccess: wrapper->Hide(IID_VORIDif2DShapeAccess); break;
-      case NoAccess: wrapper->Hide(IID_VORISpecAttrAccess); break;
-      default: break;
+      case NoSymbolInterface:
+        wrapper->Hide(IID_VORIDifRectangle);
+        break;
+      case NoShapeAccess:
+        wrapper->Hide(IID_VORIDif2DShapeAccess);
+        break;
+      case NoAccess:
+        wrapper->Hide(IID_VORISpecAttrAccess);
+        break;
+      default:
+        break;
     }
     logs.Clear();
     EXPECT_EQ(row.call(wrapper), row.result);

@@ -66,17 +66,21 @@ class SetterUndoTest : public ::testing::Test {
         {"x radius", [=] { return e->SetXRadius(4); }, false},
         {"y radius", [=] { return e->SetYRadius(1.5); }, false},
         {"corner radius", [=] { return corner->SetCornerRadius(2); }, false},
-        {"vertices", [=] {
+        {"vertices",
+         [=] {
            VORRawColldouble vertices;
            for (double v : {0.0, 0.0, 4.0, 3.0, -1.0, 2.0}) vertices.Append(v);
            return data->Compute2DShapeData(vertices);
-         }, false},
+         },
+         false},
         // A parameter (index 0 of the parameters) after a position (index 0
         // of the attributes), in one command: two changes, never one.
-        {"position, then radius", [=] {
+        {"position, then radius",
+         [=] {
            HRESULT hr = arc->SetPosition(VORMathPoint2D(7, 7));
            return FAILED(hr) ? hr : c->SetRadius(2);
-         }, false},
+         },
+         false},
     };
   }
 

@@ -39,13 +39,24 @@ TEST_F(ShapeAccessAdapter, SettersStoreExactlyAndSendOneEventEach) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Row rows[] = {
-      {"position x", [](VORIDif2DShapeAccess* s) { return s->SetPosition({-1.5, 2e6}); }, "position", 1, -1.5},
-      {"position y", [](VORIDif2DShapeAccess* s) { return s->SetPosition({-1.5, 2e6}); }, "position", 2, 2e6},
+      {"position x",
+       [](VORIDif2DShapeAccess* s) {
+         return s->SetPosition({-1.5, 2e6});
+       },
+       "position", 1, -1.5},
+      {"position y",
+       [](VORIDif2DShapeAccess* s) {
+         return s->SetPosition({-1.5, 2e6});
+       },
+       "position", 2, 2e6},
       {"zero width", [](VORIDif2DShapeAccess* s) { return s->SetWidth(0.0); }, "width", 1, 0.0},
-      {"same width again", [](VORIDif2DShapeAccess* s) { return s->SetWidth(0.0); }, "width", 1, 0.0},
+      {"same width again", [](VORIDif2DShapeAccess* s) { return s->SetWidth(0.0); }, "width", 1,
+       0.0},
       {"height", [](VORIDif2DShapeAccess* s) { return s->SetHeight(12.25); }, "height", 1, 12.25},
-      {"angle past a turn", [](VORIDif2DShapeAccess* s) { return s->SetAngle(370.0); }, "angle", 1, 370.0},
-      {"negative angle", [](VORIDif2DShapeAccess* s) { return s->SetAngle(-90.0); }, "angle", 1, -90.0},
+      {"angle past a turn", [](VORIDif2DShapeAccess* s) { return s->SetAngle(370.0); }, "angle", 1,
+       370.0},
+      {"negative angle", [](VORIDif2DShapeAccess* s) { return s->SetAngle(-90.0); }, "angle", 1,
+       -90.0},
       {"NaN height", [&](VORIDif2DShapeAccess* s) { return s->SetHeight(nan); }, "height", 1, nan},
   };
   for (const char* type : kAdapterShapes) {
@@ -250,7 +261,11 @@ TEST_F(ShapeAccessAdapter, StretchableShapeNotifiesItsReferenceBeforeTheEvent) {
     std::function<HRESULT(VORIDif2DShapeAccess*)> call;
     int notifications;
   } rows[] = {
-      {"SetPosition", [](VORIDif2DShapeAccess* s) { return s->SetPosition({1, 2}); }, 1},
+      {"SetPosition",
+       [](VORIDif2DShapeAccess* s) {
+         return s->SetPosition({1, 2});
+       },
+       1},
       {"SetWidth", [](VORIDif2DShapeAccess* s) { return s->SetWidth(20); }, 1},
       {"SetHeight", [](VORIDif2DShapeAccess* s) { return s->SetHeight(30); }, 1},
       {"SetAngle", [](VORIDif2DShapeAccess* s) { return s->SetAngle(45); }, 1},
@@ -291,7 +306,14 @@ TEST_F(ShapeAccessAdapter, StretchableShapeNotifiesItsReferenceBeforeTheEvent) {
 // Failure paths through a wrapper feature in front of a real line (or a
 // real point, which has no size, angle or fill).
 TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
-  enum Arrange { NoAccess, NoSizeAttributes, WritesRefused, EventsRefused, NoShapeAccess, NoFeature };
+  enum Arrange {
+    NoAccess,
+    NoSizeAttributes,
+    WritesRefused,
+    EventsRefused,
+    NoShapeAccess,
+    NoFeature
+  };
   struct Row {
     const char* label;
     Arrange arrange;
@@ -315,7 +337,10 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
        },
        E_UNEXPECTED, "P", 0, none},
       {"no access: SetPosition", NoAccess,
-       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, E_UNEXPECTED, "P", 0,
+       [](VORIDif2DShapeAccess* s) {
+         return s->SetPosition({8, 9});
+       },
+       E_UNEXPECTED, "P", 0,
        [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "position", 1), 1.0); }},
       {"no access: GetWidth", NoAccess,
        [&](VORIDif2DShapeAccess* s) {
@@ -326,9 +351,10 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
        },
        E_UNEXPECTED, "P", 0, none},
       {"no access: SetAngle", NoAccess, [](VORIDif2DShapeAccess* s) { return s->SetAngle(1); },
-       E_UNEXPECTED, "P", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "angle"), 30.0); }},
-      {"no access: Fill", NoAccess, [](VORIDif2DShapeAccess* s) { return s->Fill(); },
-       E_UNEXPECTED, "P", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Boolean(f, "fill"), 0); }},
+       E_UNEXPECTED, "P", 0,
+       [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "angle"), 30.0); }},
+      {"no access: Fill", NoAccess, [](VORIDif2DShapeAccess* s) { return s->Fill(); }, E_UNEXPECTED,
+       "P", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Boolean(f, "fill"), 0); }},
       {"no access: Unfill", NoAccess, [](VORIDif2DShapeAccess* s) { return s->Unfill(); },
        E_UNEXPECTED, "P", 0, none},
       {"no access: IsFilled", NoAccess, [](VORIDif2DShapeAccess* s) { return s->IsFilled(); },
@@ -349,8 +375,8 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
          return hr;
        },
        E_UNEXPECTED, "P B", 0, none},
-      {"no height: SetHeight", NoSizeAttributes, [](VORIDif2DShapeAccess* s) { return s->SetHeight(3); },
-       E_UNEXPECTED, "P B", 0, none},
+      {"no height: SetHeight", NoSizeAttributes,
+       [](VORIDif2DShapeAccess* s) { return s->SetHeight(3); }, E_UNEXPECTED, "P B", 0, none},
       {"no fill: Fill", NoSizeAttributes, [](VORIDif2DShapeAccess* s) { return s->Fill(); },
        E_UNEXPECTED, "P", 0, none},
       {"no fill: IsFilled is negative", NoSizeAttributes,
@@ -363,19 +389,27 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
          return hr;
        },
        E_UNEXPECTED, "P B B", 0, none},
-      {"write refused: SetWidth", WritesRefused, [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); },
-       E_UNEXPECTED, "B B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 5.0); }},
+      {"write refused: SetWidth", WritesRefused,
+       [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); }, E_UNEXPECTED, "B B", 0,
+       [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 5.0); }},
       // A refused position write is a failure: no event, the point stays.
       {"write refused: SetPosition", WritesRefused,
-       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, E_UNEXPECTED, "B", 0,
+       [](VORIDif2DShapeAccess* s) {
+         return s->SetPosition({8, 9});
+       },
+       E_UNEXPECTED, "B", 0,
        [](const VORBaseUnknown_var& f) {
          EXPECT_EQ(Real(f, "position", 1), 1.0);
          EXPECT_EQ(Real(f, "position", 2), 2.0);
        }},
-      {"event refused: SetWidth", EventsRefused, [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); },
-       E_UNEXPECTED, "B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 8.0); }},
+      {"event refused: SetWidth", EventsRefused,
+       [](VORIDif2DShapeAccess* s) { return s->SetWidth(8); }, E_UNEXPECTED, "B", 0,
+       [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "width"), 8.0); }},
       {"event refused: SetPosition", EventsRefused,
-       [](VORIDif2DShapeAccess* s) { return s->SetPosition({8, 9}); }, E_UNEXPECTED, "B", 0,
+       [](VORIDif2DShapeAccess* s) {
+         return s->SetPosition({8, 9});
+       },
+       E_UNEXPECTED, "B", 0,
        [](const VORBaseUnknown_var& f) { EXPECT_EQ(Real(f, "position", 2), 9.0); }},
       {"event refused: Fill", EventsRefused, [](VORIDif2DShapeAccess* s) { return s->Fill(); },
        E_UNEXPECTED, "B", 0, [](const VORBaseUnknown_var& f) { EXPECT_EQ(Boolean(f, "fill"), 1); }},
@@ -413,12 +447,23 @@ TEST_F(ShapeAccessAdapter, FailuresReportAndLeaveOutputsAsTheyWere) {
     VORIDif2DShapeAccess_var shape(static_cast<VORBaseUnknown*>(wrapper));
     ASSERT_TRUE(!!shape);
     switch (row.arrange) {
-      case NoAccess: wrapper->Hide(IID_VORISpecAttrAccess); break;
-      case WritesRefused: wrapper->refuseAttributeWrites = true; break;
-      case EventsRefused: wrapper->refuseModificationEvents = true; break;
-      case NoShapeAccess: wrapper->Hide(IID_VORIDif2DShapeAccess); break;
-      case NoFeature: wrapper->Hide(IID_VORISpecObject); break;
-      case NoSizeAttributes: break;
+      case NoAccess:
+        wrapper->Hide(IID_VORISpecAttrAccess);
+        break;
+      case WritesRefused:
+        wrapper->refuseAttributeWrites = true;
+        break;
+      case EventsRefused:
+        wrapper->refuseModificationEvents = true;
+        break;
+      case NoShapeAccess:
+        wrapper->Hide(IID_VORIDif2DShapeAccess);
+        break;
+      case NoFeature:
+        wrapper->Hide(IID_VORISpecObject);
+        break;
+      case NoSizeAttributes:
+        break;
     }
     logs.Clear();
     EXPECT_EQ(row.call(shape), row.result);

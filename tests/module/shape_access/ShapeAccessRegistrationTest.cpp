@@ -23,8 +23,8 @@ VORBaseUnknown* ImplementationOf(VORIDif2DShapeAccess* shape) {
 TEST_F(ShapeAccessRegistration, EachShapeTypeReachesItsClass) {
   struct Row {
     const char* type;
-    const char* implementation;  // class name registered
-    const char* interfaceObject; // IsA of what the query hands out
+    const char* implementation;   // class name registered
+    const char* interfaceObject;  // IsA of what the query hands out
     VORBaseUnknown* (*implementationOf)(VORIDif2DShapeAccess*);
     int typeCode;
   } rows[] = {
@@ -42,8 +42,7 @@ TEST_F(ShapeAccessRegistration, EachShapeTypeReachesItsClass) {
        &ImplementationOf<TIEVORIDif2DShapeAccessVOREDif2DShapeAccess>, 3},
       {"DifPoint", "VORDifPointExtI2DShapeAccess", "VORDifPointExtI2DShapeAccess",
        // A basic object adapter is its own interface object.
-       [](VORIDif2DShapeAccess* shape) -> VORBaseUnknown* { return shape; },
-       4},
+       [](VORIDif2DShapeAccess* shape) -> VORBaseUnknown* { return shape; }, 4},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);

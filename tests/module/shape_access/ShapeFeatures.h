@@ -3,10 +3,10 @@
 // that bypass the module, and the reports a call left in the error log.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
@@ -39,8 +39,8 @@ inline void DeclareShapeTestTypes() {
     VORFeatureCatalog::Declare(kGroupAndContainerType, nullptr,
                                VORTraitGroup | VORTraitSymbolContainer,
                                {{"children", VORAttrKind::ComponentList, 0, true}}, {});
-    VORFeatureCatalog::Declare(kWidthOnlyType, nullptr, 0,
-                               {{"width", VORAttrKind::Real, 1, false}}, {});
+    VORFeatureCatalog::Declare(kWidthOnlyType, nullptr, 0, {{"width", VORAttrKind::Real, 1, false}},
+                               {});
     VORTestSymbolReference::Register();
     return true;
   }();
@@ -53,10 +53,14 @@ inline std::string ReportKinds(const std::vector<VORTestReport>& reports) {
   std::string s;
   for (const VORTestReport& r : reports) {
     if (!s.empty()) s += ' ';
-    if (r.kind == "ON POINTER " && r.detail == "NULL handler") s += 'P';
-    else if (r.kind == "BOOL IS FALSE" && r.detail.empty()) s += 'B';
-    else if (r.kind.empty()) s += "M:" + r.detail;
-    else s += "?" + r.kind + "/" + r.detail;
+    if (r.kind == "ON POINTER " && r.detail == "NULL handler")
+      s += 'P';
+    else if (r.kind == "BOOL IS FALSE" && r.detail.empty())
+      s += 'B';
+    else if (r.kind.empty())
+      s += "M:" + r.detail;
+    else
+      s += "?" + r.kind + "/" + r.detail;
   }
   return s;
 }

@@ -62,8 +62,7 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
     std::cerr << "pelmorph: error: " << why << std::endl;
     return 2;
   }
-  std::cout << "pelmorph edit: editing " << file << ", saving to "
-            << output << "\n"
+  std::cout << "pelmorph edit: editing " << file << ", saving to " << output << "\n"
             << "  open " << server.Address() << "\n"
             << "  Ctrl+C ends the editor" << std::endl;
   if (open) OpenBrowser(server.Address());
@@ -82,8 +81,7 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
     return 0;
   }
   std::cerr << "pelmorph edit: stopped; " << unsaved.size() << " change"
-            << (unsaved.size() == 1 ? " was" : "s were") << " not saved to "
-            << output << ":\n";
+            << (unsaved.size() == 1 ? " was" : "s were") << " not saved to " << output << ":\n";
   for (const std::string& line : unsaved) std::cerr << "  " << line << "\n";
   std::cerr.flush();
   return 0;

@@ -156,7 +156,8 @@ void EditServer::Serve() {
     bool stopNow = false;
     {
       std::unique_lock<std::mutex> lock(_mutex);
-      _wake.wait(lock, [&] { return !_tasks.empty() || _httpEnded || (_stopRequested && !stopping); });
+      _wake.wait(lock,
+                 [&] { return !_tasks.empty() || _httpEnded || (_stopRequested && !stopping); });
       if (_stopRequested && !stopping) {
         // Before any further task: under a steady stream of requests the
         // queue may never be empty.
@@ -198,8 +199,9 @@ void EditServer::Routes() {
     const std::string port = std::to_string(_port);
     std::string host = request.get_header_value("Host");
     if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
-      Refuse(response, 403, "refused: the request is addressed to \"" + host +
-                                "\", not to this editor (127.0.0.1:" + port + ")");
+      Refuse(response, 403,
+             "refused: the request is addressed to \"" + host +
+                 "\", not to this editor (127.0.0.1:" + port + ")");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (request.has_header("Origin")) {

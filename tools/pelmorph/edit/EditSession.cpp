@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "DocumentWriter.h"
-#include "OutputFile.h"
 #include "ModuleCalls.h"
+#include "OutputFile.h"
 #include "ResultCode.h"
 #include "ScriptRunner.h"
 #include "ShapeInspector.h"
@@ -45,8 +45,7 @@ int CountSteps(SymbolDocument& document) {
 
 }  // namespace
 
-EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output,
-                         bool force)
+EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output, bool force)
     : _document(std::move(document)), _output(std::move(output)), _force(force) {
   VORIDibUndoHistory_var history(_document->Container());
   if (history) history->EnableUndo(true);
@@ -90,8 +89,7 @@ json EditSession::Outcome(const EditScript::Line& line) {
     result["code"] = ResultCode::Name(outcome.code);
   // The runner says "refused: ..." where the module keeps its rule, and
   // "nothing to do: ..." where the change was made already.
-  result["refused"] =
-      outcome.Failed() || outcome.reason.compare(0, 8, "refused:") == 0;
+  result["refused"] = outcome.Failed() || outcome.reason.compare(0, 8, "refused:") == 0;
   if (!outcome.reason.empty()) result["reason"] = outcome.reason;
   json values = json::object();
   for (const CommandResult::Value& value : outcome.values) values[value.name] = value.data;
@@ -237,8 +235,8 @@ json EditSession::Common() {
 json EditSession::Shape(VORISpecObject* feature) {
   json shape = ShapeInspector::InspectFeature(*_document, feature);
   auto scale = _scales.find(feature->GetFeatureId());
-  shape["svg"] = SvgRenderer::ShapeElement(*_document, feature,
-                                           scale == _scales.end() ? 1.0 : scale->second);
+  shape["svg"] =
+      SvgRenderer::ShapeElement(*_document, feature, scale == _scales.end() ? 1.0 : scale->second);
   if (_viewScale)
     shape["viewSvg"] = SvgRenderer::ShapeElement(*_document, feature, *_viewScale, true);
   return shape;
