@@ -231,6 +231,9 @@ class VORFeature final : public VORKeepingComponent {
 
   /// Release's rare cases: the last reference, or one not held.
   __attribute__((noinline)) ULONG ReleasedLast(ULONG before);
+  /// A query of what the type's extension rows give, `bit` the
+  /// identifier's VORMetaClass::InterfaceBit.
+  HRESULT QueryExtensionRows(const IID& iid, std::uint64_t bit, void** out);
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 
@@ -278,13 +281,15 @@ class VORFeature final : public VORKeepingComponent {
   template <class Write>
   HRESULT Guarded(Write write);
 
+  // First, so that it fills the four bytes the keeping component leaves
+  // free at its end.
+  int _modifications = 0;
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;
   RecorderFacet _recorder;
   const VORFeatureType* _type;
   VORDocumentAnchor* _anchor;  // counted; null for a feature of no document
   VORFeature* _parent = nullptr;
-  int _modifications = 0;
   int _activations = 0;
   int _redraws = 0;
   unsigned _parentLinks = 0;  // places of _parent's aggregating attributes that hold this
