@@ -281,15 +281,13 @@ class VORFeature final : public VORKeepingComponent {
   template <class Write>
   HRESULT Guarded(Write write);
 
-  // First, so that it fills the four bytes the keeping component leaves
-  // free at its end.
-  int _modifications = 0;
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;
   RecorderFacet _recorder;
   const VORFeatureType* _type;
   VORDocumentAnchor* _anchor;  // counted; null for a feature of no document
   VORFeature* _parent = nullptr;
+  int _modifications = 0;
   int _activations = 0;
   int _redraws = 0;
   unsigned _parentLinks = 0;  // places of _parent's aggregating attributes that hold this

@@ -74,7 +74,8 @@ void DeclareTestTypes() {
 }
 
 // The query's result and what it answered, released.
-HRESULT Query(const VORBaseUnknown_var& feature, const IID& iid, VORBaseUnknown** answer = nullptr) {
+HRESULT Query(const VORBaseUnknown_var& feature, const IID& iid,
+              VORBaseUnknown** answer = nullptr) {
   void* out = nullptr;
   const HRESULT hr = feature->QueryInterface(iid, &out);
   if (answer) *answer = static_cast<VORBaseUnknown*>(out);
