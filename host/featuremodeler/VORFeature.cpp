@@ -439,15 +439,11 @@ const OwnInterface kOwnInterfaces[] = {
     {&IID_VORIDibBuildPathFromView, OwnAnswer::kPathFromView},
 };
 
-// Bit of an identifier in the filter below: the top six bits of a
-// multiplicative hash of its first field.
-inline std::uint64_t InterfaceFilterBit(const IID& iid) {
-  return std::uint64_t{1} << ((iid.Data1 * 0x9E3779B1u) >> 26);
-}
-
+// Made of the same bits as the filters of the extension tables, so that a
+// query computes its bit once.
 std::uint64_t OwnInterfaceFilter() {
   std::uint64_t filter = 0;
-  for (const OwnInterface& own : kOwnInterfaces) filter |= InterfaceFilterBit(*own.iid);
+  for (const OwnInterface& own : kOwnInterfaces) filter |= VORMetaClass::InterfaceBit(*own.iid);
   return filter;
 }
 
@@ -466,15 +462,27 @@ const std::uint64_t kOwnInterfaceFilter = OwnInterfaceFilter();
 HRESULT VORFeature::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!(kOwnInterfaceFilter & InterfaceFilterBit(iid))) {
+  const std::uint32_t hash = VORMetaClass::InterfaceHash(iid);
+  const std::uint64_t bit = std::uint64_t{1} << (hash >> 26);  // InterfaceBit(iid)
+  if (!(kOwnInterfaceFilter & bit)) {
     // Most queries find what the feature keeps, without the dictionary.
-    if (VORBaseUnknown* kept = FindKept(iid)) {
+    if (VORBaseUnknown* kept = FindKept(iid, hash)) {
       *out = kept;
       return S_OK;
     }
-    return kvr::internal::QueryExtensionRows(this, _type->LateType(), iid, out);
+    return QueryExtensionRows(iid, bit, out);
   }
   return QueryOwnInterface(iid, out);
+}
+
+__attribute__((noinline)) HRESULT VORFeature::QueryExtensionRows(const IID& iid, std::uint64_t bit,
+                                                                 void** out) {
+  // A query of an interface no extension row of the type names ends here,
+  // on the tables as published now (a row registered later is found by the
+  // next query).
+  const VORMetaClass* lateType = _type->LateType();
+  if (!lateType || !lateType->HasExtensionInChain(iid, bit)) return E_NOINTERFACE;
+  return kvr::internal::QueryExtensionRows(this, lateType, iid, out);
 }
 
 __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, void** out) {

@@ -46,6 +46,8 @@ VORBaseUnknown* KeptExtensions::FindTie(VORKeepingComponent* keeper, const IID& 
 }
 
 VORBaseUnknown* KeptExtensions::LinkTie(VORKeepingComponent* keeper, KeptEntry* entry) {
+  keeper->_keptBits.fetch_or(VORKeepingComponent::KeptBit(VORMetaClass::InterfaceHash(*entry->iid)),
+                             std::memory_order_relaxed);
   KeptEntry* head = keeper->_kept.load(std::memory_order_acquire);
   for (;;) {
     // Whatever was put in front since the last look is looked at again.
@@ -68,6 +70,8 @@ VORBaseUnknown* KeptExtensions::ClaimAdapter(VORKeepingComponent* keeper,
 }
 
 void KeptExtensions::KeepAdapter(VORKeepingComponent* keeper, KeptEntry* entry) {
+  keeper->_keptBits.fetch_or(VORKeepingComponent::KeptBit(VORMetaClass::InterfaceHash(*entry->iid)),
+                             std::memory_order_relaxed);
   std::atomic<KeptEntry*>* at = &keeper->_kept;
   for (;;) {
     KeptEntry* last = at->load(std::memory_order_acquire);
@@ -93,19 +97,21 @@ VORKeepingComponent* KeeperOf(VORBaseUnknown* object) {
 using kvr::internal::ComponentAccess;
 using kvr::internal::KeptEntry;
 
-VORKeepingComponent::VORKeepingComponent() : _kept(nullptr) {
+VORKeepingComponent::VORKeepingComponent() : _kept(nullptr), _keptBits(0) {
   ComponentAccess::Set(this, ComponentAccess::kKeepsExtensions, true);
 }
 
 VORKeepingComponent::VORKeepingComponent(const VORKeepingComponent& other)
-    : VORBaseUnknown(other), _kept(nullptr) {
+    : VORBaseUnknown(other), _kept(nullptr), _keptBits(0) {
   ComponentAccess::Set(this, ComponentAccess::kKeepsExtensions, true);
 }
 
 VORBaseUnknown* VORKeepingComponent::FindKeptEntry(const IID& iid) {
   for (KeptEntry* e = _kept.load(std::memory_order_acquire); e;
        e = e->next.load(std::memory_order_acquire)) {
-    if (e->iid != &iid && *e->iid != iid) continue;
+    // The first field tells most identifiers apart in one comparison.
+    const IID* held = e->iid;
+    if (held != &iid && (held->Data1 != iid.Data1 || *held != iid)) continue;
     VORBaseUnknown* extension = e->extension;
     if (!extension) continue;
     // A tie's references are this component's; a claimed adapter holds it.

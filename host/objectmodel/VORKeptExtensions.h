@@ -20,10 +20,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "VORBaseUnknown.h"
-
-class VORMetaClass;
+#include "VORMetaClass.h"
 
 namespace kvr {
 namespace internal {
@@ -46,14 +46,28 @@ class ExportedByVORHost VORKeepingComponent : public VORBaseUnknown {
   /// with one more reference (on this component); null when there is none.
   /// Takes no lock and allocates nothing.
   VORBaseUnknown* FindKept(const IID& iid) {
-    return _kept.load(std::memory_order_acquire) ? FindKeptEntry(iid) : nullptr;
+    return FindKept(iid, VORMetaClass::InterfaceHash(iid));
+  }
+  /// The same, given VORMetaClass::InterfaceHash(iid).
+  VORBaseUnknown* FindKept(const IID& iid, std::uint32_t hash) {
+    return (_keptBits.load(std::memory_order_relaxed) & KeptBit(hash)) ? FindKeptEntry(iid)
+                                                                       : nullptr;
   }
 
  private:
   friend struct kvr::internal::KeptExtensions;
   VORBaseUnknown* FindKeptEntry(const IID& iid);
+  /// One of 32 bits for an identifier of hash `hash`: its top five.
+  static std::uint32_t KeptBit(std::uint32_t hash) { return std::uint32_t{1} << (hash >> 27); }
 
   std::atomic<kvr::internal::KeptEntry*> _kept;
+  /// KeptBit of every identifier in the list, each set before its entry is
+  /// put in: a query whose bit is clear has nothing kept and skips the walk.
+  /// An entry being put in by another thread at that moment may be missed,
+  /// as it would be if the query came first: the query then goes to the
+  /// dictionary, whose tie loses its link to the kept one (a query gets the
+  /// kept tie all the same), or makes an adapter of its own.
+  std::atomic<std::uint32_t> _keptBits;
 };
 
 namespace kvr {

@@ -142,9 +142,12 @@ const VORMetaClass::Table* VORMetaClass::PrepareTable(
   void* memory = ::operator new(sizeof(Table) + total * sizeof(VORExtensionRow));
   Table* table = static_cast<Table*>(memory);
   VORExtensionRow* out = reinterpret_cast<VORExtensionRow*>(table + 1);
+  std::uint64_t filter = 0;
   for (std::size_t i = 0; i < count; ++i) out[i] = old->rows[i];
   for (std::size_t k = 0; k < added.size(); ++k) out[count + k] = *added[k];
+  for (std::size_t i = 0; i < total; ++i) filter |= InterfaceBit(out[i].iid);
   table->count = total;
+  table->filter = filter;
   table->rows = out;
   return table;
 }

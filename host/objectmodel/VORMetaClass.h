@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,32 @@ class ExportedByVORHost VORMetaClass {
   /// Extension row registered on this late type for `iid`, or null.
   /// Lock-free: reads the last published table.
   const VORExtensionRow* FindExtension(const IID& iid) const {
+    return FindExtension(iid, InterfaceBit(iid));
+  }
+  /// The same, given InterfaceBit(iid).
+  const VORExtensionRow* FindExtension(const IID& iid, std::uint64_t bit) const {
     const Table* t = _extensions.load(std::memory_order_acquire);
-    if (!t) return nullptr;
+    if (!t || !(t->filter & bit)) return nullptr;
     for (std::size_t i = 0; i < t->count; ++i)
       if (t->rows[i].iid.Data1 == iid.Data1 && t->rows[i].iid == iid) return &t->rows[i];
     return nullptr;
+  }
+  /// Whether this late type or one of its bases has a row for `iid`, given
+  /// InterfaceBit(iid).
+  bool HasExtensionInChain(const IID& iid, std::uint64_t bit) const {
+    for (const VORMetaClass* m = this; m; m = m->_base)
+      if (m->FindExtension(iid, bit)) return true;
+    return false;
+  }
+
+  /// A multiplicative hash of an interface identifier's first field. The
+  /// filters of the extension tables (and of the interfaces a component
+  /// answers or keeps) are made of bits its top bits choose. A clear bit in
+  /// a filter means "not there"; a set one only "compare".
+  static std::uint32_t InterfaceHash(const IID& iid) { return iid.Data1 * 0x9E3779B1u; }
+  /// One of 64 bits for an interface identifier: the top six of its hash.
+  static std::uint64_t InterfaceBit(const IID& iid) {
+    return std::uint64_t{1} << (InterfaceHash(iid) >> 26);
   }
 
   /// Rows this implementation class was registered with (for SetExtensionOf
@@ -95,6 +117,9 @@ class ExportedByVORHost VORMetaClass {
  private:
   struct Table {
     std::size_t count;
+    /// InterfaceBit of every row's identifier: a query whose bit is clear
+    /// has no row here, and most queries that miss stop at it.
+    std::uint64_t filter;
     const VORExtensionRow* rows;  // stored right behind the table
   };
   IID _ownId;

@@ -231,6 +231,9 @@ class VORFeature final : public VORKeepingComponent {
 
   /// Release's rare cases: the last reference, or one not held.
   __attribute__((noinline)) ULONG ReleasedLast(ULONG before);
+  /// A query of what the type's extension rows give, `bit` the
+  /// identifier's VORMetaClass::InterfaceBit.
+  HRESULT QueryExtensionRows(const IID& iid, std::uint64_t bit, void** out);
   /// The interfaces the feature answers itself; QueryInterface's slow path.
   HRESULT QueryOwnInterface(const IID& iid, void** out);
 
