@@ -116,16 +116,17 @@ TEST(CommandLineTest, GroupsContainersAndPicturesAreListed) {
 }
 
 TEST(CommandLineTest, ColourOnlyOnATerminal) {
-  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  // script(1) (util-linux, in every Debian) gives the tool a terminal; its
+  // record of the session goes to a file in the test's own folder.
   ToolRunner tool;
   struct Row {
     const char* label;
     std::string command;
     bool coloured;
   } rows[] = {
-      {"terminal", "script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' /dev/null", true},
+      {"terminal", "script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' session.txt", true},
       {"terminal with NO_COLOR",
-       "NO_COLOR=1 script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' /dev/null", false},
+       "NO_COLOR=1 script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' session.txt", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

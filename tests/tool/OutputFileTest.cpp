@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "ToolRunner.h"
@@ -90,8 +92,11 @@ TEST_F(OutputFileTest, DevicesAndPipesAreWrittenToNotReplaced) {
   EXPECT_NE(tool.Read("got.svg").find("</svg>"), std::string::npos);
   EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
 
-  if (!MakeDevice("null", 3) || !MakeDevice("full", 7))
-    GTEST_SKIP() << "making device nodes needs root: the device cases did not run";
+  // Device nodes of its own need root; as root (as CI runs) they must be
+  // made, so that a failure here cannot pass as a skip.
+  if (geteuid() != 0) GTEST_SKIP() << "not root: the device cases need nodes made with mknod";
+  ASSERT_TRUE(MakeDevice("null", 3)) << std::strerror(errno);
+  ASSERT_TRUE(MakeDevice("full", 7)) << std::strerror(errno);
   ToolResult toNull = tool.Run("render sample.json -o null");
   EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
   EXPECT_TRUE(S_ISCHR(Mode("null"))) << "the device was replaced by a file";

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "VORTestTemporaryDirectory.h"
+
 struct ToolResult {
   int exitCode = -1;  ///< -1 when the tool did not exit (a signal ended it)
   int signal = 0;     ///< the signal that ended it, or 0
@@ -23,16 +25,7 @@ struct ToolResult {
 
 class ToolRunner {
  public:
-  ToolRunner() {
-    char pattern[] = "/tmp/pelmorph-tool-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    _dir = made ? made : "/tmp";
-  }
-  ~ToolRunner() {
-    std::string command = "rm -rf '" + _dir + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << _dir;
-  }
+  ToolRunner() : _folder("pelmorph-tool-test"), _dir(_folder.Path()) {}
   ToolRunner(const ToolRunner&) = delete;
   ToolRunner& operator=(const ToolRunner&) = delete;
 
@@ -124,5 +117,6 @@ class ToolRunner {
   }
 
  private:
+  VORTestTemporaryDirectory _folder;
   std::string _dir;
 };

@@ -45,22 +45,63 @@ long ResidentAfter(const std::function<void()>& work) {
   return child.status == 0 ? std::atol(child.out.c_str()) : -1;
 }
 
+// `threads` threads, four at a time, each making and releasing a document
+// of `rectangles` rectangles.
+void ShortThreads(int threads, int rectangles) {
+  for (int t = 0; t < threads; t += 4) {
+    std::vector<std::thread> wave;
+    for (int k = 0; k < 4; ++k) wave.emplace_back([rectangles] { Rectangles(rectangles); });
+    for (std::thread& thread : wave) thread.join();
+  }
+}
+
+// A producer making `rounds` documents of 1,000 rectangles and a consumer
+// releasing each; `warm`, when given, gets the resident size after 50.
+void HandOverDocuments(int rounds, long* warm) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<VORIContainer_var> queue;
+  std::thread consumer([&] {
+    for (int r = 0; r < rounds; ++r) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return !queue.empty(); });
+      VORIContainer_var document = std::move(queue.front());
+      queue.pop_front();
+      changed.notify_all();
+      lock.unlock();
+      document = VORIContainer_var();  // every feature released here
+    }
+  });
+  for (int r = 0; r < rounds; ++r) {
+    VORIContainer_var document = Rectangles(1000);
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return queue.size() < 2; });
+    queue.push_back(std::move(document));
+    changed.notify_all();
+    if (warm && r == 50) *warm = ResidentBytes();
+  }
+  consumer.join();
+}
+
 }  // namespace
 
+// The sanitizers' allocators hold freed memory back on purpose, so there
+// the tests cannot measure what comes back; they run a tenth of the work
+// and check what they can: nothing stays alive, and nothing is freed twice
+// or used after it was freed, whichever thread frees it.
+
 TEST(MemoryReturn, TwoThousandShortThreadsCostNoMoreThanTwiceOneThread) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
   constexpr int kThreads = 2000;
   constexpr int kRectangles = 200;
+  if (kSanitized) {
+    LiveComponentsScope live;
+    ShortThreads(kThreads / 10, kRectangles);
+    return;
+  }
   const long oneThread = ResidentAfter([] {
     for (int t = 0; t < kThreads; ++t) Rectangles(kRectangles);
   });
-  const long manyThreads = ResidentAfter([] {
-    for (int t = 0; t < kThreads; t += 4) {
-      std::vector<std::thread> wave;
-      for (int k = 0; k < 4; ++k) wave.emplace_back([] { Rectangles(kRectangles); });
-      for (std::thread& thread : wave) thread.join();
-    }
-  });
+  const long manyThreads = ResidentAfter([] { ShortThreads(kThreads, kRectangles); });
   ASSERT_GT(oneThread, 0);
   ASSERT_GT(manyThreads, 0);
   std::printf("resident: one thread %ld KiB, %d threads %ld KiB\n", oneThread / 1024, kThreads,
@@ -69,34 +110,16 @@ TEST(MemoryReturn, TwoThousandShortThreadsCostNoMoreThanTwiceOneThread) {
 }
 
 TEST(MemoryReturn, AThreadThatReleasesWhatAnotherMadeDoesNotHoardIt) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
+  constexpr int kRounds = 400;
+  if (kSanitized) {
+    LiveComponentsScope live;
+    HandOverDocuments(kRounds / 10, nullptr);
+    return;
+  }
   long warm = 0, end = 0;
   const runtimetest::ChildResult child = RunInChild([] {
-    constexpr int kRounds = 400;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<VORIContainer_var> queue;
     long warm = 0;
-    std::thread consumer([&] {
-      for (int r = 0; r < kRounds; ++r) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return !queue.empty(); });
-        VORIContainer_var document = std::move(queue.front());
-        queue.pop_front();
-        changed.notify_all();
-        lock.unlock();
-        document = VORIContainer_var();  // every feature released here
-      }
-    });
-    for (int r = 0; r < kRounds; ++r) {
-      VORIContainer_var document = Rectangles(1000);
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return queue.size() < 2; });
-      queue.push_back(std::move(document));
-      changed.notify_all();
-      if (r == 50) warm = ResidentBytes();
-    }
-    consumer.join();
+    HandOverDocuments(kRounds, &warm);
     std::printf("%ld %ld", warm, ResidentBytes());
   });
   ASSERT_EQ(child.status, 0) << child.err;

@@ -19,25 +19,9 @@
 #include "VORDictionary.h"
 #include "VORLogs.h"
 #include "VOROMModule.h"
+#include "VORTestTemporaryDirectory.h"
 
 namespace {
-
-/// A directory of the test's own, removed with what it holds.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/pelmorph-loader-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "";
-  }
-  ~TemporaryDirectory() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Where the module's last loadable segment ends in its file (what follows,
 // its debugging sections, is never mapped).
@@ -67,8 +51,7 @@ void Write(const std::string& path, const std::vector<char>& bytes, std::size_t 
 }  // namespace
 
 TEST(ModuleLoader, ATruncatedFileIsRefusedBeforeItIsMapped) {
-  TemporaryDirectory dir;
-  ASSERT_FALSE(dir.Path().empty());
+  VORTestTemporaryDirectory dir("pelmorph-loader");
   const std::vector<char> module = ReadModule();
   ASSERT_GT(module.size(), 4096u);
   const struct {
@@ -93,8 +76,7 @@ TEST(ModuleLoader, ATruncatedFileIsRefusedBeforeItIsMapped) {
 }
 
 TEST(ModuleLoader, ACopyOfTheModuleUnderAnotherPathRegistersNothing) {
-  TemporaryDirectory dir;
-  ASSERT_FALSE(dir.Path().empty());
+  VORTestTemporaryDirectory dir("pelmorph-loader");
   const std::vector<char> module = ReadModule();
   const std::string path = dir.Path() + "/libVORPelmorph.so";
   Write(path, module, module.size());
