@@ -41,7 +41,7 @@ namespace {
 
 #if !defined(VOR_POOL_DISABLED)
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kMaxSmall = 256;
+constexpr std::size_t kMaxSmall = 512;
 constexpr std::size_t kClasses = kMaxSmall / kGranule;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kChunkHeader = 16;  // the link to the next chunk, kept 16-aligned

@@ -23,6 +23,9 @@ inline void Extend(double value, double& minimum, double& maximum) {
     maximum = std::max(value, maximum);
 }
 
+/// How many shapes ahead of the one measured the list is read.
+constexpr int kPrefetchDistance = 2;
+
 }  // namespace
 
 void VORDifShapeServices::GetListOfShapeBoundingBox(const VORListValVORBaseUnknown_var& shapes,
@@ -55,6 +58,10 @@ void VORDifShapeServices::GetListOfShapeBoundingBox(const VORListValVORBaseUnkno
   // Every shape, the first one again, enters the extremes with its four
   // corners, and with the origin when asked.
   for (int i = 1; i <= n; ++i) {
+    // A list in no particular order visits shapes far apart in memory:
+    // asking for the shape two ahead now lets its first cache line arrive
+    // while this one is measured.
+    if (i + kPrefetchDistance <= n) __builtin_prefetch(shapes[i + kPrefetchDistance].GetPointer());
     VORRawColldouble xs(0), ys(0);
     VORIDifBoundingBoxAccess_var box(shapes[i]);
     if (!box) {
