@@ -118,34 +118,36 @@ constexpr std::size_t kLongestIdInPlace = 239;
 // A feature, its value block (whose size its type decides) and the room
 // for its identifier (at least a pointer's) are one block of the
 // runtime's allocator for components (its small-object pool), where the
-// ties and adapters the feature keeps are cut next to it; the block's size
-// stands in front of the feature, so that the feature's end can give the
-// block back.
-namespace {
-
-constexpr std::size_t kBlockHeader = 16;  // the feature as aligned as the block
-
-}  // namespace
+// ties and adapters the feature keeps are cut next to it. The block's size
+// follows from the type and the identifier's room, so the feature's end
+// (Destroy) gives the block back without a header that would say it.
+// Features exist by the hundred thousand: a member added or moved that
+// grows them shows here first.
+static_assert(sizeof(void*) != 8 || sizeof(VORFeature) == 152,
+              "a feature's small members fill the end of its keeping component");
 
 VORFeature* VORFeature::Create(const VORFeatureType* type, VORFeatureDocument* container,
                                const char* id) {
-  static_assert(alignof(VORFeature) <= kBlockHeader, "the header keeps the feature aligned");
   if (!type) return nullptr;
   if (!id) id = "";
   const std::size_t idSize = std::strlen(id) + 1;
-  const std::size_t fixed = sizeof(VORFeature) + type->StorageSize();
   const std::size_t room =
       std::max(idSize <= kLongestIdInPlace + 1 ? idSize : sizeof(char*), sizeof(char*));
-  const std::size_t size = kBlockHeader + fixed + room;
+  const std::size_t size = BlockSize(type, room);
   // std::bad_alloc when there is no memory
-  unsigned char* raw = static_cast<unsigned char*>(VORBaseUnknown::operator new(size));
-  std::memcpy(raw, &size, sizeof size);
+  void* raw = VORBaseUnknown::operator new(size);
   try {
-    return new (raw + kBlockHeader) VORFeature(type, container, id, static_cast<unsigned>(room));
+    return new (raw) VORFeature(type, container, id, static_cast<unsigned>(room));
   } catch (...) {
     VORBaseUnknown::operator delete(raw, size);
     throw;
   }
+}
+
+void VORFeature::Destroy() noexcept {
+  const std::size_t size = BlockSize(_type, _idRoom);
+  this->~VORFeature();
+  VORBaseUnknown::operator delete(this, size);
 }
 
 void VORFeature::AssignId(const char* id) {
@@ -175,11 +177,9 @@ void VORFeature::InstallId(const char* id, IdSpace& room) noexcept {
 }
 
 void VORFeature::operator delete(void* p) noexcept {
-  if (!p) return;
-  unsigned char* raw = static_cast<unsigned char*>(p) - kBlockHeader;
-  std::size_t size;
-  std::memcpy(&size, raw, sizeof size);
-  VORBaseUnknown::operator delete(raw, size);
+  // Only Destroy knows the block's size; a feature deleted otherwise keeps
+  // its block rather than give the pool a wrong one.
+  if (p) kvr::internal::ReportMisuse("VORFeature: a feature deleted other than by its release");
 }
 
 VORFeature* VORFeature::From(const VORBaseUnknown* component) {
@@ -192,12 +192,12 @@ VORFeature* VORFeature::From(const VORBaseUnknown* component) {
 
 VORFeature::VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
                        unsigned idRoom)
-    : _specObject(this),
+    : _idRoom(static_cast<unsigned short>(idRoom)),
+      _specObject(this),
       _attrAccess(this),
       _recorder(this),
       _type(type),
-      _anchor(container ? container->Anchor() : nullptr),
-      _idRoom(static_cast<unsigned short>(idRoom)) {
+      _anchor(container ? container->Anchor() : nullptr) {
   AssignId(id);
   if (_anchor) _anchor->AddRef();
   std::memset(Block() + type->FlagBytesOffset(), 0, type->StorageSize() - type->FlagBytesOffset());
@@ -395,7 +395,7 @@ ULONG VORFeature::ReleasedLast(ULONG before) {
       return 1;
     }
   }
-  delete this;
+  Destroy();
   return 0;
 }
 

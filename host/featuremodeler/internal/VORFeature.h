@@ -159,9 +159,12 @@ class VORFeature final : public VORKeepingComponent {
 
   static void* operator new(std::size_t, void* where) noexcept { return where; }
   static void operator delete(void*, void*) noexcept {}
-  static void operator delete(void* p) noexcept;
 
  private:
+  /// Features end through Destroy (from their last release) only: this is
+  /// what a delete through a base pointer reaches, and it reports misuse.
+  static void operator delete(void* p) noexcept;
+
   class SpecObjectFacet final : public VOREmbeddedFacet<VORISpecObject, VORFeature> {
    public:
     using VOREmbeddedFacet::VOREmbeddedFacet;
@@ -240,6 +243,13 @@ class VORFeature final : public VORKeepingComponent {
   VORFeature(const VORFeatureType* type, VORFeatureDocument* container, const char* id,
              unsigned idRoom);
   ~VORFeature() override;
+  /// Bytes of the block of a feature of `type` with `idRoom` bytes for its
+  /// identifier: the feature, its value block, the identifier's room.
+  static std::size_t BlockSize(const VORFeatureType* type, std::size_t idRoom) {
+    return sizeof(VORFeature) + type->StorageSize() + idRoom;
+  }
+  /// Destroys the feature and gives its block back.
+  void Destroy() noexcept;
   /// The room for the identifier after the value block: its characters
   /// when they fit, else a pointer to them.
   unsigned char* IdRoom() { return Block() + _type->StorageSize(); }
@@ -281,6 +291,13 @@ class VORFeature final : public VORKeepingComponent {
   template <class Write>
   HRESULT Guarded(Write write);
 
+  // The three small members come first, so that they fill the 4 bytes the
+  // keeping component leaves free at its end (a feature of 152 bytes, not
+  // 160). They change only when the feature is renamed or leaves its
+  // document.
+  unsigned short _idRoom;  // bytes after the value block, at least a pointer's
+  bool _idOnHeap = false;  // the room holds a pointer to the identifier
+  bool _removed = false;   // taken out of its document (its making undone)
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;
   RecorderFacet _recorder;
@@ -291,7 +308,4 @@ class VORFeature final : public VORKeepingComponent {
   int _activations = 0;
   int _redraws = 0;
   unsigned _parentLinks = 0;  // places of _parent's aggregating attributes that hold this
-  unsigned short _idRoom;     // bytes after the value block, at least a pointer's
-  bool _idOnHeap = false;     // the room holds a pointer to the identifier
-  bool _removed = false;      // taken out of its document (its making undone)
 };
