@@ -1,12 +1,15 @@
 // VOROsmCloningService: deep copies of features and what they aggregate.
 //
-// Clone gathers the cloned set in pre-order (each added feature, then the
+// Clone walks the cloned set in pre-order (each added feature, then the
 // features it aggregates, attribute by attribute in declaration order and
-// list order), creates one new feature per member in the container, and
-// then copies every value: reals, booleans, texts and parameters as they
-// are, component values re-pointed to the clone when they lie in the set
-// and kept when they lie outside it. A Clone that fails (memory, or a
-// feature the container does not make) takes the clones it made out of the
+// list order) and creates each member's clone in the container when the
+// walk first reaches it, so that every member is read while it is at
+// hand rather than once per pass. Values are copied as they are (reals,
+// booleans, texts, parameters); component values are re-pointed to the
+// clone when they lie in the set and kept when they lie outside it, so a
+// member whose type can hold features gets its values once every clone
+// exists, the others at once. A Clone that fails (memory, or a feature
+// the container does not make) takes the clones it made out of the
 // container again, so that nothing is left half cloned.
 #include "VOROsmCloningService.h"
 
