@@ -9,17 +9,21 @@
 // "list-box-shuffled" ask for the box of a list of `COUNT` mixed shapes
 // (in creation order, or in a fixed random order) twice and count the
 // second time; with callgrind's --cache-sim=yes the misses divided by the
-// count are the cache lines a shape costs.
+// count are the cache lines a shape costs. "clone" clones a representation
+// set of `COUNT` rectangles into a new document twice and counts the
+// second time (the first one's clones freed before it).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ArcBoxReference.h"
+#include "DibShapeRepServices.h"
 #include "GObjectPeer.h"
 #include "PeerOperations.h"
 #include "ShapeFixtures.h"
@@ -42,7 +46,8 @@ int Usage() {
                "operations: nothing query-tie query-adapter query-miss gobject-query gobject-peek\n"
                "            gobject-miss attribute gobject-attribute arc-box gobject-arc-box\n"
                "            set-position set-width gobject-set-width\n"
-               "            list-box list-box-shuffled (COUNT: shapes in the list)\n");
+               "            list-box list-box-shuffled (COUNT: shapes in the list)\n"
+               "            clone (COUNT: rectangles in the representation)\n");
   return 2;
 }
 
@@ -56,6 +61,31 @@ int main(int argc, char** argv) {
   if (!VORModuleLoader::Load(PELMORPH_MODULE_PATH, &error)) {
     std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     return 2;
+  }
+  if (name == "clone") {
+    ShapeDocument source;
+    VORBaseUnknown_var set = source.RepresentationSet(count);
+    if (!set) {
+      std::fprintf(stderr, "cannot make the representation: %s\n", source.LastError().c_str());
+      return 1;
+    }
+    HRESULT result = S_OK;
+    auto target = std::make_unique<ShapeDocument>();
+    VORBaseUnknown_var targetSet = target->Create("DifCompBaseRepresentation");
+    const std::function<void(long)> clone = [&](long) {
+      result = DibShapeRepServices::CloneRepresentations(set, targetSet);
+    };
+    clone(0);  // the memory of a first clone made, and freed below
+    targetSet = VORBaseUnknown_var();
+    target = std::make_unique<ShapeDocument>();
+    targetSet = target->Create("DifCompBaseRepresentation");
+    if (SUCCEEDED(result)) CountedLoop(clone, 1);
+    if (FAILED(result)) {
+      std::fprintf(stderr, "cloning failed\n");
+      return 1;
+    }
+    std::printf("clone: one clone of %ld rectangles\n", count);
+    return 0;
   }
   if (name == "list-box" || name == "list-box-shuffled") {
     ShapeDocument shapes;

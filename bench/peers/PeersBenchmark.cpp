@@ -457,28 +457,10 @@ struct RepresentationSet {
   std::string error;
 };
 
-// A representation set whose main representation holds `shapes` rectangles.
 std::unique_ptr<RepresentationSet> MakeRepresentationSet(long shapes) {
   auto r = std::make_unique<RepresentationSet>();
-  r->set = r->document.Create("DifCompBaseRepresentation");
-  VORBaseUnknown_var representation = r->document.Create("DifRepresentation");
-  VORIDifRepresentationSetAccess_var setAccess(r->set);
-  VORIDifRepresentationAccess_var representationAccess(representation);
-  if (!setAccess || !representationAccess) {
-    r->error = "the representation features lack their access interfaces";
-    return r;
-  }
-  if (FAILED(setAccess->SetRepresentation(representation))) {
-    r->error = "SetRepresentation failed";
-    return r;
-  }
-  for (long i = 0; i < shapes; ++i) {
-    VORBaseUnknown_var shape = r->document.Rectangle(i, i, 4.0, 2.0, 0.0);
-    if (!shape || FAILED(representationAccess->AddGeometry(shape))) {
-      r->error = "adding a geometry failed";
-      return r;
-    }
-  }
+  r->set = r->document.RepresentationSet(shapes);
+  if (!r->set) r->error = r->document.LastError();
   return r;
 }
 

@@ -7,6 +7,8 @@
 #include "VORFeatureContainer.h"
 #include "VORIContainer.h"
 #include "VORIDif2DShapeAccess.h"
+#include "VORIDifRepresentationAccess.h"
+#include "VORIDifRepresentationSetAccess.h"
 #include "VORSymbolInterfaces.h"
 
 std::size_t HeapBytesInUse() {
@@ -76,6 +78,29 @@ VORBaseUnknown_var ShapeDocument::ArcCircle(const ArcSample& arc) {
     return VORBaseUnknown_var();
   }
   return shape;
+}
+
+VORBaseUnknown_var ShapeDocument::RepresentationSet(long shapes) {
+  VORBaseUnknown_var set = Create("DifCompBaseRepresentation");
+  VORBaseUnknown_var representation = Create("DifRepresentation");
+  VORIDifRepresentationSetAccess_var setAccess(set);
+  VORIDifRepresentationAccess_var representationAccess(representation);
+  if (!setAccess || !representationAccess) {
+    _error = "the representation features lack their access interfaces";
+    return VORBaseUnknown_var();
+  }
+  if (FAILED(setAccess->SetRepresentation(representation))) {
+    _error = "SetRepresentation failed";
+    return VORBaseUnknown_var();
+  }
+  for (long i = 0; i < shapes; ++i) {
+    VORBaseUnknown_var shape = Rectangle(i, i, 4.0, 2.0, 0.0);
+    if (!shape || FAILED(representationAccess->AddGeometry(shape))) {
+      _error = "adding a geometry failed";
+      return VORBaseUnknown_var();
+    }
+  }
+  return set;
 }
 
 VORBaseUnknown_var ShapeDocument::MixedShape(std::size_t i) {

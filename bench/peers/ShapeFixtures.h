@@ -40,6 +40,10 @@ class ShapeDocument {
   /// of circles and of ellipses in turn, at varied places and sizes.
   VORBaseUnknown_var MixedShape(std::size_t i);
 
+  /// A representation set whose main representation holds `shapes`
+  /// rectangles; null on failure.
+  VORBaseUnknown_var RepresentationSet(long shapes);
+
   /// What went wrong last, for the benchmark's skip message.
   const std::string& LastError() const { return _error; }
 

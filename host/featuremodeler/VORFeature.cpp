@@ -858,6 +858,11 @@ HRESULT VORFeature::SetParameter(int index, bool set, double value) {
 // --- whole values ---------------------------------------------------------
 
 void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
+  TakeSnapshot(index, out, nullptr, nullptr);
+}
+
+void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out, ComponentMap map,
+                              void* context) const {
   const VORAttributeSlot& s = _type->Slot(index);
   out.reals.clear();
   out.components.clear();
@@ -885,12 +890,13 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out) const {
       break;
     case VORAttributeSlot::Component:
       if (VORISpecObject* v = At<VORISpecObject*>(s.offset)) {
-        out.components.emplace_back(v);
+        out.components.emplace_back(map ? map(context, v) : v);
         out.set = true;
       }
       break;
     case VORAttributeSlot::ComponentList:
-      for (VORISpecObject* v : At<ComponentVector>(s.offset)) out.components.emplace_back(v);
+      for (VORISpecObject* v : At<ComponentVector>(s.offset))
+        out.components.emplace_back(map ? map(context, v) : v);
       out.set = !out.components.empty();
       break;
     case VORAttributeSlot::String:

@@ -1,12 +1,15 @@
 // VOROsmCloningService: deep copies of features and what they aggregate.
 //
-// Clone gathers the cloned set in pre-order (each added feature, then the
+// Clone walks the cloned set in pre-order (each added feature, then the
 // features it aggregates, attribute by attribute in declaration order and
-// list order), creates one new feature per member in the container, and
-// then copies every value: reals, booleans, texts and parameters as they
-// are, component values re-pointed to the clone when they lie in the set
-// and kept when they lie outside it. A Clone that fails (memory, or a
-// feature the container does not make) takes the clones it made out of the
+// list order) and creates each member's clone in the container when the
+// walk first reaches it, so that every member is read while it is at
+// hand rather than once per pass. Values are copied as they are (reals,
+// booleans, texts, parameters); component values are re-pointed to the
+// clone when they lie in the set and kept when they lie outside it, so a
+// member whose type can hold features gets its values once every clone
+// exists, the others at once. A Clone that fails (memory, or a feature
+// the container does not make) takes the clones it made out of the
 // container again, so that nothing is left half cloned.
 #include "VOROsmCloningService.h"
 
@@ -49,10 +52,17 @@ HRESULT VOROsmCloningService::AddFeatureToClone(VORBaseUnknown* feature,
 
 namespace {
 
-void Gather(VORFeature* feature, std::vector<VORFeature*>& order,
-            std::unordered_map<VORFeature*, std::size_t>& position) {
-  if (!position.emplace(feature, order.size()).second) return;  // already in the set
-  order.push_back(feature);
+// The members of the cloned set by the pointer that component values
+// hold them by (their object facet), each to its place in pre-order.
+using Positions = std::unordered_map<const VORISpecObject*, std::size_t>;
+
+// Walks `feature` and what it aggregates in pre-order; `onNew` sees each
+// member once, when it is first reached, and its failure stops the walk.
+template <class OnNew>
+HRESULT Gather(VORFeature* feature, Positions& position, OnNew& onNew) {
+  if (!position.emplace(feature->AsSpecObject(), position.size()).second) return S_OK;
+  HRESULT hr = onNew(feature);
+  if (FAILED(hr)) return hr;
   const VORFeatureType* type = feature->Type();
   VORISpecAttrAccess* access = feature->AsAttrAccess();
   for (std::size_t i = 0; i < type->Attributes().size(); ++i) {
@@ -64,8 +74,62 @@ void Gather(VORFeature* feature, std::vector<VORFeature*>& order,
     for (int k = first; k < first + count; ++k) {
       VORISpecObject_var child =
           VORTakeHandedOut<VORISpecObject_var>(access->ReadComponentAttribute(key, k));
-      if (VORFeature* f = VORFeature::From(child)) Gather(f, order, position);
+      if (VORFeature* f = VORFeature::From(child)) {
+        hr = Gather(f, position, onNew);
+        if (FAILED(hr)) return hr;
+      }
     }
+  }
+  return S_OK;
+}
+
+// True when no value of `type` can hold a feature, so that a clone's
+// values need nothing of the rest of the set.
+bool HoldsNoFeatures(const VORFeatureType* type) {
+  for (const VORAttributeDeclaration& a : type->Attributes())
+    if (a.kind == VORAttrKind::Component || a.kind == VORAttrKind::ComponentList) return false;
+  return true;
+}
+
+// Room for one more element, made before anything that must be recorded
+// in `v` exists, so that recording it cannot fail.
+template <class T>
+void MakeRoom(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(v.empty() ? 16 : 2 * v.size());
+}
+
+struct RemapContext {
+  const Positions* position;
+  const std::vector<VORFeature*>* clones;
+};
+
+// A component value as the clone holds it: the member's clone for a
+// member of the set, the value itself for a feature outside it. Values
+// are nearly always held by the member's object facet and found without
+// reading the member; any other pointer is resolved to its feature first.
+VORISpecObject* Remap(void* context, VORISpecObject* value) {
+  const RemapContext& c = *static_cast<const RemapContext*>(context);
+  auto it = c.position->find(value);
+  if (it == c.position->end()) {
+    VORFeature* f = VORFeature::From(value);
+    if (!f) return value;
+    it = c.position->find(f->AsSpecObject());
+    if (it == c.position->end()) return value;
+  }
+  return (*c.clones)[it->second]->AsSpecObject();
+}
+
+void CopyValues(VORFeature* from, VORFeature* to, VORAttributeSnapshot& value,
+                RemapContext* remap) {
+  const VORFeatureType* type = from->Type();
+  for (std::size_t i = 0; i < type->Attributes().size(); ++i) {
+    const int index = static_cast<int>(i);
+    from->TakeSnapshot(index, value, remap ? &Remap : nullptr, remap);
+    to->RestoreSnapshot(index, value);
+  }
+  for (std::size_t i = 0; i < type->Parameters().size(); ++i) {
+    from->TakeParameterSnapshot(static_cast<int>(i), value);
+    to->RestoreParameterSnapshot(static_cast<int>(i), value);
   }
 }
 
@@ -91,41 +155,38 @@ HRESULT VOROsmCloningService::Clone() {
 }
 
 HRESULT VOROsmCloningService::CloneInto(std::vector<VORFeature*>& clones) {
+  // Each member's clone is made when the walk first reaches it, while the
+  // member is at hand; a clone whose values hold no features gets them at
+  // once. The others get theirs when every clone exists, since a value
+  // may point to a member the walk reaches later.
   std::vector<VORFeature*> order;
-  std::unordered_map<VORFeature*, std::size_t> position;
-  for (const VORBaseUnknown_var& f : _toClone) Gather(VORFeature::From(f), order, position);
-
-  clones.reserve(order.size());  // so that a clone made is always recorded
-  _pairs.reserve(order.size());
-  for (VORFeature* f : order) {
+  std::vector<std::size_t> deferred;  // places in `order` still without values
+  Positions position;
+  VORAttributeSnapshot value;  // reused: its room is made once
+  auto onNew = [&](VORFeature* f) -> HRESULT {
+    MakeRoom(order);
+    MakeRoom(clones);  // so that a clone made is always recorded
+    MakeRoom(_pairs);
+    const bool copyNow = HoldsNoFeatures(f->Type());
+    if (!copyNow) MakeRoom(deferred);
     VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
         _container->CreateFeature(f->Type()->Name().c_str(), nullptr));
     VORFeature* clone = VORFeature::From(made);
     if (!clone) return made ? E_FAIL : E_OUTOFMEMORY;  // not made, or not a host feature
     clones.push_back(clone);
     _pairs.push_back(Pair{VORBaseUnknown_var(f), VORBaseUnknown_var(clone)});
+    if (!copyNow) deferred.push_back(order.size());
+    order.push_back(f);
+    if (copyNow) CopyValues(f, clone, value, nullptr);
+    return S_OK;
+  };
+  for (const VORBaseUnknown_var& f : _toClone) {
+    HRESULT hr = Gather(VORFeature::From(f), position, onNew);
+    if (FAILED(hr)) return hr;
   }
 
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    VORFeature* f = order[n];
-    VORFeature* clone = clones[n];
-    const VORFeatureType* type = f->Type();
-    for (std::size_t i = 0; i < type->Attributes().size(); ++i) {
-      int index = static_cast<int>(i);
-      VORAttributeSnapshot value;
-      f->TakeSnapshot(index, value);
-      for (VORBaseUnknown_var& c : value.components) {
-        auto it = position.find(VORFeature::From(c));
-        if (it != position.end()) c = clones[it->second]->AsSpecObject();
-      }
-      clone->RestoreSnapshot(index, value);
-    }
-    for (std::size_t i = 0; i < type->Parameters().size(); ++i) {
-      VORAttributeSnapshot value;
-      f->TakeParameterSnapshot(static_cast<int>(i), value);
-      clone->RestoreParameterSnapshot(static_cast<int>(i), value);
-    }
-  }
+  RemapContext remap{&position, &clones};
+  for (std::size_t n : deferred) CopyValues(order[n], clones[n], value, &remap);
   return S_OK;
 }
 

@@ -123,6 +123,10 @@ class VORFeature final : public VORKeepingComponent {
   // Taking and restoring throw std::bad_alloc; restoring then changes
   // nothing.
   void TakeSnapshot(int index, VORAttributeSnapshot& out) const;
+  /// The same, with each component value `v` taken as `map(context, v)`
+  /// (the cloning service points values at clones as it takes them).
+  using ComponentMap = VORISpecObject* (*)(void* context, VORISpecObject* value);
+  void TakeSnapshot(int index, VORAttributeSnapshot& out, ComponentMap map, void* context) const;
   void RestoreSnapshot(int index, const VORAttributeSnapshot& in);
   void TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const;
   void RestoreParameterSnapshot(int index, const VORAttributeSnapshot& in);

@@ -132,6 +132,28 @@ TEST_F(VOROsmCloningServiceTest, ReferencesOutOfTheClonedSetAreKept) {
   EXPECT_EQ(ParentOf(main), set) << "a kept reference does not aggregate";
 }
 
+TEST_F(VOROsmCloningServiceTest, AFeatureAddedBeforeItsParentIsClonedOnceAndAggregated) {
+  // The shape is cloned first; reached again through the representation,
+  // it is not cloned twice, and the representation's clone holds the
+  // shape's clone as its child.
+  VOROsmCloningService service;
+  ASSERT_EQ(service.OpenTransaction(shape, target), S_OK);
+  ASSERT_EQ(service.AddFeatureToClone(shape, target), S_OK);
+  ASSERT_EQ(service.AddFeatureToClone(main, target), S_OK);
+  ASSERT_EQ(service.Clone(), S_OK);
+  RecordingVisitor visitor;
+  ASSERT_EQ(service.VisitAssociations(visitor), S_OK);
+  const VORBaseUnknown_var expected[] = {shape, main, text};
+  ASSERT_EQ(visitor.pairs.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(visitor.pairs[i].first->IsEqual(expected[i]));
+  EXPECT_EQ(target->CountFeatures(), 3);
+  VORISpecObject_var shapeClone = CloneOf(shape, visitor.pairs);
+  VORISpecObject_var mainClone = CloneOf(main, visitor.pairs);
+  EXPECT_EQ(ReadComponent(mainClone, "geometries", 1), shapeClone);
+  EXPECT_EQ(ParentOf(shapeClone), mainClone);
+  EXPECT_EQ(ReadReal(shapeClone, "width", 1), 4.0);
+}
+
 TEST_F(VOROsmCloningServiceTest, CallsOutOfOrderOrWithWrongArgumentsAreRefused) {
   VOROsmCloningService service;
   RecordingVisitor visitor;
