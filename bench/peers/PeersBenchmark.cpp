@@ -125,6 +125,13 @@ ListFixture& ShapeList(int sizeIndex) {
     slot->shapes.Append(shape);
   }
   slot->bytesPerShape = static_cast<double>(HeapBytesInUse() - before) / static_cast<double>(n);
+  // A shape makes the adapters its box needs the first time it is asked,
+  // and they are cut from memory in the order the shapes are first asked.
+  // One box in creation order, as a program draws a document it has just
+  // built, makes them so before either benchmark walks the list, so that
+  // the layout does not depend on which of the two runs first.
+  double c1[2], c2[2], c3[2], c4[2];
+  VORDifShapeServices::GetListOfShapeBoundingBox(slot->shapes, c1, c2, c3, c4, 0);
   std::vector<long> order(static_cast<std::size_t>(n));
   for (long i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
   std::shuffle(order.begin(), order.end(), std::mt19937_64(kArcSeed));
