@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,11 @@ const std::vector<ArcSample>& Arcs() {
   return arcs;
 }
 
-// Fixtures are built on first use and kept to the end of the run: the
-// library calls a benchmark function several times while it settles the
-// iteration count, and none of them may pay for, or recycle, another's
-// set-up. main() lets them go after the run.
+// Fixtures are built on first use (the large ones before the first
+// benchmark runs, see BuildLargeFixturesFirst) and kept to the end of the
+// run: the library calls a benchmark function several times while it
+// settles the iteration count, and none of them may pay for, or recycle,
+// another's set-up. main() lets them go after the run.
 struct RectangleFixture {
   ShapeDocument document;
   VORBaseUnknown_var rectangle;
@@ -606,6 +608,38 @@ void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviat
 
 }  // namespace
 
+// Whether the run's filter selects the benchmark `name` (as the library
+// reads it: a regular expression searched for, "-" in front negating it).
+bool Selected(const std::string& name) {
+  std::string filter = benchmark::GetBenchmarkFilter();
+  bool negated = !filter.empty() && filter[0] == '-';
+  if (negated) filter.erase(0, 1);
+  if (filter.empty() || filter == "all") filter = ".";
+  try {
+    return std::regex_search(name, std::regex(filter)) != negated;
+  } catch (const std::regex_error&) {
+    return true;  // the library reports the filter; build what may run
+  }
+}
+
+// The lists and the sets to clone are built before any benchmark runs,
+// each in fresh memory. Built on first use, a list made after the cloning
+// rows would be cut from the blocks those freed, in the order they were
+// freed, and the in-order walk would measure that order instead of the
+// one the list was made in.
+void BuildLargeFixturesFirst() {
+  for (int i = 0; i < 4; ++i) {
+    const std::string size = "/" + std::to_string(kListSizes[i]) + "/" + std::to_string(i);
+    if (Selected("ListBox/InOrder" + size) || Selected("ListBox/Shuffled" + size)) ShapeList(i);
+  }
+  for (int i = 0; i < kCloneSizeCount; ++i) {
+    const std::string name =
+        "CloneRepresentations/" + std::to_string(kCloneSizes[i]) + "/" + std::to_string(i);
+    if (Selected(name) && !g_cloneSources[i])
+      g_cloneSources[i] = MakeRepresentationSet(kCloneSizes[i]);
+  }
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -648,6 +682,7 @@ int main(int argc, char** argv) {
         ->Args({kCloneSizes[i], i})
         ->Unit(benchmark::kMicrosecond);
 
+  BuildLargeFixturesFirst();
   PeerSummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const ArcDeviations deviations = MeasureArcDeviations();
