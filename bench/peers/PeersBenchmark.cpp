@@ -606,8 +606,6 @@ void PrintSummary(const PeerSummaryReporter& report, const ArcDeviations& deviat
               Verdict(cloneSpread, 0.25));
 }
 
-}  // namespace
-
 // Whether the run's filter selects the benchmark `name` (as the library
 // reads it: a regular expression searched for, "-" in front negating it).
 bool Selected(const std::string& name) {
@@ -639,6 +637,8 @@ void BuildLargeFixturesFirst() {
       g_cloneSources[i] = MakeRepresentationSet(kCloneSizes[i]);
   }
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
