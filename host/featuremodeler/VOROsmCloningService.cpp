@@ -13,8 +13,9 @@
 // container again, so that nothing is left half cloned.
 #include "VOROsmCloningService.h"
 
+#include <cstdint>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include "VORFeature.h"
 #include "VORFeatureDocument.h"
@@ -53,14 +54,64 @@ HRESULT VOROsmCloningService::AddFeatureToClone(VORBaseUnknown* feature,
 namespace {
 
 // The members of the cloned set by the pointer that component values
-// hold them by (their object facet), each to its place in pre-order.
-using Positions = std::unordered_map<const VORISpecObject*, std::size_t>;
+// hold them by (their object facet), each to its place in pre-order: an
+// open-addressing table with linear probing, a power of two in size and
+// at most half full, so that a member costs no heap block of its own and
+// a look-up reads one slot most of the time.
+class Positions {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  /// Gives `member` the next place unless it has one; true when it had none.
+  bool Add(const VORISpecObject* member) {
+    if ((_size + 1) * 2 > _slots.size()) Grow();
+    Slot& s = _slots[Probe(_slots, member)];
+    if (s.member) return false;
+    s = Slot{member, _size++};
+    return true;
+  }
+
+  /// The place of `member`, or kNone.
+  std::size_t Find(const VORISpecObject* member) const {
+    if (_slots.empty()) return kNone;
+    const Slot& s = _slots[Probe(_slots, member)];
+    return s.member ? s.place : kNone;
+  }
+
+ private:
+  struct Slot {
+    const VORISpecObject* member;  // null: empty
+    std::size_t place;
+  };
+
+  // The slot holding `member`, or the empty one where it would go.
+  static std::size_t Probe(const std::vector<Slot>& slots, const VORISpecObject* member) {
+    const std::size_t mask = slots.size() - 1;
+    // Fibonacci hashing of the address: its low bits are alignment.
+    std::size_t i =
+        static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(member) >> 4) * 0x9E3779B97F4A7C15ull >> 32) &
+        mask;
+    while (slots[i].member && slots[i].member != member) i = (i + 1) & mask;
+    return i;
+  }
+
+  void Grow() {
+    std::vector<Slot> grown(_slots.empty() ? 64 : 2 * _slots.size(), Slot{nullptr, 0});
+    for (const Slot& s : _slots)
+      if (s.member) grown[Probe(grown, s.member)] = s;
+    _slots.swap(grown);
+  }
+
+  std::vector<Slot> _slots;  // empty, or a power of two in size
+  std::size_t _size = 0;
+};
 
 // Walks `feature` and what it aggregates in pre-order; `onNew` sees each
 // member once, when it is first reached, and its failure stops the walk.
 template <class OnNew>
 HRESULT Gather(VORFeature* feature, Positions& position, OnNew& onNew) {
-  if (!position.emplace(feature->AsSpecObject(), position.size()).second) return S_OK;
+  if (!position.Add(feature->AsSpecObject())) return S_OK;
   HRESULT hr = onNew(feature);
   if (FAILED(hr)) return hr;
   const VORFeatureType* type = feature->Type();
@@ -109,14 +160,14 @@ struct RemapContext {
 // reading the member; any other pointer is resolved to its feature first.
 VORISpecObject* Remap(void* context, VORISpecObject* value) {
   const RemapContext& c = *static_cast<const RemapContext*>(context);
-  auto it = c.position->find(value);
-  if (it == c.position->end()) {
+  std::size_t place = c.position->Find(value);
+  if (place == Positions::kNone) {
     VORFeature* f = VORFeature::From(value);
     if (!f) return value;
-    it = c.position->find(f->AsSpecObject());
-    if (it == c.position->end()) return value;
+    place = c.position->Find(f->AsSpecObject());
+    if (place == Positions::kNone) return value;
   }
-  return (*c.clones)[it->second]->AsSpecObject();
+  return (*c.clones)[place]->AsSpecObject();
 }
 
 void CopyValues(VORFeature* from, VORFeature* to, VORAttributeSnapshot& value,

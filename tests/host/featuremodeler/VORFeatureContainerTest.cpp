@@ -13,6 +13,7 @@
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
 #include "VORDocumentDump.h"
+#include "VORFeatureCatalog.h"
 #include "VORKnowledge.h"
 
 namespace {
@@ -51,6 +52,38 @@ TEST(VORFeatureContainerTest, IdentifiersAreUnique) {
   VORIContainer* owner = named->GetContainer();
   EXPECT_EQ(owner, container.GetPointer());
   owner->Release();
+}
+
+// A generated identifier is the type's name, a dot and the next number no
+// feature has taken, whatever the length of the type's name.
+TEST(VORFeatureContainerTest, GeneratedIdentifiersAreTheTypeAndTheNextFreeNumber) {
+  const std::string longType = "TestGeneratedIdentifiers" + std::string(80, 'x');
+  static const bool declared =
+      VORFeatureCatalog::Declare(longType.c_str(), nullptr, 0, {}, {}) != nullptr;
+  ASSERT_TRUE(declared);
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  auto numberOf = [](const VORISpecObject_var& f, const std::string& type) -> long {
+    const std::string id = f->GetFeatureId();
+    if (id.compare(0, type.size() + 1, type + ".") != 0) return -1;
+    const std::string digits = id.substr(type.size() + 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stol(digits);
+  };
+  for (const std::string& type : {std::string("DifPoint"), longType}) {
+    SCOPED_TRACE(type.size());
+    VORISpecObject_var first = MakeFeature(container, type.c_str());
+    ASSERT_TRUE(!!first);
+    const long n = numberOf(first, type);
+    ASSERT_GT(n, 0) << first->GetFeatureId();
+    // The next two numbers taken by hand are skipped over.
+    ASSERT_TRUE(!!MakeFeature(container, "DifLine", (type + "." + std::to_string(n + 1)).c_str()));
+    ASSERT_TRUE(!!MakeFeature(container, "DifLine", (type + "." + std::to_string(n + 2)).c_str()));
+    VORISpecObject_var next = MakeFeature(container, type.c_str());
+    ASSERT_TRUE(!!next);
+    EXPECT_EQ(numberOf(next, type), n + 3) << next->GetFeatureId();
+    EXPECT_EQ(container->FindFeature(next->GetFeatureId()), next.GetPointer());
+  }
 }
 
 // An identifier lives in the feature's own block when it fits there and in

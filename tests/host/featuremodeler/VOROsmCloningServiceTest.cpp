@@ -154,6 +154,38 @@ TEST_F(VOROsmCloningServiceTest, AFeatureAddedBeforeItsParentIsClonedOnceAndAggr
   EXPECT_EQ(ReadReal(shapeClone, "width", 1), 4.0);
 }
 
+TEST_F(VOROsmCloningServiceTest, AManyMemberedSetIsClonedOnceEachAndRepointed) {
+  // Hundreds of shapes, each added on its own before the set that
+  // aggregates them: each is cloned once, and the representation's clone
+  // lists their clones in its own order.
+  std::vector<VORISpecObject_var> shapes;
+  for (int i = 0; i < 300; ++i) {
+    shapes.push_back(MakeFeature(container, "DifRectangle"));
+    ASSERT_EQ(Append(main, "geometries", shapes.back()), S_OK);
+    ASSERT_EQ(WriteReal(shapes.back(), "width", i), S_OK);
+  }
+  VOROsmCloningService service;
+  ASSERT_EQ(service.OpenTransaction(set, target), S_OK);
+  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it)
+    ASSERT_EQ(service.AddFeatureToClone(*it, target), S_OK);
+  ASSERT_EQ(service.AddFeatureToClone(set, target), S_OK);
+  ASSERT_EQ(service.Clone(), S_OK);
+  RecordingVisitor visitor;
+  ASSERT_EQ(service.VisitAssociations(visitor), S_OK);
+  EXPECT_EQ(visitor.pairs.size(), shapes.size() + 5);
+  EXPECT_EQ(target->CountFeatures(), static_cast<int>(shapes.size()) + 5);
+  VORISpecObject_var mainClone = CloneOf(main, visitor.pairs);
+  EXPECT_EQ(ReadComponent(mainClone, "geometries", 1), CloneOf(shape, visitor.pairs));
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    SCOPED_TRACE(k);
+    VORISpecObject_var clone = CloneOf(shapes[k], visitor.pairs);
+    ASSERT_TRUE(!!clone);
+    EXPECT_EQ(ReadComponent(mainClone, "geometries", static_cast<int>(k) + 2), clone);
+    EXPECT_EQ(ParentOf(clone), mainClone);
+    EXPECT_EQ(ReadReal(clone, "width"), static_cast<double>(k));
+  }
+}
+
 TEST_F(VOROsmCloningServiceTest, CallsOutOfOrderOrWithWrongArgumentsAreRefused) {
   VOROsmCloningService service;
   RecordingVisitor visitor;
