@@ -80,7 +80,7 @@ TEST_F(OutputFileTest, ALinkIsFollowedAndItsTargetReplaced) {
   EXPECT_EQ(tool.Shell("ls -A real | grep -q '^\\.' "), 256) << "a temporary is left in real/";
 }
 
-TEST_F(OutputFileTest, DevicesAndPipesAreWrittenToNotReplaced) {
+TEST_F(OutputFileTest, APipeIsWrittenToNotReplaced) {
   // A named pipe: what is written arrives at its reader.
   ASSERT_EQ(tool.Shell("mkfifo pipe"), 0);
   ASSERT_EQ(tool.Shell("(cat pipe > got.svg &) && '" + std::string(PELMORPH_TOOL_PATH) +
@@ -91,7 +91,9 @@ TEST_F(OutputFileTest, DevicesAndPipesAreWrittenToNotReplaced) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(tool.Read("got.svg").find("</svg>"), std::string::npos);
   EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
+}
 
+TEST_F(OutputFileTest, DevicesAreWrittenToNotReplaced) {
   // Device nodes of its own need root; as root (as CI runs) they must be
   // made, so that a failure here cannot pass as a skip.
   if (geteuid() != 0) GTEST_SKIP() << "not root: the device cases need nodes made with mknod";
