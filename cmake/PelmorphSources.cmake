@@ -44,7 +44,8 @@ endfunction()
 
 # pelmorph_stage_public_headers()
 # Once every part has named its headers: the target PelmorphPublicHeaders,
-# which writes the staged tree ${PELMORPH_STAGED_INCLUDE_DIR}/pelmorph/.
+# which writes the staged tree ${PELMORPH_STAGED_INCLUDE_DIR}/pelmorph/, and
+# the rules that install it as include/pelmorph/.
 function(pelmorph_stage_public_headers)
   get_property(entries GLOBAL PROPERTY PELMORPH_PUBLIC_HEADERS)
   set(sources)
@@ -69,4 +70,9 @@ function(pelmorph_stage_public_headers)
     DEPENDS ${sources} ${map_file} ${PROJECT_SOURCE_DIR}/cmake/StagePublicHeaders.cmake
     COMMENT "Staging the public headers under include/pelmorph/")
   add_custom_target(PelmorphPublicHeaders ALL DEPENDS ${stamp})
+  foreach(output ${outputs})
+    get_filename_component(folder ${output} DIRECTORY)
+    file(RELATIVE_PATH folder ${PELMORPH_STAGED_INCLUDE_DIR} ${folder})
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder} COMPONENT Development)
+  endforeach()
 endfunction()

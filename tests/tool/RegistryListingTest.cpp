@@ -14,8 +14,8 @@ namespace {
 // Runs pelmorph-registry ARGS in the tool's scratch folder.
 ToolResult RunRegistry(const ToolRunner& tool, const std::string& arguments) {
   ToolResult result;
-  int status = tool.Shell("env -u PELMORPH_MODULE '" + std::string(PELMORPH_REGISTRY_PATH) +
-                          "' " + arguments + " >.stdout 2>.stderr");
+  int status = tool.Shell("env -u PELMORPH_MODULE '" + std::string(PELMORPH_REGISTRY_PATH) + "' " +
+                          arguments + " >.stdout 2>.stderr");
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = tool.Read(".stdout");
   result.err = tool.Read(".stderr");
@@ -33,18 +33,18 @@ std::vector<std::string> Words(const std::string& line) {
 // interface and its feature types, or "interface" and the interface.
 std::vector<std::vector<std::string>> ExpectedLines() {
   std::vector<std::vector<std::string>> lines;
-#define PELMORPH_CLASS_LINE(C, I, Binding, TypeOfClass, ...)               \
-  {                                                                        \
+#define PELMORPH_CLASS_LINE(C, I, Binding, TypeOfClass, ...)                             \
+  {                                                                                      \
     std::vector<std::string> line = {std::to_string(lines.size() + 1), "class", #C, #I}; \
-    for (const char* type : {__VA_ARGS__}) line.push_back(type);          \
-    lines.push_back(line);                                                 \
+    for (const char* type : {__VA_ARGS__}) line.push_back(type);                         \
+    lines.push_back(line);                                                               \
   }
 #define PELMORPH_INTERFACE_LINE(I) \
   lines.push_back({std::to_string(lines.size() + 1), "interface", #I});
   VORPelmorphClassTable(PELMORPH_CLASS_LINE) VORPelmorphInterfaceTable(PELMORPH_INTERFACE_LINE)
 #undef PELMORPH_CLASS_LINE
 #undef PELMORPH_INTERFACE_LINE
-  return lines;
+      return lines;
 }
 
 TEST(RegistryListingTest, EachClassWithItsInterfaceAndFeatureTypesThenEachInterface) {
