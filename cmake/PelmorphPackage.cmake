@@ -59,6 +59,7 @@ install(FILES
     docs/ARCHITECTURE.md
     docs/DOCUMENT_FORMAT.md
     docs/PERFORMANCE.md
+    docs/PERFORMANCE-HISTORY.md
     docs/editor.png
     docs/pelmorph-document.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
