@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
   }
   const char* fromEnvironment = std::getenv("PELMORPH_MODULE");
-  std::string module = argc > 1                                 ? argv[1]
+  std::string module = argc > 1                              ? argv[1]
                        : fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                               : PELMORPH_CLIENT_MODULE_PATH;
+                                                             : PELMORPH_CLIENT_MODULE_PATH;
   std::string client = argc > 2 ? argv[2] : PELMORPH_CLIENT_PATH;
 
   std::string error;
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   typedef int (*ClientRun)(char* report, int size);
   std::string report(64 * 1024, '\0');
   const long before = VORLiveComponentCount();
-  const int failed = reinterpret_cast<ClientRun>(entry)(&report[0], static_cast<int>(report.size()));
+  const int failed =
+      reinterpret_cast<ClientRun>(entry)(&report[0], static_cast<int>(report.size()));
   const long left = VORLiveComponentCount() - before;
   report.resize(report.find('\0'));
   std::printf("%s: %s", client.c_str(), report.c_str());
