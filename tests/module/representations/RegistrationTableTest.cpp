@@ -25,8 +25,9 @@ constexpr int kTieImplementation = 3;
 constexpr int kAdapter = 4;
 constexpr int kTie = 7;
 
-// What each class of the table registers, by class name. The order of the
-// rows is the module's table (VORPelmorphTable.h), not this one.
+// What each class of the table registers, in the table's order: the order
+// is part of the module's contract, which the module's own list
+// (VORPelmorphTable.h) must keep.
 struct ClassRow {
   const char* className;
   const char* interfaceName;
@@ -105,22 +106,13 @@ const char* const kClasses[] = {VORPelmorphClassTable(PELMORPH_NAME)};
 const char* const kInterfaces[] = {VORPelmorphInterfaceTable(PELMORPH_NAME)};
 #undef PELMORPH_NAME
 
-// The rows in table order; a class of the list without a row, or a row
-// without a class in the list, fails here.
+// The rows; the module's list must name the same classes in the same
+// order (a class missing, added or moved fails here).
 std::vector<ClassRow> TableRows() {
-  std::vector<ClassRow> table;
-  for (const char* name : kClasses) {
-    const ClassRow* row =
-        std::find_if(std::begin(kClassRows), std::end(kClassRows),
-                     [&](const ClassRow& r) { return std::strcmp(r.className, name) == 0; });
-    if (row == std::end(kClassRows)) {
-      ADD_FAILURE() << "the table's class " << name << " has no row here";
-      continue;
-    }
-    table.push_back(*row);
-  }
-  EXPECT_EQ(table.size(), std::size(kClassRows)) << "a row names a class that is not in the table";
-  return table;
+  std::vector<std::string> listed(std::begin(kClasses), std::end(kClasses)), expected;
+  for (const ClassRow& row : kClassRows) expected.push_back(row.className);
+  EXPECT_EQ(listed, expected) << "the module's table differs from the contract's";
+  return std::vector<ClassRow>(std::begin(kClassRows), std::end(kClassRows));
 }
 
 TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
@@ -133,6 +125,8 @@ TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
     ASSERT_NE(meta, nullptr);
     EXPECT_STREQ(meta->GetClassName(), row.className);
     EXPECT_STREQ(meta->GetFWname(), "Pelmorph");
+    // No class holds data beyond what every component has.
+    EXPECT_EQ(meta->GetInstanceSize(), sizeof(VORBaseUnknown));
     VORMetaClass* interfaceMeta = kvr::internal::LookupMetaObject(row.interfaceName);
     ASSERT_NE(interfaceMeta, nullptr);
     EXPECT_EQ(meta->GetTypeOfClass(), row.typeCode);
@@ -174,6 +168,17 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
         EXPECT_EQ(answer->GetMetaObject()->GetTypeOfClass(), kTie);
         EXPECT_EQ(answer->GetMetaObject()->GetSecondMetaObject(),
                   kvr::internal::LookupMetaObject(row.className));
+        // The row's creation function, asked again (as a query that does
+        // not find the kept tie first asks it), finds the linked tie
+        // before it makes one.
+        const VORExtensionRow* entry = feature->GetMetaObject()->FindExtension(
+            kvr::internal::LookupMetaObject(row.interfaceName)->GetClassId());
+        ASSERT_NE(entry, nullptr);
+        const long live = VORLiveComponentCount();
+        VORBaseUnknown* again = entry->create(VORBaseUnknown::Identity(feature), nullptr);
+        EXPECT_EQ(again, answer.GetPointer());
+        EXPECT_EQ(VORLiveComponentCount(), live) << "a second tie was made";
+        if (again) again->Release();
       } else {
         EXPECT_STREQ(answer->IsA(), row.className);
       }
