@@ -324,6 +324,12 @@ TEST_F(OutputFileTest, AScriptStopsWhereItsReportCannotBeWrittenAndSavesNothing)
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(tool.Read("err.txt"), "pelmorph: error: standard output: cannot write: Broken pipe\n");
   EXPECT_FALSE(tool.Exists("out.json"));
+  // The report on standard error, the document on standard output: a
+  // script cut short is not saved as if it had run.
+  status = RunIntoAGonePipe(2, {"run", "sample.json", "script.txt", "-o", "-"}, "saved.json");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(tool.Read("saved.json"), "");
 }
 
 TEST_F(OutputFileTest, AFailedSaveLeavesTheTargetAsItWas) {
