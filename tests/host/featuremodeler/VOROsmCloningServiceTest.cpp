@@ -60,6 +60,18 @@ class VOROsmCloningServiceTest : public ::testing::Test {
               S_OK);
   }
 
+  /// Clones `feature` and what it aggregates into `into`: the pairs visited.
+  static std::vector<std::pair<VORBaseUnknown_var, VORBaseUnknown_var>> Cloned(
+      VORBaseUnknown* feature, VORIContainer* into) {
+    VOROsmCloningService service;
+    RecordingVisitor visitor;
+    EXPECT_EQ(service.OpenTransaction(feature, into), S_OK);
+    EXPECT_EQ(service.AddFeatureToClone(feature, into), S_OK);
+    EXPECT_EQ(service.Clone(), S_OK);
+    EXPECT_EQ(service.VisitAssociations(visitor), S_OK);
+    return visitor.pairs;
+  }
+
   VORISpecObject_var CloneOf(
       VORBaseUnknown* f,
       const std::vector<std::pair<VORBaseUnknown_var, VORBaseUnknown_var>>& pairs) {
@@ -219,16 +231,11 @@ TEST_F(VOROsmCloningServiceTest, SetsOfEverySizeAroundTheTablesGrowthKeepOutside
               S_OK);
     for (int i = 2; i < members; ++i)
       ASSERT_EQ(Append(inside, "geometries", MakeFeature(source, "DifPoint")), S_OK);
-    VOROsmCloningService service;
-    ASSERT_EQ(service.OpenTransaction(owner, into), S_OK);
-    ASSERT_EQ(service.AddFeatureToClone(owner, into), S_OK);
-    ASSERT_EQ(service.Clone(), S_OK);
+    const auto pairs = Cloned(owner, into);
     EXPECT_EQ(into->CountFeatures(), members);
-    RecordingVisitor visitor;
-    ASSERT_EQ(service.VisitAssociations(visitor), S_OK);
-    VORISpecObject_var ownerClone = CloneOf(owner, visitor.pairs);
+    VORISpecObject_var ownerClone = CloneOf(owner, pairs);
     EXPECT_EQ(ReadComponent(ownerClone, "currentRepresentation", 0), elsewhere);
-    EXPECT_EQ(ReadComponent(ownerClone, "compRepresentation", 0), CloneOf(inside, visitor.pairs));
+    EXPECT_EQ(ReadComponent(ownerClone, "compRepresentation", 0), CloneOf(inside, pairs));
   }
 }
 
@@ -239,15 +246,10 @@ TEST_F(VOROsmCloningServiceTest, ATypeOfSingleFeatureValuesOnlyIsRepointedToo) {
   VORISpecObject_var held = MakeFeature(container, "DifRectangle");
   ASSERT_EQ(AccessOf(pair)->WriteComponentAttribute(KeyOf(pair, "held"), held, 0, false), S_OK);
   ASSERT_EQ(AccessOf(pair)->WriteComponentAttribute(KeyOf(pair, "peer"), held, 0, false), S_OK);
-  VOROsmCloningService service;
-  ASSERT_EQ(service.OpenTransaction(pair, target), S_OK);
-  ASSERT_EQ(service.AddFeatureToClone(pair, target), S_OK);
-  ASSERT_EQ(service.Clone(), S_OK);
-  RecordingVisitor visitor;
-  ASSERT_EQ(service.VisitAssociations(visitor), S_OK);
-  ASSERT_EQ(visitor.pairs.size(), 2u);
-  VORISpecObject_var pairClone = CloneOf(pair, visitor.pairs);
-  VORISpecObject_var heldClone = CloneOf(held, visitor.pairs);
+  const auto pairs = Cloned(pair, target);
+  ASSERT_EQ(pairs.size(), 2u);
+  VORISpecObject_var pairClone = CloneOf(pair, pairs);
+  VORISpecObject_var heldClone = CloneOf(held, pairs);
   ASSERT_TRUE(!!pairClone);
   ASSERT_TRUE(!!heldClone);
   EXPECT_EQ(ReadComponent(pairClone, "held", 0), heldClone);
