@@ -84,6 +84,13 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
                 "{\"members\": [{\"ref\": \"a\"}]}}"),
        "doc.json: at /symbols/0/features/2/attributes/members/0: cyclic reference: the "
        "aggregation a -> b -> c -> a comes back to its start"},
+      {"a key given twice in a list's second element",
+       Document(
+           "{\"id\": \"m\", \"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": "
+           "[{\"ref\": \"p\"}, {\"ref\": \"p\", \"ref\": \"q\"}]}},\n{\"id\": \"p\", \"type\": "
+           "\"DifPoint\"}"),
+       "doc.json: at /symbols/0/features/0/attributes/geometries/1/ref: the key \"ref\" is given "
+       "twice in one object"},
       {"a member given twice",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"version\": 1, \"symbols\": []}",
        "doc.json: at /version: the key \"version\" is given twice in one object"},
@@ -105,6 +112,18 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "\"q\"}}]}]}}, \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
        "doc.json: at /view/top/children/1/shows/0/feature/ref: dangling reference: no feature "
        "has the id \"q\""},
+      {"a placement of seven numbers",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"children\": [{\"name\": \"a\", "
+       "\"placement\": [1, 0, 0, 1, 0, 0, 7]}]}}}",
+       "doc.json: at /view/top/children/0/placement: a placement has 6 numbers (a, b, c, d, tx, "
+       "ty), found 7"},
+      {"a placement of five numbers",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"children\": [{\"name\": \"a\", "
+       "\"placement\": [1, 0, 0, 1, 0]}]}}}",
+       "doc.json: at /view/top/children/0/placement: a placement has 6 numbers (a, b, c, d, tx, "
+       "ty), found 5"},
       {"a top node with a placement",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
        "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, "

@@ -45,6 +45,41 @@ TEST(DocumentRoundTripTest, SavingWritesTheCatalogsOrderAndTheParametersDefaults
             "          \"parameters\": {\"cornerRadius\": 0}\n        }\n      ]\n    }\n  ]\n}\n");
 }
 
+TEST(DocumentRoundTripTest, AListThatFitsOnItsLineStaysOnItAndALongerOneTakesALineAnItem) {
+  // Six references of two-letter ids fit a line of 120 after the
+  // attribute's name (the attributes then take a line each); seven do not.
+  std::string features, six, seven;
+  for (int i = 1; i <= 7; ++i) {
+    const std::string p = "p" + std::to_string(i), q = "q" + std::to_string(i);
+    features += ",\n{\"id\": \"" + q + "\", \"type\": \"DifPoint\"}";
+    seven += std::string(i > 1 ? ", " : "") + "{\"ref\": \"" + q + "\"}";
+    if (i > 6) continue;
+    features += ",\n{\"id\": \"" + p + "\", \"type\": \"DifPoint\"}";
+    six += std::string(i > 1 ? ", " : "") + "{\"ref\": \"" + p + "\"}";
+  }
+  ToolRunner tool;
+  tool.Write("doc.json",
+             "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+             "[{\"name\": \"s\", \"features\": [\n"
+             "{\"id\": \"six\", \"type\": \"DifRepresentation\", \"attributes\": "
+             "{\"geometries\": [" +
+                 six +
+                 "]}},\n{\"id\": \"seven\", \"type\": \"DifRepresentation\", "
+                 "\"attributes\": {\"geometries\": [" +
+                 seven + "]}}" + features + "]}]}");
+  tool.Write("empty.txt", "");
+  ASSERT_EQ(tool.Run("run doc.json empty.txt -o out.json").exitCode, 0);
+  const std::string saved = tool.Read("out.json");
+  EXPECT_NE(saved.find("          \"attributes\": {\n            \"geometries\": [" + six + "]\n"),
+            std::string::npos)
+      << saved;
+  std::string broken = "          \"attributes\": {\n            \"geometries\": [\n";
+  for (int i = 1; i <= 7; ++i)
+    broken += "              {\"ref\": \"q" + std::to_string(i) + "\"}" + (i < 7 ? ",\n" : "\n");
+  broken += "            ]\n          }\n";
+  EXPECT_NE(saved.find(broken), std::string::npos) << saved;
+}
+
 TEST(DocumentRoundTripTest, ValuesThatAreNotFiniteAreRefusedAtSaveAndNothingIsWritten) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));

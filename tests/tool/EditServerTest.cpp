@@ -151,6 +151,13 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   EXPECT_EQ(answer["results"][0]["code"], "E_FAIL");
   EXPECT_EQ(answer["results"][0]["reason"], "refused: a point has no width");
   EXPECT_FALSE(answer["results"][0]["reports"].empty());
+
+  // A command that fails is refused, whatever its reason says.
+  answer = Command({"shape-data pipe 1"});
+  EXPECT_EQ(answer["results"][0]["code"], "E_UNEXPECTED");
+  EXPECT_TRUE(answer["results"][0]["refused"].get<bool>());
+  EXPECT_EQ(answer["results"][0]["reason"], "failed: the module's report says where");
+  EXPECT_TRUE(answer["state"]["undo"].is_null());
 }
 
 TEST_F(EditServerTest, UndoAndRedoTakeBackAndReapplyWholeActions) {
@@ -250,6 +257,105 @@ TEST_F(EditServerTest, RequestsFromElsewhereAreRefusedBeforeAnythingChanges) {
   auto [status, answer] = Post("/api/command", R"({"commands": ["width body 50"]})",
                                Headers("Origin", "http://" + own));
   EXPECT_EQ(status, 200) << answer.dump();
+}
+
+// The token is compared byte for byte over its whole length, and the Host
+// and Origin are the editor's own loopback names exactly (a name that only
+// begins like one is another site's, as DNS rebinding makes it).
+TEST_F(EditServerTest, EveryByteOfTheTokenAndTheWholeHostAndOriginAreChecked) {
+  const std::string token = editor->Token(), port = std::to_string(editor->Port());
+  ASSERT_EQ(token.size(), 32u);
+  struct Row {
+    std::string label;
+    const char* header;
+    std::string value;
+    const char* says;
+  };
+  std::vector<Row> rows = {
+      {"the token and more", "X-Pelmorph-Token", token + "0", "not this editor's"},
+      {"the token twice", "X-Pelmorph-Token", token + token, "not this editor's"},
+      {"all but its last byte", "X-Pelmorph-Token", token.substr(0, 31), "not this editor's"},
+      {"its first byte", "X-Pelmorph-Token", token.substr(0, 1), "not this editor's"},
+      {"one byte short, of other bytes", "X-Pelmorph-Token", std::string(31, 'g'),
+       "not this editor's"},
+      {"one byte long, of other bytes", "X-Pelmorph-Token", std::string(33, 'g'),
+       "not this editor's"},
+  };
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    std::string wrong = token;
+    wrong[i] = wrong[i] == 'f' ? 'e' : 'f';
+    rows.push_back(
+        {"byte " + std::to_string(i) + " wrong", "X-Pelmorph-Token", wrong, "not this editor's"});
+  }
+  for (const std::string& host : std::vector<std::string>{
+           "localhost.evil.example", "localhost.evil.example:" + port, "localhostx:" + port,
+           "127.0.0.1.evil.example:" + port, "localhost:" + port + ".evil.example",
+           "127.0.0.1:" + port + "0", "localhost:" + port + "0", "localhost", "127.0.0.1",
+           "evil.localhost:" + port})
+    rows.push_back({"Host " + host, "Host", host, "addressed to"});
+  for (const std::string& origin : std::vector<std::string>{
+           "http://localhost.evil", "http://localhost.evil.example:" + port,
+           "http://localhost:" + port + ".evil.example",
+           "http://127.0.0.1:" + port + ".evil.example", "http://127.0.0.1:" + port + "0",
+           "http://localhost:" + port + "/", "https://localhost:" + port, "http://localhost",
+           "http://127.0.0.1", "http://evil.localhost:" + port})
+    rows.push_back({"Origin " + origin, "Origin", origin, "comes from the page"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    auto [status, answer] =
+        Post("/api/command", R"({"commands": ["width body 50"]})", Headers(row.header, row.value));
+    EXPECT_EQ(status, 403);
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_NE(answer["error"].get<std::string>().find(row.says), std::string::npos)
+        << answer.dump();
+  }
+  EXPECT_EQ(State()["revision"], 0) << "a refused request changed something";
+  // The editor's own names pass, as Host and as Origin.
+  for (const std::string& name :
+       std::vector<std::string>{"127.0.0.1:" + port, "localhost:" + port}) {
+    SCOPED_TRACE(name);
+    httplib::Headers headers = Headers("Host", name);
+    headers.emplace("Origin", "http://" + name);
+    auto [status, answer] = Post("/api/command", R"({"commands": ["fill body"]})", headers);
+    EXPECT_EQ(status, 200) << answer.dump();
+  }
+}
+
+// What the page and Ctrl+C name as not saved is counted from the save:
+// actions done since, actions undone since (the last undone first), and, once the
+// history went another way past the save, the file's edits that were
+// replaced.
+TEST_F(EditServerTest, TheUnsavedActionsAreCountedFromTheSave) {
+  auto save = [this] {
+    auto [status, answer] = Post("/api/save", "{}", Headers());
+    EXPECT_EQ(status, 200) << answer.dump();
+    EXPECT_TRUE(answer["state"]["unsaved"].empty());
+  };
+  Command({"width body 41"});
+  Command({"width body 42"});
+  Command({"width body 43"});
+  Step("undo");
+  save();  // holds 41 and 42
+  EXPECT_EQ(Step("redo")["state"]["unsaved"], json::array({"width body 43"}));
+  EXPECT_TRUE(Step("undo")["state"]["unsaved"].empty()) << "back to what the file holds";
+  EXPECT_EQ(Step("undo")["state"]["unsaved"], json::array({"undone: width body 42"}));
+  EXPECT_EQ(Step("undo")["state"]["unsaved"],
+            json::array({"undone: width body 41", "undone: width body 42"}));
+  EXPECT_EQ(Step("redo")["state"]["unsaved"], json::array({"undone: width body 42"}));
+  // A new action where the file's second one was: no undoing gets back to
+  // the file.
+  json answer = Command({"height body 20"});
+  EXPECT_EQ(answer["state"]["unsaved"],
+            json::array({"the file holds edits that were undone since, and replaced",
+                         "width body 41", "height body 20"}));
+  EXPECT_EQ(
+      Step("undo")["state"]["unsaved"],
+      json::array({"the file holds edits that were undone since, and replaced", "width body 41"}));
+  save();
+  EXPECT_EQ(Command({"angle body 5"})["state"]["unsaved"], json::array({"angle body 5"}));
+  EXPECT_EQ(editor->Stop(), 0);
+  EXPECT_NE(tool.Read("editor.stderr").find(":\n  angle body 5\n"), std::string::npos)
+      << tool.Read("editor.stderr");
 }
 
 TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {

@@ -144,6 +144,11 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
                         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   bar.Finish();
   if (report) report->Commit();
+  // A report on standard error that could not be written stopped the
+  // script where it did: what ran is not saved as if the whole had run.
+  if (!report && !std::cerr)
+    throw DocumentError("standard error", "",
+                        "cannot write the report: the script stopped there and nothing was saved");
   if (saved) {
     ProgressBar bar("writing " + saved->Name());
     DocumentWriter::Save(*document, *saved,

@@ -31,13 +31,16 @@ std::string NewToken() {
   return token;
 }
 
-// Compares without stopping at the first difference, so that the time
-// taken tells nothing about the token.
+// Compares every byte of the token whatever is given, so that the time
+// taken tells nothing of it: neither where a guess first differs nor
+// whether it has the token's length. A text of another length differs,
+// the token's prefixes and the token with more behind it included.
 bool SameToken(const std::string& given, const std::string& token) {
-  if (given.size() != token.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < token.size(); ++i)
-    difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+  std::size_t difference = given.size() ^ token.size();
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const unsigned char got = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+    difference |= got ^ static_cast<unsigned char>(token[i]);
+  }
   return difference == 0;
 }
 
