@@ -41,7 +41,7 @@ bool ColourOn(int fd) {
 int Error(const std::string& message) {
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
-            << message << std::endl;
+            << DocumentError::Shown(message) << std::endl;
   return kExitBadInput;
 }
 
