@@ -124,6 +124,38 @@ TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
   EXPECT_NE(state["viewSvg"].get<std::string>().find(viewSvg), std::string::npos) << viewSvg;
 }
 
+// Ids of any length: the scale each shape is drawn at comes from the
+// renderer, not from reading back the picture it has just written.
+TEST(EditServerDocumentTest, RepresentationsWithHugeIdsAreEditedAtTheirPanelsScale) {
+  std::string document = ToolRunner::Sample("sample-symbol.pelmorph.json");
+  const std::string huge(50000, 'r');
+  for (std::string::size_type at; (at = document.find("\"valve.main\"")) != std::string::npos;)
+    document.replace(at, 12, "\"" + huge + "\"");
+  ToolRunner tool;
+  EditorProcess editor(tool, document);
+  ASSERT_GT(editor.Port(), 0) << "no address printed: " << editor.Printed()
+                              << tool.Read("editor.stderr");
+  httplib::Client client("127.0.0.1", editor.Port());
+  httplib::Headers token = {{"X-Pelmorph-Token", editor.Token()}};
+  httplib::Result result =
+      client.Post("/api/command", token, R"({"commands": ["width body 30"]})", "application/json");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->status, 200) << result->body;
+  const json answer = json::parse(result->body);
+  json body;
+  for (const json& shape : answer["state"]["shapes"])
+    if (shape["id"] == "body") body = shape;
+  ASSERT_TRUE(body.is_object()) << result->body.substr(0, 500);
+  // The new drawing of the shape is the one the whole drawing has, at its
+  // panel's scale.
+  result = client.Get("/api/state", token);
+  ASSERT_TRUE(result && result->status == 200);
+  const std::string svg = json::parse(result->body)["svg"];
+  EXPECT_NE(svg.find("id=\"panel-" + huge + "\""), std::string::npos);
+  EXPECT_NE(svg.find(body["svg"].get<std::string>()), std::string::npos) << body["svg"];
+  EXPECT_EQ(editor.Stop(), 0) << tool.Read("editor.stderr");
+}
+
 TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
   json answer = Command({"set-current valve valve.simple"});
   EXPECT_EQ(answer["results"][0]["code"], "S_OK");

@@ -1,6 +1,6 @@
-// EditorProcess: `pelmorph edit` running on a copy of the sample in a
-// ToolRunner's scratch folder, on a port the system picks, until Stop
-// (Ctrl+C) or the end of the test.
+// EditorProcess: `pelmorph edit` running on a copy of the sample (or on a
+// document the test gives) in a ToolRunner's scratch folder, on a port the
+// system picks, until Stop (Ctrl+C) or the end of the test.
 #pragma once
 
 #include <fcntl.h>
@@ -20,8 +20,11 @@ extern char** environ;
 
 class EditorProcess {
  public:
-  explicit EditorProcess(const ToolRunner& tool) {
-    tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  explicit EditorProcess(const ToolRunner& tool)
+      : EditorProcess(tool, ToolRunner::Sample("sample-symbol.pelmorph.json")) {}
+  /// Edits `document` (JSON text), saved as sample.json in the folder.
+  EditorProcess(const ToolRunner& tool, const std::string& document) {
+    tool.Write("sample.json", document);
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -31,8 +34,8 @@ class EditorProcess {
     std::string errors = tool.Path("editor.stderr");
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::string document = tool.Path("sample.json"), output = tool.Path("out.json");
-    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit", document, "-o", output};
+    std::string input = tool.Path("sample.json"), output = tool.Path("out.json");
+    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit", input, "-o", output};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

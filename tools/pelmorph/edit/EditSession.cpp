@@ -1,10 +1,9 @@
 // Editing one document through the script runner, action by action.
 #include "EditSession.h"
 
-#include <cstdlib>
 #include <optional>
-#include <regex>
 #include <sstream>
+#include <unordered_map>
 
 #include "DocumentWriter.h"
 #include "ModuleCalls.h"
@@ -52,24 +51,15 @@ EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string o
   State();  // learns where each shape is drawn
 }
 
-void EditSession::IndexScales(const json& representations, const std::string& svg) {
-  // Each panel of the drawing says its scale; a representation's panel is
-  // named after it.
-  std::map<std::string, double> panels;
-  static const std::regex kPanel(
-      "<g class=\"panel\" id=\"panel-([^\"]*)\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
-  for (std::sregex_iterator at(svg.begin(), svg.end(), kPanel), end; at != end; ++at) {
-    std::string id = (*at)[1];
-    for (const auto& [escaped, plain] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
-      for (std::string::size_type found; (found = id.find(escaped)) != std::string::npos;)
-        id.replace(found, escaped.size(), plain);
-    panels[id] = std::strtod((*at)[2].str().c_str(), nullptr);
-  }
+void EditSession::IndexScales(const json& representations,
+                              const std::vector<SvgRenderer::PanelScale>& panels) {
+  // A representation's panel shows it by its id.
+  std::unordered_map<std::string, double> scales;
+  for (const SvgRenderer::PanelScale& panel : panels) scales.emplace(panel.id, panel.scale);
   _scales.clear();
   for (const json& representation : representations) {
-    auto panel = panels.find(representation.value("id", std::string()));
-    if (panel == panels.end() || !representation.contains("geometries") ||
+    auto panel = scales.find(representation.value("id", std::string()));
+    if (panel == scales.end() || !representation.contains("geometries") ||
         !representation["geometries"].is_array())
       continue;
     for (const json& id : representation["geometries"])
@@ -264,22 +254,17 @@ json EditSession::State() {
   state["representations"] = parts["representations"];
   state["representationSets"] = parts["representationSets"];
   std::ostringstream svg;
-  SvgRenderer::Render(*_document, svg, SvgRenderer::Options());
-  IndexScales(state["representations"], svg.str());
+  IndexScales(state["representations"],
+              SvgRenderer::Render(*_document, svg, SvgRenderer::Options()));
   // The view, drawn as `render --view` draws it, when the document has one.
   _viewScale.reset();
   if (_document->View()) {
     SvgRenderer::Options options;
     options.view = true;
     std::ostringstream viewSvg;
-    SvgRenderer::Render(*_document, viewSvg, options);
-    static const std::regex kViewPanel(
-        "<g class=\"panel\" id=\"panel-view\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
-    std::smatch panel;
-    const std::string text = viewSvg.str();
-    if (std::regex_search(text, panel, kViewPanel))
-      _viewScale = std::strtod(panel[1].str().c_str(), nullptr);
-    state["viewSvg"] = text;
+    std::vector<SvgRenderer::PanelScale> panels = SvgRenderer::Render(*_document, viewSvg, options);
+    if (!panels.empty()) _viewScale = panels.front().scale;  // the view's one panel
+    state["viewSvg"] = viewSvg.str();
   }
   json shapes = json::array();
   VORIContainer* container = _document->Container();

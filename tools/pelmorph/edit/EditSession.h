@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "EditScript.h"
+#include "SvgRenderer.h"
 #include "SymbolDocument.h"
 
 /// A request that cannot be carried out as asked: nothing was changed.
@@ -89,7 +90,8 @@ class EditSession {
   nlohmann::json Shape(VORISpecObject* feature);
   nlohmann::json Representations();
   void Record(Action action);
-  void IndexScales(const nlohmann::json& representations, const std::string& svg);
+  void IndexScales(const nlohmann::json& representations,
+                   const std::vector<SvgRenderer::PanelScale>& panels);
 
   std::unique_ptr<SymbolDocument> _document;
   std::string _output;
