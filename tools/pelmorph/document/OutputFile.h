@@ -9,9 +9,15 @@
 //   its owner); a read-only one (no write permission for anyone, or not
 //   writable by this process) is refused unless `force` is given.
 // - A symbolic link is followed (link after link) and its final target is
-//   replaced that way; the link itself stays as it was.
-// - Anything else (a device, a named pipe) is written to directly: it is
-//   never replaced by a file.
+//   replaced that way; the link itself stays as it was. The path is
+//   resolved one entry at a time, each folder opened without following
+//   what may have been put in its place, and a link in a sticky folder
+//   others may write to (/tmp) is followed only when it is this user's or
+//   the folder owner's (the kernel's fs.protected_symlinks rule, applied
+//   whatever the system's setting).
+// - Anything else (a device, a named pipe), whatever links lead to it
+//   (/dev/stdout, /proc/self/fd/N), is written to directly: it is never
+//   replaced by a file.
 //
 // The temporary goes away whatever happens: when the OutputFile is
 // destroyed without Commit (an error, an exception), and when the process
@@ -88,12 +94,16 @@ class OutputFile {
     char _space[1 << 16];
   };
 
-  OutputFile(std::string name, std::string target, std::string temporary, int fd, bool ownsFd);
+  // Written to directly.
+  OutputFile(std::string name, int fd, bool ownsFd);
+  // Written through `temporary`, renamed over `target`, both in `folder`.
+  OutputFile(std::string name, int folder, std::string target, std::string temporary, int fd);
   void RemoveTemporary();
 
   std::string _name;       // for messages
-  std::string _target;     // the final path, links followed; empty for a direct write
-  std::string _temporary;  // empty unless writing through a temporary
+  int _folder = -1;        // the target's folder (O_PATH); -1 for a direct write
+  std::string _target;     // the target's name in it
+  std::string _temporary;  // the temporary's name in it; empty unless writing through one
   int _fd;
   bool _ownsFd;
   int _cleanupSlot = -1;  // the signal-cleanup slot of the temporary
