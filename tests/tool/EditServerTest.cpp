@@ -345,6 +345,45 @@ TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
       << second.err;
 }
 
+// An output that cannot be written is found when the editor starts, not
+// at the first save. (Run through `timeout`: an editor that started would
+// serve until stopped.)
+TEST(EditServerStartTest, AnOutputThatCannotBeWrittenStopsTheEditorAtOnce) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("locked.json", "LOCKED");
+  ASSERT_EQ(chmod(tool.Path("locked.json").c_str(), 0444), 0);
+  ASSERT_EQ(tool.Shell("cp sample.json readonly.json && chmod 0444 readonly.json && mkdir folder"),
+            0);
+  struct Row {
+    const char* arguments;
+    const char* message;
+  } rows[] = {
+      {"sample.json -o /nonexistent/x.json",
+       "/nonexistent/x.json: cannot be written: the folder /nonexistent does not exist"},
+      {"sample.json -o locked.json",
+       "locked.json: is read-only (mode 0444); pass --force to replace it"},
+      {"readonly.json", "readonly.json: is read-only (mode 0444); pass --force to replace it"},
+      {"sample.json -o folder", "folder: is a directory, not a file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    ToolResult result = tool.Run(std::string("edit ") + row.arguments, "timeout 10");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, std::string("pelmorph: error: ") + row.message + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(tool.Read("locked.json"), "LOCKED");
+  // With --force a read-only output is taken.
+  ToolRunner other;
+  other.Write("locked.json", "LOCKED");
+  ASSERT_EQ(chmod(other.Path("locked.json").c_str(), 0444), 0);
+  std::string document = ToolRunner::Sample("sample-symbol.pelmorph.json");
+  EditorProcess forced(other, document, {"--force", "-o", other.Path("locked.json")});
+  EXPECT_GT(forced.Port(), 0) << forced.Printed() << other.Read("editor.stderr");
+  EXPECT_EQ(forced.Stop(), 0);
+}
+
 TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
   httplib::Result page = client->Get(("/?token=" + editor->Token()).c_str());
   ASSERT_TRUE(page);

@@ -22,8 +22,10 @@ class EditorProcess {
  public:
   explicit EditorProcess(const ToolRunner& tool)
       : EditorProcess(tool, ToolRunner::Sample("sample-symbol.pelmorph.json")) {}
-  /// Edits `document` (JSON text), saved as sample.json in the folder.
-  EditorProcess(const ToolRunner& tool, const std::string& document) {
+  /// Edits `document` (JSON text), saved as sample.json in the folder,
+  /// with `arguments` instead of `-o out.json`.
+  EditorProcess(const ToolRunner& tool, const std::string& document,
+                std::vector<std::string> arguments = {}) {
     tool.Write("sample.json", document);
     int out[2];
     if (pipe(out) != 0) return;
@@ -35,7 +37,9 @@ class EditorProcess {
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::string input = tool.Path("sample.json"), output = tool.Path("out.json");
-    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit", input, "-o", output};
+    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit", input};
+    if (arguments.empty()) arguments = {"-o", output};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -361,30 +361,86 @@ void OutputFile::RemoveTemporary() {
   _temporary.clear();
 }
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force) {
-  if (path == "-") {
-    if (StandardStreamClosed(1))
-      throw DocumentError("standard output", "", SystemError("cannot write", EBADF));
-    return std::unique_ptr<OutputFile>(new OutputFile("standard output", 1, false));
-  }
+namespace {
+
+// What is at a path an output may be written to.
+struct Target {
+  Place place;
+  bool exists = false;
+  struct stat status {};
+  /// Written to as it is (a device, a pipe), not replaced.
+  bool Direct() const { return exists && !S_ISREG(status.st_mode); }
+};
+
+// Resolves `path` and refuses what cannot be written there: a folder, a
+// read-only file without `force`, a file only the kernel's link reaches.
+Target Examine(const std::string& path, bool force) {
   if (path.empty()) throw DocumentError("\"\"", "", "an empty path names no file");
   if (path.back() == '/') throw DocumentError(path, "", "names a folder, not a file");
-
-  Place place = Resolve(path, path);
+  Target target;
+  target.place = Resolve(path, path);
+  const Place& place = target.place;
   const int folder = place.folder.Get();
   const char* name = place.name.c_str();
   const std::string via =
       Joined(place.folderName, place.name) == path
           ? std::string()
           : " (the target of the link, " + Joined(place.folderName, place.name) + ")";
-  struct stat status;
   // What is there now, itself: what a replacement would replace.
-  bool exists = fstatat(folder, name, &status, place.throughKernel ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT)
+  target.exists =
+      fstatat(folder, name, &target.status, place.throughKernel ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+  if (!target.exists && errno != ENOENT)
     throw DocumentError(path, "", SystemError("cannot be examined" + via, errno));
-  if (exists && S_ISDIR(status.st_mode))
+  const mode_t mode = target.status.st_mode;
+  if (target.exists && S_ISDIR(mode))
     throw DocumentError(path, "", "is a directory" + via + ", not a file");
-  if (exists && !S_ISREG(status.st_mode)) {
+  if (target.Direct()) return target;
+  if (place.throughKernel)
+    throw DocumentError(path, "",
+                        "is a file reached only through the kernel's link " +
+                            Joined(place.folderName, place.name) + ", which cannot be replaced");
+  if (target.exists && !force &&
+      ((mode & 0222) == 0 || faccessat(folder, name, W_OK, AT_EACCESS) != 0))
+    throw DocumentError(
+        path, "",
+        "is read-only" + via + " (mode " + ModeText(mode) + "); pass --force to replace it");
+  return target;
+}
+
+}  // namespace
+
+void OutputFile::Check(const std::string& path, bool force) {
+  if (path == "-") {
+    if (StandardStreamClosed(1))
+      throw DocumentError("standard output", "", SystemError("cannot write", EBADF));
+    return;
+  }
+  Target target = Examine(path, force);
+  const Place& place = target.place;
+  // A device or pipe is not opened (a pipe's reader would take it for the
+  // output); the folder of a replacement must take the temporary.
+  const bool writable =
+      target.Direct() ? faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) == 0
+                      : faccessat(place.folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+  if (!writable)
+    throw DocumentError(
+        path, "",
+        SystemError(target.Direct() ? std::string("cannot be opened for writing")
+                                    : "cannot create a file in the folder " + place.folderName,
+                    errno));
+}
+
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force) {
+  if (path == "-") {
+    if (StandardStreamClosed(1))
+      throw DocumentError("standard output", "", SystemError("cannot write", EBADF));
+    return std::unique_ptr<OutputFile>(new OutputFile("standard output", 1, false));
+  }
+  Target target = Examine(path, force);
+  Place& place = target.place;
+  const int folder = place.folder.Get();
+  const char* name = place.name.c_str();
+  if (target.Direct()) {
     // A device or a named pipe takes the output itself. A link that only
     // the kernel resolves is opened through it; anything else is opened
     // as it is, so that nothing put in its place since is followed.
@@ -398,15 +454,8 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force
     }
     return std::unique_ptr<OutputFile>(new OutputFile(path, fd, true));
   }
-  if (place.throughKernel)
-    throw DocumentError(path, "",
-                        "is a file reached only through the kernel's link " +
-                            Joined(place.folderName, place.name) + ", which cannot be replaced");
-  if (exists && !force &&
-      ((status.st_mode & 0222) == 0 || faccessat(folder, name, W_OK, AT_EACCESS) != 0))
-    throw DocumentError(path, "",
-                        "is read-only" + via + " (mode " + ModeText(status.st_mode) +
-                            "); pass --force to replace it");
+  const bool exists = target.exists;
+  const struct stat& status = target.status;
 
   // The temporary beside the target, made new (never through a link).
   int fd = -1;

@@ -37,6 +37,10 @@ class OutputFile {
   /// cannot be written (a directory, a read-only file without `force`, a
   /// folder that does not exist or cannot take the temporary).
   static std::unique_ptr<OutputFile> Open(const std::string& path, bool force);
+  /// Throws as Open would, and when the output cannot be made (a folder
+  /// that does not take files, a device or pipe this user may not write),
+  /// without making, opening or changing anything.
+  static void Check(const std::string& path, bool force);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
