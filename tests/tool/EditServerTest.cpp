@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EditorProcess.h"
+#include "RawConnection.h"
 
 namespace {
 
@@ -332,6 +333,75 @@ TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
   EXPECT_EQ(status, 413);
   EXPECT_NE(answer["error"].get<std::string>().find("larger than 65536 bytes"), std::string::npos);
   EXPECT_EQ(ShapeIn(State(), "body")["filled"], false);
+}
+
+// Every body is bounded before it is read, however it is framed: a
+// chunked one, one that says no length, one that would unpack to more.
+TEST_F(EditServerTest, EveryBodyIsBoundedBeforeItIsRead) {
+  const std::string head =
+      "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(editor->Port()) +
+      "\r\nX-Pelmorph-Token: " + editor->Token() + "\r\nContent-Type: application/json\r\n";
+  const std::string fill = R"({"commands": ["fill body"], "padding": ")";
+  // 8 MiB of JSON in chunks of 64 KiB, the first of them a whole command.
+  std::string chunked;
+  auto chunk = [&](const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    chunked += size + data + "\r\n";
+  };
+  chunk(fill);
+  for (int i = 0; i < 128; ++i) chunk(std::string(65536, 'x'));
+  chunk("\"}");
+  chunked += "0\r\n\r\n";
+  struct Row {
+    const char* label;
+    std::string request;
+    int status;
+  } rows[] = {
+      {"chunked, past the limit", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked, 413},
+      {"a length past the limit", head + "Content-Length: 10000000000\r\n\r\n" + fill, 413},
+      {"compressed",
+       head + "Content-Encoding: gzip\r\nContent-Length: 20\r\n\r\n" + std::string(20, '\x1f'),
+       415},
+      {"both a length and chunks",
+       head + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{...}\r\n0\r\n\r\n",
+       400},
+      {"another transfer coding", head + "Transfer-Encoding: gzip, chunked\r\n\r\n", 501},
+      {"two lengths", head + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400},
+      {"a length that is no number", head + "Content-Length: 1e3\r\n\r\n{}", 400},
+      {"a chunk size that is no number", head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+      {"a chunk size past any limit",
+       head + "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffffff\r\n", 413},
+      {"a head past 16 KiB", head + "X-Padding: " + std::string(20000, 'p') + "\r\n\r\n", 431},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    RawConnection connection(editor->Port());
+    connection.Send(row.request);  // may stop early: the server has answered and closed
+    std::string answer = connection.ReadAll(5);
+    EXPECT_EQ(RawConnection::Status(answer), row.status) << answer.substr(0, 300);
+    EXPECT_NE(answer.find("{\"error\":"), std::string::npos) << answer.substr(0, 300);
+    EXPECT_TRUE(connection.ClosedByServer());
+  }
+  // A body without a length is no body: the bytes after the head are no
+  // part of the request, which asks for nothing.
+  RawConnection unframed(editor->Port());
+  unframed.Send(head + "\r\n" + fill + "\"}");
+  unframed.EndSending();
+  EXPECT_EQ(RawConnection::Status(unframed.ReadAll(5)), 400);
+
+  json state = State();
+  EXPECT_EQ(ShapeIn(state, "body")["filled"], false) << "no command ran";
+  EXPECT_EQ(state["revision"], 0);
+  // Bodies within the limit, chunked or not, are read.
+  chunked.clear();
+  chunk(R"({"commands": )");
+  chunk(R"(["fill body"]})");
+  chunked += "0\r\n\r\n";
+  RawConnection framed(editor->Port());
+  framed.Send(head + "Transfer-Encoding: chunked\r\n\r\n" + chunked);
+  EXPECT_EQ(RawConnection::Status(framed.ReadAll(2)), 200);
+  EXPECT_EQ(ShapeIn(State(), "body")["filled"], true);
 }
 
 TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ToolRunner.h"
@@ -71,23 +73,41 @@ class EditorProcess {
   const std::string& Token() const { return _token; }
   const std::string& Printed() const { return _printed; }
 
-  /// Ctrl+C; returns the exit status (-1 when it did not exit by itself).
-  int Stop() {
+  /// Ctrl+C; returns the exit status (-1 when it did not exit by itself:
+  /// a signal ended it, or it was still running after `seconds` and was
+  /// killed).
+  int Stop(double seconds = 60) {
     if (_pid <= 0) return _status;
+    auto start = std::chrono::steady_clock::now();
     kill(_pid, SIGINT);
     int status = 0;
-    waitpid(_pid, &status, 0);
+    bool exited = false;
+    while (!exited) {
+      exited = waitpid(_pid, &status, WNOHANG) == _pid;
+      if (exited) break;
+      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, &status, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    _stopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     _pid = -1;
     close(_stdout);
-    _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    _status = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return _status;
   }
+  /// How long the last Stop took, in seconds.
+  double StopSeconds() const { return _stopSeconds; }
 
  private:
   pid_t _pid = -1;
   int _stdout = -1;
   int _port = 0;
   int _status = -1;
+  double _stopSeconds = 0;
   std::string _token;
   std::string _printed;
 };

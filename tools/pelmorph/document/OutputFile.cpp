@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "DocumentError.h"
@@ -282,6 +286,17 @@ bool OutputFile::FdBuffer::WriteAll(const char* data, std::size_t size) {
     ssize_t n = write(_fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A descriptor that does not wait (opened so, or inherited so):
+        // wait for room here, or for the cancellation.
+        pollfd ready[2] = {{_fd, POLLOUT, 0}, {_cancel, POLLIN, 0}};
+        if (poll(ready, _cancel >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+          _error = errno;
+          break;
+        }
+        if (_cancel >= 0 && (ready[1].revents & POLLIN)) _error = ECANCELED;
+        continue;
+      }
       _error = errno;
       break;
     }
@@ -430,7 +445,8 @@ void OutputFile::Check(const std::string& path, bool force) {
                     errno));
 }
 
-std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force) {
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force,
+                                             const Cancel* cancel) {
   if (path == "-") {
     if (StandardStreamClosed(1))
       throw DocumentError("standard output", "", SystemError("cannot write", EBADF));
@@ -444,15 +460,25 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force
     // A device or a named pipe takes the output itself. A link that only
     // the kernel resolves is opened through it; anything else is opened
     // as it is, so that nothing put in its place since is followed.
-    int fd = openat(folder, name,
-                    O_WRONLY | O_NOCTTY | O_CLOEXEC | (place.throughKernel ? 0 : O_NOFOLLOW));
+    // With a cancellation nothing waits in open: a named pipe without a
+    // reader is tried again until one comes or the cancellation does.
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (place.throughKernel ? 0 : O_NOFOLLOW) |
+                      (cancel ? O_NONBLOCK : 0);
+    int fd;
+    while ((fd = openat(folder, name, flags)) < 0 && cancel && errno == ENXIO) {
+      pollfd stop{cancel->Descriptor(), POLLIN, 0};
+      if (poll(&stop, 1, 100) > 0)
+        throw DocumentError(path, "", "not written: stopped while waiting for a reader");
+    }
     if (fd < 0) throw DocumentError(path, "", SystemError("cannot be opened for writing", errno));
     struct stat opened;
     if (fstat(fd, &opened) != 0 || S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) {
       close(fd);
       throw DocumentError(path, "", "changed while it was being opened; nothing was written");
     }
-    return std::unique_ptr<OutputFile>(new OutputFile(path, fd, true));
+    std::unique_ptr<OutputFile> file(new OutputFile(path, fd, true));
+    file->Watch(cancel);
+    return file;
   }
   const bool exists = target.exists;
   const struct stat& status = target.status;
@@ -471,6 +497,7 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, bool force
         path, "", SystemError("cannot create a file in the folder " + place.folderName, errno));
   std::unique_ptr<OutputFile> file(
       new OutputFile(path, place.folder.Release(), place.name, temporary, fd));
+  file->Watch(cancel);
   // The replacement keeps the old file's permissions and owner; a new file
   // gets the permissions a plainly created one would have.
   mode_t mode;
@@ -518,6 +545,10 @@ void OutputFile::Commit() {
     throw DocumentError(_name, "", SystemError(what, error));
   };
   if (fsync(_fd) != 0) fail("cannot flush to disk");
+  if (_cancel && _cancel->Triggered()) {
+    errno = ECANCELED;
+    fail("not written");
+  }
   int closed = close(_fd);
   _fd = -1;
   if (closed != 0) fail("cannot write");
@@ -529,6 +560,28 @@ void OutputFile::Commit() {
   _cleanupSlot = -1;
   _temporary.clear();
   _committed = true;
+}
+
+void OutputFile::Watch(const Cancel* cancel) {
+  _cancel = cancel;
+  if (cancel) _buffer.Attach(_fd, cancel->Descriptor());
+}
+
+OutputFile::Cancel::Cancel() : _fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (_fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+OutputFile::Cancel::~Cancel() { close(_fd); }
+
+void OutputFile::Cancel::Trigger() {
+  const std::uint64_t one = 1;
+  ssize_t written = write(_fd, &one, sizeof one);
+  (void)written;  // a count already at its most is triggered too
+}
+
+bool OutputFile::Cancel::Triggered() const {
+  pollfd ready{_fd, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
 }
 
 void OutputFile::GuardStandardStreams() {

@@ -33,10 +33,32 @@
 
 class OutputFile {
  public:
+  /// Lets another thread stop a write that waits: for a named pipe's
+  /// reader to come, for room in a pipe or a device. Without one, such a
+  /// write waits as any program's would (until Ctrl+C).
+  class Cancel {
+   public:
+    /// Throws std::system_error when no event descriptor can be had.
+    Cancel();
+    ~Cancel();
+    Cancel(const Cancel&) = delete;
+    Cancel& operator=(const Cancel&) = delete;
+    /// Stops every write that waits or will wait on it. Any thread.
+    void Trigger();
+    bool Triggered() const;
+    /// Readable once triggered.
+    int Descriptor() const { return _fd; }
+
+   private:
+    int _fd;
+  };
+
   /// Opens `path` as above. Throws DocumentError naming the path when it
   /// cannot be written (a directory, a read-only file without `force`, a
-  /// folder that does not exist or cannot take the temporary).
-  static std::unique_ptr<OutputFile> Open(const std::string& path, bool force);
+  /// folder that does not exist or cannot take the temporary), or when
+  /// `cancel` is triggered while a named pipe waits for its reader.
+  static std::unique_ptr<OutputFile> Open(const std::string& path, bool force,
+                                          const Cancel* cancel = nullptr);
   /// Throws as Open would, and when the output cannot be made (a folder
   /// that does not take files, a device or pipe this user may not write),
   /// without making, opening or changing anything.
@@ -52,8 +74,9 @@ class OutputFile {
   bool Good() const { return _buffer.Good(); }
   /// Flushes the stream and makes the result final (renames the temporary
   /// over the target). Throws DocumentError naming the path when a write,
-  /// the flush to disk or the rename failed; the target is then as it was
-  /// and the temporary is gone.
+  /// the flush to disk or the rename failed, or the write was cancelled;
+  /// the target is then as it was and the temporary is gone (a pipe or a
+  /// device keeps what reached it).
   void Commit();
   /// The name messages use for the output: the path, or "standard output".
   const std::string& Name() const { return _name; }
@@ -80,7 +103,12 @@ class OutputFile {
   class FdBuffer : public std::streambuf {
    public:
     FdBuffer();
-    void Attach(int fd) { _fd = fd; }
+    /// Writes to `fd`; a write that waits ends when `cancel` (a descriptor,
+    /// or -1) is readable.
+    void Attach(int fd, int cancel = -1) {
+      _fd = fd;
+      _cancel = cancel;
+    }
     bool Good() const { return _error == 0; }
     int Error() const { return _error; }
     /// Writes out what is buffered; false after a failure.
@@ -94,6 +122,7 @@ class OutputFile {
    private:
     bool WriteAll(const char* data, std::size_t size);
     int _fd = -1;
+    int _cancel = -1;
     int _error = 0;
     char _space[1 << 16];
   };
@@ -103,6 +132,7 @@ class OutputFile {
   // Written through `temporary`, renamed over `target`, both in `folder`.
   OutputFile(std::string name, int folder, std::string target, std::string temporary, int fd);
   void RemoveTemporary();
+  void Watch(const Cancel* cancel);
 
   std::string _name;       // for messages
   int _folder = -1;        // the target's folder (O_PATH); -1 for a direct write
@@ -111,6 +141,7 @@ class OutputFile {
   int _fd;
   bool _ownsFd;
   int _cleanupSlot = -1;  // the signal-cleanup slot of the temporary
+  const Cancel* _cancel = nullptr;
   bool _committed = false;
   FdBuffer _buffer;
   std::ostream _stream;

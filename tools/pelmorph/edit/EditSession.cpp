@@ -137,9 +137,8 @@ json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes
 }
 
 void EditSession::Record(Action action) {
-  // A new step drops the steps taken back; if the file held one of them,
-  // no undoing gets back to what it holds.
-  if (static_cast<long>(_done.size()) < _savedDepth) _savedDepth = -1;
+  // A new step drops the steps taken back.
+  action.serial = ++_lastSerial;
   _undone.clear();
   _done.push_back(std::move(action));
   ++_revision;
@@ -180,12 +179,19 @@ json EditSession::Step(bool undo, bool withBoxes) {
   return answer;
 }
 
-json EditSession::Save() {
+EditSession::SaveText EditSession::PrepareSave() {
   if (_output.empty())
     throw EditRequestError("there is no file to save to: start the editor with -o OUT");
-  std::unique_ptr<OutputFile> output = OutputFile::Open(_output, _force);
-  DocumentWriter::Save(*_document, *output);
-  _savedDepth = static_cast<long>(_done.size());
+  SaveText saved;
+  std::ostringstream text;
+  DocumentWriter::Write(*_document, text, _output);
+  saved.text = std::move(text).str();
+  for (const Action& action : _done) saved.actions.push_back(action.serial);
+  return saved;
+}
+
+json EditSession::Saved(const SaveText* saved) {
+  if (saved) _saved = saved->actions;
   ++_revision;
   json answer;
   answer["saved"] = _output;
@@ -194,19 +200,30 @@ json EditSession::Save() {
 }
 
 std::vector<std::string> EditSession::Unsaved() const {
+  // The actions done now and those the file holds share a start; past it,
+  // what is done and not saved, or saved and undone since.
+  std::size_t shared = 0;
+  while (shared < _done.size() && shared < _saved.size() && _done[shared].serial == _saved[shared])
+    ++shared;
   std::vector<std::string> lines;
-  long depth = static_cast<long>(_done.size());
-  if (_savedDepth == depth) return lines;
-  if (_savedDepth < 0) {
-    lines.push_back("the file holds edits that were undone since, and replaced");
-    for (const Action& action : _done) lines.push_back(action.text);
-  } else if (_savedDepth < depth) {
-    for (long i = _savedDepth; i < depth; ++i) lines.push_back(_done[i].text);
-  } else {
-    // Undone since the save: the file still holds them.
-    for (long i = 0; i < _savedDepth - depth; ++i)
-      lines.push_back("undone: " + _undone[_undone.size() - 1 - i].text);
+  if (shared == _saved.size()) {
+    for (std::size_t i = shared; i < _done.size(); ++i) lines.push_back(_done[i].text);
+    return lines;
   }
+  // Saved, then undone: those are the last ones taken back, in order.
+  std::vector<std::string> undone;
+  for (std::size_t i = shared; i < _saved.size(); ++i) {
+    const std::size_t back = i - shared + 1;
+    if (back > _undone.size() || _undone[_undone.size() - back].serial != _saved[i]) {
+      undone.clear();
+      break;
+    }
+    undone.push_back("undone: " + _undone[_undone.size() - back].text);
+  }
+  if (shared == _done.size() && !undone.empty()) return undone;
+  // The file holds actions that were undone and replaced by others.
+  lines.push_back("the file holds edits that were undone since, and replaced");
+  for (const Action& action : _done) lines.push_back(action.text);
   return lines;
 }
 
