@@ -116,7 +116,8 @@ double SecondsSince(Clock::time_point start) {
 }
 
 // A document of `count` rectangles in one representation: its whole state
-// takes the document thread a while (about a second for 40,000).
+// takes the document thread a while (about a second for 40,000; a tool
+// built with a sanitizer takes as long for far fewer).
 std::string ManyRectangles(int count) {
   json geometries = json::array(), features = json::array();
   for (int i = 0; i < count; ++i) {
@@ -138,7 +139,12 @@ std::string ManyRectangles(int count) {
 // answered 503 and changes nothing.
 TEST(EditServerStopTest, CtrlCEndsTheEditorAtOnceAndARequestInTheStopGets503) {
   ToolRunner tool;
-  EditorProcess editor(tool, ManyRectangles(40000));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const int rectangles = 8000;
+#else
+  const int rectangles = 40000;
+#endif
+  EditorProcess editor(tool, ManyRectangles(rectangles));
   ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
   // A browser's connection, kept open after its request, and one that
   // never sent anything.

@@ -72,7 +72,8 @@ TEST_F(EditServerHostileClientsTest, SlowSendersDoNotDelayTheUsersPage) {
     const std::string bytes = RequestStart();
     for (std::size_t at = 0; !done && at < bytes.size(); ++at) {
       for (auto& connection : slow) connection->Send(bytes.substr(at, 1));
-      for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (int i = 0; i < 20 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -57,7 +57,8 @@ class EditorProcess {
     while (!std::regex_search(text, match, address)) {
       pollfd ready = {_stdout, POLLIN, 0};
       char buffer[512];
-      ssize_t n = poll(&ready, 1, 20000) > 0 ? read(_stdout, buffer, sizeof buffer) : 0;
+      // (A tool built with a sanitizer loads a large document slowly.)
+      ssize_t n = poll(&ready, 1, 60000) > 0 ? read(_stdout, buffer, sizeof buffer) : 0;
       if (n <= 0) break;
       text.append(buffer, static_cast<std::size_t>(n));
     }

@@ -64,8 +64,14 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Address(const sockaddr_storage& address, int* port) {
+// The address and port of one end of `socket`, as `name` (getpeername or
+// getsockname) gives it; "" and 0 when it gives none.
+std::string Endpoint(int socket, int (*name)(int, sockaddr*, socklen_t*), int* port) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
   char text[INET6_ADDRSTRLEN] = "";
+  *port = 0;
+  if (name(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return text;
   if (address.ss_family == AF_INET) {
     const auto& in = reinterpret_cast<const sockaddr_in&>(address);
     inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
@@ -191,8 +197,8 @@ HttpConnection::Next HttpConnection::Read() {
       bodyLength = bodyLength * 10 + static_cast<std::size_t>(c - '0');
     }
     if (bodyLength > _limits.maxBody)
-      return Refusal(413, "the request body is larger than " + std::to_string(_limits.maxBody) +
-                              " bytes");
+      return Refusal(
+          413, "the request body is larger than " + std::to_string(_limits.maxBody) + " bytes");
   }
   const bool hasBody = codings == 1 || bodyLength > 0;
   if (expectLine != std::string_view::npos) {
@@ -228,8 +234,8 @@ HttpConnection::Next HttpConnection::ReadHead(Clock::time_point deadline, std::s
                               std::to_string(_limits.request.count()) + " ms");
     if (n == 0) return Next::Closed;
   }
-  return Refusal(431, "the request's head is larger than " + std::to_string(_limits.maxHead) +
-                          " bytes");
+  return Refusal(431,
+                 "the request's head is larger than " + std::to_string(_limits.maxHead) + " bytes");
 }
 
 HttpConnection::Next HttpConnection::ReadChunks(std::size_t from, Clock::time_point deadline) {
@@ -250,8 +256,8 @@ HttpConnection::Next HttpConnection::ReadChunks(std::size_t from, Clock::time_po
     for (; digits < line.size() && HexDigit(line[digits]) >= 0; ++digits) {
       size = size * 16 + static_cast<std::size_t>(HexDigit(line[digits]));
       if (size > _limits.maxBody - content)
-        return Refusal(413, "the request body is larger than " +
-                                std::to_string(_limits.maxBody) + " bytes");
+        return Refusal(
+            413, "the request body is larger than " + std::to_string(_limits.maxBody) + " bytes");
     }
     std::string_view rest = Trimmed(line.substr(digits));
     if (digits == 0 || (!rest.empty() && rest.front() != ';'))
@@ -267,8 +273,8 @@ HttpConnection::Next HttpConnection::ReadChunks(std::size_t from, Clock::time_po
     }
     content += size;
     if (at + size + 2 > maxRaw)
-      return Refusal(413, "the request body is larger than " + std::to_string(_limits.maxBody) +
-                              " bytes");
+      return Refusal(
+          413, "the request body is larger than " + std::to_string(_limits.maxBody) + " bytes");
     if (!Have(at + size + 2, deadline)) return Next::Refused;
     if (_in.compare(at + size, 2, "\r\n") != 0)
       return Refusal(400, "a chunk is longer than its size");
@@ -329,29 +335,14 @@ ssize_t HttpConnection::write(const char* data, size_t size) {
 }
 
 std::string HttpConnection::RemoteAddress(int socket) {
-  std::string ip;
   int port = 0;
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    ip = Address(address, &port);
-  return ip;
+  return Endpoint(socket, getpeername, &port);
 }
 
 void HttpConnection::get_remote_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  port = 0;
-  ip = getpeername(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0
-           ? Address(address, &port)
-           : std::string();
+  ip = Endpoint(_socket, getpeername, &port);
 }
 
 void HttpConnection::get_local_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  port = 0;
-  ip = getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0
-           ? Address(address, &port)
-           : std::string();
+  ip = Endpoint(_socket, getsockname, &port);
 }
