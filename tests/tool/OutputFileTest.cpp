@@ -176,14 +176,14 @@ TEST_F(OutputFileTest, ALinkOfAnotherUserInAStickyFolderIsNotFollowed) {
     const char* refused;  // the link named in the message
   } rows[] = {{"shared/planted", "shared/planted"},
               {"shared/folder/out.json", "shared/folder"},
-              {"./shared/../shared/planted", "./shared/../shared/planted"}};
+              {"./shared/../shared/planted", "shared/../shared/planted"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.output);
     for (const char* command : {"render sample.json -o ", "run sample.json empty.txt -o "}) {
       ToolResult result = tool.Run(command + std::string(row.output));
       EXPECT_EQ(result.exitCode, 2);
-      EXPECT_NE(result.err.find("is a symbolic link of another user (uid 4242) in the sticky "
-                                "folder"),
+      EXPECT_NE(result.err.find("leads through the symbolic link " + std::string(row.refused) +
+                                " of another user (uid 4242) in a sticky folder"),
                 std::string::npos)
           << result.err;
       EXPECT_EQ(result.err.rfind("pelmorph: error: " + std::string(row.output) + ": ", 0), 0u)

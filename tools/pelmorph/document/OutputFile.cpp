@@ -140,16 +140,17 @@ std::string Joined(const std::string& folder, const std::string& name) {
 // folder owner's. (Applied here whatever the system's setting: root would
 // otherwise replace any file another user's link points at.)
 void CheckLinkMayBeFollowed(const std::string& shown, int folder, const std::string& folderName,
-                            const struct stat& link) {
+                            const std::string& name, const struct stat& link) {
   struct stat holder;
   if (fstat(folder, &holder) != 0)
     throw DocumentError(shown, "", SystemError("cannot examine the folder " + folderName, errno));
   const bool sticky = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
   if (!sticky || link.st_uid == geteuid() || link.st_uid == holder.st_uid) return;
   throw DocumentError(shown, "",
-                      "is a symbolic link of another user (uid " + std::to_string(link.st_uid) +
-                          ") in the sticky folder " + folderName +
-                          ", which is not followed (the kernel's fs.protected_symlinks rule)");
+                      "leads through the symbolic link " + Joined(folderName, name) +
+                          " of another user (uid " + std::to_string(link.st_uid) +
+                          ") in a sticky folder others may write to: not followed, as the "
+                          "kernel's fs.protected_symlinks rule has it");
 }
 
 // Resolves `path` one entry at a time from the folder it starts in, each
@@ -214,7 +215,7 @@ Place Resolve(const std::string& shown, const std::string& path) {
     }
     if (S_ISLNK(status.st_mode)) {
       if (++hops > 40) throw DocumentError(shown, "", "is a loop of symbolic links");
-      CheckLinkMayBeFollowed(shown, place.folder.Get(), place.folderName, status);
+      CheckLinkMayBeFollowed(shown, place.folder.Get(), place.folderName, name, status);
       std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
       ssize_t n = readlinkat(place.folder.Get(), name.c_str(), target.data(), target.size() - 1);
       if (n <= 0)
