@@ -134,17 +134,18 @@ std::string ManyRectangles(int count) {
       .dump();
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kBusyRectangles = 8000;
+#else
+constexpr int kBusyRectangles = 40000;
+#endif
+
 // Ctrl+C ends the editor at once, whatever connections are open: the
 // request being carried out finishes, one that waits for the document is
 // answered 503 and changes nothing.
 TEST(EditServerStopTest, CtrlCEndsTheEditorAtOnceAndARequestInTheStopGets503) {
   ToolRunner tool;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const int rectangles = 8000;
-#else
-  const int rectangles = 40000;
-#endif
-  EditorProcess editor(tool, ManyRectangles(rectangles));
+  EditorProcess editor(tool, ManyRectangles(kBusyRectangles));
   ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
   // A browser's connection, kept open after its request, and one that
   // never sent anything.
@@ -190,6 +191,28 @@ TEST(EditServerStopTest, CtrlCEndsTheEditorAtOnceAndARequestInTheStopGets503) {
   const double stateLeft = std::max(0.0, stateAnsweredAt.load() - 0.4);
   EXPECT_LT(stoppedAfter, stateLeft + 1.0)
       << "the state was answered " << stateLeft << " s after Ctrl+C";
+}
+
+// A second Ctrl+C, while the editor finishes a long request, ends it at
+// once, by the signal.
+TEST(EditServerStopTest, ASecondCtrlCEndsTheEditorAtOnce) {
+  ToolRunner tool;
+  EditorProcess editor(tool, ManyRectangles(kBusyRectangles));
+  ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
+  std::thread state([&] {
+    httplib::Client client("127.0.0.1", editor.Port());
+    client.set_read_timeout(60, 0);
+    client.Get("/api/state", TokenHeader(editor));  // cut short
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  editor.Signal(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  editor.Signal(SIGINT);
+  editor.Wait(30);
+  state.join();
+  EXPECT_EQ(editor.EndingSignal(), SIGINT) << tool.Read("editor.stderr");
+  EXPECT_LT(editor.StopSeconds(), 1.0);
+  EXPECT_EQ(tool.CountEntries(".out.json."), 0);
 }
 
 // A save to a named pipe waits for its reader without holding the editor:

@@ -51,6 +51,8 @@ class EditServerHostileClientsTest : public ::testing::Test {
       if (late && took >= 1.0) ++*late;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    // In the test's XML report (--gtest_output=xml), for the figures.
+    RecordProperty("slowest_ms", static_cast<int>(slowest * 1000));
     return slowest;
   }
 
@@ -99,22 +101,29 @@ TEST_F(EditServerHostileClientsTest, IdleConnectionsDoNotDelayTheUsersPage) {
 }
 
 // A flood of connections from one client: the server keeps a bounded
-// number of them and lets go of the oldest idle ones, never of the user's
-// request being served.
+// number of them (64 from one address) and lets go of those that have
+// waited longest, never of a request being served.
 TEST_F(EditServerHostileClientsTest, AFloodOfConnectionsIsBoundedAndTheOldestLetGo) {
-  constexpr int kFlood = 1000;
+  constexpr int kFlood = 1000, kKept = 64;
   std::vector<std::unique_ptr<RawConnection>> flood;
   for (int i = 0; i < kFlood; ++i) {
     flood.push_back(std::make_unique<RawConnection>(editor->Port()));
     ASSERT_TRUE(flood.back()->Connected());
   }
+  int closed = 0;
+  for (Clock::time_point start = Clock::now(); SecondsSince(start) < 20;) {
+    closed = 0;
+    for (auto& connection : flood) closed += connection->ClosedByServer() ? 1 : 0;
+    if (closed >= kFlood - kKept) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(closed, kFlood - kKept) << "the server holds at most " << kKept << " from one address";
+  EXPECT_TRUE(flood.front()->ClosedByServer()) << "the oldest go first";
+  EXPECT_FALSE(flood.back()->ClosedByServer()) << "the newest stay";
   int late = 0;
   EXPECT_LT(SlowestOfUsersRequests(4, &late), 1.0)
-      << late << " of 4 requests took 1 s or more with " << kFlood << " connections";
-  int closed = 0;
-  for (auto& connection : flood) closed += connection->ClosedByServer() ? 1 : 0;
-  EXPECT_GE(closed, kFlood - 256) << "the server holds at most 256 connections";
-  EXPECT_TRUE(flood.front()->ClosedByServer()) << "the oldest go first";
+      << late << " of 4 requests took 1 s or more with " << kKept << " of " << kFlood
+      << " connections held";
 }
 
 // What a connection may hold: the time before its next request, and the

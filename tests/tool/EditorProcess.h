@@ -79,13 +79,23 @@ class EditorProcess {
   /// killed).
   int Stop(double seconds = 60) {
     if (_pid <= 0) return _status;
+    Signal(SIGINT);
+    return Wait(seconds);
+  }
+  /// Sends `signal` to the editor.
+  void Signal(int signal) {
+    if (_pid > 0) kill(_pid, signal);
+  }
+  /// Waits for the editor to end, killing it after `seconds`; returns the
+  /// exit status as Stop does. The wait's length is StopSeconds().
+  int Wait(double seconds) {
+    if (_pid <= 0) return _status;
     auto start = std::chrono::steady_clock::now();
-    kill(_pid, SIGINT);
     int status = 0;
-    bool exited = false;
-    while (!exited) {
-      exited = waitpid(_pid, &status, WNOHANG) == _pid;
-      if (exited) break;
+    bool ended = false;
+    while (!ended) {
+      ended = waitpid(_pid, &status, WNOHANG) == _pid;
+      if (ended) break;
       if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) {
         kill(_pid, SIGKILL);
         waitpid(_pid, &status, 0);
@@ -95,10 +105,15 @@ class EditorProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     _stopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    _rawStatus = ended ? status : -1;
     _pid = -1;
     close(_stdout);
-    _status = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    _status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return _status;
+  }
+  /// The signal that ended the editor at the last wait, or 0.
+  int EndingSignal() const {
+    return _rawStatus != -1 && WIFSIGNALED(_rawStatus) ? WTERMSIG(_rawStatus) : 0;
   }
   /// How long the last Stop took, in seconds.
   double StopSeconds() const { return _stopSeconds; }
@@ -109,6 +124,7 @@ class EditorProcess {
   int _port = 0;
   int _status = -1;
   double _stopSeconds = 0;
+  int _rawStatus = -1;
   std::string _token;
   std::string _printed;
 };
