@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,6 +152,114 @@ TEST_F(OutputFileTest, APipeIsWrittenToNotReplaced) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(tool.Read("got.svg").find("</svg>"), std::string::npos);
   EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
+}
+
+// Runs the tool with `arguments`, descriptor `fd` the writing end of a
+// pipe; what arrives in the pipe and the exit status.
+std::pair<std::string, int> RunIntoPipe(const ToolRunner& tool,
+                                        const std::vector<std::string>& arguments, int fd) {
+  int ends[2];
+  if (pipe(ends) != 0) return {"", -1};
+  pid_t child = fork();
+  if (child == 0) {
+    if (ends[0] != fd) close(ends[0]);  // else dup2 puts the writing end in its place
+    if (ends[1] != fd) {
+      dup2(ends[1], fd);
+      close(ends[1]);
+    }
+    int err = open(tool.Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    if (chdir(tool.Dir().c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(PELMORPH_TOOL_PATH)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(PELMORPH_TOOL_PATH, argv.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {got, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Standard output named by a path (as scripts and `>(...)` name it) is a
+// pipe, reached through the kernel's links: it is written to.
+TEST_F(OutputFileTest, APathThatLeadsToAPipeIsWrittenToWhateverLinkLeadsThere) {
+  ASSERT_EQ(symlink("/dev/stdout", tool.Path("to-stdout").c_str()), 0);
+  ASSERT_EQ(symlink("to-stdout", tool.Path("to-link").c_str()), 0);
+  struct Row {
+    const char* output;
+    int fd;  // where the pipe is
+  } rows[] = {
+      {"/dev/stdout", 1}, {"/proc/self/fd/1", 1},
+      {"/dev/fd/1", 1},   {"/dev/fd/3", 3},  // as bash's >(...) names its pipe
+      {"to-stdout", 1},   {"to-link", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.output);
+    auto [picture, status] = RunIntoPipe(tool, {"render", "sample.json", "-o", row.output}, row.fd);
+    EXPECT_EQ(status, 0) << tool.Read("err.txt");
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_NE(picture.find("</svg>"), std::string::npos);
+    auto [document, saved] =
+        RunIntoPipe(tool, {"run", "sample.json", "empty.txt", "-o", row.output, "--json"}, row.fd);
+    EXPECT_EQ(saved, 0) << tool.Read("err.txt");
+    EXPECT_NE(document.find("\"format\": \"pelmorph-document\""), std::string::npos);
+  }
+  EXPECT_TRUE(S_ISLNK(Mode("to-stdout")));
+}
+
+// A symbolic link in a sticky folder that others may write to (/tmp) is
+// followed only when it is the follower's or the folder owner's, as the
+// kernel's fs.protected_symlinks has it: another user's link there could
+// make root replace any file.
+TEST_F(OutputFileTest, ALinkOfAnotherUserInAStickyFolderIsNotFollowed) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "not root: the links of another user are made with chown, which needs root";
+  const uid_t other = 4242;
+  ASSERT_EQ(tool.Shell("mkdir -m 1777 shared && mkdir real && echo PRECIOUS > victim.json && "
+                       "echo PRECIOUS > real/out.json && ln -s ../victim.json shared/planted && "
+                       "ln -s ../real shared/folder && ln -s ../victim.json shared/mine"),
+            0);
+  ASSERT_EQ(lchown(tool.Path("shared/planted").c_str(), other, other), 0);
+  ASSERT_EQ(lchown(tool.Path("shared/folder").c_str(), other, other), 0);
+  struct Row {
+    const char* output;
+    const char* refused;  // the link named in the message
+  } rows[] = {{"shared/planted", "shared/planted"},
+              {"shared/folder/out.json", "shared/folder"},
+              {"./shared/../shared/planted", "shared/../shared/planted"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.output);
+    for (const char* command : {"render sample.json -o ", "run sample.json empty.txt -o "}) {
+      ToolResult result = tool.Run(command + std::string(row.output));
+      EXPECT_EQ(result.exitCode, 2);
+      EXPECT_NE(result.err.find("leads through the symbolic link " + std::string(row.refused) +
+                                " of another user (uid 4242) in a sticky folder"),
+                std::string::npos)
+          << result.err;
+      EXPECT_EQ(result.err.rfind("pelmorph: error: " + std::string(row.output) + ": ", 0), 0u)
+          << result.err;
+    }
+  }
+  EXPECT_EQ(tool.Read("victim.json"), "PRECIOUS\n");
+  EXPECT_EQ(tool.Read("real/out.json"), "PRECIOUS\n");
+  EXPECT_EQ(tool.CountEntries(".victim"), 0);
+
+  // The follower's own link is followed; so is one of the folder's owner.
+  ToolResult own = tool.Run("render sample.json -o shared/mine");
+  EXPECT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_EQ(tool.Read("victim.json").rfind("<?xml", 0), 0u);
+  ASSERT_EQ(lchown(tool.Path("shared").c_str(), other, other), 0);
+  ToolResult owners = tool.Run("render sample.json -o shared/folder/out.json");
+  EXPECT_EQ(owners.exitCode, 0) << owners.err;
+  EXPECT_EQ(tool.Read("real/out.json").rfind("<?xml", 0), 0u);
 }
 
 TEST_F(OutputFileTest, DevicesAreWrittenToNotReplaced) {

@@ -41,7 +41,7 @@ bool ColourOn(int fd) {
 int Error(const std::string& message) {
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
-            << message << std::endl;
+            << DocumentError::Shown(message) << std::endl;
   return kExitBadInput;
 }
 
@@ -72,6 +72,8 @@ int Edit(const std::string& path, const std::string& output, int port, bool open
     return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
                                   "needs -o OUT"
                                 : "edit saves to a file: -o - is not one");
+  // Found now, not at the first save.
+  OutputFile::Check(target, common.force);
   return EditCommand::Run(Load(path), target, common.force, port, open);
 }
 
@@ -273,8 +275,8 @@ int main(int argc, char** argv) {
       "The editor listens on 127.0.0.1 only and prints the page's address, with a token that "
       "every request must carry. Each change is one command of `run`, made through the module; "
       "a drag is one undo step. Ctrl+C ends the editor and names the changes that were not "
-      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
-      "a port that cannot be had.");
+      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded, an "
+      "output that cannot be written (found at start) or a port that cannot be had.");
 
   app.require_subcommand(0, 1);
   try {
