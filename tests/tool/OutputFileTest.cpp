@@ -446,9 +446,9 @@ TEST_F(OutputFileTest, AFailedSaveLeavesTheTargetAsItWas) {
   ASSERT_EQ(tool.Shell("mkdir target && touch target/kept && ln -s newer/ slash"), 0);
   for (const auto& [path, says] :
        {std::pair<const char*, const char*>{"target", "target: is a directory, not a file"},
-        {"target/", "target/: is a directory, not a file"},
+        {"target/", "target/: names a folder, not a file"},
         {"newer/", "newer/: names a folder, not a file"},
-        {"slash", "slash: names a folder, not a file"}}) {
+        {"slash", "slash: cannot be written: the folder newer does not exist"}}) {
     SCOPED_TRACE(path);
     ToolResult result = tool.Run(std::string("run sample.json empty.txt -o ") + path);
     EXPECT_EQ(result.exitCode, 2);
