@@ -114,6 +114,8 @@ bool ParseSvgPath(std::string_view d, std::vector<SvgSegment>* segments, std::st
     if (std::isalpha(static_cast<unsigned char>(c))) {
       if (std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) == std::string_view::npos)
         return fail(std::string("unknown command '") + c + "'");
+      if (segments->empty() && c != 'M' && c != 'm')
+        return fail("path data must start with a move (M or m)");
       command = c;
       ++at;
     } else {
@@ -125,7 +127,6 @@ bool ParseSvgPath(std::string_view d, std::vector<SvgSegment>* segments, std::st
     }
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
     const bool relative = command != upper;
-    if (segments->empty() && upper != 'M') return fail("path data must start with a move (M or m)");
     const SvgPoint base = relative ? current : SvgPoint{0, 0};
     SvgSegment segment;
     auto point = [&](SvgPoint* p) {

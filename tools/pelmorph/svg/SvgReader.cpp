@@ -135,8 +135,17 @@ class Reader {
   [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& problem) const {
     throw DocumentError(_file, Place(node), problem);
   }
+  // Where `node` starts: its '<' (pugixml points past it, at the name or
+  // at a document type's text).
   std::string Place(const pugi::xml_node& node) const {
-    return node ? _lines.Place(node.offset_debug()) : std::string();
+    if (!node) return std::string();
+    std::ptrdiff_t at = node.offset_debug();
+    for (std::ptrdiff_t back = at; back >= 0 && at - back < 16; --back)
+      if (static_cast<std::size_t>(back) < _text.size() && _text[back] == '<') {
+        at = back;
+        break;
+      }
+    return _lines.Place(at);
   }
   std::string Source(const pugi::xml_node& node, std::string_view name) const {
     return std::string(name) + " at " + Place(node);
@@ -948,10 +957,14 @@ bool SvgReader::LooksLikeSvg(std::string_view text) {
       if (end == std::string_view::npos) return false;
       text.remove_prefix(end + 3);
     } else if (text.substr(0, 9) == "<!DOCTYPE") {
+      // Up to its '>', or past its internal subset's "]>".
       std::size_t bracket = text.find('['), close = text.find('>');
       if (close == std::string_view::npos) return false;
-      if (bracket != std::string_view::npos && bracket < close) close = text.find("]>", bracket);
-      if (close == std::string_view::npos) return false;
+      if (bracket != std::string_view::npos && bracket < close) {
+        close = text.find("]>", bracket);
+        if (close == std::string_view::npos) return false;
+        ++close;
+      }
       text.remove_prefix(close + 1);
     } else {
       break;
