@@ -250,8 +250,11 @@ void DeclareBuiltInTypes(Catalog& c) {
                          {{"radius", 0.5}});
   Builder::DeclareLocked(c, "DifArcEllipse", nullptr, shape, with(placed, {startAngle, endAngle}),
                          {{"xRadius", 0.5}, {"yRadius", 0.5}});
-  const std::vector<VORAttributeDeclaration> content{aggregating("geometries"), aggregating("text"),
-                                                     aggregating("pictures")};
+  // A representation may be named (a unit of a symbol, its body style).
+  const std::vector<VORAttributeDeclaration> content{aggregating("geometries"),
+                                                     aggregating("text"),
+                                                     aggregating("pictures"),
+                                                     {"name", K::String, 1, false}};
   Builder::DeclareLocked(c, "DifRepresentation", nullptr, VORTraitActivation, content, {});
   Builder::DeclareLocked(c, "DifComplementaryRepresentation", nullptr, VORTraitActivation, content,
                          {});
@@ -275,6 +278,56 @@ void DeclareBuiltInTypes(Catalog& c) {
                          {{"text", K::String, 1, false}, position}, {});
   Builder::DeclareLocked(c, "DifPicture", nullptr, VORTraitActivation,
                          {{"source", K::String, 1, false}, position, width, height}, {});
+
+  // What a schematic symbol library keeps besides the graphics, so that a
+  // symbol read from one can be written back to it. Each type derives from
+  // the drawing type it is drawn as, so that the module's behaviour of that
+  // type (placement, box) is its behaviour.
+  auto text = [](const char* name) { return VORAttributeDeclaration{name, K::String, 1, false}; };
+  auto flag = [](const char* name) { return VORAttributeDeclaration{name, K::Boolean, 1, false}; };
+  auto real = [](const char* name) { return VORAttributeDeclaration{name, K::Real, 1, false}; };
+  // How a text is set: size (height, width), stroke thickness, face,
+  // bold, italic, justification ("left top", ...), hidden.
+  const std::vector<VORAttributeDeclaration> textLook{{"textSize", K::RealList, 2, false},
+                                                      real("textThickness"),
+                                                      text("fontFace"),
+                                                      flag("bold"),
+                                                      flag("italic"),
+                                                      text("justify"),
+                                                      flag("hidden")};
+  Builder::DeclareLocked(c, "DifSymbolText", "DifText", 0, with(textLook, {angle}), {});
+  Builder::DeclareLocked(c, "DifProperty", "DifSymbolText", 0,
+                         {text("name"), flag("showName"), flag("doNotAutoplace")}, {});
+  Builder::DeclareLocked(c, "DifTextBox", "DifRectangle", 0, with(textLook, {text("text")}), {});
+  // A pin is drawn as its line, from the connection point (the first
+  // vertex, and the point the pin aggregates) outwards.
+  Builder::DeclareLocked(c, "DifPinAlternate", nullptr, 0,
+                         {text("name"), text("electricalType"), text("pinStyle")}, {});
+  Builder::DeclareLocked(c, "DifPin", "DifLine", 0,
+                         {text("number"),
+                          text("name"),
+                          text("electricalType"),
+                          text("pinStyle"),
+                          flag("hidden"),
+                          {"nameTextSize", K::RealList, 2, false},
+                          {"numberTextSize", K::RealList, 2, false},
+                          {"connection", K::Component, 1, true},
+                          aggregating("alternates")},
+                         {});
+  // The stroke and fill of the shapes it lists (by reference).
+  Builder::DeclareLocked(c, "DifGraphicStyle", nullptr, 0,
+                         {real("strokeWidth"),
+                          text("strokeType"),
+                          {"strokeColor", K::RealList, 4, false},
+                          text("fillKind"),
+                          {"fillColor", K::RealList, 4, false},
+                          {"shapes", K::ComponentList, 0, false}},
+                         {});
+  Builder::DeclareLocked(c, "DifLibrarySymbol", "DifSymbolContainer", 0,
+                         {aggregating("properties"), aggregating("styles"), flag("power"),
+                          flag("pinNumbersHidden"), flag("pinNamesHidden"), real("pinNameOffset"),
+                          flag("inBom"), flag("onBoard"), flag("excludeFromSim")},
+                         {});
 }
 
 Catalog& LoadedCatalog() {

@@ -17,6 +17,7 @@
 #include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
+#include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
 #include "PelmorphModule.h"
@@ -271,6 +272,10 @@ int main(int argc, char** argv) {
       "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
       "a port that cannot be had.");
 
+  ImportCommand::Arguments importArguments;
+  CLI::App* import = ImportCommand::Define(app, &importArguments);
+  forceOption(import);
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -299,6 +304,8 @@ int main(int argc, char** argv) {
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
       code = Edit(editPath, editOutput, editPort, editOpen, common);
+    else if (*import)
+      code = ImportCommand::Run(importArguments, common.force);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {
