@@ -2,11 +2,13 @@
 #include "ImportFormats.h"
 
 #include "KicadImport.h"
+#include "SvgImport.h"
 
 const std::vector<ImportFormat>& ImportFormats() {
   static const std::vector<ImportFormat> formats{
       {"kicad", "KiCad symbol library (.kicad_sym, or a .kicad_symdir folder)",
        &KicadImport::Recognizes, &KicadImport::Import},
+      {"svg", "SVG drawing (.svg)", &SvgImport::Recognizes, &SvgImport::Import},
   };
   return formats;
 }
@@ -21,7 +23,9 @@ std::string ImportFormatList() {
   std::string list;
   const std::vector<ImportFormat>& formats = ImportFormats();
   for (std::size_t i = 0; i < formats.size(); ++i)
-    list += std::string(i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + "a " +
-            formats[i].description;
+    list += std::string(i == 0                    ? ""
+                        : i + 1 == formats.size() ? " or "
+                                                  : ", ") +
+            "a " + formats[i].description;
   return list;
 }

@@ -69,8 +69,10 @@ struct SvgDrawing {
   /// x, y, width, height of the part of the plane the file shows.
   std::optional<std::array<double, 4>> viewBox;
   std::vector<SvgShape> shapes;
-  /// Curves (C, S, Q, T) and arcs drawn as polylines within the tolerance.
+  /// Curves (C, S, Q, T), and arcs in filled outlines, drawn as polylines
+  /// within `tolerance` (model units).
   std::size_t curvesApproximated = 0;
+  double tolerance = 0;
   /// What is not exact: filled paths of several subpaths (each filled on
   /// its own), strokes under uneven scales, ... One line each.
   std::vector<std::string> approximations;

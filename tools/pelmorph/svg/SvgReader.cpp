@@ -871,6 +871,7 @@ void Reader::Finish() {
   SvgShapeLimits limits;
   limits.tolerance = _options.tolerance > 0 ? _options.tolerance : size * 1e-4;
   limits.epsilon = size * 1e-9;
+  _drawing.tolerance = limits.tolerance;
   for (Item& item : _items) {
     if (SvgShape* shape = std::get_if<SvgShape>(&item)) {
       _drawing.shapes.push_back(std::move(*shape));
