@@ -55,9 +55,10 @@ CLI::App* ImportCommand::Define(CLI::App& app, Arguments* arguments) {
   command->add_flag("--skip-unknown", arguments->options.skipUnknown,
                     "Leave out what the reader does not know (each kind is listed once, with "
                     "its count), instead of refusing the file");
-  command->add_option("--curves", arguments->options.curves,
-                      "Curves no shape here draws (a KiCad bezier): refused unless 'polyline', "
-                      "which draws each as a polyline within 0.001 mm of it")
+  command
+      ->add_option("--curves", arguments->options.curves,
+                   "Curves no shape here draws (a KiCad bezier): refused unless 'polyline', "
+                   "which draws each as a polyline within 0.001 mm of it")
       ->check(CLI::IsMember({"polyline"}));
   command->footer(
       "The format is known by the content, not by the name. Each KiCad symbol becomes a symbol "

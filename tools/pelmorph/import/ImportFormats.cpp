@@ -21,7 +21,9 @@ std::string ImportFormatList() {
   std::string list;
   const std::vector<ImportFormat>& formats = ImportFormats();
   for (std::size_t i = 0; i < formats.size(); ++i)
-    list += std::string(i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + "a " +
-            formats[i].description;
+    list += std::string(i == 0                    ? ""
+                        : i + 1 == formats.size() ? " or "
+                                                  : ", ") +
+            "a " + formats[i].description;
   return list;
 }

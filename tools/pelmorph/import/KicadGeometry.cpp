@@ -112,7 +112,8 @@ ArcShape OldFormArc(const Arc& arc) {
   if (d == 0) return PointShape(OnCircle(circle, arc.startAngle * degree));
   const Point from = OnCircle(circle, arc.startAngle * degree);
   const Point to = OnCircle(circle, arc.endAngle * degree);
-  if (d > 0) return ArcShapeOf(arc.center, arc.radius, arc.startAngle * degree, d * degree, from, to);
+  if (d > 0)
+    return ArcShapeOf(arc.center, arc.radius, arc.startAngle * degree, d * degree, from, to);
   return ArcShapeOf(arc.center, arc.radius, arc.endAngle * degree, -d * degree, to, from);
 }
 

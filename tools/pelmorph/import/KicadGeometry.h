@@ -59,7 +59,8 @@ kicad::Point OnCircle(const CircleArc& arc, double angle);
 /// A cubic Bezier curve as a polyline through its ends that departs from
 /// the curve by at most `tolerance` (mm): the number of segments comes from
 /// the bound of the second difference of the control points.
-std::vector<kicad::Point> BezierPolyline(const std::vector<kicad::Point>& control, double tolerance);
+std::vector<kicad::Point> BezierPolyline(const std::vector<kicad::Point>& control,
+                                         double tolerance);
 
 /// The far end of a pin: from its connection point `at` along `angle`
 /// (degrees) for `length`; exact for the four right angles.

@@ -115,7 +115,8 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
     for (const std::string& file : files) {
       std::unique_ptr<JsonSource> source = JsonSource::File(file);
       if (!StartsLibrary(source->Head()))
-        throw DocumentError(file, "", "not a KiCad symbol library (expected (kicad_symbol_lib ...))");
+        throw DocumentError(file, "",
+                            "not a KiCad symbol library (expected (kicad_symbol_lib ...))");
       libraries.push_back(Read(*source, options, report));
     }
   } else {
@@ -135,8 +136,8 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
       if (!fresh)
         throw DocumentError(library.file, symbol.place.Text(),
                             "the symbol \"" + symbol.name + "\" is given twice (first at " +
-                                at->second.library->file + ":" +
-                                at->second.symbol->place.Text() + ")");
+                                at->second.library->file + ":" + at->second.symbol->place.Text() +
+                                ")");
       order.push_back(Found{&library, &symbol});
     }
 
@@ -162,8 +163,8 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
       auto parent = byName.find(root->extends);
       if (parent == byName.end())
         throw DocumentError(found.library->file, found.symbol->place.Text(),
-                            "the symbol \"" + found.symbol->name + "\" extends \"" +
-                                root->extends + "\", which the library does not hold");
+                            "the symbol \"" + found.symbol->name + "\" extends \"" + root->extends +
+                                "\", which the library does not hold");
       if (steps >= byName.size())
         throw DocumentError(found.library->file, found.symbol->place.Text(),
                             "the parents of the symbol \"" + found.symbol->name +
@@ -174,11 +175,11 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
     builder.Build(*found.symbol, *root, found.library->file);
   }
   step.Done();
-  report->notes.push_back(
-      input.name + ": " + std::to_string(chosen.size()) +
-      (chosen.size() == 1 ? " symbol" : " symbols") + " (" + std::to_string(derived) +
-      " derived), " + std::to_string(builder.Representations()) + " representations, " +
-      std::to_string(builder.Features()) + " features");
+  report->notes.push_back(input.name + ": " + std::to_string(chosen.size()) +
+                          (chosen.size() == 1 ? " symbol" : " symbols") + " (" +
+                          std::to_string(derived) + " derived), " +
+                          std::to_string(builder.Representations()) + " representations, " +
+                          std::to_string(builder.Features()) + " features");
   if (builder.Curves() > 0)
     report->notes.push_back(input.name + ": " + std::to_string(builder.Curves()) +
                             " bezier curves drawn as polylines within 0.001 mm");

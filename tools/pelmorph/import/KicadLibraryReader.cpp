@@ -23,8 +23,7 @@ class Parser {
 
   // The list just opened must be headed by `head`.
   void Head(const char* head) {
-    if (_r.Next() != Token::Atom || _r.Text() != head)
-      _r.Expected(std::string("'") + head + "'");
+    if (_r.Next() != Token::Atom || _r.Text() != head) _r.Expected(std::string("'") + head + "'");
   }
   void Close(const char* in) {
     if (_r.Next() != Token::Close) _r.Expected(std::string("')' closing (") + in + " ...)");
@@ -783,8 +782,8 @@ bool KicadLibraryReader::SubSymbolUnitAndStyle(const std::string& symbolName,
                                                const std::string& subName, int* unit, int* style) {
   // "NAME_U_B": the symbol's own name, then two numbers, read from the end
   // (names such as "Raspberry_Pi_2_3" hold underscores and digits).
-  if (subName.size() < symbolName.size() + 4 || subName.compare(0, symbolName.size(), symbolName) != 0 ||
-      subName[symbolName.size()] != '_')
+  if (subName.size() < symbolName.size() + 4 ||
+      subName.compare(0, symbolName.size(), symbolName) != 0 || subName[symbolName.size()] != '_')
     return false;
   const std::string rest = subName.substr(symbolName.size() + 1);
   const std::string::size_type bar = rest.find('_');

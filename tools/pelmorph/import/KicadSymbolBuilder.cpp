@@ -136,7 +136,8 @@ VORISpecObject* SymbolMaker::ArcOf(const kicad::ArcShape& arc, bool filled) {
     return Vertices(arc.points.size() == 2 ? "DifLine" : "DifPolyline",
                     arc.points.size() == 2 ? "line" : "polyline", arc.points, filled);
   const bool full = arc.arc.sweep >= 2 * VORPI;
-  VORISpecObject* shape = Shape("DifArcCircle", full && arc.kind == kicad::ArcShape::Arc ? "circle" : "arc");
+  VORISpecObject* shape =
+      Shape("DifArcCircle", full && arc.kind == kicad::ArcShape::Arc ? "circle" : "arc");
   Placed(shape, arc.arc.center, filled);
   auto circle = ModuleCalls::ArcCircle(shape);
   if (!circle) Fail(_place, "the module gives no arc access to " + _id);
@@ -160,7 +161,8 @@ void SymbolMaker::Styled(VORISpecObject* shape, const kicad::Stroke& stroke,
   VORISpecObject*& style = _styles[key];
   const std::string shapeId = _id;
   if (!style) {
-    style = Create("DifGraphicStyle", _symbol.name + "/style" + Decimal(static_cast<int>(_styles.size())));
+    style = Create("DifGraphicStyle",
+                   _symbol.name + "/style" + Decimal(static_cast<int>(_styles.size())));
     FeatureAttributes attributes(style);
     Check(attributes.SetReal("strokeWidth", stroke.width), "the stroke width");
     Check(attributes.SetText("strokeType", stroke.type), "the stroke type");
@@ -240,8 +242,8 @@ void SymbolMaker::Item(const kicad::Item& item) {
     VORISpecObject* shape = ArcOf(kicad::FullCircle(c->center, c->radius), c->fill.type != "none");
     Styled(shape, c->stroke, c->fill);
   } else if (const auto* a = std::get_if<kicad::Arc>(&item.shape)) {
-    kicad::ArcShape arc = a->hasMid ? kicad::ArcThroughPoints(a->start, a->mid, a->end)
-                                    : kicad::OldFormArc(*a);
+    kicad::ArcShape arc =
+        a->hasMid ? kicad::ArcThroughPoints(a->start, a->mid, a->end) : kicad::OldFormArc(*a);
     VORISpecObject* shape = ArcOf(arc, a->fill.type != "none");
     Styled(shape, a->stroke, a->fill);
   } else if (const auto* b = std::get_if<kicad::Bezier>(&item.shape)) {
@@ -356,8 +358,7 @@ void SymbolMaker::Make(const kicad::Symbol& root) {
             "the representation");
       _counters.clear();
       for (const kicad::SubSymbol& sub : root.subSymbols) {
-        if ((sub.unit != 0 && sub.unit != unit) || (sub.style != 0 && sub.style != style))
-          continue;
+        if ((sub.unit != 0 && sub.unit != unit) || (sub.style != 0 && sub.style != style)) continue;
         for (const kicad::Item& item : sub.items) Item(item);
       }
     }

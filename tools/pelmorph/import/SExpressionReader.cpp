@@ -28,7 +28,10 @@ SExpressionReader::SExpressionReader(JsonSource& source) : _source(&source), _na
 }
 
 SExpressionReader::SExpressionReader(std::string_view text, std::string name)
-    : _name(std::move(name)), _chunk(text.data()), _at(text.data()), _end(text.data() + text.size()) {}
+    : _name(std::move(name)),
+      _chunk(text.data()),
+      _at(text.data()),
+      _end(text.data() + text.size()) {}
 
 bool SExpressionReader::Refill() {
   if (_ended) return false;
@@ -141,7 +144,8 @@ void SExpressionReader::ReadString() {
     const char c = *_at;
     if (escape == Hex || escape == Octal) {
       const bool hex = escape == Hex;
-      const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '7';
+      const bool digit =
+          hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '7';
       if (digit && digits < (hex ? 2u : 3u)) {
         value = value * (hex ? 16u : 8u) +
                 static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
