@@ -17,6 +17,7 @@
 #include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
+#include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
@@ -275,6 +276,9 @@ int main(int argc, char** argv) {
   ImportCommand::Arguments importArguments;
   CLI::App* import = ImportCommand::Define(app, &importArguments);
   forceOption(import);
+  ExportCommand::Arguments exportArguments;
+  CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
+  forceOption(exportCommand);
 
   app.require_subcommand(0, 1);
   try {
@@ -306,6 +310,8 @@ int main(int argc, char** argv) {
       code = Edit(editPath, editOutput, editPort, editOpen, common);
     else if (*import)
       code = ImportCommand::Run(importArguments, common.force);
+    else if (*exportCommand)
+      code = ExportCommand::Run(exportArguments, common.force);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {
