@@ -273,7 +273,8 @@ void DeclareBuiltInTypes(Catalog& c) {
   // A symbol container holds the graphic styles of its shapes.
   Builder::DeclareLocked(c, "DifSymbolContainer", nullptr,
                          VORTraitSymbolContainer | VORTraitViewable | VORTraitActivation,
-                         {aggregating("components"), {"representations", K::Component, 1, true},
+                         {aggregating("components"),
+                          {"representations", K::Component, 1, true},
                           aggregating("styles")},
                          {});
   Builder::DeclareLocked(c, "DifSymbolReference", nullptr,
@@ -332,11 +333,11 @@ void DeclareBuiltInTypes(Catalog& c) {
                           text("lineCap"),
                           text("lineJoin")},
                          {});
-  Builder::DeclareLocked(c, "DifLibrarySymbol", "DifSymbolContainer", 0,
-                         {aggregating("properties"), flag("power"),
-                          flag("pinNumbersHidden"), flag("pinNamesHidden"), real("pinNameOffset"),
-                          flag("inBom"), flag("onBoard"), flag("excludeFromSim")},
-                         {});
+  Builder::DeclareLocked(
+      c, "DifLibrarySymbol", "DifSymbolContainer", 0,
+      {aggregating("properties"), flag("power"), flag("pinNumbersHidden"), flag("pinNamesHidden"),
+       real("pinNameOffset"), flag("inBom"), flag("onBoard"), flag("excludeFromSim")},
+      {});
 }
 
 Catalog& LoadedCatalog() {
