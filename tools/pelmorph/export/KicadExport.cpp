@@ -404,8 +404,8 @@ std::vector<Drawing> SymbolReader::Drawings() {
     int unit = 0, style = 0;
     char rest = 0;
     if (id.compare(0, prefix.size(), prefix) == 0 &&
-        std::sscanf(id.c_str() + prefix.size(), "%d:%d%c", &unit, &style, &rest) == 2 &&
-        unit > 0 && style > 0 && !taken.count({unit, style})) {
+        std::sscanf(id.c_str() + prefix.size(), "%d:%d%c", &unit, &style, &rest) == 2 && unit > 0 &&
+        style > 0 && !taken.count({unit, style})) {
       drawing.unit = unit;
       drawing.style = style;
       taken[{unit, style}] = true;
@@ -568,9 +568,8 @@ kicad::Library KicadExport::Library(SymbolDocument& document, const ExportOption
   if (!options.symbols.empty()) {
     std::vector<VORISpecObject*> chosen;
     for (const std::string& name : options.symbols) {
-      auto found = std::find_if(containers.begin(), containers.end(), [&](VORISpecObject* c) {
-        return name == c->GetFeatureId();
-      });
+      auto found = std::find_if(containers.begin(), containers.end(),
+                                [&](VORISpecObject* c) { return name == c->GetFeatureId(); });
       if (found == containers.end())
         throw DocumentError(document.File(), "",
                             "holds no symbol container \"" + name + "\" with a representation set");
