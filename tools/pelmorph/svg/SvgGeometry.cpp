@@ -161,8 +161,10 @@ bool ArcFromEndpoints(const SvgPoint& from, const SvgPoint& to, double rx, doubl
   const double numerator = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
   const double denominator = rx2 * y1 * y1 + ry2 * x1 * x1;
   // Radii just large enough (or scaled up to be) put the centre on the
-  // chord; rounding may leave the numerator a little below zero.
-  double k = numerator > 0 ? std::sqrt(numerator / denominator) : 0;
+  // chord. Near there the centre moves with the square root of the
+  // rounding of the radii and the ends, so a chord within rounding of the
+  // diameter is taken for it.
+  double k = lambda < 1 - 1e-12 && numerator > 0 ? std::sqrt(numerator / denominator) : 0;
   if (largeArc == sweep) k = -k;
   const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
   arc->centre = {cosPhi * cx1 - sinPhi * cy1 + (from.x + to.x) / 2,
