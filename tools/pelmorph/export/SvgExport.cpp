@@ -1,6 +1,7 @@
 // A symbol as a plain SVG drawing, read through the module.
 #include "SvgExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -309,11 +310,25 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
     elements.push_back(std::move(element));
   }
 
-  // What most elements share goes on the root.
+  // What most elements share goes on the root; how a stroke is drawn
+  // means nothing for an element that has none.
+  auto matters = [](const Element& e, int f) {
+    return f == 0 || f == 4 || e.look.stroke != "none";
+  };
   Look shared;
   for (int f = 0; f < 5; ++f) {
-    std::map<std::string, std::size_t> counts;
-    for (Element& e : elements) ++counts[*Field(e.look, f)];
+    // In the order values first come, so that the first wins a tie.
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    for (Element& e : elements) {
+      if (!matters(e, f)) continue;
+      const std::string& value = *Field(e.look, f);
+      auto known = std::find_if(counts.begin(), counts.end(),
+                                [&value](const auto& c) { return c.first == value; });
+      if (known == counts.end())
+        counts.emplace_back(value, 1);
+      else
+        ++known->second;
+    }
     std::size_t most = 0;
     for (const auto& [value, count] : counts)
       if (count > most) {
@@ -330,7 +345,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
   for (Element& e : elements) {
     out << "  <" << e.name << " " << e.attributes;
     for (int f = 0; f < 5; ++f)
-      if (*Field(e.look, f) != *Field(shared, f))
+      if (matters(e, f) && *Field(e.look, f) != *Field(shared, f))
         out << " " << kLookNames[f] << "=\"" << *Field(e.look, f) << "\"";
     if (e.content.empty())
       out << "/>\n";

@@ -84,7 +84,7 @@ void Builder::Flatten(const SvgPiece& piece, std::vector<SvgPoint>* vertices) {
       break;
   }
   if (!flattened)
-    throw std::length_error("the " + _outline.source + " has a curve that takes more than " +
+    throw std::length_error("has a curve that takes more than " +
                             std::to_string(_limits.maxSegmentsPerCurve) +
                             " segments within the tolerance: give a larger --tolerance");
   ++_drawing->curvesApproximated;

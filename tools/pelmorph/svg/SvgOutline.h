@@ -60,8 +60,9 @@ struct SvgShapeLimits {
 };
 
 /// Appends the shapes of `outline` to `drawing`. Throws std::length_error
-/// naming the outline's source when a curve would take more than the
-/// limit's segments at this tolerance.
+/// ("has a curve that takes more than ...", to follow the outline's name)
+/// when a curve would take more than the limit's segments at this
+/// tolerance.
 void AppendOutlineShapes(const SvgOutline& outline, const SvgShapeLimits& limits,
                          SvgDrawing* drawing);
 

@@ -270,12 +270,9 @@ double Reader::LengthAttribute(const pugi::xml_node& node, const char* name, dou
 }
 
 void Reader::Refuse(const pugi::xml_node& node, std::string_view local, const std::string& what) {
-  if (_options.skipUnknown) {
-    LeaveOut(node, local, what + " (left out)");
-    return;
-  }
-  Fail(node, "<" + std::string(local) + "> " + what +
-                 " cannot be imported (--skip-unknown leaves such parts out)");
+  if (_options.skipUnknown) return LeaveOut(node, local, what);
+  Fail(node, "<" + std::string(local) + "> (" + what +
+                 ") cannot be imported (--skip-unknown leaves such parts out)");
 }
 
 void Reader::ApplyProperty(const pugi::xml_node& node, std::string_view local,
@@ -340,7 +337,7 @@ void Reader::ApplyProperty(const pugi::xml_node& node, std::string_view local,
              name == "marker-start" || name == "marker-mid" || name == "marker-end") {
     if (value != "none") {
       if (_options.skipUnknown)
-        LeaveOut(node, local, "its " + std::string(name) + " (left out)");
+        LeaveOut(node, local, "its " + std::string(name));
       else
         Fail(node, "the " + std::string(name) + " of <" + std::string(local) +
                        "> cannot be imported (--skip-unknown leaves it out)");
@@ -484,7 +481,10 @@ SvgStyle Reader::ShapeStyle(const Frame& frame, bool fillable) {
     style.strokeWidth = frame.style.strokeWidth * std::sqrt(largest * smallest);
     if (largest - smallest > 1e-9 * largest) _unevenStroke = true;
   } else {
+    // How a stroke ends and turns means nothing without one.
     style.strokeWidth = 0;
+    style.lineCap = "butt";
+    style.lineJoin = "miter";
   }
   return style;
 }
@@ -779,7 +779,7 @@ void Reader::Element(Frame& frame, std::string_view local, std::vector<Frame>* s
     // Definitions are drawn only through references, which are refused;
     // a style sheet among them would still change the drawing.
     if (local == "style" && !Trim(node.text().get()).empty())
-      Refuse(node, local, std::string("(") + RefusalReason(local) + ")");
+      Refuse(node, local, RefusalReason(local));
     children(frame);
     return;
   }
@@ -819,7 +819,7 @@ void Reader::Element(Frame& frame, std::string_view local, std::vector<Frame>* s
   const bool shape = local == "rect" || local == "circle" || local == "ellipse" ||
                      local == "line" || local == "polyline" || local == "polygon" ||
                      local == "path" || local == "text";
-  if (!shape) return Refuse(node, local, std::string("(") + RefusalReason(local) + ")");
+  if (!shape) return Refuse(node, local, RefusalReason(local));
   if (!Draws(frame, local != "line")) return LeaveOut(node, local, "it draws nothing");
   if (std::fabs(frame.toModel.Determinant()) == 0 || !frame.toModel.IsFinite())
     return LeaveOut(node, local, "its transform flattens it");
@@ -877,10 +877,13 @@ void Reader::Finish() {
       _drawing.shapes.push_back(std::move(*shape));
       continue;
     }
+    const SvgOutline& outline = std::get<SvgOutline>(item);
     try {
-      AppendOutlineShapes(std::get<SvgOutline>(item), limits, &_drawing);
+      AppendOutlineShapes(outline, limits, &_drawing);
     } catch (const std::length_error& error) {
-      throw DocumentError(_file, "", error.what());
+      const std::size_t at = outline.source.find(" at ");
+      throw DocumentError(_file, outline.source.substr(at + 4),
+                          "the " + outline.source.substr(0, at) + " " + error.what());
     }
   }
   if (_unevenStroke)
