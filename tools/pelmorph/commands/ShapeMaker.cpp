@@ -432,6 +432,28 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
   return result;
 }
 
+ShapeMaker::Made ShapeMaker::Outcome(Making& making, VORISpecObject* feature, VORISpecObject* owner,
+                                     bool orLastSymbol) {
+  Made result;
+  if (making.Refused()) {
+    result.code = making.Code();
+    result.reason = making.Reason();
+    return result;
+  }
+  making.Keep();
+  result.code = S_OK;
+  result.feature = feature;
+  try {
+    long symbol = _document.SymbolOf(owner);
+    if (symbol < 0 && orLastSymbol) symbol = static_cast<long>(_document.Symbols().size()) - 1;
+    if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
+  } catch (const std::bad_alloc&) {
+    // Made whole and held by its owner: saving lists it with the symbol
+    // of its owner.
+  }
+  return result;
+}
+
 ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& shape,
                                  const std::string& id) {
   Made result;
@@ -464,22 +486,7 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
                         : representationAccess->AddGeometry(feature),
                    FeatureKinds::Named(representation) + " does not take it");
     }
-    if (making.Refused()) {
-      result.code = making.Code();
-      result.reason = making.Reason();
-      return result;
-    }
-    making.Keep();
-    result.code = S_OK;
-    result.feature = feature;
-    try {
-      long symbol = _document.SymbolOf(representation);
-      if (symbol < 0) symbol = static_cast<long>(_document.Symbols().size()) - 1;
-      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
-    } catch (const std::bad_alloc&) {
-      // Made whole and held by its representation: saving lists it with
-      // the symbol of its representation.
-    }
+    result = Outcome(making, feature, representation, true);
   } catch (const std::bad_alloc&) {
     result = Made();
     result.code = E_OUTOFMEMORY;
@@ -542,20 +549,7 @@ ShapeMaker::Made ShapeMaker::AddStyle(VORISpecObject* container, const Style& st
         making.Check(FeatureAttributes(container).Add("styles", feature),
                      FeatureKinds::Named(container) + " does not take it");
     }
-    if (making.Refused()) {
-      result.code = making.Code();
-      result.reason = making.Reason();
-      return result;
-    }
-    making.Keep();
-    result.code = S_OK;
-    result.feature = feature;
-    try {
-      long symbol = _document.SymbolOf(container);
-      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
-    } catch (const std::bad_alloc&) {
-      // Held by its container: saving lists it with the container's symbol.
-    }
+    result = Outcome(making, feature, container, false);
   } catch (const std::bad_alloc&) {
     result = Made();
     result.code = E_OUTOFMEMORY;
