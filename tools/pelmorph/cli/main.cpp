@@ -194,8 +194,8 @@ int main(int argc, char** argv) {
   });
   std::string modulePath;
   app.add_option("--module", modulePath,
-                 "The module file to load (default: $PELMORPH_MODULE, else "
-                 "../lib/libVORPelmorph.so beside the tool)");
+                 "The module file to load (default: $PELMORPH_MODULE, else the module "
+                 "installed beside the host library)");
   app.footer(
       "A DOC or SCRIPT of '-' is read from standard input, an output of '-' goes to standard "
       "output.\nExit codes: 0 success, 1 a command of a script failed, 2 bad usage, bad input or "
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
   if (!VORDevelopmentStage(0)) capture.emplace();
 
   std::string why;
-  if (!PelmorphModule::Load(modulePath, argv[0], &why)) return Error(why);
+  if (!PelmorphModule::Load(modulePath, &why)) return Error(why);
 
   int code = kExitBadInput;
   try {
