@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "FeatureKinds.h"
+#include "JsonText.h"
 
 bool Angle::IsFinite() const { return std::isfinite(_value); }
 
@@ -21,3 +22,9 @@ std::optional<Angle> Angle::Parse(std::string_view text) {
 }
 
 std::string Angle::Text() const { return PlainNumber(InDegrees()) + "\xC2\xB0"; }
+
+std::string Angle::Written() const {
+  std::string text;
+  AppendJsonNumber(text, _value);
+  return _radians ? text + "rad" : text;
+}

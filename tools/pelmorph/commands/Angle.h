@@ -29,6 +29,9 @@ class Angle {
   static std::optional<Angle> Parse(std::string_view text);
   /// "90°", the degrees in the tool's plain form.
   std::string Text() const;
+  /// The angle as a script writes it, reading back as the same value in
+  /// the same unit: "90", "1.2rad".
+  std::string Written() const;
 
  private:
   constexpr Angle(double value, bool radians) : _value(value), _radians(radians) {}
