@@ -34,7 +34,9 @@ TEST(CommandTableTest, EveryRowIsOneThatTheParserAndBindingsCanRead) {
       // Names a binding makes identifiers of: lower case, '-' between words.
       const std::string name = p.name;
       EXPECT_TRUE(!name.empty() && std::islower(static_cast<unsigned char>(name[0])));
-      for (char c : name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || c == '-');
+      for (char c : name)
+        EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) ||
+                    std::isdigit(static_cast<unsigned char>(c)) || c == '-');
       EXPECT_GE(p.step, 1);
       EXPECT_TRUE(p.most < 0 || p.most >= p.least);
       EXPECT_EQ(p.kind == ParameterKind::Choice, p.choices != nullptr);

@@ -56,7 +56,8 @@ struct ParameterRow {
 enum class CommandEffect {
   Query,      ///< reads only
   Edit,       ///< changes values of features
-  Structure,  ///< changes what lists what: features made, listed, taken out
+  Structure,  ///< changes what lists what: features listed or taken out
+  Make,       ///< makes features (and lists them)
   History     ///< steps through the undo history (never inside a step)
 };
 
@@ -84,7 +85,9 @@ struct CommandRow {
   std::string Usage() const;
   /// "add rectangle", or the name alone.
   std::string Words() const;
-  bool Structural() const { return effect == CommandEffect::Structure; }
+  bool Structural() const {
+    return effect == CommandEffect::Structure || effect == CommandEffect::Make;
+  }
 };
 
 class CommandTable {
