@@ -38,8 +38,8 @@ TEST(EditServerConcurrencyTest, RequestsOfManyClientsAreEachOneWholeAction) {
       httplib::Client client("127.0.0.1", editor.Port());
       for (int i = 0; i < kEach; ++i) {
         // A position no other request asks for, and a read between edits.
-        std::string command =
-            "position body " + std::to_string(1000 * (c + 1) + i) + " " + std::to_string(i + 1);
+        json command{{"command", "position"},
+                     {"arguments", {{"shape", "body"}, {"x", 1000 * (c + 1) + i}, {"y", i + 1}}}};
         httplib::Result result =
             client.Post("/api/command", TokenHeader(editor), json{{"commands", {command}}}.dump(),
                         "application/json");
@@ -93,7 +93,8 @@ TEST(EditServerConcurrencyTest, CtrlCWhileRequestsAreServedEndsTheEditorCleanly)
       httplib::Client client("127.0.0.1", editor.Port());
       client.set_read_timeout(10, 0);
       for (int i = 0; i < 40 * kEach; ++i) {
-        std::string command = "angle body " + std::to_string((c * 1000 + i) % 360);
+        json command{{"command", "angle"},
+                     {"arguments", {{"shape", "body"}, {"angle", (c * 1000 + i) % 360}}}};
         httplib::Result result =
             client.Post("/api/command", TokenHeader(editor), json{{"commands", {command}}}.dump(),
                         "application/json");
@@ -168,8 +169,10 @@ TEST(EditServerStopTest, CtrlCEndsTheEditorAtOnceAndARequestInTheStopGets503) {
   std::thread edit([&] {
     httplib::Client client("127.0.0.1", editor.Port());
     client.set_read_timeout(60, 0);
-    httplib::Result result = client.Post("/api/command", TokenHeader(editor),
-                                         R"({"commands": ["width r0 99"]})", "application/json");
+    httplib::Result result = client.Post(
+        "/api/command", TokenHeader(editor),
+        R"({"commands": [{"command": "width", "arguments": {"shape": "r0", "width": 99}}]})",
+        "application/json");
     if (result) {
       editStatus = result->status;
       editAnswer = result->body;
@@ -225,9 +228,10 @@ TEST(EditServerStopTest, ASaveToAPipeWaitsForItsReaderWithoutHoldingTheEditor) {
   ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
   httplib::Client client("127.0.0.1", editor.Port());
   client.set_read_timeout(5, 0);
-  auto command = [&](const std::string& line) {
-    return client.Post("/api/command", TokenHeader(editor), json{{"commands", {line}}}.dump(),
-                       "application/json");
+  auto command = [&](const char* name, json arguments) {
+    json call{{"command", name}, {"arguments", std::move(arguments)}};
+    return client.Post("/api/command", TokenHeader(editor),
+                       json{{"commands", json::array({call})}}.dump(), "application/json");
   };
   auto save = [&](int* status) {
     return std::thread([&editor, status] {
@@ -238,7 +242,7 @@ TEST(EditServerStopTest, ASaveToAPipeWaitsForItsReaderWithoutHoldingTheEditor) {
       *status = result ? result->status : -1;
     });
   };
-  ASSERT_TRUE(command("width body 44"));
+  ASSERT_TRUE(command("width", {{"shape", "body"}, {"width", 44}}));
 
   // With a reader, the save is written to it.
   int saved = 0;
@@ -258,15 +262,15 @@ TEST(EditServerStopTest, ASaveToAPipeWaitsForItsReaderWithoutHoldingTheEditor) {
   EXPECT_NE(document.find("\"width\": 44"), std::string::npos) << document.substr(0, 300);
 
   // Without one, the save waits, and nothing else does.
-  ASSERT_TRUE(command("fill body"));
+  ASSERT_TRUE(command("fill", {{"shape", "body"}}));
   int waiting = 0;
   std::thread second = save(&waiting);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   double slowest = 0;
   for (int i = 0; i < 3; ++i) {
     Clock::time_point start = Clock::now();
-    httplib::Result result =
-        i == 1 ? command("angle body 10") : client.Get("/api/state", TokenHeader(editor));
+    httplib::Result result = i == 1 ? command("angle", {{"shape", "body"}, {"angle", 10}})
+                                    : client.Get("/api/state", TokenHeader(editor));
     slowest = std::max(slowest, result && result->status == 200 ? SecondsSince(start) : 5.0);
   }
   EXPECT_LT(slowest, 1.0) << "requests waited behind the save";

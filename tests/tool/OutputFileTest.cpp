@@ -106,17 +106,19 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndAReadOnlyOneIsRefusedWithoutF
   EXPECT_NE(tool.Read("private.json"), "OLD");
 
   tool.Write("locked.json", "LOCKED");
+  tool.Write("locked.svg", "LOCKED");
   ASSERT_EQ(chmod(tool.Path("locked.json").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(tool.Path("locked.svg").c_str(), 0444), 0);
   for (const char* command :
-       {"run sample.json empty.txt -o locked.json", "render sample.json -o locked.json",
+       {"run sample.json empty.txt -o locked.json", "render sample.json -o locked.svg",
         "inspect sample.json -o locked.json"}) {
     SCOPED_TRACE(command);
+    const std::string target = std::string(command).substr(std::string(command).rfind(' ') + 1);
     ToolResult refused = tool.Run(command);
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(
-        refused.err,
-        "pelmorph: error: locked.json: is read-only (mode 0444); pass --force to replace it\n");
-    EXPECT_EQ(tool.Read("locked.json"), "LOCKED");
+    EXPECT_EQ(refused.err, "pelmorph: error: " + target +
+                               ": is read-only (mode 0444); pass --force to replace it\n");
+    EXPECT_EQ(tool.Read(target), "LOCKED");
   }
   ToolResult forced = tool.Run("run sample.json empty.txt -o locked.json --force");
   ASSERT_EQ(forced.exitCode, 0) << forced.err;
@@ -237,7 +239,8 @@ TEST_F(OutputFileTest, ALinkOfAnotherUserInAStickyFolderIsNotFollowed) {
               {"./shared/../shared/planted", "shared/../shared/planted"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.output);
-    for (const char* command : {"render sample.json -o ", "run sample.json empty.txt -o "}) {
+    for (const char* command :
+         {"run sample.json empty.txt -o ", "export sample.json --format svg -o "}) {
       ToolResult result = tool.Run(command + std::string(row.output));
       EXPECT_EQ(result.exitCode, 2);
       EXPECT_NE(result.err.find("leads through the symbolic link " + std::string(row.refused) +
@@ -253,13 +256,13 @@ TEST_F(OutputFileTest, ALinkOfAnotherUserInAStickyFolderIsNotFollowed) {
   EXPECT_EQ(tool.CountEntries(".victim"), 0);
 
   // The follower's own link is followed; so is one of the folder's owner.
-  ToolResult own = tool.Run("render sample.json -o shared/mine");
+  ToolResult own = tool.Run("run sample.json empty.txt -o shared/mine");
   EXPECT_EQ(own.exitCode, 0) << own.err;
-  EXPECT_EQ(tool.Read("victim.json").rfind("<?xml", 0), 0u);
+  EXPECT_EQ(tool.Read("victim.json").rfind("{", 0), 0u);
   ASSERT_EQ(lchown(tool.Path("shared").c_str(), other, other), 0);
-  ToolResult owners = tool.Run("render sample.json -o shared/folder/out.json");
+  ToolResult owners = tool.Run("run sample.json empty.txt -o shared/folder/out.json");
   EXPECT_EQ(owners.exitCode, 0) << owners.err;
-  EXPECT_EQ(tool.Read("real/out.json").rfind("<?xml", 0), 0u);
+  EXPECT_EQ(tool.Read("real/out.json").rfind("{", 0), 0u);
 }
 
 TEST_F(OutputFileTest, DevicesAreWrittenToNotReplaced) {

@@ -10,16 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
+#include "CommandTable.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
 #include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
+#include "ExportCommand.h"
+#include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
 #include "PelmorphModule.h"
+#include "PngPicture.h"
 #include "ProgressBar.h"
 #include "ScriptRunner.h"
 #include "ShapeInspector.h"
@@ -91,10 +96,21 @@ int Inspect(const std::string* path, bool asJson, const std::string& output, con
 }
 
 int Render(const std::string& path, const std::string& output, const SvgRenderer::Options& options,
-           const Common& common) {
+           int size, const Common& common) {
+  // A picture is written as its name says, never under a name of another
+  // format.
+  const std::string format = PngPicture::FormatOfPath(output);
+  if (format.empty())
+    return Error(output + ": its name says no picture format: name it .svg or .png");
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   std::unique_ptr<SymbolDocument> document = Load(path);
-  SvgRenderer::Render(*document, out->Stream(), options);
+  if (format == "png") {
+    std::ostringstream svg;
+    SvgRenderer::Render(*document, svg, options);
+    PngPicture::Write(svg.str(), size, out->Stream(), out->Name());
+  } else {
+    SvgRenderer::Render(*document, out->Stream(), options);
+  }
   out->Commit();
   return 0;
 }
@@ -120,8 +136,7 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   if (path == "-" && scriptPath == "-")
     return Error("the document and the script cannot both come from standard input");
   std::unique_ptr<JsonSource> scriptSource = JsonSource::File(scriptPath);
-  std::vector<EditScript::Line> lines =
-      EditScript::Parse(scriptSource->ReadAll(), Shown(scriptPath));
+  std::vector<CommandCall> lines = EditScript::Parse(scriptSource->ReadAll(), Shown(scriptPath));
   // The edited document may go to standard output; the report then goes
   // to standard error.
   std::unique_ptr<OutputFile> saved;
@@ -161,11 +176,12 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
 
 std::string CommandList() {
   std::string text =
-      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes):\n";
-  for (const EditScript::Command& command : EditScript::Commands()) {
-    std::string usage = std::string("  ") + command.usage;
+      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes;\n"
+      "lengths in model units, angles in degrees unless written with a unit: 1.2rad, 90deg):\n";
+  for (const CommandRow& row : CommandTable::Rows()) {
+    std::string usage = "  " + row.Usage();
     if (usage.size() < 46) usage.resize(46, ' ');
-    text += usage + " " + command.summary + "\n";
+    text += usage + " " + row.summary + "\n";
   }
   return text;
 }
@@ -218,10 +234,14 @@ int main(int argc, char** argv) {
   SvgRenderer::Options renderOptions;
   CLI::App* render = app.add_subcommand(
       "render",
-      "Draw a document as SVG: a panel for each representation, each symbol container "
+      "Draw a document as SVG (or PNG): a panel for each representation, each symbol container "
       "and each group, or the view as placed");
   render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
-  render->add_option("-o,--output", renderOutput, "The SVG file to write ('-': standard output)")
+  int renderSize = 0;
+  render
+      ->add_option("-o,--output", renderOutput,
+                   "The picture to write: SVG, or PNG for a name ending in .png ('-': SVG on "
+                   "standard output)")
       ->required();
   render->add_flag("--boxes", renderOptions.boxes,
                    "Also draw each shape's box and each representation's box");
@@ -229,6 +249,10 @@ int main(int argc, char** argv) {
                    "Draw the document's view: the shown symbols as placed in it");
   render->add_flag("--same-scale", renderOptions.sameScale,
                    "One scale for every panel, so that sizes compare");
+  render
+      ->add_option("--size", renderSize,
+                   "PNG: the picture's larger side in pixels (default: the drawing's own size)")
+      ->check(CLI::Range(1, PngPicture::kMaxSize));
   forceOption(render);
   render->footer(
       "Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
@@ -278,6 +302,13 @@ int main(int argc, char** argv) {
       "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded, an "
       "output that cannot be written (found at start) or a port that cannot be had.");
 
+  ImportCommand::Arguments importArguments;
+  CLI::App* import = ImportCommand::Define(app, &importArguments);
+  forceOption(import);
+  ExportCommand::Arguments exportArguments;
+  CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
+  forceOption(exportCommand);
+
   app.require_subcommand(0, 1);
   try {
     app.parse(argc, argv);
@@ -299,13 +330,17 @@ int main(int argc, char** argv) {
     if (*inspect)
       code = Inspect(&inspectPath, inspectJson, inspectOutput, common);
     else if (*render)
-      code = Render(renderPath, renderOutput, renderOptions, common);
+      code = Render(renderPath, renderOutput, renderOptions, renderSize, common);
     else if (*validate)
       code = Validate(validatePath);
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
       code = Edit(editPath, editOutput, editPort, editOpen, common);
+    else if (*import)
+      code = ImportCommand::Run(importArguments, common.force);
+    else if (*exportCommand)
+      code = ExportCommand::Run(exportArguments, common.force);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {
