@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -149,8 +150,13 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   if (!unknown.empty())
     return Error(Shown(scriptPath) + ":" + unknown.front() + " (nothing was run or saved)");
 
+  // Only undo and redo read the history: a script without them keeps
+  // none, which spares each command the copy of every list it changes.
+  const bool stepsBack = std::any_of(lines.begin(), lines.end(), [](const CommandCall& line) {
+    return line.Row().effect == CommandEffect::History;
+  });
   VORIDibUndoHistory_var history(document->Container());
-  if (history) history->EnableUndo(true);
+  if (history && stepsBack) history->EnableUndo(true);
   std::ostream& reportStream = report ? report->Stream() : std::cerr;
   // The report shows how far a script is when it goes to the terminal;
   // when it goes elsewhere, a bar does.
