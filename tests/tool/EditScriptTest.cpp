@@ -57,9 +57,10 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
     const char* result;  // the line after the command
     int exitCode;
   } rows[] = {
-      {"width body 5", "    S_FALSE: refused: a width of 5 is below twice the corner radius 4", 0},
+      // A value the module refuses by its rule, with S_FALSE, is a refusal.
+      {"width body 5", "    S_FALSE: refused: a width of 5 is below twice the corner radius 4", 1},
       {"height body -1", "    S_FALSE: refused: a height of -1 is below twice the corner radius 4",
-       0},
+       1},
       {"corner-radius body 13",
        "    E_UNEXPECTED: refused: a corner radius of 13 is more than half the smaller side (width "
        "40, height 24)",
@@ -142,10 +143,22 @@ TEST_F(EditScriptTest, JsonLinesGiveEachCommandAsData) {
   EXPECT_EQ(lines[0]["result"], "S_FALSE");
   EXPECT_EQ(lines[0]["code"], 1);
   EXPECT_EQ(lines[0]["reason"], "refused: a width of 5 is below twice the corner radius 4");
+  EXPECT_EQ(lines[0]["refused"], true);
   EXPECT_EQ(lines[1]["values"]["corner 4"], nlohmann::json::array({20, 12}));
   EXPECT_EQ(lines[1]["reports"], nlohmann::json::array());
+  EXPECT_EQ(lines[1]["refused"], false);
   EXPECT_EQ(lines[2]["result"], "not run");
   EXPECT_FALSE(lines[2].contains("code"));
+  EXPECT_EQ(lines[2]["refused"], true);
+
+  // A refusal alone makes the run's exit code 1; nothing to do is no
+  // refusal.
+  result = RunScript("width body 5\n", "--json");
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_EQ(nlohmann::json::parse(result.out)["refused"], true);
+  result = RunScript("unfill body\n", "--json");
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(nlohmann::json::parse(result.out)["refused"], false);
 
   // Undo and redo give the steps left each way.
   result = RunScript("width body 50\nangle body 3\nheight body 20\nundo\n", "--json");

@@ -1,9 +1,9 @@
 // pelmorph: inspects, draws, checks and edits symbol documents through the
 // VORPelmorph module, loaded into the host as the modeler loads it.
 //
-// Exit codes: 0 success, 1 a command of a script failed, 2 bad usage or
-// bad input, or an output that cannot be written (nothing is left half
-// written then).
+// Exit codes: 0 success, 1 a command of a script failed or was refused, 2
+// bad usage or bad input, or an output that cannot be written (nothing is
+// left half written then).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -212,8 +212,8 @@ int main(int argc, char** argv) {
                  "installed beside the host library)");
   app.footer(
       "A DOC or SCRIPT of '-' is read from standard input, an output of '-' goes to standard "
-      "output.\nExit codes: 0 success, 1 a command of a script failed, 2 bad usage, bad input or "
-      "an output that cannot be written.");
+      "output.\nExit codes: 0 success, 1 a command of a script failed or was refused, 2 bad "
+      "usage, bad input or an output that cannot be written.");
   Common common;
   auto forceOption = [&common](CLI::App* command) {
     command->add_flag("--force", common.force, "Replace the output even when it is read-only");
@@ -284,10 +284,11 @@ int main(int argc, char** argv) {
   forceOption(run);
   run->footer(CommandList() +
               "\nEach command prints its line, the module's reports, the result code with the "
-              "reason in plain words, and the values read.\nExit codes: 0 every command "
-              "succeeded, 1 a command failed (later ones still run and -o still saves), 2 bad "
-              "usage, a script or document that cannot be read (nothing runs), or an output "
-              "that cannot be written.");
+              "reason in plain words, and the values read.\nExit codes: 0 every command succeeded, "
+              "1 a command "
+              "failed or the module refused its value (later ones still run and -o still "
+              "saves), 2 bad usage, a script or document that cannot be read (nothing runs), "
+              "or an output that cannot be written.");
 
   std::string editPath, editOutput;
   int editPort = 0;

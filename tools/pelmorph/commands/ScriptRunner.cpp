@@ -72,7 +72,7 @@ void ScriptRunner::PrintResult(const CommandResult& result, std::ostream& out, b
   } else if (!result.hasCode) {
     out << "    " << dim << "(returns no result code)" << reset << reason << "\n";
   } else {
-    out << "    " << (result.code < 0 ? bad : good) << ResultCode::Name(result.code) << reset
+    out << "    " << (result.Failed() ? bad : good) << ResultCode::Name(result.code) << reset
         << reason << "\n";
   }
   for (const CommandResult::Value& value : result.values)
@@ -90,6 +90,7 @@ nlohmann::ordered_json ScriptRunner::ToJson(const CommandCall& call, const Comma
   else
     object["result"] = nullptr;
   if (result.called && result.hasCode) object["code"] = static_cast<std::int64_t>(result.code);
+  object["refused"] = result.Failed();
   if (!result.reason.empty()) object["reason"] = result.reason;
   json values = json::object();
   for (const CommandResult::Value& value : result.values) values[value.name] = value.data;

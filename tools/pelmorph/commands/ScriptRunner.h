@@ -30,8 +30,9 @@ class ScriptRunner {
   static CommandResult Execute(SymbolDocument& document, const CommandCall& call);
 
   /// Runs `calls` in order, writing each one's result to `out` as text
-  /// (`json` false) or as one JSON object a line. Returns true when every
-  /// command succeeded; later lines still run after a failure. `progress`
+  /// (`json` false) or as one JSON object a line. Returns true when no
+  /// command failed or was refused (CommandResult::Failed); later lines
+  /// still run after one. `progress`
   /// is told the lines done before each line.
   static bool Run(SymbolDocument& document, const std::vector<CommandCall>& calls,
                   std::ostream& out, bool json, bool colour,
@@ -41,8 +42,9 @@ class ScriptRunner {
   /// text), then the reports, the result and the values.
   static void PrintHeader(const CommandCall& call, std::ostream& out, bool colour);
   static void PrintResult(const CommandResult& result, std::ostream& out, bool colour);
-  /// The JSON form: {"line", "command", "result", "code", "reason",
-  /// "values", "reports"}.
+  /// The JSON form: {"line", "command", "result", "code", "refused"
+  /// (the command did not do what it asked: not run, failed, or its value
+  /// refused by the module), "reason", "values", "reports"}.
   static nlohmann::ordered_json ToJson(const CommandCall& call, const CommandResult& result);
 
   /// The ids of `calls` that name no feature of `document`, as

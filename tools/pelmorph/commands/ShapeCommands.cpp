@@ -31,7 +31,7 @@ struct Placed {
 
 // A point refuses every size, angle and fill operation with E_FAIL.
 CommandResult PointRefusal(const Placed& placed, CommandResult result, const char* what) {
-  if (placed.Point() && result.code == E_FAIL) result.reason = std::string("refused: ") + what;
+  if (placed.Point() && result.code == E_FAIL) return CommandResult::Refused(result.code, what);
   return result;
 }
 
@@ -47,7 +47,8 @@ CommandResult Size(SymbolDocument& document, const CommandCall& call, bool width
   if (FeatureKinds::TypeOf(placed.shape) == "DifRectangle" && result.code == S_FALSE) {
     double radius = kUnset;
     if (auto rectangle = ModuleCalls::Rectangle(placed.shape)) rectangle->GetCornerRadius(radius);
-    result.reason = "refused: " + ModuleRefusals::RectangleSize(dimension, value, radius);
+    result = CommandResult::Refused(result.code,
+                                    ModuleRefusals::RectangleSize(dimension, value, radius));
   }
   return PointRefusal(placed, result, width ? "a point has no width" : "a point has no height");
 }
@@ -171,7 +172,8 @@ CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call) {
       access->GetWidth(width);
       access->GetHeight(height);
     }
-    result.reason = "refused: " + ModuleRefusals::CornerRadius(radius, width, height);
+    result =
+        CommandResult::Refused(result.code, ModuleRefusals::CornerRadius(radius, width, height));
   }
   return result;
 }
