@@ -70,7 +70,7 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
       {"unfill body", "    S_FALSE: nothing to do: the shape is not filled", 0},
       {"width port 3", "    E_FAIL: refused: a point has no width", 1},
       {"fill port", "    E_FAIL: refused: a point cannot be filled", 1},
-      {"shape-data pipe 1", "    E_UNEXPECTED: failed: the module's report says where", 1},
+      {"shape-data pipe 1", "    E_UNEXPECTED: failed: a check of the module did not hold", 1},
       {"undo", "    S_FALSE: nothing to undo", 0},
       {"width valve.main 5", "    not run: valve.main, a DifRepresentation; width needs a 2D shape",
        1},
@@ -94,26 +94,42 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
     EXPECT_EQ(result.exitCode, row.exitCode) << result.out << result.err;
     std::string expected = "[1] " + std::string(row.line) + "\n";
     ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out;
-    // Reports, if any, come right under the command, then the result.
+    // The plain reason comes right under the command.
     std::string rest = result.out.substr(expected.size());
-    while (rest.rfind("    >> ASSERTION FAILED", 0) == 0) rest = rest.substr(rest.find('\n') + 1);
     EXPECT_EQ(rest.substr(0, rest.find('\n')), row.result) << result.out;
   }
 }
 
-TEST_F(EditScriptTest, AModuleReportIsShownOnceUnderItsCommand) {
+TEST_F(EditScriptTest, TheModulesReportsAreShownWithVerboseOnlyAfterThePlainReason) {
+  const std::string report = "    >> ASSERTION FAILED : DifPoint doesn't have width [File: ";
   ToolResult result = RunScript("width port 3\nwidth body 44\n");
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-  const std::string report = "    >> ASSERTION FAILED : DifPoint doesn't have width [File: ";
-  ASSERT_EQ(result.out.rfind("[1] width port 3\n" + report, 0), 0u) << result.out;
-  EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("].<<\n    E_FAIL: refused: a point has no width\n[2] width body 44\n"
-                            "    S_OK\n"),
-            std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.out,
+            "[1] width port 3\n    E_FAIL: refused: a point has no width\n"
+            "    (1 report of the module's checks: --verbose shows it)\n"
+            "[2] width body 44\n    S_OK\n");
   EXPECT_EQ(result.err, "");
   // Later lines still ran and the document was saved with them.
   EXPECT_EQ(Saved("body", "width"), 44);
+
+  // With --verbose the report comes once, under the result it concerns.
+  result = RunScript("width port 3\nwidth body 44\n", "--verbose");
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  ASSERT_EQ(
+      result.out.rfind("[1] width port 3\n    E_FAIL: refused: a point has no width\n" + report, 0),
+      0u)
+      << result.out;
+  EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("].<<\n[2] width body 44\n    S_OK\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err, "");
+
+  // In JSON the reports are data of their line, with or without it.
+  result = RunScript("width port 3\n", "--json");
+  nlohmann::json line = nlohmann::json::parse(result.out);
+  ASSERT_EQ(line["reports"].size(), 1u) << result.out;
+  EXPECT_EQ(line["reports"][0].get<std::string>().rfind(report.substr(4), 0), 0u) << result.out;
+  EXPECT_EQ(line["reason"], "refused: a point has no width");
 }
 
 TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {

@@ -68,6 +68,7 @@ std::unique_ptr<SymbolDocument> Load(const std::string* path) {
 
 struct Common {
   bool force = false;
+  bool verbose = false;
 };
 
 int Edit(const std::string& path, const std::string& output, int port, bool open,
@@ -88,8 +89,12 @@ int Inspect(const std::string* path, bool asJson, const std::string& output, con
   std::unique_ptr<SymbolDocument> document = Load(path);
   {
     ProgressBar bar("inspecting");
+    ShapeInspector::Style style;
+    style.json = asJson;
+    style.colour = output.empty() && ColourOn(1);
+    style.verbose = common.verbose;
     ShapeInspector::Inspect(
-        *document, PelmorphModule::Path(), asJson, output.empty() && ColourOn(1), out->Stream(),
+        *document, PelmorphModule::Path(), style, out->Stream(),
         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   }
   out->Commit();
@@ -162,8 +167,12 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   // when it goes elsewhere, a bar does.
   const int reportFd = reportOnStderr ? 2 : 1;
   ProgressBar bar("running " + Shown(scriptPath), !isatty(reportFd));
+  ScriptRunner::Style style;
+  style.json = asJson;
+  style.colour = !asJson && ColourOn(reportFd);
+  style.verbose = common.verbose;
   bool succeeded =
-      ScriptRunner::Run(*document, lines, reportStream, asJson, !asJson && ColourOn(reportFd),
+      ScriptRunner::Run(*document, lines, reportStream, style,
                         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   bar.Finish();
   if (report) report->Commit();
@@ -218,6 +227,11 @@ int main(int argc, char** argv) {
   auto forceOption = [&common](CLI::App* command) {
     command->add_flag("--force", common.force, "Replace the output even when it is read-only");
   };
+  // The module's reports name its own source lines: a user reads the
+  // plain reason, a developer asks for them.
+  const char* verboseHelp =
+      "Also show the module's reports of its failed checks, under what they concern";
+  app.add_flag("-v,--verbose", common.verbose, verboseHelp);
 
   std::string inspectPath, inspectOutput;
   bool inspectJson = false;
@@ -283,12 +297,11 @@ int main(int argc, char** argv) {
   run->add_flag("--json", runJson, "Report each command as one JSON object a line");
   forceOption(run);
   run->footer(CommandList() +
-              "\nEach command prints its line, the module's reports, the result code with the "
-              "reason in plain words, and the values read.\nExit codes: 0 every command succeeded, "
-              "1 a command "
-              "failed or the module refused its value (later ones still run and -o still "
-              "saves), 2 bad usage, a script or document that cannot be read (nothing runs), "
-              "or an output that cannot be written.");
+              "\nEach command prints its line, the result code with the reason in plain words, "
+              "and the values read (with --verbose, also the module's reports).\nExit codes: 0 "
+              "every command succeeded, 1 a command failed or the module refused its value "
+              "(later ones still run and -o still saves), 2 bad usage, a script or document "
+              "that cannot be read (nothing runs), or an output that cannot be written.");
 
   std::string editPath, editOutput;
   int editPort = 0;
@@ -317,6 +330,11 @@ int main(int argc, char** argv) {
   forceOption(exportCommand);
 
   app.require_subcommand(0, 1);
+  // The tool's options, after a command too.
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->add_flag("-v,--verbose", common.verbose, verboseHelp);
+    command->fallthrough();
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -361,10 +379,19 @@ int main(int argc, char** argv) {
   }
   // Reports that no item took (made outside a command or an inspected
   // feature) are not lost.
-  if (capture)
+  if (capture) {
+    std::size_t reports = 0;
     for (const std::vector<std::string>* log : {&capture->Errors(), &capture->Abends()})
-      for (const std::string& text : *log)
-        std::cerr << "pelmorph: the module reported: " << text
-                  << (text.empty() || text.back() != '\n' ? "\n" : "");
+      for (const std::string& text : *log) {
+        ++reports;
+        if (common.verbose)
+          std::cerr << "pelmorph: the module reported: " << text
+                    << (text.empty() || text.back() != '\n' ? "\n" : "");
+      }
+    if (reports && !common.verbose)
+      std::cerr << "pelmorph: the module reported " << reports << " failed check"
+                << (reports == 1 ? "" : "s") << " (--verbose shows "
+                << (reports == 1 ? "it" : "them") << ")\n";
+  }
   return code;
 }

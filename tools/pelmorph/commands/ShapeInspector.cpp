@@ -499,8 +499,9 @@ std::string Text(const json& value) {
 
 class TablePrinter {
  public:
-  TablePrinter(std::ostream& out, bool colour)
+  TablePrinter(std::ostream& out, bool colour, bool verbose)
       : _out(out),
+        _verbose(verbose),
         _bold(colour ? "\033[1m" : ""),
         _dim(colour ? "\033[2m" : ""),
         _warn(colour ? "\033[33m" : ""),
@@ -536,9 +537,15 @@ class TablePrinter {
       }
       Row(name.c_str(), *it);
     }
-    if (item.contains("reports"))
+    if (!item.contains("reports")) return;
+    const std::size_t reports = item["reports"].size();
+    if (_verbose)
       for (const json& report : item["reports"])
         _out << "    " << _warn << report.get<std::string>() << _reset << "\n";
+    else
+      _out << "    " << _dim << "(" << reports << " report" << (reports == 1 ? "" : "s")
+           << " of the module's checks: --verbose shows " << (reports == 1 ? "it" : "them") << ")"
+           << _reset << "\n";
   }
 
  private:
@@ -554,6 +561,7 @@ class TablePrinter {
          << (angle ? "\xC2\xB0" : "") << (failed ? _reset : "") << "\n";
   }
   std::ostream& _out;
+  bool _verbose;
   const char *_bold, *_dim, *_warn, *_reset;
 };
 
@@ -606,8 +614,8 @@ nlohmann::json ShapeInspector::InspectFeature(SymbolDocument& document, VORISpec
   return nlohmann::json::parse(item.Line());
 }
 
-void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
-                             bool colour, std::ostream& out,
+void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath,
+                             const Style& style, std::ostream& out,
                              const std::function<void(std::size_t, std::size_t)>& progress) {
   Inspector inspector(document);
   Item item;
@@ -615,7 +623,8 @@ void ShapeInspector::Inspect(SymbolDocument& document, const std::string& module
   const std::size_t count = static_cast<std::size_t>(container->CountFeatures());
   json header{
       {"document", document.File()}, {"module", modulePath}, {"view", ViewHeader(document)}};
-  TablePrinter table(out, colour);
+  const bool asJson = style.json;
+  TablePrinter table(out, style.colour, style.verbose);
   if (asJson) {
     std::string text = header.dump(2);
     text.pop_back();  // the closing brace: the sections follow
