@@ -70,11 +70,42 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
       {"unfill body", "    S_FALSE: nothing to do: the shape is not filled", 0},
       {"width port 3", "    E_FAIL: refused: a point has no width", 1},
       {"fill port", "    E_FAIL: refused: a point cannot be filled", 1},
-      {"shape-data pipe 1", "    E_UNEXPECTED: failed: a check of the module did not hold", 1},
+      {"shape-data pipe 1",
+       "    E_UNEXPECTED: refused: the shape data of a polyline is its vertices, an x and a y for "
+       "each of two or more; 1 value was given",
+       1},
+      {"shape-data dial 8",
+       "    E_UNEXPECTED: refused: the shape data of an arc of an ellipse is its x and y radii; 1 "
+       "value was given",
+       1},
+      {"add-geometry valve.simple body",
+       "    E_UNEXPECTED: refused: body lies in valve.main already: a feature lies in one place "
+       "(move-to moves it, duplicate copies it)",
+       1},
+      {"add-text valve.simple label",
+       "    E_UNEXPECTED: refused: label lies in valve.main already: a feature lies in one place "
+       "(move-to moves it, duplicate copies it)",
+       1},
       {"undo", "    S_FALSE: nothing to undo", 0},
       {"width valve.main 5", "    not run: valve.main, a DifRepresentation; width needs a 2D shape",
        1},
-      {"radius dial 2", "    not run: dial, a DifArcEllipse; radius needs an arc of a circle", 1},
+      // A value the shape has not: what it has.
+      {"radius dial 2",
+       "    not run: dial, a DifArcEllipse, has no radius: an arc of an ellipse has a position, "
+       "width, height, angle, fill, x and y radii (x-radius, y-radius), and start and end angles",
+       1},
+      {"radius stem 2",
+       "    not run: stem, a DifLine, has no radius: a line has a position, width, height, angle, "
+       "fill and its vertices (shape-data)",
+       1},
+      {"corner-radius pipe 1",
+       "    not run: pipe, a DifPolyline, has no corner radius: a polyline has a position, width, "
+       "height, angle, fill and its vertices (shape-data)",
+       1},
+      {"start-angle port 10",
+       "    not run: port, a DifPoint, has no start angle: a point has a position only", 1},
+      {"x-radius valve.main 2",
+       "    not run: valve.main, a DifRepresentation; x-radius needs an arc of an ellipse", 1},
       {"add-geometry valve.main label",
        "    not run: label, a DifText; add-geometry adds a 2D shape", 1},
       {"set-main valve body", "    not run: body, a DifRectangle; set-main needs a representation",

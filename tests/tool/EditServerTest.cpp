@@ -210,7 +210,9 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   answer = Command({Call("shape-data", {{"shape", "pipe"}, {"values", {1}}})});
   EXPECT_EQ(answer["results"][0]["code"], "E_UNEXPECTED");
   EXPECT_TRUE(answer["results"][0]["refused"].get<bool>());
-  EXPECT_EQ(answer["results"][0]["reason"], "failed: a check of the module did not hold");
+  EXPECT_EQ(answer["results"][0]["reason"],
+            "refused: the shape data of a polyline is its vertices, an x and a y for each of two "
+            "or more; 1 value was given");
   EXPECT_TRUE(answer["state"]["undo"].is_null());
 }
 

@@ -66,8 +66,8 @@ CommandResult Filling(SymbolDocument& document, const CommandCall& call, bool fi
 
 CommandResult EllipseRadius(SymbolDocument& document, const CommandCall& call, bool x) {
   VORISpecObject* ellipse = FeatureOf(document, call, "ellipse");
-  std::string wrong = Needs(ellipse, call, FeatureKinds::TypeOf(ellipse) == "DifArcEllipse",
-                            "an arc of an ellipse");
+  std::string wrong = NeedsValueOf(ellipse, call, FeatureKinds::TypeOf(ellipse) == "DifArcEllipse",
+                                   "an arc of an ellipse");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto access = ModuleCalls::ArcEllipse(ellipse);
   if (!access)
@@ -80,7 +80,7 @@ CommandResult EllipseRadius(SymbolDocument& document, const CommandCall& call, b
 CommandResult ArcAngle(SymbolDocument& document, const CommandCall& call, bool start) {
   VORISpecObject* arc = FeatureOf(document, call, "arc");
   const std::string type = FeatureKinds::TypeOf(arc);
-  std::string wrong = Needs(arc, call, FeatureKinds::IsArc(type), "an arc");
+  std::string wrong = NeedsValueOf(arc, call, FeatureKinds::IsArc(type), "an arc");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   // The module keeps arc angles in radians.
   const double angle = call.AngleOf("angle").InRadians();
@@ -131,7 +131,7 @@ CommandResult Unfill(SymbolDocument& document, const CommandCall& call) {
 CommandResult Radius(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* arc = FeatureOf(document, call, "arc");
   std::string wrong =
-      Needs(arc, call, FeatureKinds::TypeOf(arc) == "DifArcCircle", "an arc of a circle");
+      NeedsValueOf(arc, call, FeatureKinds::TypeOf(arc) == "DifArcCircle", "an arc of a circle");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto circle = ModuleCalls::ArcCircle(arc);
   if (!circle)
@@ -158,7 +158,7 @@ CommandResult EndAngle(SymbolDocument& document, const CommandCall& call) {
 CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* feature = FeatureOf(document, call, "rectangle");
   std::string wrong =
-      Needs(feature, call, FeatureKinds::TypeOf(feature) == "DifRectangle", "a rectangle");
+      NeedsValueOf(feature, call, FeatureKinds::TypeOf(feature) == "DifRectangle", "a rectangle");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto rectangle = ModuleCalls::Rectangle(feature);
   if (!rectangle)
@@ -182,8 +182,8 @@ CommandResult ShapeData(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* shape = FeatureOf(document, call, "shape");
   const std::string type = FeatureKinds::TypeOf(shape);
   const bool vertices = type == "DifPolyline" || type == "DifLine";
-  std::string wrong =
-      Needs(shape, call, FeatureKinds::IsArc(type) || vertices, "an arc, a polyline or a line");
+  std::string wrong = NeedsValueOf(shape, call, FeatureKinds::IsArc(type) || vertices,
+                                   "an arc, a polyline or a line");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto data = ModuleCalls::ShapeData(shape);
   if (!data)
@@ -193,6 +193,14 @@ CommandResult ShapeData(SymbolDocument& document, const CommandCall& call) {
   VORRawColldouble values;
   for (double value : numbers) values.Append(value);
   CommandResult result = CommandResult::Code(data->Compute2DShapeData(values));
+  if (result.code < 0 && !result.refused) {
+    const bool whole = FeatureKinds::DrawnAs(type) == "DifArcCircle" ? numbers.size() >= 1
+                       : FeatureKinds::DrawnAs(type) == "DifArcEllipse"
+                           ? numbers.size() >= 2
+                           : numbers.size() >= 4 && numbers.size() % 2 == 0;
+    if (!whole)
+      return CommandResult::Refused(result.code, ModuleRefusals::ShapeData(type, numbers.size()));
+  }
   // A polyline or line is drawn from the vertices it was sized from.
   if (result.code >= 0 && vertices) {
     HRESULT stored = SymbolDocument::SetVertices(shape, numbers);
