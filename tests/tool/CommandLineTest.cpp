@@ -187,10 +187,20 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
     const char* arguments;
     const char* says;  // after "pelmorph: error: "
   } rows[] = {
-      {"frobnicate", "The following argument was not expected: frobnicate"},
+      {"frobnicate", "unknown command \"frobnicate\" (commands: inspect, render, validate, run, "},
+      {"inspct sample.json",
+       "unknown command \"inspct\": did you mean \"inspect\"? (commands: inspect, render, "},
+      {"sample.json",
+       "unknown command \"sample.json\" (commands: inspect, render, validate, run, "},
+      {"--modul x inspect sample.json",
+       "pelmorph has no option \"--modul\": did you mean \"--module\"?"},
+      {"render sample.json -o x.svg --boxs",
+       "render has no option \"--boxs\": did you mean \"--boxes\"? (options: --help, --output, "
+       "--boxes, --view, --same-scale, --size, --force, --verbose, --version, --module)"},
+      {"run sample.json --jsn s.txt", "run has no option \"--jsn\": did you mean \"--json\"?"},
       {"inspect", "DOC is required"},
       {"render sample.json", "--output is required"},
-      {"inspect a.json b.json", "The following argument was not expected: b.json"},
+      {"inspect a.json b.json", "inspect takes no more arguments: \"b.json\" is left over"},
       {"inspect ''", "\"\": an empty path names no document"},
       {"inspect folder", "folder: is a directory, not a file"},
       {"validate folder", "folder: is a directory, not a file"},

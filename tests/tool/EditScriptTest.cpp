@@ -332,7 +332,9 @@ TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
     const char* message;
   } rows[] = {
       {"unknown command", "width body 50\n\nstretch body 2\n",
-       "script.txt:3: unknown command \"stretch\" (nothing was run or saved)"},
+       "script.txt:3: unknown command \"stretch\" (commands: position, width, height, "},
+      {"a command misspelt", "width body 50\nmirorr body x\n",
+       "script.txt:2: unknown command \"mirorr\": did you mean \"mirror\"? (commands: "},
       {"missing argument", "# a comment\nposition body 5\n",
        "script.txt:2: \"position\" takes 3 arguments, found 2 (usage: position SHAPE X Y)"},
       {"not a number", "width body wide\n",

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "ClosestNames.h"
 #include "CommandTable.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
@@ -48,6 +49,16 @@ int Error(const std::string& message) {
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
             << DocumentError::Shown(message) << std::endl;
+  return kExitBadInput;
+}
+
+constexpr char kSeeHelp[] =
+    "Run 'pelmorph --help' (or 'pelmorph COMMAND --help') for more information.";
+
+// A command line that does not fit: the message, and where help is.
+int UsageError(const std::string& message) {
+  Error(message);
+  std::cerr << kSeeHelp << std::endl;
   return kExitBadInput;
 }
 
@@ -189,6 +200,71 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   return succeeded ? 0 : kExitFailed;
 }
 
+// The command word of the command line: the first word after the tool's
+// own options; null when there is none, or when an option the tool has
+// not comes first (the parser then says so).
+const char* CommandWord(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") return i + 1 < argc ? argv[i + 1] : nullptr;
+    if (word == "--module") {
+      ++i;  // its value
+      continue;
+    }
+    if (word.empty() || word[0] != '-' || word == "-") return argv[i];
+    const bool own = word.compare(0, 9, "--module=") == 0 || word == "-h" || word == "--help" ||
+                     word == "--version" || word == "-v" || word == "--verbose";
+    if (!own) return nullptr;
+  }
+  return nullptr;
+}
+
+const CLI::App* CommandNamed(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* command : app.get_subcommands({}))
+    if (command->get_name() == name) return command;
+  return nullptr;
+}
+
+// Why `word` is no command of `app`: the nearest commands and all of them,
+// and, for a file, the command that inspects it.
+std::string UnknownCommand(const CLI::App& app, const std::string& word) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+  std::string message =
+      "unknown command \"" + word + "\"" + ClosestNames::Hint(word, names, "commands");
+  if (access(word.c_str(), R_OK) == 0) message += "; to inspect the file: pelmorph inspect " + word;
+  return message;
+}
+
+// Why the words `extras` did not fit `command` (or the tool, for null):
+// for an option it has not, the nearest of its options and all of them.
+std::string UnexpectedArguments(const CLI::App& app, const CLI::App* command,
+                                const std::vector<std::string>& extras) {
+  const std::string name = command ? command->get_name() : "pelmorph";
+  std::vector<std::string> flags, listed;
+  for (const CLI::App* holder : {command, &app}) {
+    if (!holder) continue;
+    for (const CLI::Option* option : holder->get_options()) {
+      for (const std::string& flag : option->get_lnames())
+        if (std::find(listed.begin(), listed.end(), "--" + flag) == listed.end())
+          listed.push_back("--" + flag);
+      for (const std::string& flag : option->get_snames()) flags.push_back("-" + flag);
+    }
+  }
+  flags.insert(flags.begin(), listed.begin(), listed.end());
+  for (const std::string& extra : extras) {
+    if (extra.size() > 1 && extra[0] == '-') {
+      const std::string option = extra.substr(0, extra.find('='));
+      return name + " has no option \"" + option + "\"" +
+             ClosestNames::Hint(option, flags, listed, "options");
+    }
+  }
+  std::string words;
+  for (const std::string& extra : extras) words += (words.empty() ? "\"" : ", \"") + extra + "\"";
+  return name + " takes no more arguments: " + words + " " + (extras.size() == 1 ? "is" : "are") +
+         " left over";
+}
+
 std::string CommandList() {
   std::string text =
       "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes;\n"
@@ -212,8 +288,7 @@ int main(int argc, char** argv) {
       "pelmorph"};
   app.set_version_flag("--version", "pelmorph 0.1.0");
   app.failure_message([](const CLI::App*, const CLI::Error& error) {
-    return "pelmorph: error: " + std::string(error.what()) +
-           "\nRun 'pelmorph --help' (or 'pelmorph COMMAND --help') for more information.\n";
+    return "pelmorph: error: " + std::string(error.what()) + "\n" + kSeeHelp + "\n";
   });
   std::string modulePath;
   app.add_option("--module", modulePath,
@@ -335,8 +410,23 @@ int main(int argc, char** argv) {
     command->add_flag("-v,--verbose", common.verbose, verboseHelp);
     command->fallthrough();
   }
+  // A command word that names no command is said before anything else
+  // is read as its arguments.
+  if (const char* word = CommandWord(argc, argv))
+    if (!CommandNamed(app, word)) return UsageError(UnknownCommand(app, word));
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError&) {
+    const CLI::App* command = nullptr;
+    for (const CLI::App* parsed : app.get_subcommands()) command = parsed;
+    // What stands before the command's word is the tool's own.
+    const std::vector<std::string> extras = app.remaining();
+    if (command && !extras.empty()) {
+      const std::string word = command->get_name();
+      for (int i = 1; i < argc && argv[i] != word; ++i)
+        if (argv[i] == extras.front()) command = nullptr;
+    }
+    return UsageError(UnexpectedArguments(app, command, extras));
   } catch (const CLI::ParseError& error) {
     int code = app.exit(error);
     return code == 0 ? 0 : kExitBadInput;
