@@ -2,14 +2,42 @@
 // file, colour, validation, standard input, and the development stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ToolRunner.h"
 
 namespace {
 
-TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSampleWithoutAReport) {
+TEST(CommandLineTest, WithoutACommandItPrintsAShortUsage) {
+  ToolRunner tool;
+  ToolResult bare = tool.Run("");
+  EXPECT_EQ(bare.exitCode, 0) << bare.err;
+  EXPECT_EQ(bare.err, "");
+  // Every command, one line each, and the way to the sample.
+  for (const char* line :
+       {"\n  pelmorph inspect [DOC]  ", "\n  pelmorph render DOC -o OUT  ",
+        "\n  pelmorph run DOC SCRIPT  ", "\n  pelmorph sample  ", "'pelmorph inspect' inspects it"})
+    EXPECT_NE(bare.out.find(line), std::string::npos) << line << "\n" << bare.out;
+  EXPECT_LT(std::count(bare.out.begin(), bare.out.end(), '\n'), 20) << bare.out;
+  // Short: what --help says of every option is not there.
+  EXPECT_EQ(bare.out.find("--same-scale"), std::string::npos) << bare.out;
+}
+
+TEST(CommandLineTest, TheSampleIsOneWordAway) {
+  ToolRunner tool;
+  ToolResult written = tool.Run("sample");
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.out, ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  EXPECT_EQ(tool.Run("sample -o valve.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("valve.json"), written.out);
+  ToolResult valid = tool.Run("validate valve.json");
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
+}
+
+TEST(CommandLineTest, InspectWithoutADocumentInspectsTheEmbeddedSampleWithoutAReport) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
-  ToolResult bare = tool.Run("");
+  ToolResult bare = tool.Run("inspect");
   ToolResult inspected = tool.Run("inspect sample.json");
   ASSERT_EQ(bare.exitCode, 0) << bare.err;
   ASSERT_EQ(inspected.exitCode, 0) << inspected.err;
@@ -135,9 +163,11 @@ TEST(CommandLineTest, ColourOnlyOnATerminal) {
     std::string command;
     bool coloured;
   } rows[] = {
-      {"terminal", "script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' session.txt", true},
+      {"terminal", "script -qec \"'" + std::string(PELMORPH_TOOL_PATH) + "' inspect\" session.txt",
+       true},
       {"terminal with NO_COLOR",
-       "NO_COLOR=1 script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' session.txt", false},
+       "NO_COLOR=1 script -qec \"'" + std::string(PELMORPH_TOOL_PATH) + "' inspect\" session.txt",
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -157,7 +187,8 @@ TEST(CommandLineTest, EachCommandsHelpDescribesItself) {
       {"--help", {"inspect", "render", "run", "validate", "--module", "Exit codes", "'-'"}},
       {"inspect --help", {"Report every feature", "--json", "-o,--output", "--force"}},
       {"render --help",
-       {"Draw a document as SVG (or PNG)", "--view", "--same-scale", "--boxes", "--size"}},
+       {"Draw a document as a picture (SVG or PNG)", "--view", "--same-scale", "--boxes",
+        "--size"}},
       {"validate --help", {"Check a document", "0 the document is valid"}},
       {"run --help",
        {"clone-representations SOURCE-SET TARGET-SET", "undo", "-o,--output", "--json", "quotes"}},
@@ -198,7 +229,7 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
        "render has no option \"--boxs\": did you mean \"--boxes\"? (options: --help, --output, "
        "--boxes, --view, --same-scale, --size, --force, --verbose, --version, --module)"},
       {"run sample.json --jsn s.txt", "run has no option \"--jsn\": did you mean \"--json\"?"},
-      {"inspect", "DOC is required"},
+      {"validate", "DOC is required"},
       {"render sample.json", "--output is required"},
       {"inspect a.json b.json", "inspect takes no more arguments: \"b.json\" is left over"},
       {"inspect ''", "\"\": an empty path names no document"},
@@ -225,9 +256,11 @@ TEST(CommandLineTest, AModuleThatCannotBeLoadedIsNamed) {
     std::string environment;
     std::string path;
   } rows[] = {
-      {"--module", "--module /nonexistent/libVORPelmorph.so", "", "/nonexistent/libVORPelmorph.so"},
-      {"environment", "", "PELMORPH_MODULE=/nonexistent/libX.so", "/nonexistent/libX.so"},
-      {"not a shared library", "--module not-a-module.so", "", "./not-a-module.so"},
+      {"--module", "--module /nonexistent/libVORPelmorph.so inspect", "",
+       "/nonexistent/libVORPelmorph.so"},
+      {"environment", "inspect", "PELMORPH_MODULE=/nonexistent/libX.so", "/nonexistent/libX.so"},
+      {"not a shared library", "--module not-a-module.so inspect", "", "./not-a-module.so"},
+      {"after the command", "inspect --module not-a-module.so", "", "./not-a-module.so"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

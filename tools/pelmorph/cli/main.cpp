@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -265,6 +266,47 @@ std::string UnexpectedArguments(const CLI::App& app, const CLI::App* command,
          " left over";
 }
 
+// What `pelmorph` alone prints: each command with what it needs and what
+// it does, in a few lines.
+std::string ShortUsage(const CLI::App& app) {
+  std::string text =
+      "pelmorph: inspects, draws, checks and edits diagram symbol documents through the "
+      "VORPelmorph module.\n\n";
+  for (const CLI::App* command : app.get_subcommands({})) {
+    std::string usage = "  pelmorph " + command->get_name();
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_positional()) {
+        const std::string name = option->get_name();
+        usage += option->get_required() ? " " + name : " [" + name + "]";
+      } else if (option->get_required()) {
+        std::string flag = option->get_snames().empty() ? "--" + option->get_lnames().front()
+                                                        : "-" + option->get_snames().front();
+        std::string value = option->get_lnames().front();
+        for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (value == "OUTPUT") value = "OUT";
+        usage += " " + flag + " " + value;
+      }
+    }
+    // The first clause of the command's description.
+    std::string summary = command->get_description();
+    summary =
+        summary.substr(0, std::min({summary.find(": "), summary.find(" ("), summary.find(", ")}));
+    if (usage.size() < 36) usage.resize(36, ' ');
+    text += usage + "  " + summary + "\n";
+  }
+  return text +
+         "\nThe sample symbol built into the tool: 'pelmorph inspect' inspects it, 'pelmorph "
+         "sample' writes it.\nEvery option: 'pelmorph --help', 'pelmorph COMMAND --help'.\n";
+}
+
+// `pelmorph sample`: the built-in sample, as it is.
+int WriteSample(const std::string& output, const Common& common) {
+  std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
+  out->Stream() << EmbeddedSample::Text();
+  out->Commit();
+  return 0;
+}
+
 std::string CommandList() {
   std::string text =
       "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes;\n"
@@ -284,7 +326,8 @@ int main(int argc, char** argv) {
   OutputFile::InstallSignalCleanup();
   CLI::App app{
       "pelmorph: inspects, draws, checks and edits diagram symbol documents through the "
-      "VORPelmorph module.\nWithout a command it inspects the sample symbol built into the tool.",
+      "VORPelmorph module.\n'pelmorph inspect' inspects the sample symbol built into the tool, "
+      "'pelmorph sample' writes it.",
       "pelmorph"};
   app.set_version_flag("--version", "pelmorph 0.1.0");
   app.failure_message([](const CLI::App*, const CLI::Error& error) {
@@ -315,7 +358,9 @@ int main(int argc, char** argv) {
       "Report every feature of a document: what the module answers for each shape "
       "(placement, size, box, place in the view), the contents of representations and "
       "sets, texts, pictures, groups and containers");
-  inspect->add_option("DOC", inspectPath, "The symbol document ('-': standard input)")->required();
+  CLI::Option* inspectDoc = inspect->add_option(
+      "DOC", inspectPath,
+      "The symbol document ('-': standard input); without it, the sample built into the tool");
   inspect->add_flag("--json", inspectJson,
                     "Give the report as one JSON document (numbers at full precision)");
   inspect->add_option("-o,--output", inspectOutput,
@@ -329,8 +374,8 @@ int main(int argc, char** argv) {
   SvgRenderer::Options renderOptions;
   CLI::App* render = app.add_subcommand(
       "render",
-      "Draw a document as SVG (or PNG): a panel for each representation, each symbol container "
-      "and each group, or the view as placed");
+      "Draw a document as a picture (SVG or PNG): a panel for each representation, each symbol "
+      "container and each group, or the view as placed");
   render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
   int renderSize = 0;
   render
@@ -404,6 +449,17 @@ int main(int argc, char** argv) {
   CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
   forceOption(exportCommand);
 
+  std::string sampleOutput = "-";
+  CLI::App* sample = app.add_subcommand(
+      "sample", "Write the sample symbol document built into the tool, to try the commands on");
+  sample->add_option("-o,--output", sampleOutput,
+                     "The document to write ('-', the default: standard output)");
+  forceOption(sample);
+  sample->footer(
+      "The sample is samples/sample-symbol.pelmorph.json of the sources: a valve with a "
+      "rectangle, a polyline, a line, a point, two arcs and a text in two representations, "
+      "and a view.\nExit codes: 0 success, 2 bad usage or an output that cannot be written.");
+
   app.require_subcommand(0, 1);
   // The tool's options, after a command too.
   for (CLI::App* command : app.get_subcommands({})) {
@@ -432,6 +488,11 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : kExitBadInput;
   }
 
+  if (app.get_subcommands().empty()) {
+    std::cout << ShortUsage(app);
+    return 0;
+  }
+
   // Reports are shown with what they concern; in the development stage the
   // module prints them itself and a failed check stops the tool.
   std::optional<VORLogCapture> capture;
@@ -443,7 +504,8 @@ int main(int argc, char** argv) {
   int code = kExitBadInput;
   try {
     if (*inspect)
-      code = Inspect(&inspectPath, inspectJson, inspectOutput, common);
+      code =
+          Inspect(inspectDoc->count() ? &inspectPath : nullptr, inspectJson, inspectOutput, common);
     else if (*render)
       code = Render(renderPath, renderOutput, renderOptions, renderSize, common);
     else if (*validate)
@@ -456,8 +518,8 @@ int main(int argc, char** argv) {
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)
       code = ExportCommand::Run(exportArguments, common.force);
-    else
-      code = Inspect(nullptr, false, std::string(), common);
+    else if (*sample)
+      code = WriteSample(sampleOutput, common);
   } catch (const DocumentError& error) {
     code = Error(error.what());
   } catch (const ScriptError& error) {
