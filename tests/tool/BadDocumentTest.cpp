@@ -110,6 +110,18 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, "
        "0]}}}",
        "doc.json: at /view/top/placement: unknown member \"placement\""},
+      {"a grid of no spacing",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {\"spacing\": 0}, "
+       "\"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /grid/spacing: a grid's spacing is above zero, found 0"},
+      {"a grid without its spacing",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {}, \"symbols\": "
+       "[{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /grid: the member \"spacing\" is missing"},
+      {"a grid with a member it does not have",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {\"spacing\": 2, "
+       "\"snap\": true}, \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /grid/snap: unknown member \"snap\""},
   };
   for (const BadDocument& row : rows) {
     SCOPED_TRACE(row.label);

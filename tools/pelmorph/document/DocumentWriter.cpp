@@ -295,7 +295,13 @@ void Emitter::Document() {
   std::size_t total = 0, done = 0;
   for (const SymbolDocument::Symbol& symbol : _document.Symbols()) total += symbol.features.size();
   Put(std::string("{\n  \"format\": \"") + DocumentFormat::kFormatName +
-      "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n  \"symbols\": [\n");
+      "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n");
+  if (const std::optional<DocumentGrid>& grid = _document.Grid()) {
+    std::string text = "  \"grid\": {\"spacing\": ";
+    AppendNumber(text, grid->spacing, "grid's spacing");
+    Put(text + "},\n");
+  }
+  Put("  \"symbols\": [\n");
   const std::vector<SymbolDocument::Symbol>& symbols = _document.Symbols();
   for (std::size_t s = 0; s < symbols.size(); ++s) {
     std::string text = "    {\n      \"name\": ";
