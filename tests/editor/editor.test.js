@@ -44,9 +44,11 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
     assert.equal(answer.results.length, 1);
     assert.match(answer.results[0].command, /^position body /);
     const first = h.shapeOf(answer.state, 'body').position;
-    // Right and up on the screen is +x and +y in the model (y up).
-    assert.ok(Math.abs(first[0] - 50 * unitsPerPixel) <= 2 * unitsPerPixel, `x ${first[0]}`);
-    assert.ok(Math.abs(first[1] - 30 * unitsPerPixel) <= 2 * unitsPerPixel, `y ${first[1]}`);
+    // Right and up on the screen is +x and +y in the model (y up), onto
+    // the grid (spacing 1: the document has none of its own).
+    assert.ok(first.every(Number.isInteger), `on the grid: ${first}`);
+    assert.ok(Math.abs(first[0] - 50 * unitsPerPixel) <= 0.5 + 2 * unitsPerPixel, `x ${first[0]}`);
+    assert.ok(Math.abs(first[1] - 30 * unitsPerPixel) <= 0.5 + 2 * unitsPerPixel, `y ${first[1]}`);
 
     rect = await h.shapeRect(page, 'body');
     const grab2 = [rect.x + rect.width * 0.5, rect.y + rect.height * 0.7];
@@ -181,7 +183,8 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
     const det = frame[0] * frame[3] - frame[1] * frame[2];
     const [dx, dy] = [60 * viewUnitsPerPixel, 30 * viewUnitsPerPixel];
     const wanted = [(frame[3] * dx - frame[1] * dy) / det, (frame[0] * dy - frame[2] * dx) / det];
-    const slack = 2 * viewUnitsPerPixel / Math.sqrt(Math.abs(det));
+    // Snapped to the grid in the owner's frame: half a step off at most.
+    const slack = 0.5 + 2 * viewUnitsPerPixel / Math.sqrt(Math.abs(det));
     const grab = [rect.x + rect.width * 0.5, rect.y + rect.height * 0.3];
     const answer = await h.answered(page, '/api/command',
       () => h.drag(page, grab, [grab[0] + 60, grab[1] - 30]));
@@ -189,9 +192,13 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
     const [x, y] = h.shapeOf(answer.state, 'body').position;
     assert.ok(Math.abs(x - wanted[0]) <= slack && Math.abs(y - wanted[1]) <= slack,
       `moved to ${x}, ${y}; the drag asked for ${wanted}`);
+    // Redrawn where the module put it: the move, through the owner's
+    // matrix in the view, on the screen (y down).
     const moved = await h.shapeRect(page, 'body', inView);
-    assert.ok(Math.abs(moved.x - rect.x - 60) <= 2 && Math.abs(moved.y - rect.y + 30) <= 2,
-      `redrawn at ${moved.x}, ${moved.y} from ${rect.x}, ${rect.y}`);
+    const sx = (frame[0] * x + frame[1] * y) / viewUnitsPerPixel;
+    const sy = -(frame[2] * x + frame[3] * y) / viewUnitsPerPixel;
+    assert.ok(Math.abs(moved.x - rect.x - sx) <= 2 && Math.abs(moved.y - rect.y - sy) <= 2,
+      `redrawn at ${moved.x}, ${moved.y} from ${rect.x}, ${rect.y}, moved by ${sx}, ${sy}`);
 
     // Back in its representation, at its new position too.
     await page.select('#representation', 'r:valve.main');

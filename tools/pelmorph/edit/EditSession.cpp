@@ -1,12 +1,14 @@
 // Editing one document through the script runner, action by action.
 #include "EditSession.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "DocumentWriter.h"
+#include "FeatureKinds.h"
 #include "ModuleCalls.h"
 #include "OutputFile.h"
 #include "ResultCode.h"
@@ -47,6 +49,7 @@ int CountSteps(SymbolDocument& document) {
 
 EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output, bool force)
     : _document(std::move(document)), _output(std::move(output)), _force(force) {
+  _savedGrid = _document->Grid();
   VORIDibUndoHistory_var history(_document->Container());
   if (history) history->EnableUndo(true);
   State();  // learns where each shape is drawn
@@ -196,6 +199,7 @@ json EditSession::Save() {
   std::unique_ptr<OutputFile> output = OutputFile::Open(_output, _force);
   DocumentWriter::Save(*_document, *output);
   _savedDepth = static_cast<long>(_done.size());
+  _savedGrid = _document->Grid();
   ++_revision;
   json answer;
   answer["saved"] = _output;
@@ -203,8 +207,21 @@ json EditSession::Save() {
   return answer;
 }
 
+json EditSession::SetGrid(double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing))
+    throw EditRequestError("a grid's spacing is a number above zero, not " + PlainNumber(spacing));
+  _document->SetGrid(DocumentGrid{spacing});
+  ++_revision;
+  json answer;
+  answer["state"] = Changed({}, false, false);
+  return answer;
+}
+
 std::vector<std::string> EditSession::Unsaved() const {
   std::vector<std::string> lines;
+  const std::optional<DocumentGrid>& grid = _document->Grid();
+  if (grid && (!_savedGrid || _savedGrid->spacing != grid->spacing))
+    lines.push_back("grid spacing " + PlainNumber(grid->spacing));
   long depth = static_cast<long>(_done.size());
   if (_savedDepth == depth) return lines;
   if (_savedDepth < 0) {
@@ -229,6 +246,8 @@ json EditSession::Common() {
   state["undo"] = _done.empty() ? json(nullptr) : json(_done.back().text);
   state["redo"] = _undone.empty() ? json(nullptr) : json(_undone.back().text);
   state["full"] = false;
+  const std::optional<DocumentGrid>& grid = _document->Grid();
+  state["grid"] = grid ? json{{"spacing", grid->spacing}} : json(nullptr);
   return state;
 }
 
@@ -263,13 +282,15 @@ json EditSession::State() {
   json parts = Representations();
   state["representations"] = parts["representations"];
   state["representationSets"] = parts["representationSets"];
+  // The page's own style sheet says how strokes look.
+  SvgRenderer::Options options;
+  options.strokeStyle = false;
   std::ostringstream svg;
-  SvgRenderer::Render(*_document, svg, SvgRenderer::Options());
+  SvgRenderer::Render(*_document, svg, options);
   IndexScales(state["representations"], svg.str());
   // The view, drawn as `render --view` draws it, when the document has one.
   _viewScale.reset();
   if (_document->View()) {
-    SvgRenderer::Options options;
     options.view = true;
     std::ostringstream viewSvg;
     SvgRenderer::Render(*_document, viewSvg, options);

@@ -65,6 +65,11 @@ class EditSession {
   /// writing fails (the file is then as it was).
   nlohmann::json Save();
 
+  /// Gives the document the grid `spacing` (a number above zero, else
+  /// EditRequestError and nothing changes). The grid is saved with the
+  /// document; it is no undo step.
+  nlohmann::json SetGrid(double spacing);
+
   /// Every representation with its boxes, and every representation set.
   nlohmann::json Boxes() { return Representations(); }
 
@@ -99,6 +104,8 @@ class EditSession {
   /// Actions done when the output file was written (-1: the file holds an
   /// action that was taken back and replaced).
   long _savedDepth = 0;
+  /// The grid the output file holds (as loaded until the first save).
+  std::optional<DocumentGrid> _savedGrid;
   long _revision = 0;
   /// The scale (pixels a model unit) each shape is drawn at, by shape id:
   /// that of the panel of the first representation that lists it.

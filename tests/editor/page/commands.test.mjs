@@ -1,0 +1,79 @@
+// What gestures ask of the module: the values a drag gives and the command
+// lines that set them.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  commandLine, handleCommands, handleResult, moveCommands, moveDelta, quoteId, verticesCommand,
+} from '../../../tools/pelmorph/edit/page/commands.js';
+import { rotation } from '../../../tools/pelmorph/edit/page/geometry.js';
+
+const snapped = { snap: true, spacing: 1, unitsPerPixel: 0.1 };
+const free = { snap: false, spacing: 1, unitsPerPixel: 0.1 };
+
+const body = {
+  id: 'body', type: 'DifRectangle', position: [0, 0], width: 40, height: 24, angle: 0,
+  matrix: [1, 0, 0, 1, 0, 0], cornerRadius: 4,
+};
+
+test('ids are quoted as the run language reads them', () => {
+  const rows = [
+    ['body', 'body'], ['valve.main', 'valve.main'], ['main body', '"main body"'],
+    ['a#b', '"a#b"'], ['say "hi"', '"say \\"hi\\""'], ["it's", '"it\'s"'], ['back\\slash', '"back\\\\slash"'],
+  ];
+  for (const [id, quoted] of rows) assert.equal(quoteId(id), quoted, id);
+  assert.equal(commandLine('position', ['main body'], [1.5, -0]), 'position "main body" 1.5 0');
+  assert.equal(commandLine('set-current', ['valve', 'valve.simple']), 'set-current valve valve.simple');
+});
+
+test('a move lands the grabbed shape on the grid and moves the others as much', () => {
+  const lead = { ...body, position: [0.5, 0] };
+  const other = { id: 'o', position: [3.25, 1] };
+  const delta = moveDelta(lead, [0, 0], [2.3, -1.7], snapped);
+  assert.deepEqual(delta, [2.5, -2]);
+  assert.deepEqual(moveCommands([lead, other], delta, snapped), ['position body 3 -2', 'position o 5.75 -1']);
+  // Freely (Alt), to the pixel.
+  assert.deepEqual(moveDelta(lead, [0, 0], [2.3456, -1.7], free), [2.8 - 0.5, -1.7]);
+  assert.deepEqual(moveCommands([lead], [0, 0], snapped), [], 'no move, no command');
+  assert.deepEqual(moveCommands([{ id: 'p' }], [1, 1], snapped), [], 'no position, no command');
+});
+
+test('a corner handle sizes the shape about its centre, on the grid', () => {
+  const result = handleResult(body, { kind: 'corner' }, [12.4, -7.6], snapped);
+  assert.deepEqual(result, { width: 24, height: 16 });
+  assert.deepEqual(handleCommands(body, { kind: 'corner' }, result), ['width body 24', 'height body 16']);
+  assert.deepEqual(handleCommands(body, { kind: 'corner' }, { width: 40, height: 24 }), []);
+  // A turned shape: the corner is taken in its own frame.
+  const turned = { ...body, matrix: rotation(90, 0, 0) };
+  assert.deepEqual(handleResult(turned, { kind: 'corner' }, [-6, 10], snapped), { width: 20, height: 12 });
+  const circle = { id: 'wheel', type: 'DifArcCircle', matrix: [1, 0, 0, 1, 0, 30], radius: 6 };
+  const grown = handleResult(circle, { kind: 'corner' }, [8, 36], snapped);
+  assert.equal(grown.radius, 8);
+  assert.deepEqual(handleCommands(circle, { kind: 'corner' }, grown), ['radius wheel 8']);
+});
+
+test('the turn handle turns by 15 degrees, or to a tenth freely', () => {
+  const point = [-10, 1]; // a little more than a quarter turn
+  assert.deepEqual(handleResult(body, { kind: 'turn' }, point, snapped), { angle: 90 });
+  assert.deepEqual(handleResult(body, { kind: 'turn' }, point, free), { angle: 84.3 });
+  assert.deepEqual(handleCommands(body, { kind: 'turn' }, { angle: 90 }), ['angle body 90']);
+  assert.deepEqual(handleCommands(body, { kind: 'turn' }, { angle: 0 }), []);
+});
+
+test('a vertex handle moves one vertex in the shape\'s own frame', () => {
+  const pipe = { id: 'pipe', type: 'DifPolyline', matrix: [1, 0, 0, 1, 0, -20],
+    vertices: [[-15, -4], [-5, 4], [5, -4], [15, 4]] };
+  const result = handleResult(pipe, { kind: 'vertex', index: 2 }, [6.2, -23.6], snapped);
+  assert.deepEqual(result.vertices, [[-15, -4], [-5, 4], [6, -4], [15, 4]]);
+  assert.deepEqual(handleCommands(pipe, { kind: 'vertex', index: 2 }, result), ['shape-data pipe -15 -4 -5 4 6 -4 15 4']);
+  assert.deepEqual(handleCommands(pipe, { kind: 'vertex', index: 2 }, { vertices: pipe.vertices }), []);
+  assert.equal(verticesCommand('a b', [[0, 0], [1, 2]]), 'shape-data "a b" 0 0 1 2');
+});
+
+test('an arc end follows the pointer around its ellipse, on the turn nearest', () => {
+  const dial = { id: 'dial', type: 'DifArcEllipse', matrix: [1, 0, 0, 1, 0, 0], xRadius: 8, yRadius: 4,
+    startAngle: -Math.PI / 2, endAngle: 7 };
+  const result = handleResult(dial, { kind: 'end' }, [8 * Math.cos(0.5), 4 * Math.sin(0.5)], free);
+  assert.equal(result.endAngle, Number((0.5 + 2 * Math.PI).toFixed(4)));
+  assert.deepEqual(handleCommands(dial, { kind: 'end' }, result), [`end-angle dial ${result.endAngle}`]);
+  assert.equal(handleResult({ ...dial, matrix: [0, 0, 0, 0, 0, 0] }, { kind: 'end' }, [1, 1], free), null);
+});

@@ -1,0 +1,146 @@
+// What a gesture asks of the module: the values a drag or a key gives a
+// shape, and the command lines (the language of `pelmorph run`) that set
+// them. No DOM: the values come in as numbers, the commands go out as
+// text.
+import { apply, invert, nearestTurn, roundToPixel, turnTowards } from './geometry.js';
+import { snapAngle, snapPoint, snapValue } from './snap.js';
+
+/// An id as a command line takes it: as it is when it is one plain word,
+/// else in double quotes with `"` and `\` escaped.
+export function quoteId(id) {
+  if (/^[^\s#"'\\]+$/.test(id)) return id;
+  return `"${id.replace(/[\\"]/g, (c) => `\\${c}`)}"`;
+}
+
+/// A number as a command line takes it: the shortest text that reads back
+/// as the same double, without -0.
+export function numberText(value) {
+  return String(value + 0);
+}
+
+/// One command line: its name, its feature ids, then its numbers.
+export function commandLine(name, ids, numbers = []) {
+  return [name, ...ids.map(quoteId), ...numbers.map(numberText)].join(' ');
+}
+
+export function positionCommand(id, [x, y]) {
+  return commandLine('position', [id], [x, y]);
+}
+
+/// The line that gives a polyline or line the vertices `vertices` ([x, y]
+/// each, in its local frame).
+export function verticesCommand(id, vertices) {
+  return commandLine('shape-data', [id], vertices.flat());
+}
+
+/// How a drag snaps and rounds: `snap` to the grid of `spacing` (and
+/// turns to 15 degrees), else to what a pixel tells (`unitsPerPixel`).
+function place(value, options) {
+  return options.snap ? snapValue(value, options.spacing) : roundToPixel(value, options.unitsPerPixel);
+}
+
+/// What dragging the selection from `start` to `point` (both in the
+/// owner's frame of `lead`, the shape grabbed) does: the translation,
+/// such that `lead`'s position lands on the grid when snapping.
+export function moveDelta(lead, start, point, options) {
+  const [x, y] = lead.position;
+  const wanted = [x + point[0] - start[0], y + point[1] - start[1]];
+  const placed = [place(wanted[0], options), place(wanted[1], options)];
+  return [placed[0] - x, placed[1] - y];
+}
+
+/// The new position of `shape` moved by `delta`, rounded to what a pixel
+/// tells (or to the grid's digits), so that no float noise is sent.
+export function movedPosition(shape, delta, options) {
+  const round = (v) => (options.snap ? Number(v.toPrecision(12)) : roundToPixel(v, options.unitsPerPixel));
+  return [round(shape.position[0] + delta[0]), round(shape.position[1] + delta[1])];
+}
+
+/// The values a handle drag gives `shape`, for the handle `handle`
+/// ({kind: 'corner' | 'turn' | 'start' | 'end' | 'vertex', index}) dragged
+/// to `point` (in the owner's frame). `options`: {snap, spacing,
+/// unitsPerPixel}. Null when the shape's matrix cannot be inverted.
+export function handleResult(shape, handle, point, options) {
+  const m = shape.matrix;
+  if (handle.kind === 'turn') {
+    const degrees = turnTowards([m[4], m[5]], point);
+    return { angle: options.snap ? snapAngle(degrees) : Math.round(degrees * 10) / 10 };
+  }
+  const inverse = invert(m);
+  if (!inverse) return null;
+  if (handle.kind === 'vertex') {
+    const placed = options.snap ? snapPoint(point, options.spacing)
+      : [roundToPixel(point[0], options.unitsPerPixel), roundToPixel(point[1], options.unitsPerPixel)];
+    const local = apply(inverse, placed[0], placed[1]).map((v) => Number(v.toPrecision(12)) + 0);
+    const vertices = shape.vertices.map((v, i) => (i === handle.index ? local : v));
+    return { vertices };
+  }
+  if (handle.kind === 'corner') {
+    // The corner on the grid (the shape is centred at its position).
+    const corner = options.snap ? snapPoint(point, options.spacing) : point;
+    const [lx, ly] = apply(inverse, corner[0], corner[1]);
+    const size = (v) => (options.snap ? Number(Math.abs(2 * v).toPrecision(12))
+      : roundToPixel(Math.abs(2 * v), options.unitsPerPixel));
+    if (shape.type === 'DifArcCircle') {
+      const radius = size(Math.max(Math.abs(lx), Math.abs(ly))) / 2;
+      return { radius, width: 2 * radius, height: 2 * radius };
+    }
+    return { width: size(lx), height: size(ly) };
+  }
+  // An arc's start or end, from the pointer's angle on its ellipse.
+  const [lx, ly] = apply(inverse, point[0], point[1]);
+  const radii = arcRadii(shape);
+  const name = handle.kind === 'start' ? 'startAngle' : 'endAngle';
+  const angle = nearestTurn(Math.atan2(ly / radii[1], lx / radii[0]), shape[name]);
+  return { [name]: Number(angle.toFixed(4)) };
+}
+
+/// The lines that make `result` (of handleResult) of `shape`; none when
+/// nothing changes.
+export function handleCommands(shape, handle, result) {
+  const id = shape.id;
+  if (!result) return [];
+  switch (handle.kind) {
+    case 'turn':
+      return result.angle === shape.angle ? [] : [commandLine('angle', [id], [result.angle])];
+    case 'vertex':
+      return sameVertices(result.vertices, shape.vertices) ? [] : [verticesCommand(id, result.vertices)];
+    case 'corner': {
+      if (shape.type === 'DifArcCircle') {
+        return result.radius === shape.radius ? [] : [commandLine('radius', [id], [result.radius])];
+      }
+      const lines = [];
+      if (result.width !== shape.width) lines.push(commandLine('width', [id], [result.width]));
+      if (result.height !== shape.height) lines.push(commandLine('height', [id], [result.height]));
+      return lines;
+    }
+    default: {
+      const name = handle.kind === 'start' ? 'startAngle' : 'endAngle';
+      return result[name] === shape[name] ? [] : [commandLine(`${handle.kind}-angle`, [id], [result[name]])];
+    }
+  }
+}
+
+function sameVertices(a, b) {
+  return a.length === b.length && a.every((v, i) => v[0] === b[i][0] && v[1] === b[i][1]);
+}
+
+/// The radii of an arc ([rx, ry]), or null for a shape that is no arc.
+export function arcRadii(shape) {
+  const num = (v) => typeof v === 'number' && Number.isFinite(v);
+  if (num(shape.radius)) return [shape.radius, shape.radius];
+  if (num(shape.xRadius) && num(shape.yRadius)) return [shape.xRadius, shape.yRadius];
+  return null;
+}
+
+/// The lines that move `shapes` by `delta`: one `position` each for the
+/// shapes that have a position and would move.
+export function moveCommands(shapes, delta, options) {
+  const lines = [];
+  for (const shape of shapes) {
+    if (!Array.isArray(shape.position)) continue;
+    const [x, y] = movedPosition(shape, delta, options);
+    if (x !== shape.position[0] || y !== shape.position[1]) lines.push(positionCommand(shape.id, [x, y]));
+  }
+  return lines;
+}

@@ -1,0 +1,364 @@
+// The pointer and the keyboard on the drawing: selecting (click,
+// Shift+click, the rubber band), moving the selection, dragging handles,
+// adding and removing vertices, panning and zooming, and the keys.
+//
+// While a drag lasts only the page's own preview moves (in the top layer);
+// the drop sends one request, one undo step, and the server's answer
+// (what the module made of it) replaces the preview.
+import {
+  apply, arcPath, boxContainsBox, boxContainsPoint, boxOfCorners, invert, mapBox, multiply,
+  nearestSegment, insertVertex, removeVertex, rotation, svgMatrix,
+} from './geometry.js';
+import {
+  arcRadii, handleCommands, handleResult, moveCommands, moveDelta, verticesCommand,
+} from './commands.js';
+import { applyViewBox, layerPoint, shownSvg } from './drawing.js';
+import { drawOverlay, drawRubberBand, endGhosts, startGhosts, unitsPerPixel } from './overlay.js';
+import { nudgeStep, snapPoint } from './snap.js';
+import { frameOf, inShown, model, primary, view } from './state.js';
+
+/// A point of the shown layer in the frame of `shape`'s owner.
+export function ownerPoint(point, shape) {
+  const frame = frameOf(shape);
+  const inverse = frame && invert(frame);
+  return point && inverse ? apply(inverse, point[0], point[1]) : point;
+}
+
+/// The shape under a point of the shown layer that hit no drawn outline
+/// (a thin line, a point): the smallest whose box, a few pixels larger,
+/// holds it.
+export function shapeNear(point) {
+  let best = null;
+  let bestArea = Infinity;
+  const slackPixels = 4;
+  for (const [id, box] of view.boxes) {
+    const shape = model.shapes.get(id);
+    const at = view.inView ? ownerPoint(point, shape) : point;
+    const slack = slackPixels * unitsPerPixel(view.inView ? shape : null);
+    if (!boxContainsPoint(box, at, slack)) continue;
+    const area = (box[2] - box[0] + 2 * slack) * (box[3] - box[1] + 2 * slack);
+    if (area < bestArea) {
+      best = id;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+/// The shapes whose box lies within `band` (in the shown layer's frame).
+export function shapesWithin(band) {
+  const found = [];
+  for (const [id, box] of view.boxes) {
+    const frame = frameOf(model.shapes.get(id));
+    if (boxContainsBox(band, frame ? mapBox(frame, box) : box)) found.push(id);
+  }
+  return found;
+}
+
+export function installInput(app) {
+  const { ui } = app;
+  let drag = null;
+  let frameRequested = false;
+  let spaceDown = false;
+
+  const options = (shape, fine) => ({ snap: view.snap && !fine, spacing: view.spacing, unitsPerPixel: unitsPerPixel(shape) });
+
+  ui.canvas.addEventListener('pointerdown', (event) => {
+    if (!view.svg || !(event.button === 0 || event.button === 1)) return;
+    const point = layerPoint(event);
+    if (!point) return;
+    const base = { pointerId: event.pointerId, moved: false, startPoint: point };
+    const handleElement = event.target.closest('[data-handle]');
+    const shape = primary();
+    if (event.button === 1 || spaceDown) {
+      drag = { ...base, kind: 'pan', startClient: [event.clientX, event.clientY], viewBox: view.viewBox.slice() };
+    } else if (handleElement && shape) {
+      // Only what the press needs: the handle and where it was taken.
+      const at = ownerPoint(point, shape);
+      const handle = { kind: handleElement.dataset.handle, index: Number(handleElement.dataset.index) };
+      drag = { ...base, kind: 'handle', handle, shape, start: at, point: at };
+    } else {
+      const hit = event.target.closest('[data-shape]');
+      const id = hit ? hit.dataset.shape : shapeNear(point);
+      if (id && inShown(id)) {
+        if (event.shiftKey) {
+          app.select(view.selection.includes(id) ? view.selection.filter((s) => s !== id) : [...view.selection, id]);
+          drag = null;
+          event.preventDefault();
+          return;
+        }
+        if (!view.selection.includes(id)) app.select([id]);
+        else app.select([...view.selection.filter((s) => s !== id), id]);
+        const lead = model.shapes.get(id);
+        const at = ownerPoint(point, lead);
+        drag = { ...base, kind: 'move', lead, ids: view.selection.slice(), start: at, point: at };
+      } else {
+        drag = { ...base, kind: 'band', add: event.shiftKey, before: view.selection.slice() };
+      }
+    }
+    ui.canvas.setPointerCapture(event.pointerId);
+    ui.canvas.focus({ preventScroll: true });
+    event.preventDefault();
+  });
+
+  ui.canvas.addEventListener('pointermove', (event) => {
+    view.pointer = layerPoint(event);
+    if (drag && event.pointerId === drag.pointerId) {
+      drag.clientX = event.clientX;
+      drag.clientY = event.clientY;
+      drag.fine = event.altKey;
+    }
+    if (!frameRequested) {
+      frameRequested = true;
+      requestAnimationFrame(preview);
+    }
+  });
+
+  function preview() {
+    frameRequested = false;
+    app.showStatus();
+    if (!drag || drag.clientX === undefined) return;
+    if (drag.kind === 'pan') {
+      // Moved as a picture while the pointer moves; drawn anew at the end.
+      const shift = `translate(${drag.clientX - drag.startClient[0]}px, ${drag.clientY - drag.startClient[1]}px)`;
+      shownSvg().style.transform = shift;
+      view.top.style.transform = shift;
+      return;
+    }
+    const point = layerPoint({ clientX: drag.clientX, clientY: drag.clientY });
+    if (!point) return;
+    drag.moved = true;
+    if (drag.kind === 'band') {
+      drag.band = boxOfCorners(drag.startPoint, point);
+      drawRubberBand(drag.band);
+      return;
+    }
+    if (drag.kind === 'move') return previewMove(point);
+    return previewHandle(point);
+  }
+
+  function previewMove(point) {
+    const lead = drag.lead;
+    drag.point = ownerPoint(point, lead);
+    if (!Array.isArray(lead.position)) return;
+    if (!drag.ghosts) drag.ghosts = startGhosts(drag.ids);
+    drag.delta = moveDelta(lead, drag.start, drag.point, options(lead, drag.fine));
+    for (const [id, ghost] of drag.ghosts) {
+      // The delta is in the owner's frame; the copy is drawn in the layer's.
+      const frame = frameOf(model.shapes.get(id));
+      const [dx, dy] = frame ? [frame[0] * drag.delta[0] + frame[1] * drag.delta[1],
+        frame[2] * drag.delta[0] + frame[3] * drag.delta[1]] : drag.delta;
+      ghost.ghost.setAttribute('transform', `translate(${dx} ${dy}) ${ghost.transform}`);
+    }
+    if (view.overlay) {
+      const frame = frameOf(lead);
+      const [dx, dy] = frame ? [frame[0] * drag.delta[0] + frame[1] * drag.delta[1],
+        frame[2] * drag.delta[0] + frame[3] * drag.delta[1]] : drag.delta;
+      view.overlayHolder.setAttribute('transform', `translate(${dx} ${dy}) ${frame ? svgMatrix(frame) : ''}`);
+    }
+  }
+
+  function previewHandle(point) {
+    const shape = drag.shape;
+    drag.point = ownerPoint(point, shape);
+    if (!Array.isArray(shape.matrix)) return;
+    if (!drag.ghosts) drag.ghosts = startGhosts([shape.id]);
+    const ghost = drag.ghosts.get(shape.id);
+    drag.result = handleResult(shape, drag.handle, drag.point, options(shape, drag.fine));
+    if (!ghost || !drag.result) return;
+    const element = ghost.ghost;
+    const inner = element.firstElementChild;
+    const frame = frameOf(shape);
+    const placed = (m) => svgMatrix(frame ? multiply(frame, m) : m);
+    const previewShape = { ...shape, ...drag.result };
+    const m = shape.matrix;
+    switch (drag.handle.kind) {
+      case 'turn':
+        previewShape.matrix = rotation(drag.result.angle, m[4], m[5]);
+        element.setAttribute('transform', placed(previewShape.matrix));
+        break;
+      case 'corner': {
+        const sx = shape.width ? drag.result.width / shape.width : 1;
+        const sy = shape.height ? drag.result.height / shape.height : 1;
+        if (inner) inner.setAttribute('transform', `scale(${sx} ${sy})`);
+        break;
+      }
+      case 'vertex':
+        if (inner) inner.setAttribute('points', drag.result.vertices.map((v) => v.join(',')).join(' '));
+        break;
+      default: {
+        const radii = arcRadii(shape);
+        if (inner && radii) {
+          inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle, previewShape.endAngle));
+        }
+      }
+    }
+    drawOverlay(previewShape);
+  }
+
+  function endDrag(event, cancelled) {
+    if (!drag || event.pointerId !== drag.pointerId) return;
+    const finished = drag;
+    drag = null;
+    if (ui.canvas.hasPointerCapture(event.pointerId)) ui.canvas.releasePointerCapture(event.pointerId);
+    if (finished.kind === 'pan') return endPan(finished);
+    if (finished.kind === 'band') {
+      drawRubberBand(null);
+      if (cancelled) return undefined;
+      if (!finished.moved) {
+        if (!finished.add) app.select([]);
+        return undefined;
+      }
+      const point = layerPoint({ clientX: finished.clientX, clientY: finished.clientY }) || finished.startPoint;
+      const found = shapesWithin(boxOfCorners(finished.startPoint, point));
+      app.select(finished.add ? [...finished.before, ...found.filter((id) => !finished.before.includes(id))] : found);
+      return undefined;
+    }
+    let lines = [];
+    if (!cancelled && finished.moved && finished.clientX !== undefined) {
+      const point = layerPoint({ clientX: finished.clientX, clientY: finished.clientY });
+      if (finished.kind === 'move') {
+        const lead = finished.lead;
+        const at = ownerPoint(point, lead) || finished.point;
+        const delta = moveDelta(lead, finished.start, at, options(lead, finished.fine));
+        lines = moveCommands(finished.ids.map((id) => model.shapes.get(id)).filter(Boolean), delta,
+          options(lead, finished.fine));
+      } else {
+        const shape = finished.shape;
+        const at = ownerPoint(point, shape) || finished.point;
+        const result = handleResult(shape, finished.handle, at, options(shape, finished.fine));
+        lines = handleCommands(shape, finished.handle, result);
+      }
+    }
+    const settle = () => {
+      if (finished.ghosts) endGhosts(finished.ghosts);
+      app.refresh();
+    };
+    // The preview stays until the answer replaces it; with nothing to send
+    // the shape is simply as the module holds it.
+    if (lines.length) app.send(lines).then(settle);
+    else settle();
+    return undefined;
+  }
+
+  function endPan(finished) {
+    shownSvg().style.transform = '';
+    view.top.style.transform = '';
+    if (finished.clientX === undefined) return;
+    const rect = ui.canvas.getBoundingClientRect();
+    const v = finished.viewBox;
+    const scale = Math.max(v[2] / rect.width, v[3] / rect.height);
+    view.viewBox = [v[0] - (finished.clientX - finished.startClient[0]) * scale,
+      v[1] - (finished.clientY - finished.startClient[1]) * scale, v[2], v[3]];
+    applyViewBox();
+    app.refresh();
+  }
+
+  ui.canvas.addEventListener('pointerup', (event) => endDrag(event, false));
+  ui.canvas.addEventListener('pointercancel', (event) => endDrag(event, true));
+  ui.canvas.addEventListener('pointerleave', () => {
+    view.pointer = null;
+    app.showStatus();
+  });
+
+  // A double click on a polyline's vertex takes it away; on the polyline
+  // itself, adds one where it was clicked.
+  ui.canvas.addEventListener('dblclick', (event) => {
+    const shape = primary();
+    if (!shape || shape.type !== 'DifPolyline' || !Array.isArray(shape.vertices)) return;
+    const handleElement = event.target.closest('[data-handle="vertex"]');
+    if (handleElement) {
+      const vertices = removeVertex(shape.vertices, Number(handleElement.dataset.index));
+      if (!vertices) {
+        app.say(`${shape.id} keeps its two last vertices: a polyline needs two`, true);
+        return;
+      }
+      app.send([verticesCommand(shape.id, vertices)]);
+      return;
+    }
+    const point = layerPoint(event);
+    const inverse = invert(shape.matrix);
+    if (!point || !inverse) return;
+    const local = apply(inverse, ...ownerPoint(point, shape));
+    const near = nearestSegment(shape.vertices, local);
+    if (!near || near.distance > 6 * unitsPerPixel(shape)) return;
+    const placed = view.snap && !event.altKey ? snapPoint(near.point, view.spacing) : near.point;
+    app.send([verticesCommand(shape.id, insertVertex(shape.vertices, near.index, placed))]);
+  });
+
+  ui.canvas.addEventListener('wheel', (event) => {
+    if (!view.viewBox) return;
+    event.preventDefault();
+    const rect = ui.canvas.getBoundingClientRect();
+    const factor = Math.exp(event.deltaY * 0.0015);
+    const [x, y, w, h] = view.viewBox;
+    const scale = Math.max(w / rect.width, h / rect.height);
+    // The point under the pointer stays put.
+    const cx = x + (event.clientX - rect.left - (rect.width - w / scale) / 2) * scale;
+    const cy = y + (event.clientY - rect.top - (rect.height - h / scale) / 2) * scale;
+    view.viewBox = [cx - (cx - x) * factor, cy - (cy - y) * factor, w * factor, h * factor];
+    applyViewBox();
+    app.refresh();
+  }, { passive: false });
+
+  ui.canvas.addEventListener('keydown', (event) => {
+    const ids = view.shownIds;
+    if (event.key === ' ') {
+      spaceDown = true;
+      event.preventDefault();
+    } else if (event.key === ']' || event.key === '[') {
+      if (!ids.length) return;
+      const current = primary();
+      const at = current ? ids.indexOf(current.id) : -1;
+      const next = event.key === ']' ? (at + 1) % ids.length : (at <= 0 ? ids.length - 1 : at - 1);
+      app.select([ids[next]]);
+      event.preventDefault();
+    } else if (event.key === 'Escape') {
+      app.select([]);
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a') {
+      app.select(ids.slice());
+      event.preventDefault();
+    } else if (event.key.startsWith('Arrow') && view.selection.length) {
+      nudge(event);
+      event.preventDefault();
+    }
+  });
+  ui.canvas.addEventListener('keyup', (event) => {
+    if (event.key === ' ') spaceDown = false;
+  });
+
+  // The arrows move the selection one grid step (Shift: ten) along the
+  // screen's axes, in each owner's frame.
+  function nudge(event) {
+    const step = nudgeStep(view.spacing, event.shiftKey);
+    const [sx, sy] = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] }[event.key];
+    const shapes = view.selection.map((id) => model.shapes.get(id)).filter((s) => s && Array.isArray(s.position));
+    if (!shapes.length) return;
+    const lead = shapes[shapes.length - 1];
+    let [dx, dy] = [sx * step, sy * step];
+    const frame = frameOf(lead);
+    if (frame) {
+      const inverse = invert([frame[0], frame[1], frame[2], frame[3], 0, 0]);
+      const scale = Math.sqrt(Math.abs(frame[0] * frame[3] - frame[1] * frame[2])) || 1;
+      if (inverse) [dx, dy] = apply(inverse, dx, dy).map((v) => v * scale);
+    }
+    const lines = moveCommands(shapes, [dx, dy], { snap: true, spacing: view.spacing });
+    if (lines.length) app.send(lines);
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey)) return;
+    const key = event.key.toLowerCase();
+    const typing = event.target.matches && event.target.matches('input:not([type=checkbox]), textarea');
+    if (key === 's') {
+      event.preventDefault();
+      app.save();
+    } else if (!typing && key === 'z') {
+      event.preventDefault();
+      app.step(event.shiftKey ? 'redo' : 'undo');
+    } else if (!typing && key === 'y') {
+      event.preventDefault();
+      app.step('redo');
+    }
+  });
+}
