@@ -210,31 +210,42 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
   });
 });
 
-test('a drag stays smooth among 10^4 shapes (frames from the performance timeline)', async () => {
+// A document of `count` small rectangles in rows of `columns`.
+function gridDocument(count, columns) {
   const features = [
     { id: 'set', type: 'DifCompBaseRepresentation',
       attributes: { compRepresentation: { ref: 'grid' }, currentRepresentation: { ref: 'grid' } } },
   ];
   const shapes = [];
-  for (let i = 0; i < 10000; i += 1) {
+  for (let i = 0; i < count; i += 1) {
     shapes.push({ id: `r${i}`, type: 'DifRectangle', parameters: { cornerRadius: 1 },
-      attributes: { position: [(i % 100) * 10, Math.floor(i / 100) * 10], width: 6, height: 4,
+      attributes: { position: [(i % columns) * 10, Math.floor(i / columns) * 10], width: 6, height: 4,
         angle: 0, fill: i % 2 === 0 } });
   }
   features.push({ id: 'grid', type: 'DifRepresentation',
     attributes: { geometries: shapes.map((s) => ({ ref: s.id })) } }, ...shapes);
-  const grid = JSON.stringify({ format: 'pelmorph-document', version: 1,
-    symbols: [{ name: 'grid', features }] });
-  await h.withEditor({ 'grid.json': grid }, 'grid.json', async ({ editor, browser }) => {
+  return JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'grid', features }] });
+}
+
+const intervals = (frames) => frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
+const at = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.length))];
+
+// Opens the editor on `count` shapes, drags one and presses a handle of
+// it; logs the figures and gives them, with the reference measured in the
+// same run: frames while one shape of the drawing itself moves, as a page
+// that redrew the drawing on each move would have them.
+async function measureLargeDrawing(count, columns) {
+  let figures;
+  await h.withEditor({ 'grid.json': gridDocument(count, columns) }, 'grid.json', async ({ editor, browser }) => {
     const loadStart = Date.now();
     const { page, problems } = await h.openEditor(browser, editor);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const loaded = Date.now() - loadStart;
-    assert.equal(await page.$$eval('g[data-shape]', (g) => g.length), 10000);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('g[data-shape]').length), count);
+    const middle = `r${Math.floor(count / 2) + Math.floor(columns / 2)}`;
 
-    // The reference: frames while one shape of the drawing itself moves,
-    // as a page that redraws the drawing on each move would have them.
-    const reference = await page.evaluate(() => new Promise((resolve) => {
-      const g = document.querySelector('g[data-shape="r5051"]');
+    const reference = await page.evaluate((id) => new Promise((resolve) => {
+      const g = document.querySelector(`g[data-shape="${id}"]`);
       const original = g.getAttribute('transform');
       const frames = [];
       const frame = (t) => {
@@ -247,7 +258,7 @@ test('a drag stays smooth among 10^4 shapes (frames from the performance timelin
         }
       };
       requestAnimationFrame(frame);
-    }));
+    }), middle);
 
     // Record every frame and every slow event while the drag lasts.
     await page.evaluate(() => {
@@ -261,7 +272,7 @@ test('a drag stays smooth among 10^4 shapes (frames from the performance timelin
         for (const e of list.getEntries()) window.dragTimeline.slow.push({ name: e.name, duration: e.duration });
       }).observe({ type: 'long-animation-frame', buffered: false });
     });
-    const rect = await h.shapeRect(page, 'r5050');
+    const rect = await h.shapeRect(page, middle);
     const from = [rect.x + rect.width / 2, rect.y + rect.height / 2];
     const requestStart = Date.now();
     const answer = await h.answered(page, '/api/command',
@@ -271,26 +282,66 @@ test('a drag stays smooth among 10^4 shapes (frames from the performance timelin
       window.dragTimeline.done = true;
       return window.dragTimeline;
     });
-    assert.match(answer.results[0].command, /^position r5050 /);
+    assert.match(answer.results[0].command, new RegExp(`^position ${middle} `));
     assert.equal(answer.results[0].code, 'S_OK');
 
-    const intervals = (frames) => frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
-    const at = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.length))];
+    // Pressing a handle of the selected shape: the time of the page's
+    // handler (from the press's first listener to its last) and to the
+    // frame after it, five presses.
+    await page.evaluate(() => {
+      window.presses = [];
+      window.addEventListener('pointerdown', () => { window.pressStart = performance.now(); }, true);
+      window.addEventListener('pointerdown', () => {
+        const handled = performance.now();
+        requestAnimationFrame(() => window.presses.push({
+          handler: handled - window.pressStart, frame: performance.now() - window.pressStart }));
+      });
+    });
+    const corner = await h.centreOf(page, 'circle[data-handle="corner"][data-sx="1"][data-sy="1"]');
+    for (let i = 0; i < 5; i += 1) {
+      await page.mouse.move(...corner);
+      await page.mouse.down();
+      await page.mouse.up();
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    }
+    const presses = await page.evaluate(() => window.presses);
+    assert.equal(presses.length, 5);
+    assert.equal(await page.$eval('body', (b) => b.dataset.pending), '0', 'a press without a move sends nothing');
+
     const drag = intervals(timeline.frames);
     const redraw = intervals(reference);
     const long = timeline.slow.map((e) => e.duration);
-    console.log(`10^4 shapes: page ready in ${loaded} ms; drag of 90 moves: ${drag.length} frames, ` +
+    const handler = presses.map((p) => p.handler).sort((a, b) => a - b);
+    const toFrame = presses.map((p) => p.frame).sort((a, b) => a - b);
+    figures = { loaded, drag, redraw, handler, toFrame };
+    console.log(`${count} shapes: page ready in ${loaded} ms; drag of 90 moves: ${drag.length} frames, ` +
       `frame interval median ${at(drag, 0.5).toFixed(1)} ms, p95 ${at(drag, 0.95).toFixed(1)} ms, ` +
       `max ${drag[drag.length - 1].toFixed(1)} ms; long animation frames: ${long.length} ` +
       `(longest ${Math.max(0, ...long).toFixed(1)} ms); drag to answer applied ${roundTrip} ms; ` +
+      `handle press: handler median ${at(handler, 0.5).toFixed(1)} ms (max ${handler[4].toFixed(1)}), ` +
+      `to the next frame median ${at(toFrame, 0.5).toFixed(1)} ms; ` +
       `reference (a shape of the drawing moved each frame): median ${at(redraw, 0.5).toFixed(1)} ms`);
-    // Relative to the reference measured in the same run, so that a busy
-    // machine does not decide: a drag that redrew the drawing on each move
-    // would be no faster than the reference.
-    assert.ok(at(drag, 0.5) < 0.75 * at(redraw, 0.5),
-      `median frame interval ${at(drag, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
     assert.deepEqual(problems, []);
   });
+  return figures;
+}
+
+test('a drag stays smooth and a handle press is quick among 10^4 shapes', async () => {
+  const { drag, redraw, handler } = await measureLargeDrawing(10000, 100);
+  // Relative to the reference measured in the same run, so that a busy
+  // machine does not decide: a drag that redrew the drawing on each move
+  // would be no faster than the reference, and a press that walked every
+  // shape (as it once did, 0.8 s) would take many of its frames.
+  assert.ok(at(drag, 0.5) < 0.75 * at(redraw, 0.5),
+    `median frame interval ${at(drag, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
+  assert.ok(at(handler, 0.5) < 3 * at(redraw, 0.5),
+    `a handle press takes ${at(handler, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
+});
+
+test('10^5 shapes: the page is ready and a drag keeps the frame rate', async () => {
+  const { drag, redraw } = await measureLargeDrawing(100000, 316);
+  assert.ok(at(drag, 0.5) < 0.75 * at(redraw, 0.5),
+    `median frame interval ${at(drag, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
 });
 
 test('keyboard, the turn and arc handles, the fill box, redo, and the warning before leaving', async () => {
@@ -364,4 +415,183 @@ test('keyboard, the turn and arc handles, the fill box, redo, and the warning be
   // Ctrl+C names them.
   assert.match(ended.err, new RegExp('4 changes were not saved to out\\.json:\n  position body 0 \\S+\n' +
     '  angle body 90\n  end-angle wheel \\S+\n  fill wheel\n'));
+});
+
+test('selection, the grid and snapping, vertices, the panel and the status bar', async () => {
+  const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ dir, editor, browser }) => {
+    const { page, problems } = await h.openEditor(browser, editor);
+    const screen = async (x, y) => (await h.toScreen(page, 'body', [[x, y]]))[0];
+    const state = () => editor.api('GET', '/api/state');
+    const unitsPerPixel = await page.$eval('g[data-shape="body"]', (g) => {
+      const m = g.parentNode.getScreenCTM();
+      return 1 / Math.hypot(m.a, m.b);
+    });
+
+    // The status bar: the pointer in model units, and the zoom.
+    await page.mouse.move(...await screen(10, 5));
+    await page.waitForFunction(() => /^x -?[\d.]+, y -?[\d.]+$/.test(document.getElementById('status-pointer').textContent));
+    const [px, py] = (await page.$eval('#status-pointer', (s) => s.textContent)).match(/-?[\d.]+/g).map(Number);
+    assert.ok(Math.abs(px - 10) <= 2 * unitsPerPixel && Math.abs(py - 5) <= 2 * unitsPerPixel, `pointer at ${px}, ${py}`);
+    const zoom = Number((await page.$eval('#status-zoom', (s) => s.textContent)).match(/[\d.]+/)[0]);
+    assert.ok(Math.abs(zoom / 100 - 1 / unitsPerPixel) / (1 / unitsPerPixel) < 0.01, `zoom ${zoom} %`);
+
+    // Click, then Shift+click: two shapes selected; a drag moves both as
+    // one action, the grabbed one onto the grid; one undo takes it back.
+    await page.mouse.click(...await screen(10, 5));
+    await page.keyboard.down('Shift');
+    await page.mouse.click(...await screen(-5, -16));
+    await page.keyboard.up('Shift');
+    assert.match(await page.$eval('#selection-count', (p) => (p.hidden ? '' : p.textContent)), /^2 shapes selected/);
+    const grab = await screen(5, -24);
+    let answer = await h.answered(page, '/api/command',
+      () => h.drag(page, grab, [grab[0] + 3.2 / unitsPerPixel, grab[1]]));
+    assert.deepEqual(answer.results.map((r) => r.command), ['position body 3 0', 'position pipe 3 -20']);
+    answer = await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+    assert.deepEqual(h.shapeOf(answer.state, 'body').position, [0, 0]);
+    assert.deepEqual(h.shapeOf(answer.state, 'pipe').position, [0, -20]);
+
+    // A rubber band over empty space selects what lies within it.
+    await h.drag(page, await screen(-9, 40), await screen(9, 27));
+    assert.equal(await page.$eval('#shape-select', (s) => s.value), 'wheel');
+    assert.equal(await page.$eval('#selection-count', (p) => p.hidden), true);
+
+    // The panel shows the fields a type has, and only those.
+    const shown = () => page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
+      .map((r) => r.dataset.field));
+    await page.select('#shape-select', 'pipe');
+    assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'vertices']);
+    assert.equal(await page.$eval('#p-vertices', (f) => f.value), '-15 -4, -5 4, 5 -4, 15 4');
+    await page.select('#shape-select', 'port');
+    assert.deepEqual(await shown(), ['x', 'y']);
+    await page.select('#shape-select', 'wheel');
+    assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'radius', 'startAngle', 'endAngle']);
+
+    // The grid's spacing, set in the page: drawn, snapped to, nudged by,
+    // and saved with the document.
+    await page.click('#grid-spacing', { clickCount: 3 });
+    answer = await h.answered(page, '/api/grid', async () => {
+      await page.keyboard.type('2');
+      await page.keyboard.press('Enter');
+    });
+    assert.deepEqual(answer.state.grid, { spacing: 2 });
+    assert.deepEqual(answer.state.unsaved, ['grid spacing 2']);
+    assert.match(await page.$eval('#status-grid', (s) => s.textContent), /^grid 2/);
+    assert.equal(await page.$eval('path.grid', (g) => g.closest('g.panel') !== null), true, 'drawn in the panel');
+    await page.select('#shape-select', 'body');
+    await page.focus('#canvas');
+    answer = await h.answered(page, '/api/command', () => page.keyboard.press('ArrowRight'));
+    assert.deepEqual(answer.results.map((r) => r.command), ['position body 2 0']);
+    // Alt: freely, to the pixel.
+    const from = await screen(10, 5);
+    await page.keyboard.down('Alt');
+    answer = await h.answered(page, '/api/command', () => h.drag(page, from, [from[0] + 37, from[1]]));
+    await page.keyboard.up('Alt');
+    const freely = h.shapeOf(answer.state, 'body').position[0];
+    assert.ok(Math.abs(freely - (2 + 37 * unitsPerPixel)) <= 2 * unitsPerPixel && freely % 2 !== 0,
+      `dragged freely to ${freely}`);
+
+    // A polyline's vertex handle, dragged onto the grid; a double click on
+    // a vertex takes it away, on a segment adds one; undo takes each back.
+    await page.select('#shape-select', 'pipe');
+    const vertex = await h.centreOf(page, 'circle[data-handle="vertex"][data-index="1"]');
+    answer = await h.answered(page, '/api/command', async () => h.drag(page, vertex, await screen(-4.3, -14.2)));
+    assert.deepEqual(answer.results.map((r) => [r.command, r.code]), [['shape-data pipe -15 -4 -4 6 5 -4 15 4', 'S_OK']]);
+    assert.deepEqual(h.shapeOf(answer.state, 'pipe').vertices, [[-15, -4], [-4, 6], [5, -4], [15, 4]]);
+    const first = await h.centreOf(page, 'circle[data-handle="vertex"][data-index="0"]');
+    answer = await h.answered(page, '/api/command', () => page.mouse.click(...first, { count: 2 }));
+    assert.deepEqual(h.shapeOf(answer.state, 'pipe').vertices, [[-4, 6], [5, -4], [15, 4]]);
+    answer = await h.answered(page, '/api/command', async () => page.mouse.click(...await screen(10, -20), { count: 2 }));
+    assert.deepEqual(h.shapeOf(answer.state, 'pipe').vertices, [[-4, 6], [5, -4], [10, 0], [15, 4]]);
+    assert.equal(h.shapeOf(answer.state, 'pipe').width, 19, 'the module sized it from its vertices');
+    for (let i = 0; i < 3; i += 1) await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+    assert.deepEqual(h.shapeOf(await state(), 'pipe').vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
+
+    // The vertices typed in the panel are one action too.
+    await page.click('#p-vertices', { clickCount: 3 });
+    answer = await h.answered(page, '/api/command', async () => {
+      await page.keyboard.type('0 0, 10 5');
+      await page.keyboard.press('Enter');
+    });
+    assert.deepEqual(answer.results.map((r) => r.command), ['shape-data pipe 0 0 10 5']);
+
+    answer = await h.answered(page, '/api/save', () => h.chord(page, ['Control'], 's'));
+    assert.deepEqual(answer.state.unsaved, []);
+    const saved = JSON.parse(require('node:fs').readFileSync(require('node:path').join(dir, 'out.json'), 'utf8'));
+    assert.deepEqual(saved.grid, { spacing: 2 });
+    assert.deepEqual(problems, []);
+  });
+  assert.match(ended.out, /stopped; no unsaved changes/);
+});
+
+test('Save after the editor has ended says so and counts what is not saved', async () => {
+  await h.withEditor(SAMPLE, 'sample.json', async ({ editor, browser }) => {
+    const { page, problems } = await h.openEditor(browser, editor);
+    await page.focus('#canvas');
+    await page.keyboard.press(']');
+    await h.answered(page, '/api/command', () => page.keyboard.press('ArrowUp'));
+    const stopped = await editor.stop();
+    assert.match(stopped.err, /1 change was not saved/);
+    await page.click('#save');
+    await page.waitForFunction(() => document.body.dataset.pending === '0');
+    const message = await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+    assert.match(message, /^Cannot save: the editor is not running any more \(it was stopped\)\. 1 change is not saved/);
+    assert.doesNotMatch(message, /fetch/i);
+    assert.match(await page.$eval('#save-state', (s) => s.textContent), /^Editor not running: 1 unsaved/);
+    // The browser's own note of the refused connection is all it logged.
+    assert.deepEqual(problems.filter((p) => !/ERR_CONNECTION_REFUSED/.test(p)), []);
+  });
+});
+
+test('render: strokes as wide in the picture\'s pixels at every size it is shown at', async () => {
+  // 8-unit squares along two sides of a drawing 1,200 units wide and high:
+  // at its own size a square is a pixel or two; looked at eight times as
+  // large, each must show its inside.
+  const features = [];
+  for (let i = 0; i <= 120; i += 1) {
+    for (const [x, y] of i ? [[i * 10, 0], [0, i * 10]] : [[0, 0]]) {
+      features.push({ id: `q${x}_${y}`, type: 'DifRectangle',
+        attributes: { position: [x, y], width: 8, height: 8, angle: 0, fill: false } });
+    }
+  }
+  features.push({ id: 'rep', type: 'DifRepresentation',
+    attributes: { geometries: features.map((f) => ({ ref: f.id })) } });
+  const doc = JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'wide', features }] });
+  const dir = h.scratch();
+  const fs = require('node:fs');
+  const path = require('node:path');
+  let browser;
+  try {
+    fs.writeFileSync(path.join(dir, 'wide.json'), doc);
+    const rendered = await h.runTool(['render', 'wide.json', '-o', 'wide.svg'], dir);
+    assert.equal(rendered.code, 0, rendered.err);
+    const svg = fs.readFileSync(path.join(dir, 'wide.svg'), 'utf8');
+    const [, width, height] = svg.match(/<svg [^>]*width="([\d.]+)" height="([\d.]+)"/).map(Number);
+    const [, ox, oy, scale] = svg.match(/data-origin="([-\d.e]+) ([-\d.e]+)" data-scale="([\d.e-]+)"/).map(Number);
+    const zoom = 8;
+    fs.writeFileSync(path.join(dir, 'zoomed.html'),
+      `<body style="margin:0;background:#fff"><img src="wide.svg" width="${width * zoom}" height="${height * zoom}"></body>`);
+    browser = await h.launchBrowser(dir);
+    const page = await browser.newPage();
+    await page.setViewport({ width: Math.ceil(width * zoom), height: Math.ceil(height * zoom) });
+    await page.goto(`file://${path.join(dir, 'zoomed.html')}`);
+    await page.waitForFunction(() => document.images[0].complete);
+    const png = PNG.sync.read(await page.screenshot());
+    const ink = (p) => p[0] < 200 || p[1] < 200;
+    let checked = 0;
+    for (const k of [30, 60, 90, 120]) {
+      const cx = zoom * (ox + k * 10 * scale);
+      const cy = zoom * (oy - 0 * scale);
+      const half = zoom * 4 * scale; // half a side, in the picture's pixels
+      assert.ok(half > 4, `a square is ${2 * half} pixels wide at ${zoom} times`);
+      assert.ok(!ink(pixel(png, cx, cy)), `square ${k} is empty inside at ${zoom} times (stroke 1.5 px)`);
+      assert.ok(inkNear(png, cx - half, cy, 1, 0, 2, ink), `square ${k}: its left side is drawn`);
+      // The stroke is about 1.5 pixels: a few pixels in from the side, no ink.
+      assert.ok(!ink(pixel(png, cx - half + 3, cy)), `square ${k}: its stroke is thin`);
+      checked += 1;
+    }
+    assert.equal(checked, 4);
+  } finally {
+    if (browser) await browser.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

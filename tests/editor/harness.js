@@ -55,6 +55,7 @@ async function startEditor(dir, document, output) {
   });
   const url = new URL(address);
   const token = url.searchParams.get('token');
+  let stopped = null;
   return {
     address,
     // The editor's API, as the page uses it.
@@ -66,13 +67,17 @@ async function startEditor(dir, document, output) {
       });
       return response.json();
     },
-    // Ctrl+C; what it printed on the way out.
+    // Ctrl+C; what it printed on the way out (once: a test may stop the
+    // editor before the harness does).
     stop() {
-      return new Promise((resolve) => {
-        child.stdout.on('data', (d) => { out += d; });
-        child.on('close', (code) => resolve({ code, out, err }));
-        child.kill('SIGINT');
-      });
+      if (!stopped) {
+        stopped = new Promise((resolve) => {
+          child.stdout.on('data', (d) => { out += d; });
+          child.on('close', (code) => resolve({ code, out, err }));
+          child.kill('SIGINT');
+        });
+      }
+      return stopped;
     },
   };
 }
@@ -124,6 +129,21 @@ function toScreen(page, id, points, scope = 'svg') {
   }, points);
 }
 
+// The screen centre of the element `selector` selects.
+function centreOf(page, selector) {
+  return page.$eval(selector, (element) => {
+    const r = element.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  });
+}
+
+// Presses `key` with the modifiers `modifiers` held (['Control', 'Shift']).
+async function chord(page, modifiers, key) {
+  for (const modifier of modifiers) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+}
+
 // Drags with the mouse from one screen point to another, as a user does.
 async function drag(page, from, to, steps = 12) {
   await page.mouse.move(from[0], from[1]);
@@ -168,6 +188,6 @@ function shapeOf(state, id) {
 }
 
 module.exports = {
-  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, drag,
-  answered, shapeOf, withEditor, SOURCE_DIR,
+  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, centreOf,
+  chord, drag, answered, shapeOf, withEditor, SOURCE_DIR,
 };

@@ -7,7 +7,7 @@
 // (what the module made of it) replaces the preview.
 import {
   apply, arcPath, boxContainsBox, boxContainsPoint, boxOfCorners, invert, mapBox, multiply,
-  nearestSegment, insertVertex, removeVertex, rotation, svgMatrix,
+  nearestSegment, insertVertex, removeVertex, rotation, scaleOf, svgMatrix,
 } from './geometry.js';
 import {
   arcRadii, handleCommands, handleResult, moveCommands, moveDelta, verticesCommand,
@@ -230,9 +230,11 @@ export function installInput(app) {
         lines = handleCommands(shape, finished.handle, result);
       }
     }
+    // A press without a move changes nothing, and redraws nothing: the
+    // handle it pressed stays, for the click (and double click) to come.
     const settle = () => {
       if (finished.ghosts) endGhosts(finished.ghosts);
-      app.refresh();
+      if (finished.moved) app.refresh();
     };
     // The preview stays until the answer replaces it; with nothing to send
     // the shape is simply as the module holds it.
@@ -262,13 +264,19 @@ export function installInput(app) {
   });
 
   // A double click on a polyline's vertex takes it away; on the polyline
-  // itself, adds one where it was clicked.
+  // itself, adds one where it was clicked. (Found by distance: the first
+  // click redraws the handles, so the second lands on new ones.)
   ui.canvas.addEventListener('dblclick', (event) => {
     const shape = primary();
     if (!shape || shape.type !== 'DifPolyline' || !Array.isArray(shape.vertices)) return;
-    const handleElement = event.target.closest('[data-handle="vertex"]');
-    if (handleElement) {
-      const vertices = removeVertex(shape.vertices, Number(handleElement.dataset.index));
+    const point = layerPoint(event);
+    const inverse = invert(shape.matrix);
+    if (!point || !inverse) return;
+    const local = apply(inverse, ...ownerPoint(point, shape));
+    const reach = 6 * unitsPerPixel(shape) / scaleOf(shape.matrix);
+    const hit = shape.vertices.findIndex(([x, y]) => Math.hypot(x - local[0], y - local[1]) <= reach);
+    if (hit >= 0) {
+      const vertices = removeVertex(shape.vertices, hit);
       if (!vertices) {
         app.say(`${shape.id} keeps its two last vertices: a polyline needs two`, true);
         return;
@@ -276,12 +284,8 @@ export function installInput(app) {
       app.send([verticesCommand(shape.id, vertices)]);
       return;
     }
-    const point = layerPoint(event);
-    const inverse = invert(shape.matrix);
-    if (!point || !inverse) return;
-    const local = apply(inverse, ...ownerPoint(point, shape));
     const near = nearestSegment(shape.vertices, local);
-    if (!near || near.distance > 6 * unitsPerPixel(shape)) return;
+    if (!near || near.distance > reach) return;
     const placed = view.snap && !event.altKey ? snapPoint(near.point, view.spacing) : near.point;
     app.send([verticesCommand(shape.id, insertVertex(shape.vertices, near.index, placed))]);
   });
