@@ -238,27 +238,49 @@ async function measureLargeDrawing(count, columns) {
   let figures;
   await h.withEditor({ 'grid.json': gridDocument(count, columns) }, 'grid.json', async ({ editor, browser }) => {
     const loadStart = Date.now();
-    const { page, problems } = await h.openEditor(browser, editor);
+    const { page, problems } = await h.openEditor(browser, editor, 1100, 640, 'svg g.panel[data-representation]');
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const loaded = Date.now() - loadStart;
-    assert.equal(await page.evaluate(() => document.querySelectorAll('g[data-shape]').length), count);
-    const middle = `r${Math.floor(count / 2) + Math.floor(columns / 2)}`;
+    const drawn = await page.evaluate(() => ({
+      elements: document.querySelectorAll('g[data-shape]').length,
+      canvas: document.querySelectorAll('canvas.shapes').length,
+    }));
+    // Up to 20,000 shapes SVG elements, past it painted into a canvas.
+    assert.deepEqual(drawn, count > 20000 ? { elements: 0, canvas: 1 } : { elements: count, canvas: 0 });
+    const middle = Math.floor(count / 2) + Math.floor(columns / 2);
+    const id = `r${middle}`;
+    const centre = [(middle % columns) * 10, Math.floor(middle / columns) * 10];
+    const [from] = await h.modelToScreen(page, [centre]);
+    const png = PNG.sync.read(await page.screenshot());
+    assert.ok(inkNear(png, from[0], from[1], 1, 0, 6, (p) => p[0] < 200), `${id} is drawn at ${from}`);
 
-    const reference = await page.evaluate((id) => new Promise((resolve) => {
-      const g = document.querySelector(`g[data-shape="${id}"]`);
-      const original = g.getAttribute('transform');
-      const frames = [];
-      const frame = (t) => {
-        frames.push(t);
-        g.setAttribute('transform', `matrix(1 0 0 1 ${500 + frames.length} 500)`);
-        if (frames.length < 40) requestAnimationFrame(frame);
-        else {
-          g.setAttribute('transform', original);
-          resolve(frames);
-        }
-      };
-      requestAnimationFrame(frame);
-    }), middle);
+    // The reference: the server's drawing as SVG elements (as the page once
+    // drew every drawing), over the page, with one shape moved each frame.
+    const reference = await page.evaluate((shape) => new Promise((resolve) => {
+      const token = document.querySelector('meta[name="pelmorph-token"]').content;
+      fetch('/api/state', { headers: { 'X-Pelmorph-Token': token } }).then((r) => r.json()).then((state) => {
+        const parsed = new DOMParser().parseFromString(state.svg, 'image/svg+xml').documentElement;
+        const holder = document.createElement('div');
+        holder.style.cssText = 'position: fixed; inset: 0; background: #fff';
+        const svg = document.importNode(parsed, true);
+        svg.setAttribute('width', '100%');
+        svg.setAttribute('height', '100%');
+        holder.append(svg);
+        document.body.append(holder);
+        const g = holder.querySelector(`g[data-feature="${shape}"]`);
+        const frames = [];
+        const frame = (t) => {
+          frames.push(t);
+          g.setAttribute('transform', `matrix(1 0 0 1 ${500 + frames.length} 500)`);
+          if (frames.length < 40) requestAnimationFrame(frame);
+          else {
+            holder.remove();
+            resolve(frames);
+          }
+        };
+        requestAnimationFrame(frame);
+      });
+    }), id);
 
     // Record every frame and every slow event while the drag lasts.
     await page.evaluate(() => {
@@ -272,8 +294,6 @@ async function measureLargeDrawing(count, columns) {
         for (const e of list.getEntries()) window.dragTimeline.slow.push({ name: e.name, duration: e.duration });
       }).observe({ type: 'long-animation-frame', buffered: false });
     });
-    const rect = await h.shapeRect(page, middle);
-    const from = [rect.x + rect.width / 2, rect.y + rect.height / 2];
     const requestStart = Date.now();
     const answer = await h.answered(page, '/api/command',
       () => h.drag(page, from, [from[0] + 120, from[1] - 80], 90));
@@ -282,7 +302,7 @@ async function measureLargeDrawing(count, columns) {
       window.dragTimeline.done = true;
       return window.dragTimeline;
     });
-    assert.match(answer.results[0].command, new RegExp(`^position ${middle} `));
+    assert.match(answer.results[0].command, new RegExp(`^position ${id} `));
     assert.equal(answer.results[0].code, 'S_OK');
 
     // Pressing a handle of the selected shape: the time of the page's

@@ -96,7 +96,7 @@ async function launchBrowser(dir) {
 }
 
 // A page of the editor whose errors fail the test that opened it.
-async function openEditor(browser, editor, width = 1100, height = 640) {
+async function openEditor(browser, editor, width = 1100, height = 640, ready = 'g[data-shape]') {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -105,7 +105,7 @@ async function openEditor(browser, editor, width = 1100, height = 640) {
   });
   await page.setViewport({ width, height });
   await page.goto(editor.address);
-  await page.waitForSelector('g[data-shape]');
+  await page.waitForSelector(ready, { timeout: 60000 });
   return { page, problems };
 }
 
@@ -142,6 +142,21 @@ async function chord(page, modifiers, key) {
   for (const modifier of modifiers) await page.keyboard.down(modifier);
   await page.keyboard.press(key);
   for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+}
+
+// Maps model points of the shown representation to screen points, through
+// its panel's layer (which holds its shapes, or nothing when they are
+// painted into a canvas).
+function modelToScreen(page, points) {
+  return page.evaluate((pts) => {
+    const panel = [...document.querySelectorAll('svg g.panel[data-representation]')]
+      .find((p) => p.style.display !== 'none');
+    const ctm = panel.querySelector(':scope > g').getScreenCTM();
+    return pts.map(([x, y]) => {
+      const p = new DOMPoint(x, y).matrixTransform(ctm);
+      return [p.x, p.y];
+    });
+  }, points);
 }
 
 // Drags with the mouse from one screen point to another, as a user does.
@@ -188,6 +203,6 @@ function shapeOf(state, id) {
 }
 
 module.exports = {
-  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, centreOf,
+  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, modelToScreen, centreOf,
   chord, drag, answered, shapeOf, withEditor, SOURCE_DIR,
 };

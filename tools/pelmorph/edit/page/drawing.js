@@ -6,6 +6,7 @@
 // the browser a frame or more; so it changes only when the server's answer
 // comes. What moves under the pointer is drawn in the light layer above
 // it (overlay.js).
+import { LARGE_DRAWING, paint, parseShapeLine, splitDrawing } from './canvas.js';
 import { gridLines } from './snap.js';
 import { elementOf, indexShown, model, setOf, view } from './state.js';
 
@@ -62,8 +63,13 @@ function drawnShapes(svg) {
 /// Puts the server's drawings in `canvas`, keeping what is shown when it
 /// is still there. False when a drawing cannot be read.
 export function drawAll(canvas, svgText, viewSvgText, picker) {
-  const svg = drawing(svgText, false);
-  const viewSvg = viewSvgText ? drawing(viewSvgText, true) : null;
+  // A large drawing: the shapes' lines go to the canvas, the rest to SVG.
+  const large = model.shapes.size > LARGE_DRAWING;
+  const isShape = (id) => model.shapes.has(id);
+  const split = large ? splitDrawing(svgText, isShape) : null;
+  const viewSplit = large && viewSvgText ? splitDrawing(viewSvgText, isShape) : null;
+  const svg = drawing(split ? split.text : svgText, false);
+  const viewSvg = viewSvgText ? drawing(viewSplit ? viewSplit.text : viewSvgText, true) : null;
   if (!svg || (viewSvgText && !viewSvg)) return false;
   view.svg = svg;
   view.viewSvg = viewSvg;
@@ -74,15 +80,31 @@ export function drawAll(canvas, svgText, viewSvgText, picker) {
   }
   view.elements = drawnShapes(svg);
   view.viewElements = viewSvg ? drawnShapes(viewSvg) : new Map();
+  view.items = new Map();
+  view.canvas = null;
+  if (large) {
+    for (const [panelId, items] of split.panels) {
+      const id = panelId.slice('panel-'.length);
+      view.items.set(id, items);
+      for (const item of items) if (!view.elements.has(item.id)) view.elements.set(item.id, item);
+    }
+    const shown = viewSplit ? viewSplit.panels.get('panel-view') || [] : [];
+    view.items.set('\u0000view', shown); // no representation id is empty of this
+    for (const item of shown) if (!view.viewElements.has(item.id)) view.viewElements.set(item.id, item);
+    view.canvas = document.createElement('canvas');
+    view.canvas.className = 'shapes';
+  }
   const top = svgElement('svg', { class: 'top', preserveAspectRatio: 'xMidYMid meet' });
   view.frame = svgElement('g');
+  view.selectionCopies = svgElement('g', { class: 'selection-copies' });
+  view.paintedSelection = '';
   view.ghosts = svgElement('g');
-  view.frame.append(view.ghosts);
+  view.frame.append(view.selectionCopies, view.ghosts);
   top.append(view.frame);
   view.top = top;
   view.selectedElements = new Set();
   view.gridPath = null;
-  canvas.replaceChildren(...[svg, viewSvg, top].filter(Boolean));
+  canvas.replaceChildren(...[svg, viewSvg, view.canvas, top].filter(Boolean));
 
   const ids = model.representations.map((r) => r.id).filter((id) => view.panels.has(id));
   if (!ids.includes(view.shown)) {
@@ -133,8 +155,8 @@ function shownPanel() {
 // The group the shown shapes are drawn in: the model's frame (in the view,
 // the view's), y up.
 function findLayer() {
-  const first = view.shownIds[0];
-  if (first) return elementOf(first).parentNode;
+  const first = view.shownIds[0] && elementOf(view.shownIds[0]);
+  if (first) return first.parentNode;
   const panel = shownPanel();
   if (!panel) return null;
   const groups = panel.querySelectorAll('g');
@@ -159,6 +181,39 @@ export function applyViewBox() {
   shownSvg().setAttribute('viewBox', view.viewBox.join(' '));
   view.top.setAttribute('viewBox', view.viewBox.join(' '));
   drawGrid();
+  repaint();
+}
+
+/// Paints a large drawing's shapes again (nothing for a drawing of SVG
+/// elements): all of what is shown after the view box changed, or only
+/// `region` ([xMin, yMin, xMax, yMax] in the shown layer's frame) where a
+/// shape changed.
+export function repaint(region = null) {
+  if (!view.canvas) return;
+  const items = view.items.get(view.inView ? '\u0000view' : view.shown) || [];
+  const ctm = layerMatrix();
+  const rect = view.canvas.getBoundingClientRect();
+  const toCanvas = ctm ? new DOMMatrix([1, 0, 0, 1, -rect.left, -rect.top]).multiply(ctm) : null;
+  // In the view each box is in its owner's frame: nothing is left out.
+  const visible = view.inView ? null : visibleBox();
+  const within = region && visible ? [Math.max(region[0], visible[0]), Math.max(region[1], visible[1]),
+    Math.min(region[2], visible[2]), Math.min(region[3], visible[3])] : visible;
+  if (within && (within[0] > within[2] || within[1] > within[3])) return;
+  paint(view.canvas, items, toCanvas, { visible: within, clip: region !== null, boxes: view.boxes });
+}
+
+/// The drawn element of shape `id`, made from its line for a shape of a
+/// large drawing (the copy a drag moves is made from it).
+export function drawnElement(id) {
+  const element = elementOf(id);
+  if (element) return element;
+  const item = (view.inView ? view.viewElements : view.elements).get(id);
+  if (!item || !item.line) return null;
+  if (!item.element) {
+    const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${item.line.trim()}</svg>`);
+    item.element = wrapper && wrapper.firstElementChild;
+  }
+  return item.element;
 }
 
 /// The screen matrix of the shown layer (model frame to client pixels).
@@ -230,6 +285,13 @@ export function redrawShape(shape) {
 function redrawIn(elements, id, text) {
   const old = elements.get(id);
   if (!old || !text) return;
+  if (old.nodeType !== 1) {
+    // A large drawing's item, changed in place: every panel's list that
+    // holds it sees the change.
+    const item = parseShapeLine(text.trim());
+    if (item) Object.assign(old, item, { path: undefined, element: undefined });
+    return;
+  }
   const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${text}</svg>`);
   const group = wrapper && wrapper.firstElementChild;
   if (!group) return;

@@ -25,20 +25,23 @@ export function ownerPoint(point, shape) {
 }
 
 /// The shape under a point of the shown layer that hit no drawn outline
-/// (a thin line, a point): the smallest whose box, a few pixels larger,
-/// holds it.
+/// (a thin line, a point, a shape painted into a canvas): the one whose
+/// box is nearest, within a few pixels, and of two boxes that hold the
+/// point the smaller.
 export function shapeNear(point) {
   let best = null;
+  let bestDistance = Infinity;
   let bestArea = Infinity;
-  const slackPixels = 4;
   for (const [id, box] of view.boxes) {
     const shape = model.shapes.get(id);
-    const at = view.inView ? ownerPoint(point, shape) : point;
-    const slack = slackPixels * unitsPerPixel(view.inView ? shape : null);
-    if (!boxContainsPoint(box, at, slack)) continue;
-    const area = (box[2] - box[0] + 2 * slack) * (box[3] - box[1] + 2 * slack);
-    if (area < bestArea) {
+    const [x, y] = view.inView ? ownerPoint(point, shape) : point;
+    const slack = 4 * unitsPerPixel(view.inView ? shape : null);
+    if (!boxContainsPoint(box, [x, y], slack)) continue;
+    const distance = Math.hypot(Math.max(box[0] - x, 0, x - box[2]), Math.max(box[1] - y, 0, y - box[3]));
+    const area = (box[2] - box[0]) * (box[3] - box[1]);
+    if (distance < bestDistance || (distance === bestDistance && area < bestArea)) {
       best = id;
+      bestDistance = distance;
       bestArea = area;
     }
   }
@@ -123,6 +126,7 @@ export function installInput(app) {
       const shift = `translate(${drag.clientX - drag.startClient[0]}px, ${drag.clientY - drag.startClient[1]}px)`;
       shownSvg().style.transform = shift;
       view.top.style.transform = shift;
+      if (view.canvas) view.canvas.style.transform = shift;
       return;
     }
     const point = layerPoint({ clientX: drag.clientX, clientY: drag.clientY });
@@ -246,6 +250,7 @@ export function installInput(app) {
   function endPan(finished) {
     shownSvg().style.transform = '';
     view.top.style.transform = '';
+    if (view.canvas) view.canvas.style.transform = '';
     if (finished.clientX === undefined) return;
     const rect = ui.canvas.getBoundingClientRect();
     const v = finished.viewBox;

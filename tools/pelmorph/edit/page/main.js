@@ -9,7 +9,7 @@
 // pointer and the keys). This one wires them together.
 import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
 import { commandLine } from './commands.js';
-import { drawAll, fit, redrawShape, show } from './drawing.js';
+import { drawAll, fit, redrawShape, repaint, show } from './drawing.js';
 import { installInput } from './input.js';
 import { drawOverlay } from './overlay.js';
 import { installPanel } from './panel.js';
@@ -76,6 +76,7 @@ const app = {
   /// Selects `ids` (the last is the one the panel shows).
   select(ids) {
     view.selection = [...new Set(ids)].filter((id) => model.shapes.has(id) && view.shownSet.has(id));
+    if (view.canvas) listShapes();
     ui['shape-select'].value = view.selection.length ? view.selection[view.selection.length - 1] : '';
     app.refresh();
   },
@@ -113,10 +114,22 @@ function applyState(state) {
     }
     showShown(false);
   } else {
+    // A large drawing paints anew where the shapes were and are.
+    let region = null;
+    const extend = (box) => {
+      if (box) region = region ? [Math.min(region[0], box[0]), Math.min(region[1], box[1]),
+        Math.max(region[2], box[2]), Math.max(region[3], box[3])] : box.slice();
+    };
     for (const shape of state.shapes || []) {
+      extend(view.boxes.get(shape.id));
       model.shapes.set(shape.id, shape);
       redrawShape(shape);
       indexBox(shape);
+      extend(view.boxes.get(shape.id));
+    }
+    if (state.shapes && state.shapes.length) {
+      repaint(view.inView ? null : region);
+      view.paintedSelection = null; // the selection's copies are drawn anew
     }
     if (state.representations) {
       model.representations = state.representations;
@@ -127,16 +140,25 @@ function applyState(state) {
   app.refresh();
 }
 
-// Shows what view.shown and view.inView say, and lists its shapes.
-function showShown(fitIt) {
-  show(view.shown, view.inView, fitIt);
-  ui.representation.value = view.inView ? 'view' : (view.shown ? `r:${view.shown}` : '');
-  const options = [new Option('(none)', '')];
-  for (const id of view.shownIds) {
+// Fills the shape picker: every shape shown, or in a large drawing (whose
+// list would take the browser seconds) the selected ones, with [ and ]
+// to go through the others.
+function listShapes() {
+  const large = view.canvas !== null;
+  const ids = large ? view.selection : view.shownIds;
+  const options = [new Option(large ? `(${view.shownIds.length} shapes: [ and ] go through them)` : '(none)', '')];
+  for (const id of ids) {
     const shape = model.shapes.get(id);
     options.push(new Option(`${id} (${shape ? shape.type.replace(/^Dif/, '') : '?'})`, id));
   }
   ui['shape-select'].replaceChildren(...options);
+}
+
+// Shows what view.shown and view.inView say, and lists its shapes.
+function showShown(fitIt) {
+  show(view.shown, view.inView, fitIt);
+  ui.representation.value = view.inView ? 'view' : (view.shown ? `r:${view.shown}` : '');
+  listShapes();
   app.select(view.selection);
   toolbar.showToolbar();
 }
@@ -200,6 +222,9 @@ window.addEventListener('beforeunload', (event) => {
   event.preventDefault();
   event.returnValue = '';
 });
-window.addEventListener('resize', () => app.refresh());
+window.addEventListener('resize', () => {
+  repaint();
+  app.refresh();
+});
 
 run('load the document', async () => applyState(await api.request('GET', '/api/state')));

@@ -3,7 +3,7 @@
 // of shapes being dragged. It is redrawn at every pointer move of a drag;
 // the drawing under it is not.
 import { apply, svgMatrix } from './geometry.js';
-import { alignFrame, pixelsPerUnit, svgElement } from './drawing.js';
+import { alignFrame, drawnElement, pixelsPerUnit, svgElement } from './drawing.js';
 import { arcRadii } from './commands.js';
 import { elementOf, frameOf, model, representation, view } from './state.js';
 
@@ -42,6 +42,19 @@ function markSelection() {
     if (!view.selectedElements.has(element)) element.classList.add('selected');
   }
   view.selectedElements = wanted;
+  // A large drawing's selection is drawn over its canvas, as copies.
+  if (view.canvas && view.paintedSelection !== view.selection.join('\n')) {
+    view.paintedSelection = view.selection.join('\n');
+    view.selectionCopies.replaceChildren();
+    for (const id of view.selection) {
+      const element = drawnElement(id);
+      if (!element) continue;
+      const copy = element.cloneNode(true);
+      copy.classList.add('selected');
+      delete copy.dataset.shape;
+      view.selectionCopies.append(copy);
+    }
+  }
 }
 
 /// Draws the handles and boxes of `shape` (the panel's shape, or a preview
@@ -123,7 +136,7 @@ export function startGhosts(ids) {
   const ghosts = new Map();
   for (const id of ids) {
     const shape = model.shapes.get(id);
-    const element = elementOf(id);
+    const element = drawnElement(id);
     if (!shape || !element) continue;
     const ghost = element.cloneNode(true);
     ghost.classList.add('ghost');

@@ -26,8 +26,12 @@ export const view = {
   frame: null, // its group, placed where the shown layer is
   ghosts: null, // in the frame: the shapes being dragged
   panels: new Map(), // representation id -> its panel element
-  elements: new Map(), // shape id -> its drawn group
-  viewElements: new Map(), // shape id -> its drawn group in the view
+  elements: new Map(), // shape id -> its drawn group (a large drawing: its canvas item)
+  viewElements: new Map(), // shape id -> its drawn group in the view (or item)
+  canvas: null, // the canvas of a large drawing, whose shapes are painted there
+  items: new Map(), // a large drawing's items by panel: representation id, or "view"
+  paintedSelection: '', // the selection its copies show
+  selectionCopies: null, // in the top layer's frame: a large drawing's selection
   shown: null, // the representation shown (in the view too: the last one)
   shownIds: [], // the shapes of what is shown, in drawing order
   shownSet: new Set(),
@@ -64,9 +68,11 @@ export function representation(id) {
   return model.representations.find((r) => r.id === id);
 }
 
-/// The drawn group of shape `id` where it is shown.
+/// The drawn element of shape `id` where it is shown; null for a shape
+/// that is not drawn, or painted into the canvas of a large drawing.
 export function elementOf(id) {
-  return (view.inView ? view.viewElements : view.elements).get(id) || null;
+  const drawn = (view.inView ? view.viewElements : view.elements).get(id);
+  return drawn && drawn.nodeType === 1 ? drawn : null;
 }
 
 export function inShown(id) {
