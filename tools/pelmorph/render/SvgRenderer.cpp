@@ -416,7 +416,7 @@ const double kPanelPixels = 240, kLabelPixels = 20, kNotePixels = 14, kGapPixels
 // first.
 const char* const kStrokeStyle =
     "  <style>@supports (vector-effect: non-scaling-stroke) { g.panel * { vector-effect: "
-    "non-scaling-stroke; } g.panel g { stroke-width: 1.5px; } g.panel .representation-box { "
+    "non-scaling-stroke; } g.panel g { stroke-width: 1.5px; } g.panel [stroke-dasharray] { "
     "stroke-dasharray: 6 3; } }</style>\n";
 
 struct Layout {

@@ -1,36 +1,48 @@
 // What a gesture asks of the module: the values a drag or a key gives a
-// shape, and the command lines (the language of `pelmorph run`) that set
-// them. No DOM: the values come in as numbers, the commands go out as
-// text.
+// shape, and the commands that set them. A command is built as a spec,
+// [words, ...values] in the order of its row's parameters ('position',
+// id, x, y), a last object giving options by name; toCall makes it the
+// structured call the server takes, by the rows of its command table. No
+// DOM.
 import { apply, invert, nearestTurn, roundToPixel, turnTowards } from './geometry.js';
 import { snapAngle, snapPoint, snapValue } from './snap.js';
 
-/// An id as a command line takes it: as it is when it is one plain word,
-/// else in double quotes with `"` and `\` escaped.
-export function quoteId(id) {
-  if (/^[^\s#"'\\]+$/.test(id)) return id;
-  return `"${id.replace(/[\\"]/g, (c) => `\\${c}`)}"`;
+/// The call of `spec` by `rows` (the command table, by words: "position",
+/// "add rectangle"): {command, variant, arguments} with each value under
+/// its parameter's name. Throws for a command or option the table lacks.
+export function toCall(rows, spec) {
+  const [words, ...values] = spec;
+  const row = rows.get(words);
+  if (!row) throw new Error(`the editor knows no command "${words}"`);
+  const last = values[values.length - 1];
+  const options = last && typeof last === 'object' && !Array.isArray(last) ? values.pop() : {};
+  const positional = row.parameters.filter((p) => !p.option);
+  if (values.length !== positional.length) {
+    throw new Error(`"${words}" takes ${positional.length} values, not ${values.length}`);
+  }
+  const args = {};
+  positional.forEach((parameter, i) => { args[parameter.name] = values[i]; });
+  for (const [name, value] of Object.entries(options)) {
+    if (!row.parameters.some((p) => p.option && p.name === name)) throw new Error(`"${words}" has no option ${name}`);
+    args[name] = value;
+  }
+  const [command, variant] = words.split(' ');
+  return variant ? { command, variant, arguments: args } : { command, arguments: args };
 }
 
-/// A number as a command line takes it: the shortest text that reads back
-/// as the same double, without -0.
-export function numberText(value) {
-  return String(value + 0);
-}
-
-/// One command line: its name, its feature ids, then its numbers.
-export function commandLine(name, ids, numbers = []) {
-  return [name, ...ids.map(quoteId), ...numbers.map(numberText)].join(' ');
+/// The command table's rows (GET /api/commands) by their words.
+export function rowsByWords(rows) {
+  return new Map(rows.map((row) => [row.variant ? `${row.command} ${row.variant}` : row.command, row]));
 }
 
 export function positionCommand(id, [x, y]) {
-  return commandLine('position', [id], [x, y]);
+  return ['position', id, x, y];
 }
 
-/// The line that gives a polyline or line the vertices `vertices` ([x, y]
-/// each, in its local frame).
+/// The command that gives a polyline or line the vertices `vertices`
+/// ([x, y] each, in its local frame).
 export function verticesCommand(id, vertices) {
-  return commandLine('shape-data', [id], vertices.flat());
+  return ['shape-data', id, vertices.flat()];
 }
 
 /// How a drag snaps and rounds: `snap` to the grid of `spacing` (and
@@ -95,28 +107,28 @@ export function handleResult(shape, handle, point, options) {
   return { [name]: Number(angle.toFixed(4)) };
 }
 
-/// The lines that make `result` (of handleResult) of `shape`; none when
-/// nothing changes.
+/// The commands that make `result` (of handleResult) of `shape`; none
+/// when nothing changes.
 export function handleCommands(shape, handle, result) {
   const id = shape.id;
   if (!result) return [];
   switch (handle.kind) {
     case 'turn':
-      return result.angle === shape.angle ? [] : [commandLine('angle', [id], [result.angle])];
+      return result.angle === shape.angle ? [] : [['angle', id, result.angle]];
     case 'vertex':
       return sameVertices(result.vertices, shape.vertices) ? [] : [verticesCommand(id, result.vertices)];
     case 'corner': {
       if (shape.type === 'DifArcCircle') {
-        return result.radius === shape.radius ? [] : [commandLine('radius', [id], [result.radius])];
+        return result.radius === shape.radius ? [] : [['radius', id, result.radius]];
       }
       const lines = [];
-      if (result.width !== shape.width) lines.push(commandLine('width', [id], [result.width]));
-      if (result.height !== shape.height) lines.push(commandLine('height', [id], [result.height]));
+      if (result.width !== shape.width) lines.push(['width', id, result.width]);
+      if (result.height !== shape.height) lines.push(['height', id, result.height]);
       return lines;
     }
     default: {
       const name = handle.kind === 'start' ? 'startAngle' : 'endAngle';
-      return result[name] === shape[name] ? [] : [commandLine(`${handle.kind}-angle`, [id], [result[name]])];
+      return result[name] === shape[name] ? [] : [[`${handle.kind}-angle`, id, result[name]]];
     }
   }
 }
@@ -133,8 +145,8 @@ export function arcRadii(shape) {
   return null;
 }
 
-/// The lines that move `shapes` by `delta`: one `position` each for the
-/// shapes that have a position and would move.
+/// The commands that move `shapes` by `delta`: one `position` each for
+/// the shapes that have a position and would move.
 export function moveCommands(shapes, delta, options) {
   const lines = [];
   for (const shape of shapes) {

@@ -8,7 +8,7 @@
 // handles, previews), panel, toolbar (and the status bar) and input (the
 // pointer and the keys). This one wires them together.
 import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
-import { commandLine } from './commands.js';
+import { rowsByWords, toCall } from './commands.js';
 import { drawAll, fit, redrawShape, repaint, show } from './drawing.js';
 import { installInput } from './input.js';
 import { drawOverlay } from './overlay.js';
@@ -55,9 +55,12 @@ function run(action, work) {
 
 const app = {
   ui,
-  send(lines) {
+  /// Sends `specs` ([words, ...values] each, see commands.js) as one
+  /// action.
+  send(specs) {
     return run('change the document', async () => {
-      received(await api.request('POST', '/api/command', { commands: lines, boxes: view.showBoxes }));
+      const commands = specs.map((spec) => toCall(rows, spec));
+      received(await api.request('POST', '/api/command', { commands, boxes: view.showBoxes }));
     });
   },
   step(which) {
@@ -193,7 +196,7 @@ ui.representation.addEventListener('change', () => {
 });
 ui['make-current'].addEventListener('click', () => {
   const set = setOf(view.shown);
-  if (set) app.send([commandLine('set-current', [set.id, view.shown])]);
+  if (set) app.send([['set-current', set.id, view.shown]]);
 });
 ui.undo.addEventListener('click', () => app.step('undo'));
 ui.redo.addEventListener('click', () => app.step('redo'));
@@ -227,4 +230,9 @@ window.addEventListener('resize', () => {
   app.refresh();
 });
 
-run('load the document', async () => applyState(await api.request('GET', '/api/state')));
+// The server's command table: commands are sent as calls of its rows.
+let rows = new Map();
+run('load the document', async () => {
+  rows = rowsByWords(await api.request('GET', '/api/commands'));
+  applyState(await api.request('GET', '/api/state'));
+});

@@ -1,6 +1,6 @@
 // The panel: the fields of the shape the panel shows (only those its type
 // has), and the command each field sends.
-import { commandLine, positionCommand, verticesCommand } from './commands.js';
+import { positionCommand, verticesCommand } from './commands.js';
 import { boxedRepresentation } from './overlay.js';
 import { primary, view } from './state.js';
 
@@ -61,7 +61,7 @@ export function installPanel(app) {
     };
     let line;
     if (name === 'filled') {
-      line = commandLine(input.checked ? 'fill' : 'unfill', [shape.id]);
+      line = [input.checked ? 'fill' : 'unfill', shape.id];
     } else if (name === 'vertices') {
       const vertices = parseVertices(input.value);
       if (!vertices) return refuse(`"${input.value}" is not a list of two or more vertices "x y, x y, ..."`);
@@ -75,7 +75,7 @@ export function installPanel(app) {
         if (!(Number.isFinite(x) && Number.isFinite(y))) return undefined;
         line = positionCommand(shape.id, [x, y]);
       } else {
-        line = commandLine(COMMAND_OF_FIELD[name], [shape.id], [value]);
+        line = [COMMAND_OF_FIELD[name], shape.id, value];
       }
     }
     app.send([line]).then(() => app.refresh(input));
