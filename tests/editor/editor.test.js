@@ -615,3 +615,136 @@ test('render: strokes as wide in the picture\'s pixels at every size it is shown
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('an operational amplifier drawn from --new, saved, rendered as drawn, and undone to the empty page', async () => {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const ended = await h.withEditor({}, null, async ({ dir, editor, browser }) => {
+    const { page, problems } = await h.openEditor(browser, editor, 1100, 640, 'svg g.panel[data-representation]');
+    const state = () => editor.api('GET', '/api/state');
+    assert.deepEqual((await state()).shapes, [], 'an empty symbol');
+    const at = async (x, y) => (await h.modelToScreen(page, [[x, y]]))[0];
+    const click = async (x, y, options) => page.mouse.click(...await at(x, y), options);
+    const made = [];
+    // Each placing is one request, answered with what the module made.
+    const place = async (key, points, finish) => {
+      await page.focus('#canvas');
+      await page.keyboard.press(key);
+      const answer = await h.answered(page, '/api/command', async () => {
+        for (const [x, y] of points) await click(x, y);
+        if (finish) await finish();
+      });
+      assert.equal(answer.results.length, 1);
+      assert.equal(answer.results[0].code, 'S_OK', JSON.stringify(answer.results[0]));
+      made.push(answer.results[0].command);
+      return answer;
+    };
+
+    // The triangle: a polyline of four clicks, ended by Enter.
+    await place('4', [[-10, -10], [-10, 10], [10, 0], [-10, -10]], () => page.keyboard.press('Enter'));
+    // Five pins: a line each, and a point at its outer end.
+    const pins = [[[-20, -5], [-10, -5]], [[-20, 5], [-10, 5]], [[20, 0], [10, 0]], [[0, 15], [0, 5]], [[0, -15], [0, -5]]];
+    for (const [outer, inner] of pins) await place('3', [outer, inner]);
+    for (const [outer] of pins) await place('7', [outer]);
+    // Two texts: a click, the text typed, Enter.
+    for (const [text, x, y] of [['U1', 6, 10], ['LM358', 6, -12]]) {
+      await page.focus('#canvas');
+      await page.keyboard.press('8');
+      await click(x, y);
+      await page.waitForSelector('input.text-entry');
+      const answer = await h.answered(page, '/api/command', async () => {
+        await page.keyboard.type(text);
+        await page.keyboard.press('Enter');
+      });
+      assert.equal(answer.results[0].code, 'S_OK');
+      made.push(answer.results[0].command);
+    }
+    await page.keyboard.press('1');
+    assert.deepEqual(made.map((c) => c.split(' ').slice(0, 2).join(' ')), [
+      'add polyline', ...Array(5).fill('add line'), ...Array(5).fill('add point'), 'add text', 'add text']);
+    assert.match(made[0], / -10 -10 -10 10 10 0 -10 -10$/);
+
+    // Saved, valid, and drawn by render as it was drawn.
+    let answer = await h.answered(page, '/api/save', () => h.chord(page, ['Control'], 's'));
+    assert.deepEqual(answer.state.unsaved, []);
+    const checked = await h.runTool(['validate', 'out.json'], dir);
+    assert.equal(checked.code, 0, checked.err);
+    const inspected = JSON.parse((await h.runTool(['inspect', '--json', 'out.json'], dir)).out);
+    const placed = (shape) => shape.vertices.map(([x, y]) => [x + shape.position[0], y + shape.position[1]]);
+    const triangle = inspected.shapes.find((s) => s.type === 'DifPolyline');
+    assert.deepEqual(placed(triangle), [[-10, -10], [-10, 10], [10, 0], [-10, -10]]);
+    const lines = inspected.shapes.filter((s) => s.type === 'DifLine').map(placed);
+    assert.deepEqual(lines, pins);
+    assert.deepEqual(inspected.shapes.filter((s) => s.type === 'DifPoint').map((s) => s.position), pins.map((p) => p[0]));
+    assert.deepEqual(inspected.texts.map((t) => [t.text, t.position]), [['U1', [6, 10]], ['LM358', [6, -12]]]);
+    const rendered = await h.runTool(['render', 'out.json', '-o', 'out.svg'], dir);
+    assert.equal(rendered.code, 0, rendered.err);
+    const svg = fs.readFileSync(path.join(dir, 'out.svg'), 'utf8');
+    assert.equal((svg.match(/<(g|circle) data-feature=/g) || []).length, 11);
+    assert.match(svg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
+    assert.match(svg, />U1<\/text>/);
+    assert.match(svg, />LM358<\/text>/);
+
+    // The README's picture: the op-amp, its triangle selected.
+    await click(-10, 0);
+    assert.equal(await page.$eval('#shape-select', (s) => s.value), triangle.id);
+    if (SCREENSHOT) {
+      await page.mouse.move(5, 5);
+      await page.screenshot({ path: SCREENSHOT });
+    }
+
+    // Undo takes every step back, to the empty page.
+    await page.focus('#canvas');
+    for (let i = 0; i < made.length; i += 1) {
+      answer = await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+      assert.equal(answer.results[0].code, 'S_OK', `undo ${i + 1}`);
+    }
+    const empty = await state();
+    assert.deepEqual(empty.shapes, []);
+    assert.deepEqual(empty.representations.map((r) => [r.geometries || [], r.text || []]), [[[], []]]);
+    assert.equal(await page.$eval('#undo', (b) => b.disabled), true);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('g[data-shape], text[data-feature]').length), 0);
+    assert.deepEqual(problems, []);
+  });
+  // The file holds the op-amp; the undone steps are named as not saved.
+  assert.match(ended.err, /13 changes were not saved to out\.json:\n  undone: /);
+});
+
+test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste, each undone', async () => {
+  await h.withEditor(SAMPLE, 'sample.json', async ({ editor, browser }) => {
+    const { page, problems } = await h.openEditor(browser, editor);
+    const state = () => editor.api('GET', '/api/state');
+    const count = async () => (await state()).shapes.length;
+    const before = await count();
+    await page.focus('#canvas');
+    await page.select('#shape-select', 'pipe');
+    await page.focus('#canvas');
+    const rows = [
+      ['Delete', [], (a) => assert.deepEqual(a.results.map((r) => r.command), ['delete pipe'])],
+      ['Control+d', ['Control'], (a) => assert.match(a.results[0].command, /^duplicate pipe --offset 2 -2$/)],
+      ['r', [], (a) => assert.deepEqual(a.results.map((r) => r.command), ['turn pipe 90'])],
+      ['x', [], (a) => assert.deepEqual(a.results.map((r) => r.command), ['mirror pipe x'])],
+      ['y', [], (a) => assert.deepEqual(a.results.map((r) => r.command), ['mirror pipe y'])],
+    ];
+    for (const [label, modifiers, check] of rows) {
+      const key = label.split('+').pop();
+      const answer = await h.answered(page, '/api/command', () => h.chord(page, modifiers, key));
+      check(answer);
+      assert.ok(answer.results.every((r) => r.code === 'S_OK'), `${label}: ${JSON.stringify(answer.results)}`);
+      await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+      assert.equal(await count(), before, `${label} undone`);
+      assert.deepEqual(h.shapeOf(await state(), 'pipe').vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
+      await page.select('#shape-select', 'pipe');
+      await page.focus('#canvas');
+    }
+    // Copy and paste: the copy two grid steps off, in the shown
+    // representation; undone too.
+    await h.chord(page, ['Control'], 'c');
+    const answer = await h.answered(page, '/api/command', () => h.chord(page, ['Control'], 'v'));
+    assert.match(answer.results[0].command, /^add polyline valve\.main -13 -26 -3 -18 7 -26 17 -18/);
+    assert.equal(await count(), before + 1);
+    await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+    assert.equal(await count(), before);
+    assert.deepEqual(problems, []);
+  });
+});

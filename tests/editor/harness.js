@@ -34,10 +34,12 @@ function runTool(args, cwd) {
   });
 }
 
-// `pelmorph edit` on `document` in `dir`, once it has printed its address.
+// `pelmorph edit` on `document` in `dir` (null: `edit --new output`), once
+// it has printed its address.
 async function startEditor(dir, document, output) {
   if (!TOOL) throw new Error('PELMORPH_TOOL names no pelmorph tool');
-  const child = spawn(TOOL, ['edit', document, '-o', output], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = document === null ? ['edit', '--new', output] : ['edit', document, '-o', output];
+  const child = spawn(TOOL, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
@@ -185,6 +187,7 @@ async function withEditor(files, document, work) {
   const dir = scratch();
   for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
   const editor = await startEditor(dir, document, 'out.json');
+  editor.output = 'out.json';
   let browser;
   let ended;
   try {

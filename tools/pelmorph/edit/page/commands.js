@@ -156,3 +156,43 @@ export function moveCommands(shapes, delta, options) {
   }
   return lines;
 }
+
+const toDegrees = (radians) => Number((radians * 180 / Math.PI).toFixed(9)) + 0;
+
+/// The `add` command (a spec, its representation left for the caller to
+/// put second) that makes a copy of `shape` moved by `delta`: what the
+/// clipboard carries. Null for a shape it cannot copy.
+export function copySpec(shape, delta = [0, 0]) {
+  const [dx, dy] = delta;
+  const num = (v) => Number(v.toPrecision(12)) + 0;
+  const at = (v) => [num(v[0] + dx), num(v[1] + dy)];
+  const filled = shape.filled ? { filled: true } : {};
+  const placed = (vertices) => vertices.map(([x, y]) => at(apply(shape.matrix, x, y)));
+  switch (shape.type) {
+    case 'DifRectangle':
+      return ['add rectangle', ...at(shape.position), shape.width, shape.height,
+        { angle: shape.angle, 'corner-radius': shape.cornerRadius, ...filled }];
+    case 'DifLine':
+      return ['add line', ...placed(shape.vertices).flat()];
+    case 'DifPolyline':
+      return ['add polyline', placed(shape.vertices).flat(), filled];
+    case 'DifArcCircle':
+      return ['add arc-circle', ...at(shape.position), shape.radius,
+        num(toDegrees(shape.startAngle) + shape.angle), num(toDegrees(shape.endAngle) + shape.angle), filled];
+    case 'DifArcEllipse':
+      return ['add arc-ellipse', ...at(shape.position), shape.xRadius, shape.yRadius,
+        toDegrees(shape.startAngle), toDegrees(shape.endAngle), { angle: shape.angle, ...filled }];
+    case 'DifPoint':
+      return ['add point', ...at(shape.position)];
+    default:
+      return null;
+  }
+}
+
+/// `spec` (of copySpec) made in `representation`.
+export function inRepresentation(spec, representation) {
+  const [words, ...values] = spec;
+  const last = values[values.length - 1];
+  if (last && typeof last === 'object' && !Array.isArray(last) && !Object.keys(last).length) values.pop();
+  return [words, representation, ...values];
+}

@@ -163,10 +163,43 @@ function findLayer() {
   return groups.length ? groups[groups.length - 1] : panel;
 }
 
+/// Looks at `box` ([xMin, yMin, xMax, yMax] in the shown layer's frame):
+/// the whole of it, centred.
+export function lookAt(box) {
+  if (!view.layer || !view.svg) return;
+  // The layer's frame in the drawing's own units (those of the view box):
+  // its transforms and its groups', up to the drawing.
+  let m = new DOMMatrix();
+  for (let at = view.layer; at && at !== shownSvg(); at = at.parentNode) {
+    const own = at.transform && at.transform.baseVal.consolidate();
+    if (own) {
+      const { a, b, c, d, e, f } = own.matrix;
+      m = new DOMMatrix([a, b, c, d, e, f]).multiply(m);
+    }
+  }
+  const corners = [[box[0], box[1]], [box[2], box[3]]].map(([x, y]) => new DOMPoint(x, y).matrixTransform(m));
+  const x0 = Math.min(corners[0].x, corners[1].x);
+  const y0 = Math.min(corners[0].y, corners[1].y);
+  view.viewBox = [x0, y0, Math.abs(corners[1].x - corners[0].x), Math.abs(corners[1].y - corners[0].y)];
+  applyViewBox();
+}
+
+/// The part of the shown layer's frame the canvas shows.
+export function shownBox() {
+  return visibleBox();
+}
+
+/// The box an empty representation is looked at by: room for a symbol.
+const EMPTY_VIEW = [-30, -30, 30, 30];
+
 /// Looks at the whole of what is shown, with a margin.
 export function fit() {
   const panel = shownPanel();
   if (!panel || !view.svg) return;
+  if (!view.inView && !view.shownIds.length) {
+    lookAt(EMPTY_VIEW);
+    return;
+  }
   const box = panel.getBBox();
   const matrix = panel.transform.baseVal.consolidate();
   const dx = matrix ? matrix.matrix.e : 0;

@@ -10,9 +10,10 @@ import {
   nearestSegment, insertVertex, removeVertex, rotation, scaleOf, svgMatrix,
 } from './geometry.js';
 import {
-  arcRadii, handleCommands, handleResult, moveCommands, moveDelta, verticesCommand,
+  arcRadii, copySpec, handleCommands, handleResult, inRepresentation, moveCommands, moveDelta, verticesCommand,
 } from './commands.js';
-import { applyViewBox, layerPoint, shownSvg } from './drawing.js';
+import { TOOLS, placedPoint, placement, pointsNeeded } from './tools.js';
+import { applyViewBox, layerPoint, shownSvg, svgElement } from './drawing.js';
 import { drawOverlay, drawRubberBand, endGhosts, startGhosts, unitsPerPixel } from './overlay.js';
 import { nudgeStep, snapPoint } from './snap.js';
 import { frameOf, inShown, model, primary, view } from './state.js';
@@ -70,6 +71,12 @@ export function installInput(app) {
     if (!view.svg || !(event.button === 0 || event.button === 1)) return;
     const point = layerPoint(event);
     if (!point) return;
+    if (view.tool !== 'select' && event.button === 0 && !spaceDown) {
+      ui.canvas.focus({ preventScroll: true });
+      placeAt(point, event);
+      event.preventDefault();
+      return;
+    }
     const base = { pointerId: event.pointerId, moved: false, startPoint: point };
     const handleElement = event.target.closest('[data-handle]');
     const shape = primary();
@@ -120,6 +127,7 @@ export function installInput(app) {
   function preview() {
     frameRequested = false;
     app.showStatus();
+    if (placing.points.length && view.pointer) drawPlacing();
     if (!drag || drag.clientX === undefined) return;
     if (drag.kind === 'pan') {
       // Moved as a picture while the pointer moves; drawn anew at the end.
@@ -261,7 +269,15 @@ export function installInput(app) {
     app.refresh();
   }
 
-  ui.canvas.addEventListener('pointerup', (event) => endDrag(event, false));
+  ui.canvas.addEventListener('pointerup', (event) => {
+    if (placing.pressed && event.pointerId === placing.pressed) {
+      placing.pressed = null;
+      const point = layerPoint(event);
+      if (point) placeAt(point, event, true);
+      return;
+    }
+    endDrag(event, false);
+  });
   ui.canvas.addEventListener('pointercancel', (event) => endDrag(event, true));
   ui.canvas.addEventListener('pointerleave', () => {
     view.pointer = null;
@@ -272,6 +288,14 @@ export function installInput(app) {
   // itself, adds one where it was clicked. (Found by distance: the first
   // click redraws the handles, so the second lands on new ones.)
   ui.canvas.addEventListener('dblclick', (event) => {
+    if (view.tool === 'polyline') {
+      // Its two clicks gave the last vertex twice.
+      const [p, q] = placing.points.slice(-2);
+      if (p && q && p[0] === q[0] && p[1] === q[1]) placing.points.pop();
+      finishPlacing(true);
+      return;
+    }
+    if (view.tool !== 'select') return;
     const shape = primary();
     if (!shape || shape.type !== 'DifPolyline' || !Array.isArray(shape.vertices)) return;
     const point = layerPoint(event);
@@ -312,7 +336,36 @@ export function installInput(app) {
 
   ui.canvas.addEventListener('keydown', (event) => {
     const ids = view.shownIds;
-    if (event.key === ' ') {
+    const plain = !(event.ctrlKey || event.metaKey || event.altKey);
+    const tool = plain && TOOLS.find(([, , key]) => key === event.key);
+    const selection = view.selection.slice();
+    if (tool) {
+      app.setTool(tool[0]);
+      event.preventDefault();
+    } else if (event.key === 'Escape' && (placing.points.length || view.tool !== 'select')) {
+      if (placing.points.length) cancelPlacing();
+      else app.setTool('select');
+    } else if (event.key === 'Enter' && view.tool === 'polyline') {
+      finishPlacing(true);
+      event.preventDefault();
+    } else if ((event.key === 'Delete' || event.key === 'Backspace') && selection.length) {
+      app.send([['delete', selection]]);
+      event.preventDefault();
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'd' && selection.length) {
+      const step = 2 * view.spacing;
+      app.send([['duplicate', selection, { offset: [step, -step] }]], { selectMade: true });
+      event.preventDefault();
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'c' && selection.length) {
+      copy(selection);
+      event.preventDefault();
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'v') {
+      paste();
+      event.preventDefault();
+    } else if (plain && (event.key === 'r' || event.key === 'R') && selection.length) {
+      app.send([['turn', selection, 90]]);
+    } else if (plain && (event.key === 'x' || event.key === 'y') && selection.length) {
+      app.send([['mirror', selection, event.key]]);
+    } else if (event.key === ' ') {
       spaceDown = true;
       event.preventDefault();
     } else if (event.key === ']' || event.key === '[') {
@@ -335,6 +388,148 @@ export function installInput(app) {
   ui.canvas.addEventListener('keyup', (event) => {
     if (event.key === ' ') spaceDown = false;
   });
+
+  // ---- Placing shapes (tools.js says what each tool makes of its points)
+
+  const placing = { points: [], pressed: null, preview: null };
+
+  /// Takes up tool `name` (of TOOLS), dropping what the last one began.
+  app.setTool = (name) => {
+    cancelPlacing();
+    view.tool = name;
+    ui.canvas.dataset.tool = name;
+    for (const button of ui.tools.querySelectorAll('[data-tool]')) {
+      button.setAttribute('aria-pressed', String(button.dataset.tool === name));
+    }
+    ui.canvas.focus({ preventScroll: true });
+  };
+  for (const [name, label, key] of TOOLS) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.tool = name;
+    button.textContent = label;
+    button.title = `${label} (${key})`;
+    button.addEventListener('click', () => app.setTool(name));
+    ui.tools.append(button);
+  }
+  app.setTool('select');
+
+  function placeAt(point, event, released = false) {
+    if (view.inView || !view.shown) {
+      app.say('Shapes are drawn in a representation: choose one under Show', true);
+      return;
+    }
+    const placed = placedPoint(point, options(null, event.altKey));
+    if (view.tool === 'text') {
+      askText(placed, event);
+      return;
+    }
+    if (view.tool === 'rectangle' && !released) {
+      // Pressed at one corner, released at the other.
+      placing.points = [placed];
+      placing.pressed = event.pointerId;
+      ui.canvas.setPointerCapture(event.pointerId);
+      return;
+    }
+    placing.points.push(placed);
+    if (placing.points.length >= pointsNeeded(view.tool)) finishPlacing(false);
+    else drawPlacing();
+  }
+
+  // Sends what the points make, if they make something, and begins anew.
+  function finishPlacing(final) {
+    const spec = placement(view.tool, view.shown, placing.points, final);
+    cancelPlacing();
+    if (spec) app.send([spec], { selectMade: true });
+  }
+
+  function cancelPlacing() {
+    placing.points = [];
+    placing.pressed = null;
+    if (placing.preview) placing.preview.remove();
+    placing.preview = null;
+  }
+
+  // What is begun: the points so far, and the pointer.
+  function drawPlacing() {
+    if (!placing.preview) {
+      placing.preview = svgElement('path', { class: 'placing' });
+      view.frame.append(placing.preview);
+    }
+    const pointer = view.pointer ? placedPoint(view.pointer, options(null, false)) : null;
+    const points = pointer ? [...placing.points, pointer] : placing.points;
+    let d;
+    if (view.tool === 'rectangle' && points.length >= 2) {
+      const [a, b] = points;
+      d = `M${a[0]} ${a[1]}H${b[0]}V${b[1]}H${a[0]}Z`;
+    } else {
+      d = points.map(([x, y], i) => `${i ? 'L' : 'M'}${x} ${y}`).join('');
+    }
+    placing.preview.setAttribute('d', d);
+  }
+
+  // The text tool: a field where the click was; Enter makes the text.
+  function askText(at, event) {
+    const field = document.createElement('input');
+    field.className = 'text-entry';
+    field.setAttribute('aria-label', 'The text to place');
+    const rect = ui.canvas.getBoundingClientRect();
+    field.style.left = `${event.clientX - rect.left}px`;
+    field.style.top = `${event.clientY - rect.top}px`;
+    ui.canvas.append(field);
+    field.focus();
+    field.addEventListener('keydown', (key) => {
+      if (key.key === 'Enter' && field.value) {
+        app.send([['add text', view.shown, field.value, ...at]]);
+        field.remove();
+        ui.canvas.focus();
+      } else if (key.key === 'Escape') {
+        field.remove();
+        ui.canvas.focus();
+      }
+      key.stopPropagation();
+    });
+    field.addEventListener('pointerdown', (press) => press.stopPropagation());
+  }
+
+  // ---- The clipboard: the selected shapes as the commands that make them
+
+  let pageClipboard = '';
+
+  async function copy(ids) {
+    // Pasted two grid steps off, so that the copies show beside the shapes.
+    const step = 2 * view.spacing;
+    const specs = ids.map((id) => copySpec(model.shapes.get(id), [step, -step])).filter(Boolean);
+    const text = JSON.stringify({ pelmorph: 'shapes', commands: specs });
+    pageClipboard = text;
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch (error) {
+      // Kept in the page: another editor cannot paste it.
+    }
+    app.say(`Copied ${specs.length} shape${specs.length === 1 ? '' : 's'}`, false);
+  }
+
+  async function paste() {
+    if (view.inView || !view.shown) return;
+    let text = pageClipboard;
+    try {
+      text = await navigator.clipboard.readText();
+    } catch (error) {
+      // The page's own copy.
+    }
+    let copied;
+    try {
+      copied = JSON.parse(text);
+    } catch (error) {
+      copied = null;
+    }
+    if (!copied || copied.pelmorph !== 'shapes' || !Array.isArray(copied.commands)) {
+      app.say('The clipboard holds no shapes copied in an editor', true);
+      return;
+    }
+    app.send(copied.commands.map((spec) => inRepresentation(spec, view.shown)), { selectMade: true });
+  }
 
   // The arrows move the selection one grid step (Shift: ten) along the
   // screen's axes, in each owner's frame.

@@ -9,7 +9,7 @@
 // pointer and the keys). This one wires them together.
 import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
 import { rowsByWords, toCall } from './commands.js';
-import { drawAll, fit, redrawShape, repaint, show } from './drawing.js';
+import { drawAll, fit, lookAt, redrawShape, repaint, show, shownBox } from './drawing.js';
 import { installInput } from './input.js';
 import { drawOverlay } from './overlay.js';
 import { installPanel } from './panel.js';
@@ -22,7 +22,7 @@ const token = document.querySelector('meta[name="pelmorph-token"]').content;
 // The page's own elements, taken before any drawing with ids of its own
 // comes into the document.
 const ui = {};
-for (const id of ['doc-name', 'representation', 'make-current', 'undo', 'redo', 'boxes', 'fit', 'save',
+for (const id of ['doc-name', 'tools', 'representation', 'make-current', 'undo', 'redo', 'boxes', 'fit', 'save',
   'save-state', 'grid-spacing', 'snap', 'canvas', 'panel', 'shape-select', 'selection-count',
   'no-selection', 'properties', 'p-type', 'p-owner', 'p-x', 'p-y', 'p-vertices', 'p-filled', 'p-matrix',
   'p-matrixInView', 'p-box', 'p-reports', 'representation-box', 'message', 'status-pointer',
@@ -57,10 +57,16 @@ const app = {
   ui,
   /// Sends `specs` ([words, ...values] each, see commands.js) as one
   /// action.
-  send(specs) {
+  /// With `selectMade`, what the action made is selected after it.
+  send(specs, { selectMade = false } = {}) {
     return run('change the document', async () => {
       const commands = specs.map((spec) => toCall(rows, spec));
-      received(await api.request('POST', '/api/command', { commands, boxes: view.showBoxes }));
+      const answer = await api.request('POST', '/api/command', { commands, boxes: view.showBoxes });
+      received(answer);
+      if (selectMade) {
+        const made = answer.results.flatMap((r) => (r.values ? [r.values.id, ...(r.values.ids || [])] : []));
+        app.select(made.filter((id) => typeof id === 'string'));
+      }
     });
   },
   step(which) {
@@ -111,11 +117,15 @@ function applyState(state) {
     model.shapes = new Map(state.shapes.map((shape) => [shape.id, shape]));
     model.representations = state.representations;
     model.sets = state.representationSets;
+    // The drawing is scaled anew to its panels: what was looked at is
+    // looked at again, in the model's units.
+    const looked = view.layer && !view.inView ? { shown: view.shown, box: shownBox() } : null;
     if (!drawAll(ui.canvas, state.svg, state.viewSvg, ui.representation)) {
       app.say('The drawing could not be read.', true);
       return;
     }
     showShown(false);
+    if (looked && looked.box && looked.shown === view.shown && !view.inView) lookAt(looked.box);
   } else {
     // A large drawing paints anew where the shapes were and are.
     let region = null;

@@ -44,6 +44,7 @@ export const view = {
   gridPath: null,
   viewBox: null,
   showBoxes: false,
+  tool: 'select', // or the tool that places shapes (tools.js)
   snap: true, // to the grid; Alt while dragging turns it off
   spacing: DEFAULT_SPACING, // what snapping and nudges use
   pointer: null, // the pointer in the shown layer's frame, for the status bar
