@@ -133,14 +133,9 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
     assert.equal(await page.$eval('#p-width', (f) => f.value), '40');
     assert.deepEqual(answer.state.unsaved, []);
 
-    // The README's picture: the selection, its handles, the boxes and the
-    // refusal.
-    if (SCREENSHOT) {
-      await page.click('#boxes');
-      await page.waitForSelector('.overlay .representation-box');
-      await page.mouse.move(5, 5);
-      await page.screenshot({ path: SCREENSHOT });
-    }
+    // Boxes: the representation's, drawn over the page.
+    await page.click('#boxes');
+    await page.waitForSelector('.overlay .representation-box');
     assert.deepEqual(problems, []);
     await page.close();
   });
