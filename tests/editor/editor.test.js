@@ -696,7 +696,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     }
     const empty = await state();
     assert.deepEqual(empty.shapes, []);
-    assert.deepEqual(empty.representations.map((r) => [r.geometries || [], r.text || []]), [[[], []]]);
+    assert.deepEqual(empty.representations.map((r) => [r.geometries || [], r.texts || []]), [[[], []]]);
     assert.equal(await page.$eval('#undo', (b) => b.disabled), true);
     assert.equal(await page.evaluate(() => document.querySelectorAll('g[data-shape], text[data-feature]').length), 0);
     assert.deepEqual(problems, []);
@@ -732,6 +732,28 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
       await page.select('#shape-select', 'pipe');
       await page.focus('#canvas');
     }
+    // A text: its content typed in the panel, then dragged onto the grid;
+    // each one action, undone.
+    await page.select('#shape-select', 'label');
+    const fields = await page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
+      .map((r) => r.dataset.field));
+    assert.deepEqual(fields, ['content', 'x', 'y']);
+    await page.click('#p-content', { clickCount: 3 });
+    let edited = await h.answered(page, '/api/command', async () => {
+      await page.keyboard.type('V-102 "b"');
+      await page.keyboard.press('Enter');
+    });
+    assert.deepEqual(edited.results.map((r) => [r.command, r.code]), [['text label "V-102 \\"b\\"" 0 -32', 'S_OK']]);
+    const label = await h.centreOf(page, 'text[data-shape="label"]');
+    edited = await h.answered(page, '/api/command', () => h.drag(page, label, [label[0] + 40, label[1]]));
+    assert.match(edited.results[0].command, /^text label "V-102 \\"b\\"" \d+ -32$/);
+    assert.ok(h.shapeOf(edited.state, 'label').position[0] > 0);
+    for (let i = 0; i < 2; i += 1) await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+    const back = h.shapeOf(await state(), 'label');
+    assert.deepEqual([back.text, back.position], ['V-101', [0, -32]]);
+    await page.select('#shape-select', 'pipe');
+    await page.focus('#canvas');
+
     // Copy and paste: the copy two grid steps off, in the shown
     // representation; undone too.
     await h.chord(page, ['Control'], 'c');

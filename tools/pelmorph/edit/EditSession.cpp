@@ -53,13 +53,15 @@ void EditSession::IndexScales(const json& representations, const std::string& sv
     panels[id] = std::strtod((*at)[2].str().c_str(), nullptr);
   }
   _scales.clear();
+  // The page edits a representation's shapes and its texts.
   for (const json& representation : representations) {
     auto panel = panels.find(representation.value("id", std::string()));
-    if (panel == panels.end() || !representation.contains("geometries") ||
-        !representation["geometries"].is_array())
-      continue;
-    for (const json& id : representation["geometries"])
-      if (id.is_string()) _scales.emplace(id.get<std::string>(), panel->second);
+    if (panel == panels.end()) continue;
+    for (const char* list : {"geometries", "texts"}) {
+      if (!representation.contains(list) || !representation[list].is_array()) continue;
+      for (const json& id : representation[list])
+        if (id.is_string()) _scales.emplace(id.get<std::string>(), panel->second);
+    }
   }
 }
 

@@ -39,6 +39,11 @@ export function positionCommand(id, [x, y]) {
   return ['position', id, x, y];
 }
 
+/// The command that gives a text `content`, standing at `position`.
+export function textCommand(text, content, position) {
+  return ['text', text.id, content, ...position];
+}
+
 /// The command that gives a polyline or line the vertices `vertices`
 /// ([x, y] each, in its local frame).
 export function verticesCommand(id, vertices) {
@@ -152,7 +157,8 @@ export function moveCommands(shapes, delta, options) {
   for (const shape of shapes) {
     if (!Array.isArray(shape.position)) continue;
     const [x, y] = movedPosition(shape, delta, options);
-    if (x !== shape.position[0] || y !== shape.position[1]) lines.push(positionCommand(shape.id, [x, y]));
+    if (x === shape.position[0] && y === shape.position[1]) continue;
+    lines.push(shape.type === 'DifText' ? textCommand(shape, shape.text, [x, y]) : positionCommand(shape.id, [x, y]));
   }
   return lines;
 }
@@ -184,6 +190,8 @@ export function copySpec(shape, delta = [0, 0]) {
         toDegrees(shape.startAngle), toDegrees(shape.endAngle), { angle: shape.angle, ...filled }];
     case 'DifPoint':
       return ['add point', ...at(shape.position)];
+    case 'DifText':
+      return ['add text', shape.text, ...at(shape.position)];
     default:
       return null;
   }

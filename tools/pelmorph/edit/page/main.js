@@ -24,7 +24,7 @@ const token = document.querySelector('meta[name="pelmorph-token"]').content;
 const ui = {};
 for (const id of ['doc-name', 'tools', 'representation', 'make-current', 'undo', 'redo', 'boxes', 'fit', 'save',
   'save-state', 'grid-spacing', 'snap', 'canvas', 'panel', 'shape-select', 'selection-count',
-  'no-selection', 'properties', 'p-type', 'p-owner', 'p-x', 'p-y', 'p-vertices', 'p-filled', 'p-matrix',
+  'no-selection', 'properties', 'p-type', 'p-owner', 'p-content', 'p-x', 'p-y', 'p-vertices', 'p-filled', 'p-matrix',
   'p-matrixInView', 'p-box', 'p-reports', 'representation-box', 'message', 'status-pointer',
   'status-zoom', 'status-grid', 'status-snap']) {
   ui[id] = document.getElementById(id);

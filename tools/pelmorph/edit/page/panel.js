@@ -1,6 +1,6 @@
 // The panel: the fields of the shape the panel shows (only those its type
 // has), and the command each field sends.
-import { positionCommand, verticesCommand } from './commands.js';
+import { positionCommand, textCommand, verticesCommand } from './commands.js';
 import { boxedRepresentation } from './overlay.js';
 import { primary, view } from './state.js';
 
@@ -10,6 +10,7 @@ export const FIELDS_OF_TYPE = {
   DifPolyline: ['x', 'y', 'angle', 'filled', 'vertices'],
   DifLine: ['x', 'y', 'angle', 'vertices'],
   DifPoint: ['x', 'y'],
+  DifText: ['content', 'x', 'y'],
   DifArcCircle: ['x', 'y', 'angle', 'filled', 'radius', 'startAngle', 'endAngle'],
   DifArcEllipse: ['x', 'y', 'angle', 'filled', 'xRadius', 'yRadius', 'startAngle', 'endAngle'],
 };
@@ -62,6 +63,11 @@ export function installPanel(app) {
     let line;
     if (name === 'filled') {
       line = [input.checked ? 'fill' : 'unfill', shape.id];
+    } else if (name === 'content' || (shape.type === 'DifText' && (name === 'x' || name === 'y'))) {
+      const at = [Number(ui['p-x'].value), Number(ui['p-y'].value)];
+      if (!ui['p-content'].value) return refuse('a text needs content');
+      if (!at.every(Number.isFinite)) return refuse('x and y are numbers');
+      line = textCommand(shape, ui['p-content'].value, at);
     } else if (name === 'vertices') {
       const vertices = parseVertices(input.value);
       if (!vertices) return refuse(`"${input.value}" is not a list of two or more vertices "x y, x y, ..."`);
@@ -116,6 +122,7 @@ export function installPanel(app) {
     for (const name of Object.keys(COMMAND_OF_FIELD)) {
       if (fields.includes(name)) setField(field(name).querySelector('input'), shape[name], typed);
     }
+    if (fields.includes('content')) setField(ui['p-content'], shape.text || '', typed);
     if (fields.includes('vertices')) {
       setField(ui['p-vertices'], Array.isArray(shape.vertices) ? verticesText(shape.vertices) : '', typed);
     }

@@ -94,8 +94,9 @@ export function indexShown() {
   if (view.inView) {
     ids = [...view.viewElements.keys()].filter((id) => model.shapes.has(id));
   } else {
+    // Its shapes, then its texts.
     const r = representation(view.shown);
-    ids = r && Array.isArray(r.geometries) ? r.geometries.filter((id) => view.elements.has(id)) : [];
+    ids = r ? [...(r.geometries || []), ...(r.texts || [])].filter((id) => view.elements.has(id)) : [];
   }
   view.shownIds = ids;
   view.shownSet = new Set(ids);
