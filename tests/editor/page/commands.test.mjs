@@ -3,7 +3,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  handleCommands, handleResult, moveCommands, moveDelta, rowsByWords, toCall, verticesCommand,
+  copySpec, handleCommands, handleResult, inRepresentation, moveCommands, moveDelta, rowsByWords, toCall,
+  verticesCommand,
 } from '../../../tools/pelmorph/edit/page/commands.js';
 import { rotation } from '../../../tools/pelmorph/edit/page/geometry.js';
 
@@ -88,4 +89,18 @@ test('an arc end follows the pointer around its ellipse, on the turn nearest', (
   assert.equal(result.endAngle, Number((0.5 + 2 * Math.PI).toFixed(4)));
   assert.deepEqual(handleCommands(dial, { kind: 'end' }, result), [['end-angle', 'dial', result.endAngle]]);
   assert.equal(handleResult({ ...dial, matrix: [0, 0, 0, 0, 0, 0] }, { kind: 'end' }, [1, 1], free), null);
+});
+
+test('the clipboard carries the add command of each shape, placed in its owner\'s frame and moved', () => {
+  const pipe = { id: 'pipe', type: 'DifPolyline', matrix: [1, 0, 0, 1, 0, -20], filled: false,
+    vertices: [[-15, -4], [-5, 4]] };
+  assert.deepEqual(copySpec(pipe, [2, -2]), ['add polyline', [-13, -26, -3, -18], {}]);
+  assert.deepEqual(inRepresentation(copySpec(pipe), 'rep'), ['add polyline', 'rep', [-15, -24, -5, -16]]);
+  assert.deepEqual(copySpec(body), ['add rectangle', 0, 0, 40, 24, { angle: 0, 'corner-radius': 4 }]);
+  const wheel = { id: 'wheel', type: 'DifArcCircle', position: [0, 30], radius: 6, angle: 30, filled: true,
+    startAngle: 0, endAngle: Math.PI };
+  assert.deepEqual(copySpec(wheel), ['add arc-circle', 0, 30, 6, 30, 210, { filled: true }]);
+  assert.deepEqual(copySpec({ id: 't', type: 'DifText', text: 'U1', position: [6, 10] }, [1, 1]),
+    ['add text', 'U1', 7, 11]);
+  assert.equal(copySpec({ id: 'g', type: 'DifGroup' }), null);
 });

@@ -322,14 +322,13 @@ export function installInput(app) {
   ui.canvas.addEventListener('wheel', (event) => {
     if (!view.viewBox) return;
     event.preventDefault();
-    const rect = ui.canvas.getBoundingClientRect();
     const factor = Math.exp(event.deltaY * 0.0015);
     const [x, y, w, h] = view.viewBox;
-    const scale = Math.max(w / rect.width, h / rect.height);
-    // The point under the pointer stays put.
-    const cx = x + (event.clientX - rect.left - (rect.width - w / scale) / 2) * scale;
-    const cy = y + (event.clientY - rect.top - (rect.height - h / scale) / 2) * scale;
-    view.viewBox = [cx - (cx - x) * factor, cy - (cy - y) * factor, w * factor, h * factor];
+    // The point under the pointer, in the view box's units, stays put.
+    const ctm = shownSvg().getScreenCTM();
+    if (!ctm) return;
+    const under = new DOMPoint(event.clientX, event.clientY).matrixTransform(ctm.inverse());
+    view.viewBox = [under.x - (under.x - x) * factor, under.y - (under.y - y) * factor, w * factor, h * factor];
     applyViewBox();
     app.refresh();
   }, { passive: false });
