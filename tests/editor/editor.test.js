@@ -680,6 +680,30 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     assert.match(svg, />U1<\/text>/);
     assert.match(svg, />LM358<\/text>/);
 
+    // Exported from the page: its SVG holds what render draws of the
+    // representation, its PNG is that picture at twice its size.
+    const downloads = path.join(dir, 'downloads');
+    fs.mkdirSync(downloads);
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const fetched = async (button, name) => {
+      await page.click(button);
+      const file = path.join(downloads, name);
+      for (let i = 0; i < 100 && !fs.existsSync(file); i += 1) await new Promise((r) => setTimeout(r, 100));
+      return fs.readFileSync(file);
+    };
+    const exportedSvg = (await fetched('#export-svg', 'out-out.main.svg')).toString('utf8');
+    assert.equal((exportedSvg.match(/<(g|circle) data-feature=/g) || []).length, 11);
+    assert.match(exportedSvg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
+    assert.match(exportedSvg, /vector-effect: non-scaling-stroke/);
+    assert.doesNotMatch(exportedSvg, /panel-.*panel-/s, 'one panel');
+    const exportedPng = PNG.sync.read(await fetched('#export-png', 'out-out.main.png'));
+    const [, svgWidth] = exportedSvg.match(/<svg[^>]* width="([\d.]+)"/).map(Number);
+    assert.ok(Math.abs(exportedPng.width - 2 * svgWidth) <= 2, `${exportedPng.width} pixels wide for ${svgWidth}`);
+    let ink = 0;
+    for (let i = 0; i < exportedPng.data.length; i += 4) if (exportedPng.data[i + 2] > 120 && exportedPng.data[i] < 60) ink += 1;
+    assert.ok(ink > 100, `the shapes are drawn in the PNG (${ink} pixels of their blue)`);
+
     // The README's picture: the op-amp, its triangle selected.
     await click(-10, 0);
     assert.equal(await page.$eval('#shape-select', (s) => s.value), triangle.id);

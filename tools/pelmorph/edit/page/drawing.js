@@ -73,6 +73,8 @@ export function drawAll(canvas, svgText, viewSvgText, picker) {
   if (!svg || (viewSvgText && !viewSvg)) return false;
   view.svg = svg;
   view.viewSvg = viewSvg;
+  view.svgText = svgText;
+  view.viewSvgText = viewSvgText || '';
   view.viewPanel = viewSvg ? viewSvg.querySelector('g[data-view]') : null;
   view.panels = new Map();
   for (const panel of svg.querySelectorAll('g[data-representation]')) {

@@ -10,6 +10,7 @@
 import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
 import { rowsByWords, toCall } from './commands.js';
 import { drawAll, fit, lookAt, redrawShape, repaint, show, shownBox } from './drawing.js';
+import { download, panelSvg, pngOf } from './export.js';
 import { installInput } from './input.js';
 import { drawOverlay } from './overlay.js';
 import { installPanel } from './panel.js';
@@ -23,6 +24,7 @@ const token = document.querySelector('meta[name="pelmorph-token"]').content;
 // comes into the document.
 const ui = {};
 for (const id of ['doc-name', 'tools', 'representation', 'make-current', 'undo', 'redo', 'boxes', 'fit', 'save',
+  'export-svg', 'export-png',
   'save-state', 'grid-spacing', 'snap', 'canvas', 'panel', 'shape-select', 'selection-count',
   'no-selection', 'properties', 'p-type', 'p-owner', 'p-content', 'p-x', 'p-y', 'p-vertices', 'p-filled', 'p-matrix',
   'p-matrixInView', 'p-box', 'p-reports', 'representation-box', 'message', 'status-pointer',
@@ -228,6 +230,28 @@ ui.boxes.addEventListener('change', () => {
     indexShown();
     app.refresh();
   });
+});
+
+// Export: the shown representation (or the view) as SVG or PNG.
+function exported() {
+  const text = view.inView ? panelSvg(view.viewSvgText, 'panel-view') : panelSvg(view.svgText, `panel-${view.shown}`);
+  const stem = model.document.replace(/^.*\//, '').replace(/\.json$/, '');
+  const name = `${stem}-${(view.inView ? 'view' : view.shown).replace(/[^\w.-]+/g, '_')}`;
+  if (!text) app.say('Nothing is shown to export', true);
+  return text ? { text, name } : null;
+}
+ui['export-svg'].addEventListener('click', () => {
+  const picture = exported();
+  if (picture) download(new Blob([picture.text], { type: 'image/svg+xml' }), `${picture.name}.svg`);
+});
+ui['export-png'].addEventListener('click', async () => {
+  const picture = exported();
+  if (!picture) return;
+  try {
+    download(await pngOf(picture.text, 2), `${picture.name}.png`);
+  } catch (error) {
+    app.say(error.message, true);
+  }
 });
 
 window.addEventListener('beforeunload', (event) => {

@@ -19,6 +19,8 @@ export const model = {
 
 export const view = {
   svg: null, // the representations' drawing
+  svgText: '', // as the server drew it, and the view's (for exporting)
+  viewSvgText: '',
   viewSvg: null, // the drawing of the view, when the document has one
   viewPanel: null,
   inView: false, // the view is shown, not a representation
