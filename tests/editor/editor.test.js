@@ -323,18 +323,53 @@ async function measureLargeDrawing(count, columns) {
     assert.equal(presses.length, 5);
     assert.equal(await page.$eval('body', (b) => b.dataset.pending), '0', 'a press without a move sends nothing');
 
+    // Placing a rectangle by two corners: the frames while its corner
+    // follows the pointer, and the time until the new shape is drawn.
+    await page.focus('#canvas');
+    await page.keyboard.press('2');
+    const [corner1, corner2] = await h.modelToScreen(page, [[centre[0] + 2, centre[1] + 3], [centre[0] + 28, centre[1] + 17]]);
+    await page.evaluate(() => {
+      window.placeTimeline = [];
+      const frame = (t) => {
+        window.placeTimeline.push(t);
+        if (!window.placeDone) requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+    await page.mouse.move(...corner1);
+    await page.mouse.down();
+    await page.mouse.move(...corner2, { steps: 60 });
+    const placeFrames = intervals(await page.evaluate(() => {
+      window.placeDone = true;
+      return window.placeTimeline;
+    }));
+    // (The answer, the whole state, is not read here: among 10^5 shapes
+    // it is more than the browser's inspector keeps.)
+    const placeStart = Date.now();
+    const response = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/command');
+    await page.mouse.up();
+    assert.equal((await response).status(), 200);
+    await page.waitForFunction(() => document.body.dataset.pending === '0', { timeout: 60000 });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    const placedIn = Date.now() - placeStart;
+    const after = await editor.api('GET', '/api/state');
+    assert.equal(after.shapes.length, count + 1, 'the rectangle is made');
+    assert.equal(after.undo.split(' ').slice(0, 3).join(' '), 'add rectangle grid');
+
     const drag = intervals(timeline.frames);
     const redraw = intervals(reference);
     const long = timeline.slow.map((e) => e.duration);
     const handler = presses.map((p) => p.handler).sort((a, b) => a - b);
     const toFrame = presses.map((p) => p.frame).sort((a, b) => a - b);
-    figures = { loaded, drag, redraw, handler, toFrame };
+    figures = { loaded, drag, redraw, handler, toFrame, placeFrames };
     console.log(`${count} shapes: page ready in ${loaded} ms; drag of 90 moves: ${drag.length} frames, ` +
       `frame interval median ${at(drag, 0.5).toFixed(1)} ms, p95 ${at(drag, 0.95).toFixed(1)} ms, ` +
       `max ${drag[drag.length - 1].toFixed(1)} ms; long animation frames: ${long.length} ` +
       `(longest ${Math.max(0, ...long).toFixed(1)} ms); drag to answer applied ${roundTrip} ms; ` +
       `handle press: handler median ${at(handler, 0.5).toFixed(1)} ms (max ${handler[4].toFixed(1)}), ` +
-      `to the next frame median ${at(toFrame, 0.5).toFixed(1)} ms; ` +
+      `to the next frame median ${at(toFrame, 0.5).toFixed(1)} ms; placing a rectangle: ${placeFrames.length} ` +
+      `frames, median ${at(placeFrames, 0.5).toFixed(1)} ms, p95 ${at(placeFrames, 0.95).toFixed(1)} ms, ` +
+      `placed and drawn in ${placedIn} ms; ` +
       `reference (a shape of the drawing moved each frame): median ${at(redraw, 0.5).toFixed(1)} ms`);
     assert.deepEqual(problems, []);
   });
@@ -342,7 +377,7 @@ async function measureLargeDrawing(count, columns) {
 }
 
 test('a drag stays smooth and a handle press is quick among 10^4 shapes', async () => {
-  const { drag, redraw, handler } = await measureLargeDrawing(10000, 100);
+  const { drag, redraw, handler, placeFrames } = await measureLargeDrawing(10000, 100);
   // Relative to the reference measured in the same run, so that a busy
   // machine does not decide: a drag that redrew the drawing on each move
   // would be no faster than the reference, and a press that walked every
@@ -351,6 +386,8 @@ test('a drag stays smooth and a handle press is quick among 10^4 shapes', async 
     `median frame interval ${at(drag, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
   assert.ok(at(handler, 0.5) < 3 * at(redraw, 0.5),
     `a handle press takes ${at(handler, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
+  assert.ok(at(placeFrames, 0.5) < 0.75 * at(redraw, 0.5),
+    `placing: median frame interval ${at(placeFrames, 0.5)} ms against ${at(redraw, 0.5)} ms for a redraw`);
 });
 
 test('10^5 shapes: the page is ready and a drag keeps the frame rate', async () => {
