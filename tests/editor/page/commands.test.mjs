@@ -83,10 +83,12 @@ test('a vertex handle moves one vertex in the shape\'s own frame', () => {
 });
 
 test('an arc end follows the pointer around its ellipse, on the turn nearest', () => {
+  // Angles in degrees, as the state gives them and the commands take them.
   const dial = { id: 'dial', type: 'DifArcEllipse', matrix: [1, 0, 0, 1, 0, 0], xRadius: 8, yRadius: 4,
-    startAngle: -Math.PI / 2, endAngle: 7 };
-  const result = handleResult(dial, { kind: 'end' }, [8 * Math.cos(0.5), 4 * Math.sin(0.5)], free);
-  assert.equal(result.endAngle, Number((0.5 + 2 * Math.PI).toFixed(4)));
+    startAngle: -90, endAngle: 400 };
+  const t = 30 * Math.PI / 180;
+  const result = handleResult(dial, { kind: 'end' }, [8 * Math.cos(t), 4 * Math.sin(t)], free);
+  assert.equal(result.endAngle, 390);
   assert.deepEqual(handleCommands(dial, { kind: 'end' }, result), [['end-angle', 'dial', result.endAngle]]);
   assert.equal(handleResult({ ...dial, matrix: [0, 0, 0, 0, 0, 0] }, { kind: 'end' }, [1, 1], free), null);
 });
@@ -98,7 +100,7 @@ test('the clipboard carries the add command of each shape, placed in its owner\'
   assert.deepEqual(inRepresentation(copySpec(pipe), 'rep'), ['add polyline', 'rep', [-15, -24, -5, -16]]);
   assert.deepEqual(copySpec(body), ['add rectangle', 0, 0, 40, 24, { angle: 0, 'corner-radius': 4 }]);
   const wheel = { id: 'wheel', type: 'DifArcCircle', position: [0, 30], radius: 6, angle: 30, filled: true,
-    startAngle: 0, endAngle: Math.PI };
+    startAngle: 0, endAngle: 180 };
   assert.deepEqual(copySpec(wheel), ['add arc-circle', 0, 30, 6, 30, 210, { filled: true }]);
   assert.deepEqual(copySpec({ id: 't', type: 'DifText', text: 'U1', position: [6, 10] }, [1, 1]),
     ['add text', 'U1', 7, 11]);

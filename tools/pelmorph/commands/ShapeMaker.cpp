@@ -418,14 +418,14 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
     listed.features.reserve(3 + complementary.size());
     for (VORISpecObject* feature : {container, set, main}) listed.features.emplace_back(feature);
     for (VORISpecObject* feature : complementary) listed.features.emplace_back(feature);
-    _document.Symbols().push_back(std::move(listed));  // room was made
+    const std::size_t index = _document.AddSymbol(std::move(listed));  // room was made
     making.Keep();
     result.code = S_OK;
     result.container = container;
     result.set = set;
     result.main = main;
     result.complementary = complementary;
-    result.symbol = _document.Symbols().size() - 1;
+    result.symbol = index;
   } catch (const std::bad_alloc&) {
     result = MadeSymbol();
     result.code = E_OUTOFMEMORY;

@@ -57,6 +57,19 @@ long SymbolDocument::SymbolOf(const VORISpecObject* feature) {
   return static_cast<long>(found->second);
 }
 
+std::size_t SymbolDocument::AddSymbol(Symbol&& symbol) {
+  const std::size_t index = _symbols.size();
+  _symbols.push_back(std::move(symbol));
+  if (_symbolOf.empty()) return index;
+  try {
+    for (const VORISpecObject_var& feature : _symbols.back().features)
+      _symbolOf.emplace(feature.GetPointer(), index);
+  } catch (const std::bad_alloc&) {
+    _symbolOf.clear();  // made again when next asked
+  }
+  return index;
+}
+
 void SymbolDocument::List(std::size_t symbol, VORISpecObject* feature) {
   _symbols.at(symbol).features.emplace_back(feature);
   if (!_symbolOf.empty()) _symbolOf.emplace(feature, symbol);

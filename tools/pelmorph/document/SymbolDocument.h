@@ -83,6 +83,9 @@ class SymbolDocument {
   /// Lists `feature` in symbol `symbol`, behind what it lists. Throws
   /// std::bad_alloc (the feature is then listed where saving adopts it).
   void List(std::size_t symbol, VORISpecObject* feature);
+  /// Appends `symbol` to Symbols() and gives its index. Never throws
+  /// when Symbols() has room for one more (reserve it first).
+  std::size_t AddSymbol(Symbol&& symbol);
 
   /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
   static std::vector<double> Vertices(VORISpecObject* feature);

@@ -104,12 +104,14 @@ export function handleResult(shape, handle, point, options) {
     }
     return { width: size(lx), height: size(ly) };
   }
-  // An arc's start or end, from the pointer's angle on its ellipse.
+  // An arc's start or end (in degrees), from the pointer's angle on its
+  // ellipse, on the turn nearest the angle it had.
   const [lx, ly] = apply(inverse, point[0], point[1]);
   const radii = arcRadii(shape);
   const name = handle.kind === 'start' ? 'startAngle' : 'endAngle';
-  const angle = nearestTurn(Math.atan2(ly / radii[1], lx / radii[0]), shape[name]);
-  return { [name]: Number(angle.toFixed(4)) };
+  const radians = Math.PI / 180;
+  const angle = nearestTurn(Math.atan2(ly / radii[1], lx / radii[0]), shape[name] * radians) / radians;
+  return { [name]: Number(angle.toFixed(2)) };
 }
 
 /// The commands that make `result` (of handleResult) of `shape`; none
@@ -163,8 +165,6 @@ export function moveCommands(shapes, delta, options) {
   return lines;
 }
 
-const toDegrees = (radians) => Number((radians * 180 / Math.PI).toFixed(9)) + 0;
-
 /// The `add` command (a spec, its representation left for the caller to
 /// put second) that makes a copy of `shape` moved by `delta`: what the
 /// clipboard carries. Null for a shape it cannot copy.
@@ -183,11 +183,12 @@ export function copySpec(shape, delta = [0, 0]) {
     case 'DifPolyline':
       return ['add polyline', placed(shape.vertices).flat(), filled];
     case 'DifArcCircle':
+      // Its turn goes into its angles: an arc of a circle is made unturned.
       return ['add arc-circle', ...at(shape.position), shape.radius,
-        num(toDegrees(shape.startAngle) + shape.angle), num(toDegrees(shape.endAngle) + shape.angle), filled];
+        num(shape.startAngle + shape.angle), num(shape.endAngle + shape.angle), filled];
     case 'DifArcEllipse':
       return ['add arc-ellipse', ...at(shape.position), shape.xRadius, shape.yRadius,
-        toDegrees(shape.startAngle), toDegrees(shape.endAngle), { angle: shape.angle, ...filled }];
+        shape.startAngle, shape.endAngle, { angle: shape.angle, ...filled }];
     case 'DifPoint':
       return ['add point', ...at(shape.position)];
     case 'DifText':

@@ -201,7 +201,8 @@ export function installInput(app) {
       default: {
         const radii = arcRadii(shape);
         if (inner && radii) {
-          inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle, previewShape.endAngle));
+          inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle * Math.PI / 180,
+            previewShape.endAngle * Math.PI / 180));
         }
       }
     }

@@ -121,10 +121,11 @@ function drawHandles(overlay, shape, px) {
   }
   const radii = arcRadii(shape);
   if (radii && num(shape.startAngle) && num(shape.endAngle)) {
-    handle('end start', radii[0] * Math.cos(shape.startAngle), radii[1] * Math.sin(shape.startAngle),
-      { 'data-handle': 'start' });
-    handle('end', radii[0] * Math.cos(shape.endAngle), radii[1] * Math.sin(shape.endAngle),
-      { 'data-handle': 'end' });
+    // Arc angles come in degrees.
+    const start = shape.startAngle * Math.PI / 180;
+    const end = shape.endAngle * Math.PI / 180;
+    handle('end start', radii[0] * Math.cos(start), radii[1] * Math.sin(start), { 'data-handle': 'start' });
+    handle('end', radii[0] * Math.cos(end), radii[1] * Math.sin(end), { 'data-handle': 'end' });
   }
 }
 
