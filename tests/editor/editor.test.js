@@ -816,6 +816,30 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     await page.select('#shape-select', 'pipe');
     await page.focus('#canvas');
 
+    // The tools not drawn in the op-amp, each one action, undone.
+    const tools = [
+      ['2', 'press', [[40, 10], [46, 14]], /^add rectangle valve\.main 43 12 6 4$/],
+      ['5', 'click', [[50, 20], [54, 20], [50, 24]], /^add arc-circle valve\.main 50 20 4 0 90$/],
+      ['9', 'click', [[54, 20], [50, 24], [46, 20]], /^add arc-circle valve\.main 50 20 4 0 180$/],
+      ['6', 'click', [[50, 0], [56, 3], [56, 0], [50, 3]], /^add arc-ellipse valve\.main 50 0 6 3 0 90$/],
+    ];
+    for (const [key, how, points, wanted] of tools) {
+      await page.focus('#canvas');
+      await page.keyboard.press(key);
+      const screen = await h.toScreen(page, 'body', points);
+      const made = await h.answered(page, '/api/command', async () => {
+        if (how === 'press') await h.drag(page, screen[0], screen[1], 6);
+        else for (const point of screen) await page.mouse.click(...point);
+      });
+      assert.match(made.results[0].command, wanted);
+      assert.equal(made.results[0].code, 'S_OK');
+      await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+      assert.equal(await count(), before, `tool ${key} undone`);
+    }
+    await page.keyboard.press('1');
+    await page.select('#shape-select', 'pipe');
+    await page.focus('#canvas');
+
     // Copy and paste: the copy two grid steps off, in the shown
     // representation; undone too.
     await h.chord(page, ['Control'], 'c');

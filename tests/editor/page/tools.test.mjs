@@ -2,7 +2,7 @@
 // them all.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { angleOn, placedPoint, placement, pointsNeeded } from '../../../tools/pelmorph/edit/page/tools.js';
+import { angleOn, circleThrough, placedPoint, placement, pointsNeeded } from '../../../tools/pelmorph/edit/page/tools.js';
 
 test('each tool gives its add command once it has its points, and none before', () => {
   const rows = [
@@ -13,6 +13,10 @@ test('each tool gives its add command once it has its points, and none before', 
     // An end before the start turns on past it: counter-clockwise.
     ['arc-circle', [[0, 0], [0, 5], [5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 90, 360]],
     ['arc-ellipse', [[1, 1], [5, 3], [5, 1], [1, 3]], ['add arc-ellipse', 'rep', 1, 1, 4, 2, 0, 90]],
+    // Three points: the start, one on the way, the end, either way round.
+    ['arc-3', [[5, 0], [0, 5], [-5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 0, 180]],
+    ['arc-3', [[-5, 0], [0, 5], [5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 0, 180]],
+    ['arc-3', [[5, 0], [0, -5], [-5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 180, 360]],
   ];
   for (const [tool, points, wanted] of rows) {
     assert.equal(points.length, pointsNeeded(tool), tool);
@@ -33,6 +37,8 @@ test('what has no size is no shape', () => {
   assert.equal(placement('line', 'rep', [[2, 2], [2, 2]]), null, 'a line of no length');
   assert.equal(placement('arc-circle', 'rep', [[0, 0], [0, 0], [1, 1]]), null, 'no radius');
   assert.equal(placement('arc-ellipse', 'rep', [[0, 0], [3, 0], [1, 1], [2, 2]]), null, 'no y radius');
+  assert.equal(placement('arc-3', 'rep', [[0, 0], [1, 1], [2, 2]]), null, 'three points on a line');
+  assert.deepEqual(circleThrough([1, 2], [4, 5], [7, 2]), { centre: [4, 2], radius: 3 });
 });
 
 test('angles are read on the ellipse, in degrees, and points snap or round', () => {

@@ -2,7 +2,8 @@
 // drawing into one `add` command, one undo step. Rectangle: two corners,
 // pressed and released; line: two clicks; polyline: a click a vertex,
 // ended by a double click or Enter; arc of a circle: its centre, then its
-// start (which gives the radius), then its end; arc of an ellipse: its
+// start (which gives the radius), then its end, or by three points on it
+// (its start, one between, its end); arc of an ellipse: its
 // centre, a corner of its box, then its start and end; point: a click;
 // text: a click, then the text typed. Points snap to the grid as drags
 // do (Alt: freely). Escape drops what was begun.
@@ -13,8 +14,8 @@ import { snapPoint } from './snap.js';
 /// The tools, in the toolbar's order: [name, label, key].
 export const TOOLS = [
   ['select', 'Select', '1'], ['rectangle', 'Rectangle', '2'], ['line', 'Line', '3'],
-  ['polyline', 'Polyline', '4'], ['arc-circle', 'Arc of circle', '5'], ['arc-ellipse', 'Arc of ellipse', '6'],
-  ['point', 'Point', '7'], ['text', 'Text', '8'],
+  ['polyline', 'Polyline', '4'], ['arc-circle', 'Arc of circle', '5'], ['arc-3', 'Arc by 3 points', '9'],
+  ['arc-ellipse', 'Arc of ellipse', '6'], ['point', 'Point', '7'], ['text', 'Text', '8'],
 ];
 
 const degrees = (radians) => Number((radians * 180 / Math.PI).toFixed(6)) + 0;
@@ -54,6 +55,19 @@ export function placement(tool, representation, points, final = false) {
       if (end <= start) end += 360;
       return ['add arc-circle', representation, ...a, Number(radius.toPrecision(12)), start, end];
     }
+    case 'arc-3': {
+      if (points.length < 3) return null;
+      const circle = circleThrough(a, b, c);
+      if (!circle) return null;
+      // Counter-clockwise from the start to the end when that passes the
+      // middle point, else from the end to the start.
+      const [angleA, angleB, angleC] = [a, b, c].map((p) => angleOn(circle.centre, p));
+      const turn = (from, to) => ((to - from) % 360 + 360) % 360;
+      const [start, sweep] = turn(angleA, angleB) < turn(angleA, angleC)
+        ? [angleA, turn(angleA, angleC)] : [angleC, turn(angleC, angleA)];
+      return ['add arc-circle', representation, ...circle.centre, circle.radius, start,
+        Number((start + sweep).toFixed(6))];
+    }
     case 'arc-ellipse': {
       if (points.length < 4) return null;
       const rx = Math.abs(b[0] - a[0]);
@@ -71,6 +85,18 @@ export function placement(tool, representation, points, final = false) {
   }
 }
 
+/// The circle through a, b and c ({centre, radius}), or null when they lie
+/// on one line.
+export function circleThrough(a, b, c) {
+  const d = 2 * (a[0] * (b[1] - c[1]) + b[0] * (c[1] - a[1]) + c[0] * (a[1] - b[1]));
+  if (Math.abs(d) < 1e-12) return null;
+  const [sa, sb, sc] = [a, b, c].map(([x, y]) => x * x + y * y);
+  const x = (sa * (b[1] - c[1]) + sb * (c[1] - a[1]) + sc * (a[1] - b[1])) / d;
+  const y = (sa * (c[0] - b[0]) + sb * (a[0] - c[0]) + sc * (b[0] - a[0])) / d;
+  const round = (v) => Number(v.toPrecision(12)) + 0;
+  return { centre: [round(x), round(y)], radius: round(Math.hypot(a[0] - x, a[1] - y)) };
+}
+
 /// Where a click puts a point: on the grid, or to the pixel.
 export function placedPoint(point, { snap, spacing, unitsPerPixel }) {
   if (snap) return snapPoint(point, spacing);
@@ -79,5 +105,5 @@ export function placedPoint(point, { snap, spacing, unitsPerPixel }) {
 
 /// How many points the tool takes (polyline: any number).
 export function pointsNeeded(tool) {
-  return { rectangle: 2, line: 2, 'arc-circle': 3, 'arc-ellipse': 4, point: 1, text: 1 }[tool] || Infinity;
+  return { rectangle: 2, line: 2, 'arc-circle': 3, 'arc-3': 3, 'arc-ellipse': 4, point: 1, text: 1 }[tool] || Infinity;
 }
