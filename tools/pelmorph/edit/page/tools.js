@@ -7,8 +7,7 @@
 // centre, a corner of its box, then its start and end; point: a click;
 // text: a click, then the text typed. Points snap to the grid as drags
 // do (Alt: freely). Escape drops what was begun.
-import { boxOfCorners } from './geometry.js';
-import { roundToPixel } from './geometry.js';
+import { boxOfCorners, roundToPixel } from './geometry.js';
 import { snapPoint } from './snap.js';
 
 /// The tools, in the toolbar's order: [name, label, key].
