@@ -34,13 +34,13 @@ const Case kCases[] = {
      "(end 0.7071067811865476 0.7071067811865476))"},
     {"half circle, ends on the x axis", "(arc (start -2.54 0) (mid 0 2.54) (end 2.54 0))"},
     {"arc far from the origin", "(arc (start 1001 500) (mid 1000 501) (end 999 500))"},
-    {"small arc of a large circle",
-     "(arc (start 0 0) (mid 5 0.0125) (end 10 0))"},
+    {"small arc of a large circle", "(arc (start 0 0) (mid 5 0.0125) (end 10 0))"},
     {"start and end equal: the circle on the diameter", "(arc (start 2 0) (mid 4 0) (end 2 0))"},
     {"start, middle and end equal: a point", "(arc (start 5 5) (mid 5 5) (end 5 5))"},
     {"collinear, middle between", "(arc (start 0 0) (mid 1 1) (end 2 2))"},
     {"collinear, middle beyond the end", "(arc (start 0 0) (mid 3 0) (end 1 0))"},
-    {"old form, a quarter", "(arc (start 1 0) (end 0 1) (radius (at 0 0) (length 1) (angles 0 90)))"},
+    {"old form, a quarter",
+     "(arc (start 1 0) (end 0 1) (radius (at 0 0) (length 1) (angles 0 90)))"},
     {"old form, the file's start off its circle",
      "(arc (start 1.05 0) (end 0 1) (radius (at 0 0) (length 1) (angles 0 90)))"},
     {"old form, an exact half turn runs clockwise",
@@ -97,9 +97,8 @@ TEST(KicadBoxOracleTest, EveryRepresentationsBoxIsTheGeometrysTightBox) {
   const std::string text = Library();
   const std::map<std::string, oracle::SymbolBoxes> expected = oracle::Boxes(text);
   std::unique_ptr<SymbolDocument> document = kicadtest::Import(text, "cases.kicad_sym");
-  std::map<std::string, std::string> labels{{"Base", "a parent"},
-                                            {"Middle", "derived"},
-                                            {"Child", "derived twice"}};
+  std::map<std::string, std::string> labels{
+      {"Base", "a parent"}, {"Middle", "derived"}, {"Child", "derived twice"}};
   for (std::size_t k = 0; k < std::size(kCases); ++k)
     labels["case" + std::to_string(k + 1)] = kCases[k].label;
   ASSERT_EQ(expected.size(), labels.size());
@@ -107,8 +106,8 @@ TEST(KicadBoxOracleTest, EveryRepresentationsBoxIsTheGeometrysTightBox) {
   for (const auto& [name, boxes] : expected) {
     SCOPED_TRACE(name + ": " + labels[name]);
     for (const auto& [unitAndStyle, box] : boxes) {
-      const std::string id = kicadtest::RepresentationId(name, unitAndStyle.first,
-                                                         unitAndStyle.second);
+      const std::string id =
+          kicadtest::RepresentationId(name, unitAndStyle.first, unitAndStyle.second);
       SCOPED_TRACE(id);
       ASSERT_NE(document->Find(id), nullptr);
       const oracle::Box got = kicadtest::ModuleBox(*document, id);

@@ -1,10 +1,9 @@
 // Reading KiCad libraries into their model: what each token gives, what
 // is refused and where, and what --skip-unknown leaves out.
-#include "KicadLibraryReader.h"
-
 #include <gtest/gtest.h>
 
 #include "DocumentError.h"
+#include "KicadLibraryReader.h"
 
 namespace {
 
@@ -136,7 +135,8 @@ TEST(KicadLibraryReaderTest, EveryTokenOfKicadSixIsKept) {
 }
 
 TEST(KicadLibraryReaderTest, LaterVersionsFormsAreReadAlike) {
-  kicad::Library library = Read(R"((kicad_symbol_lib (version 20251024) (generator "kicad_symbol_editor")
+  kicad::Library library =
+      Read(R"((kicad_symbol_lib (version 20251024) (generator "kicad_symbol_editor")
   (generator_version "10.0") (embedded_fonts no)
   (symbol "S" (power global) (pin_numbers (hide yes)) (pin_names (hide yes)) (exclude_from_sim yes)
     (in_bom yes) (on_board yes) (body_styles demorgan) (embedded_fonts no)
@@ -221,24 +221,30 @@ TEST(KicadLibraryReaderTest, AMalformedLibraryIsRefusedWithWhatWasExpected) {
        "lib.kicad_sym:1:2: expected 'kicad_symbol_lib', found the atom 'kicad_pcb'"},
       {"no version", "(kicad_symbol_lib (generator x))",
        "lib.kicad_sym:1:1: the library gives no (version N)"},
-      {"a number that is none", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
-                                "(rectangle (start 0 zero) (end 1 1)))))",
+      {"a number that is none",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
+       "(rectangle (start 0 zero) (end 1 1)))))",
        "lib.kicad_sym:1:79: expected a number (y of start), found the atom 'zero'"},
-      {"a value too many", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
-                           "(circle (center 0 0 0) (radius 1)))))",
+      {"a value too many",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
+       "(circle (center 0 0 0) (radius 1)))))",
        "lib.kicad_sym:1:79: expected ')' closing (center ...), found the atom '0'"},
-      {"a sub-symbol named wrong", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"B_1_1\")))",
+      {"a sub-symbol named wrong",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"B_1_1\")))",
        "lib.kicad_sym:1:51: the sub-symbol \"B_1_1\" is not named \"A_UNIT_STYLE\" (UNIT and "
        "STYLE numbers)"},
-      {"an arc of neither form", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
-                                 "(arc (start 0 0) (end 1 1)))))",
+      {"an arc of neither form",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
+       "(arc (start 0 0) (end 1 1)))))",
        "lib.kicad_sym:1:59: this arc has neither a (mid x y) nor a (radius (at x y) (length r) "
        "(angles a b))"},
-      {"a pin without place", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
-                              "(pin input line (length 1)))))",
+      {"a pin without place",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
+       "(pin input line (length 1)))))",
        "lib.kicad_sym:1:59: this pin has no (at x y angle)"},
-      {"a fill of no kind", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
-                            "(circle (center 0 0) (radius 1) (fill (type plaid))))))",
+      {"a fill of no kind",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
+       "(circle (center 0 0) (radius 1) (fill (type plaid))))))",
        "lib.kicad_sym:1:103: expected none, outline, background or color (the type of fill), "
        "found the atom 'plaid'"},
       {"a string where a list goes", "(kicad_symbol_lib (version 1) \"stray\")",
@@ -247,8 +253,9 @@ TEST(KicadLibraryReaderTest, AMalformedLibraryIsRefusedWithWhatWasExpected) {
       {"something after the library", "(kicad_symbol_lib (version 1)) (more)",
        "lib.kicad_sym:1:32: expected the end of the file after (kicad_symbol_lib ...), found "
        "'('"},
-      {"a bezier of three points", "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
-                                   "(bezier (pts (xy 0 0) (xy 1 1) (xy 2 0))))))",
+      {"a bezier of three points",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\" "
+       "(bezier (pts (xy 0 0) (xy 1 1) (xy 2 0))))))",
        "lib.kicad_sym:1:59: this bezier has 3 points; a cubic curve has 4"},
       {"truncated", "(kicad_symbol_lib (version 1) (symbol \"A\"",
        "lib.kicad_sym:1:42: the file ends inside the list opened at 1:31 (expected ')')"},

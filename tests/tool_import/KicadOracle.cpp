@@ -63,7 +63,9 @@ std::vector<const Node*> All(const Node& list, const char* head) {
     if (child.list && !child.children.empty() && child.Head() == head) found.push_back(&child);
   return found;
 }
-double Num(const Node& list, std::size_t index) { return std::atof(list.children.at(index).atom.c_str()); }
+double Num(const Node& list, std::size_t index) {
+  return std::atof(list.children.at(index).atom.c_str());
+}
 
 struct P {
   double x, y;
@@ -87,8 +89,7 @@ void Circle(Box* box, P c, double r) {
 void ThreePointArc(Box* box, P s, P m, P e) {
   if (s.x == e.x && s.y == e.y) {
     if (m.x == s.x && m.y == s.y) return box->Add(s.x, s.y);
-    return Circle(box, P{(s.x + m.x) / 2, (s.y + m.y) / 2},
-                  std::hypot(m.x - s.x, m.y - s.y) / 2);
+    return Circle(box, P{(s.x + m.x) / 2, (s.y + m.y) / 2}, std::hypot(m.x - s.x, m.y - s.y) / 2);
   }
   const double side = Cross(s, e, m);
   box->Add(s.x, s.y);
@@ -188,7 +189,8 @@ std::map<std::string, SymbolBoxes> Boxes(const std::string& text, Census* census
   std::map<std::string, SymbolBoxes> boxes;
   for (const auto& [name, node] : symbols) {
     const Node* root = node;
-    while (const Node* extends = Find(*root, "extends")) root = symbols.at(extends->children.at(1).atom);
+    while (const Node* extends = Find(*root, "extends"))
+      root = symbols.at(extends->children.at(1).atom);
     const std::string& rootName = root->children.at(1).atom;
     // Sub-symbols ROOT_U_B: U and B from the end of the name.
     struct Sub {

@@ -1,7 +1,5 @@
 // The s-expression reader: tokens with their places, escapes, tokens that
 // straddle the chunks a file is read in, and every fault with its place.
-#include "SExpressionReader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "DocumentError.h"
 #include "JsonReader.h"
+#include "SExpressionReader.h"
 #include "VORTestTemporaryDirectory.h"
 
 namespace {
@@ -31,11 +30,11 @@ std::vector<std::string> Tokens(const std::string& text) {
 }
 
 TEST(SExpressionReaderTest, TokensCarryTheirTextAndPlace) {
-  EXPECT_EQ(Tokens("(kicad_symbol_lib (version 20211014)\n  (symbol \"R\" -1.27e0))"),
-            (std::vector<std::string>{"(:(@1:1", "A:kicad_symbol_lib@1:2", "(:(@1:19",
-                                      "A:version@1:20", "A:20211014@1:28", "):)@1:36",
-                                      "(:(@2:3", "A:symbol@2:4", "S:R@2:11", "A:-1.27e0@2:15",
-                                      "):)@2:22", "):)@2:23"}));
+  EXPECT_EQ(
+      Tokens("(kicad_symbol_lib (version 20211014)\n  (symbol \"R\" -1.27e0))"),
+      (std::vector<std::string>{"(:(@1:1", "A:kicad_symbol_lib@1:2", "(:(@1:19", "A:version@1:20",
+                                "A:20211014@1:28", "):)@1:36", "(:(@2:3", "A:symbol@2:4",
+                                "S:R@2:11", "A:-1.27e0@2:15", "):)@2:22", "):)@2:23"}));
 }
 
 TEST(SExpressionReaderTest, StringsResolveTheirEscapes) {
@@ -77,10 +76,17 @@ TEST(SExpressionReaderTest, NumbersAreAtomsThatReadAsFiniteDoubles) {
     bool number;
     double value;
   };
-  const Row rows[] = {{"1.27", true, 1.27},  {"-0.254", true, -0.254}, {"+3", true, 3},
-                      {"1e-3", true, 0.001}, {"20211014", true, 20211014},
-                      {"1.2.3", false, 0},   {"inf", false, 0},        {"nan", false, 0},
-                      {"1e999", false, 0},   {"hide", false, 0},       {"-", false, 0}};
+  const Row rows[] = {{"1.27", true, 1.27},
+                      {"-0.254", true, -0.254},
+                      {"+3", true, 3},
+                      {"1e-3", true, 0.001},
+                      {"20211014", true, 20211014},
+                      {"1.2.3", false, 0},
+                      {"inf", false, 0},
+                      {"nan", false, 0},
+                      {"1e999", false, 0},
+                      {"hide", false, 0},
+                      {"-", false, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.atom);
     SExpressionReader reader(row.atom, "t");
@@ -107,7 +113,8 @@ TEST(SExpressionReaderTest, FaultsNameTheFileLineAndColumn) {
       {"the innermost list left open", "(a (b (c",
        "t:1:9: the file ends inside the list opened at 1:7 (expected ')')"},
       {"a ')' too many", "(a))", "t:1:4: this ')' closes no list"},
-      {"a string left open", "(a \"bc", "t:1:4: the string that starts here is not closed (expected '\"')"},
+      {"a string left open", "(a \"bc",
+       "t:1:4: the string that starts here is not closed (expected '\"')"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
