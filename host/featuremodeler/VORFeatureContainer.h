@@ -5,7 +5,8 @@
 // history: with it enabled, every attribute and parameter change of its
 // features, every feature it makes and every rename is journaled, and each
 // modification event closes one step, unless a transaction is open: then
-// everything up to the transaction's end is one step.
+// everything up to the transaction's end is one step. A container also
+// takes features out again (VORIContainerRemoval).
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "VORIContainer.h"
 
 extern ExportedByVORHost IID IID_VORIDibUndoHistory;
+extern ExportedByVORHost IID IID_VORIContainerRemoval;
 
 /// Undo and redo over the steps closed by modification events and by the
 /// ends of transactions.
@@ -72,6 +74,26 @@ class VORUndoTransaction {
  private:
   VORIDibUndoHistory* _history;
 };
+
+/// Taking features out of a container, queried on the container.
+class ExportedByVORHost VORIContainerRemoval : public VORBaseUnknown {
+  VORDeclareInterface(VORIContainerRemoval);
+
+ public:
+  /// Takes `features` (`count` of them), made since the history's last
+  /// step closed (or made while it journals nothing), out of the container
+  /// as if they had never been made: they are no longer found, counted or
+  /// saved, every journal entry about them goes, and each lets go of the
+  /// values it holds; handles on them stay valid. For a maker that gives
+  /// up on what it began. Nothing outside the list may hold them: a
+  /// feature whose parent is not in the list is refused, and a reference
+  /// held by another feature is the caller's to avoid. S_OK; E_INVALIDARG,
+  /// nothing changed, for a null or repeated feature, one that is not this
+  /// container's, one made before the open step, or one aggregated by a
+  /// feature outside the list.
+  virtual HRESULT DiscardFeatures(VORISpecObject* const* features, int count) = 0;
+};
+VORDeclareHandle(ExportedByVORHost, VORIContainerRemoval);
 
 class ExportedByVORHost VORFeatureContainer {
  public:

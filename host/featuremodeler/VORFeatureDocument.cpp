@@ -30,7 +30,8 @@ void ReserveOneMore(std::vector<T>& v) {
 
 }  // namespace
 
-VORFeatureDocument::VORFeatureDocument() : _undo(this), _anchor(new VORDocumentAnchor(this)) {}
+VORFeatureDocument::VORFeatureDocument()
+    : _undo(this), _removal(this), _anchor(new VORDocumentAnchor(this)) {}
 
 VORFeatureDocument::~VORFeatureDocument() {
   // No feature reaches this document any more (Release cleared the
@@ -84,6 +85,11 @@ HRESULT VORFeatureDocument::QueryInterface(const IID& iid, void** out) {
   if (iid == IID_VORIDibUndoHistory) {
     AddRef();
     *out = &_undo;
+    return S_OK;
+  }
+  if (iid == IID_VORIContainerRemoval) {
+    AddRef();
+    *out = &_removal;
     return S_OK;
   }
   return E_NOINTERFACE;
@@ -188,6 +194,53 @@ void VORFeatureDocument::DiscardFeatures(const std::vector<VORFeature*>& made) n
     TakeOut(feature, position);
     feature->Release();
   }
+}
+
+HRESULT VORFeatureDocument::DiscardFeatures(VORISpecObject* const* features, int count) {
+  if (count < 0 || (count > 0 && !features)) return E_INVALIDARG;
+  Lock lock(_anchor->Mutex());
+  // Everything is checked before anything changes: the features are
+  // this document's, each once, with no parent outside the list, and,
+  // while the history journals, made in its open step (whose entries
+  // about them then go with them).
+  std::vector<VORFeature*> discarded;
+  try {
+    discarded.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  auto listed = [&](const VORFeature* f) {
+    return std::find(discarded.begin(), discarded.end(), f) != discarded.end();
+  };
+  for (int i = 0; i < count; ++i) {
+    VORFeature* feature = VORFeature::From(features[i]);
+    if (!feature || listed(feature) || !feature->InDocument() ||
+        _byId.Find(feature->Id()) != feature)
+      return E_INVALIDARG;
+    discarded.push_back(feature);
+  }
+  for (VORFeature* feature : discarded)
+    if (feature->Parent() && !listed(feature->Parent())) return E_INVALIDARG;
+  const bool journaling = IsJournaling();
+  if (journaling)
+    for (VORFeature* feature : discarded) {
+      bool made = false;
+      for (const Change& c : _open) made = made || (c.kind == Change::Made && c.feature == feature);
+      if (!made) return E_INVALIDARG;
+    }
+
+  // From here nothing allocates. The entries about the features go first
+  // (the journal's references with them), in place.
+  if (journaling) {
+    auto about = [&](const Change& c) { return listed(c.feature); };
+    _open.erase(std::remove_if(_open.begin(), _open.end(), about), _open.end());
+  }
+  // Their values go before any of them leaves, so that features holding
+  // each other let go of each other and end with their last handle.
+  for (VORFeature* feature : discarded) feature->UnlinkComponents();
+  for (VORFeature* feature : discarded) TakeOut(feature, PositionOf(feature));
+  for (VORFeature* feature : discarded) feature->Release();  // the document's
+  return S_OK;
 }
 
 std::size_t VORFeatureDocument::PositionOf(const VORFeature* feature) const noexcept {

@@ -215,7 +215,8 @@ TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
       {"missing argument", "# a comment\nposition body 5\n",
        "script.txt:2: \"position\" takes 3 arguments, found 2 (usage: position SHAPE X Y)"},
       {"not a number", "width body wide\n",
-       "script.txt:1: argument 2 of \"width\" is not a number: \"wide\" (usage: width SHAPE W)"},
+       "script.txt:1: argument 2 of \"width\" is not a number: \"wide\" (usage: width SHAPE "
+       "WIDTH)"},
       {"not finite", "width body 1e999\n",
        "script.txt:1: argument 2 of \"width\" is not a finite number: \"1e999\""},
       {"quote not closed", "width \"body 50\n",

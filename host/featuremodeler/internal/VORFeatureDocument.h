@@ -100,6 +100,9 @@ class VORFeatureDocument final : public VORIContainer {
   /// unless a transaction is open.
   void OnModificationEvent() noexcept;
 
+  // Taking features out, as VORIContainerRemoval states it.
+  HRESULT DiscardFeatures(VORISpecObject* const* features, int count);
+
   // The undo history, as VORIDibUndoHistory states it.
   void EnableUndo(bool enabled);
   bool IsUndoEnabled();
@@ -126,6 +129,14 @@ class VORFeatureDocument final : public VORIContainer {
     HRESULT BeginTransaction() override { return _owner->BeginTransaction(); }
     HRESULT EndTransaction() override { return _owner->EndTransaction(); }
     int CountOpenTransactions() override { return _owner->CountOpenTransactions(); }
+  };
+
+  class RemovalFacet final : public VORFacet<VORIContainerRemoval, VORFeatureDocument> {
+   public:
+    using VORFacet::VORFacet;
+    HRESULT DiscardFeatures(VORISpecObject* const* features, int count) override {
+      return _owner->DiscardFeatures(features, count);
+    }
   };
 
   /// One journaled change. The journal holds a reference on the feature
@@ -167,6 +178,7 @@ class VORFeatureDocument final : public VORIContainer {
   void SetUndoEnabled(bool enabled) noexcept;
 
   UndoFacet _undo;
+  RemovalFacet _removal;
   std::atomic<ULONG> _references{1};
   VORDocumentAnchor* _anchor;
   std::vector<VORFeature*> _features;  // one reference each

@@ -83,7 +83,7 @@ class EditSession {
   };
 
   nlohmann::json Step(bool undo, bool withBoxes);
-  nlohmann::json Outcome(const EditScript::Line& line);
+  nlohmann::json Outcome(const CommandCall& line);
   nlohmann::json Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes);
   nlohmann::json Common();
   nlohmann::json Shape(VORISpecObject* feature);

@@ -365,7 +365,7 @@ void SymbolMaker::Make(const kicad::Symbol& root) {
 
   SymbolDocument::Symbol symbol;
   symbol.name = name;
-  symbol.features = std::move(_made);
+  symbol.features.assign(_made.begin(), _made.end());
   _document.Symbols().push_back(std::move(symbol));
 }
 
