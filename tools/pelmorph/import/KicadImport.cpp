@@ -12,6 +12,7 @@
 #include "JsonReader.h"
 #include "KicadLibraryReader.h"
 #include "KicadSymbolBuilder.h"
+#include "ShapeMaker.h"
 #include "VORFeatureContainer.h"
 
 namespace {
@@ -64,33 +65,39 @@ ReadLibrary Read(JsonSource& source, const ImportOptions& options, ImportReport*
   return read;
 }
 
-// Undoes what an import made when it fails, where the document's history
-// can.
+// The import as one undo step; when it fails, what it made goes again
+// while the step is open, so that the history keeps no trace of it.
 class ImportStep {
  public:
   explicit ImportStep(SymbolDocument& document)
-      : _document(document),
-        _history(document.Container()),
-        _symbols(document.Symbols().size()),
-        _transaction(_history) {}
+      : _document(document), _batch(document), _symbols(document.Symbols().size()) {}
   ~ImportStep() {
     if (_done) return;
-    _document.Symbols().resize(_symbols);
-    _transaction.reset();
-    if (_history && _history->IsUndoEnabled()) _history->Undo();
+    std::vector<VORISpecObject*> made;
+    for (std::size_t s = _symbols; s < _document.Symbols().size(); ++s)
+      for (const VORISpecObject_var& feature : _document.Symbols()[s].features)
+        if (_document.Holds(feature)) made.push_back(feature);
+    VORIContainerRemoval_var removal(_document.Container());
+    if (removal && !made.empty())
+      removal->DiscardFeatures(made.data(), static_cast<int>(made.size()));
+    _document.DropSymbols(_symbols);
   }
-  void Done() {
-    _done = true;
-    _transaction.reset();
-  }
+  void Done() { _done = true; }
 
  private:
   SymbolDocument& _document;
-  VORIDibUndoHistory_var _history;
+  ShapeMaker::Batch _batch;
   std::size_t _symbols;
-  std::optional<VORUndoTransaction> _transaction;
   bool _done = false;
 };
+
+// The first bezier the symbol draws, or null.
+const kicad::Item* FirstCurve(const kicad::Symbol& root) {
+  for (const kicad::SubSymbol& sub : root.subSymbols)
+    for (const kicad::Item& item : sub.items)
+      if (std::holds_alternative<kicad::Bezier>(item.shape)) return &item;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -153,11 +160,11 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
     }
   }
 
-  ImportStep step(document);
-  KicadSymbolBuilder builder(document, options);
+  // Everything the file can be refused for, before anything is made: the
+  // root of each chain of parents (which gives the graphics), and curves.
+  std::vector<const kicad::Symbol*> roots;
   std::size_t derived = 0;
   for (const Found& found : chosen) {
-    // The root of its chain of parents gives the graphics.
     const kicad::Symbol* root = found.symbol;
     for (std::size_t steps = 0; !root->extends.empty(); ++steps) {
       auto parent = byName.find(root->extends);
@@ -172,8 +179,19 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
       root = parent->second.symbol;
     }
     if (root != found.symbol) ++derived;
-    builder.Build(*found.symbol, *root, found.library->file);
+    if (options.curves != "polyline")
+      if (const kicad::Item* curve = FirstCurve(*root))
+        throw DocumentError(
+            byName.at(root->name).library->file, curve->place.Text(),
+            "a bezier curve (of the symbol \"" + found.symbol->name +
+                "\") has no shape here; --curves=polyline draws it as a polyline within 0.001 mm");
+    roots.push_back(root);
   }
+
+  ImportStep step(document);
+  KicadSymbolBuilder builder(document, options);
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    builder.Build(*chosen[i].symbol, *roots[i], chosen[i].library->file);
   step.Done();
   report->notes.push_back(input.name + ": " + std::to_string(chosen.size()) +
                           (chosen.size() == 1 ? " symbol" : " symbols") + " (" +
