@@ -100,6 +100,9 @@ class ShapeMaker::Making {
              "the id \"" + id + "\" is taken by " + FeatureKinds::Named(_document.Find(id)));
       return nullptr;
     }
+    // Room first: a feature made and then lost for want of it could not
+    // be discarded.
+    _made.reserve(_made.size() + 1);
     VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
         _document.Container()->CreateFeature(type, id.c_str()));
     if (!made) {
@@ -257,6 +260,12 @@ struct ShapeMaker::Steps {
       return ModuleInterface<VORIDif2DShapeAccess>();
     if (filled && !making.Check(access->Fill(), "the module does not fill it"))
       return ModuleInterface<VORIDif2DShapeAccess>();
+    // The module does not look at the result of its write of the fill:
+    // read it back.
+    if (filled && access->IsFilled() != 1) {
+      making.Refuse(E_FAIL, "the feature modeler kept no fill");
+      return ModuleInterface<VORIDif2DShapeAccess>();
+    }
     return access;
   }
   // Sizes a polyline or line drawn through `vertices` (in the
@@ -452,8 +461,12 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
     if (!making.Refused() && symbol.current >= 0) {
       VORISpecObject* current =
           symbol.current == 0 ? main : complementary[static_cast<std::size_t>(symbol.current - 1)];
-      making.Check(setAccess->SetCurrentRepresentation(VORBaseUnknown_var(current)),
-                   "the set does not take its current representation");
+      // The module does not look at the result of its write: read it back.
+      if (making.Check(setAccess->SetCurrentRepresentation(VORBaseUnknown_var(current)),
+                       "the set does not take its current representation") &&
+          VORISpecObject_var(setAccess->GetCurrentRepresentation().GetPointer()).GetPointer() !=
+              current)
+        making.Refuse(E_FAIL, "the feature modeler kept no current representation");
     }
     if (making.Refused()) {
       result.code = making.Code();
@@ -530,7 +543,13 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     try {
       long symbol = _document.SymbolOf(representation);
       if (symbol < 0) symbol = static_cast<long>(_document.Symbols().size()) - 1;
-      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
+      if (symbol >= 0) {
+        _document.List(static_cast<std::size_t>(symbol), feature);
+        // A pin's connection point after it.
+        if (std::holds_alternative<Pin>(shape))
+          if (VORISpecObject* point = _document.Find(made + ".end"))
+            _document.List(static_cast<std::size_t>(symbol), point);
+      }
     } catch (const std::bad_alloc&) {
       // Made whole and held by its representation: saving lists it with
       // the symbol of its representation.
