@@ -34,7 +34,8 @@ int ExportCommand::Run(const Arguments& arguments, bool force) {
   const ExportFormat* format = nullptr;
   if (!arguments.format.empty()) {
     format = FindExportFormat(arguments.format);
-    if (!format) throw DocumentError(arguments.output, "", "no format \"" + arguments.format + "\"");
+    if (!format)
+      throw DocumentError(arguments.output, "", "no format \"" + arguments.format + "\"");
   } else {
     format = ExportFormatOfPath(arguments.output);
     if (!format) {

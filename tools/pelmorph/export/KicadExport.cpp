@@ -113,23 +113,16 @@ void SymbolReader::Properties(kicad::Symbol* symbol) {
     property.doNotAutoplace = a.Flag("doNotAutoplace");
     given.push_back(property);
   }
-  // KiCad's four fields first, in its order, made up when missing.
-  const char* required[] = {"Reference", "Value", "Footprint", "Datasheet"};
-  for (const char* name : required) {
-    auto found = std::find_if(given.begin(), given.end(),
-                              [&](const kicad::Property& p) { return p.name == name; });
-    if (found != given.end()) {
-      symbol->properties.push_back(*found);
-      given.erase(found);
-      continue;
-    }
-    kicad::Property made;
-    made.name = name;
-    made.value = std::string(name) == "Reference" ? "U" : std::string(name) == "Value" ? _name : "";
-    made.effects.hidden = std::string(name) != "Reference" && std::string(name) != "Value";
-    symbol->properties.push_back(made);
+  if (given.empty()) {
+    // A container of no library: the two fields KiCad shows.
+    kicad::Property reference, value;
+    reference.name = "Reference";
+    reference.value = "U";
+    value.name = "Value";
+    value.value = _name;
+    given = {reference, value};
   }
-  for (const kicad::Property& p : given) symbol->properties.push_back(p);
+  symbol->properties = std::move(given);
 }
 
 void SymbolReader::Styles() {
@@ -404,8 +397,8 @@ std::vector<Drawing> SymbolReader::Drawings() {
     int unit = 0, style = 0;
     char rest = 0;
     if (id.compare(0, prefix.size(), prefix) == 0 &&
-        std::sscanf(id.c_str() + prefix.size(), "%d:%d%c", &unit, &style, &rest) == 2 &&
-        unit > 0 && style > 0 && !taken.count({unit, style})) {
+        std::sscanf(id.c_str() + prefix.size(), "%d:%d%c", &unit, &style, &rest) == 2 && unit > 0 &&
+        style > 0 && !taken.count({unit, style})) {
       drawing.unit = unit;
       drawing.style = style;
       taken[{unit, style}] = true;
@@ -568,9 +561,8 @@ kicad::Library KicadExport::Library(SymbolDocument& document, const ExportOption
   if (!options.symbols.empty()) {
     std::vector<VORISpecObject*> chosen;
     for (const std::string& name : options.symbols) {
-      auto found = std::find_if(containers.begin(), containers.end(), [&](VORISpecObject* c) {
-        return name == c->GetFeatureId();
-      });
+      auto found = std::find_if(containers.begin(), containers.end(),
+                                [&](VORISpecObject* c) { return name == c->GetFeatureId(); });
       if (found == containers.end())
         throw DocumentError(document.File(), "",
                             "holds no symbol container \"" + name + "\" with a representation set");

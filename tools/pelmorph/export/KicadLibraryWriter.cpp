@@ -69,7 +69,8 @@ struct ItemWriter {
                  StrokeAndFill(indent, r.stroke, r.fill));
   }
   std::string operator()(const kicad::Polyline& p) const {
-    return Block(indent, "(polyline", Points(indent, p.points) + StrokeAndFill(indent, p.stroke, p.fill));
+    return Block(indent, "(polyline",
+                 Points(indent, p.points) + StrokeAndFill(indent, p.stroke, p.fill));
   }
   std::string operator()(const kicad::Circle& c) const {
     return Block(indent,
@@ -83,7 +84,8 @@ struct ItemWriter {
                  StrokeAndFill(indent, a.stroke, a.fill));
   }
   std::string operator()(const kicad::Bezier& b) const {
-    return Block(indent, "(bezier", Points(indent, b.points) + StrokeAndFill(indent, b.stroke, b.fill));
+    return Block(indent, "(bezier",
+                 Points(indent, b.points) + StrokeAndFill(indent, b.stroke, b.fill));
   }
   std::string operator()(const kicad::Text& t) const {
     return Block(indent,
@@ -93,14 +95,13 @@ struct ItemWriter {
                  Spaces(indent + 2) + Effects(t.effects) + "\n");
   }
   std::string operator()(const kicad::TextBox& t) const {
-    return Block(indent,
-                 "(text_box " + KicadLibraryWriter::Quoted(t.text) + " (at " +
-                     KicadLibraryWriter::Number(t.at.x) + " " + KicadLibraryWriter::Number(t.at.y) +
-                     " " + KicadLibraryWriter::Number(t.angle) + ") (size " +
-                     KicadLibraryWriter::Number(t.width) + " " +
-                     KicadLibraryWriter::Number(t.height) + ")",
-                 StrokeAndFill(indent, t.stroke, t.fill) + Spaces(indent + 2) + Effects(t.effects) +
-                     "\n");
+    return Block(
+        indent,
+        "(text_box " + KicadLibraryWriter::Quoted(t.text) + " (at " +
+            KicadLibraryWriter::Number(t.at.x) + " " + KicadLibraryWriter::Number(t.at.y) + " " +
+            KicadLibraryWriter::Number(t.angle) + ") (size " + KicadLibraryWriter::Number(t.width) +
+            " " + KicadLibraryWriter::Number(t.height) + ")",
+        StrokeAndFill(indent, t.stroke, t.fill) + Spaces(indent + 2) + Effects(t.effects) + "\n");
   }
   std::string operator()(const kicad::Pin& p) const {
     std::string body = Spaces(indent + 2) + "(name " + KicadLibraryWriter::Quoted(p.name) + " " +
@@ -195,18 +196,24 @@ void KicadLibraryWriter::Write(const kicad::Library& library, std::ostream& out)
     if (symbol.excludeFromSim) out << " (exclude_from_sim yes)";
     out << " (in_bom " << (symbol.inBom ? "yes" : "no") << ") (on_board "
         << (symbol.onBoard ? "yes" : "no") << ")\n";
-    int id = 0;
+    // KiCad's own four fields keep their numbers, the others follow.
+    static const char* const kFields[] = {"Reference", "Value", "Footprint", "Datasheet"};
+    int next = 4;
     for (const kicad::Property& property : symbol.properties) {
+      int id = -1;
+      for (int k = 0; k < 4; ++k)
+        if (property.name == kFields[k]) id = k;
+      if (id < 0) id = next++;
       out << "    (property " << Quoted(property.name) << " " << Quoted(property.value) << " (id "
-          << id++ << ") (at " << Number(property.at.x) << " " << Number(property.at.y) << " "
+          << id << ") (at " << Number(property.at.x) << " " << Number(property.at.y) << " "
           << Number(property.angle) << ")";
       if (property.showName) out << " (show_name)";
       if (property.doNotAutoplace) out << " (do_not_autoplace)";
       out << "\n      " << Effects(property.effects) << "\n    )\n";
     }
     for (const kicad::SubSymbol& sub : symbol.subSymbols) {
-      out << "    (symbol " << Quoted(symbol.name + "_" + std::to_string(sub.unit) + "_" +
-                                     std::to_string(sub.style));
+      out << "    (symbol "
+          << Quoted(symbol.name + "_" + std::to_string(sub.unit) + "_" + std::to_string(sub.style));
       if (!sub.unitName.empty()) out << " (unit_name " << Quoted(sub.unitName) << ")";
       out << "\n";
       for (const kicad::Item& item : sub.items) out << ItemText(item, 6);

@@ -70,16 +70,25 @@ ReadLibrary Read(JsonSource& source, const ImportOptions& options, ImportReport*
 class ImportStep {
  public:
   explicit ImportStep(SymbolDocument& document)
-      : _document(document), _batch(document), _symbols(document.Symbols().size()) {}
+      : _document(document),
+        _batch(document),
+        _symbols(document.Symbols().size()),
+        _features(document.Container()->CountFeatures()) {}
   ~ImportStep() {
     if (_done) return;
-    std::vector<VORISpecObject*> made;
-    for (std::size_t s = _symbols; s < _document.Symbols().size(); ++s)
-      for (const VORISpecObject_var& feature : _document.Symbols()[s].features)
-        if (_document.Holds(feature)) made.push_back(feature);
-    VORIContainerRemoval_var removal(_document.Container());
-    if (removal && !made.empty())
-      removal->DiscardFeatures(made.data(), static_cast<int>(made.size()));
+    try {
+      // What the import made: the container's features after those it held.
+      std::vector<VORISpecObject*> made;
+      VORIContainer* container = _document.Container();
+      for (int i = _features + 1; i <= container->CountFeatures(); ++i)
+        made.push_back(container->GetFeature(i));
+      VORIContainerRemoval_var removal(_document.Container());
+      if (removal && !made.empty())
+        removal->DiscardFeatures(made.data(), static_cast<int>(made.size()));
+    } catch (const std::bad_alloc&) {
+      // No room to name them: what was made stays, listed by no symbol,
+      // and saving adopts it.
+    }
     _document.DropSymbols(_symbols);
   }
   void Done() { _done = true; }
@@ -88,6 +97,7 @@ class ImportStep {
   SymbolDocument& _document;
   ShapeMaker::Batch _batch;
   std::size_t _symbols;
+  int _features;
   bool _done = false;
 };
 
@@ -192,13 +202,17 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
   KicadSymbolBuilder builder(document, options);
   for (std::size_t i = 0; i < chosen.size(); ++i)
     builder.Build(*chosen[i].symbol, *roots[i], chosen[i].library->file);
-  step.Done();
-  report->notes.push_back(input.name + ": " + std::to_string(chosen.size()) +
-                          (chosen.size() == 1 ? " symbol" : " symbols") + " (" +
-                          std::to_string(derived) + " derived), " +
-                          std::to_string(builder.Representations()) + " representations, " +
-                          std::to_string(builder.Features()) + " features");
+  // What is said of it is made before the import is kept: once kept,
+  // nothing may fail.
+  std::vector<std::string> notes{input.name + ": " + std::to_string(chosen.size()) +
+                                 (chosen.size() == 1 ? " symbol" : " symbols") + " (" +
+                                 std::to_string(derived) + " derived), " +
+                                 std::to_string(builder.Representations()) + " representations, " +
+                                 std::to_string(builder.Features()) + " features"};
   if (builder.Curves() > 0)
-    report->notes.push_back(input.name + ": " + std::to_string(builder.Curves()) +
-                            " bezier curves drawn as polylines within 0.001 mm");
+    notes.push_back(input.name + ": " + std::to_string(builder.Curves()) +
+                    " bezier curves drawn as polylines within 0.001 mm");
+  report->notes.reserve(report->notes.size() + notes.size());
+  step.Done();
+  for (std::string& note : notes) report->notes.push_back(std::move(note));
 }

@@ -76,6 +76,10 @@ VORISpecObject* SymbolMaker::Create(const char* type, const std::string& id) {
   _id = id;
   if (_document.Find(id))
     Fail("the id \"" + id + "\" is taken (two symbols would share their features' ids)");
+  // Room in the symbol first, so that what is made is listed, and so
+  // discarded should the import fail.
+  std::vector<VORISpecObject_var>& listed = _document.Symbols()[_index].features;
+  listed.reserve(listed.size() + 1);
   VORISpecObject_var made =
       VORTakeHandedOut<VORISpecObject_var>(_document.Container()->CreateFeature(type, id.c_str()));
   if (!made) throw std::bad_alloc();  // the container makes a declared type unless memory runs out
