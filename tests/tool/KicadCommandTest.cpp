@@ -3,7 +3,9 @@
 // (nothing written then), what is left out or approximated said once,
 // and the round trip.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include "EditorProcess.h"
 #include "ToolRunner.h"
 
 namespace {
@@ -181,6 +183,33 @@ TEST(KicadCommandTest, WhatKicadCannotHoldExactlyIsApproximatedAndSaid) {
   ASSERT_EQ(imported.exitCode, 0) << imported.err;
   EXPECT_NE(imported.err.find("1 symbol (0 derived), 1 representations"), std::string::npos)
       << imported.err;
+}
+
+TEST(KicadCommandTest, EditOpensASymbolOfALibraryAndSavesOnlyToADocument) {
+  ToolRunner tool;
+  tool.Write("amp.kicad_sym", kLibrary);
+  ToolResult over = tool.Run("edit amp.kicad_sym --symbol Buf");
+  EXPECT_EQ(over.exitCode, 2);
+  EXPECT_EQ(over.err,
+            "pelmorph: error: edit saves a document: amp.kicad_sym is imported, not written "
+            "back; give -o OUT\n");
+  EXPECT_EQ(tool.Read("amp.kicad_sym"), kLibrary);
+
+  EditorProcess editor(
+      tool, {tool.Path("amp.kicad_sym"), "--symbol", "Buf", "-o", tool.Path("buf.json")});
+  ASSERT_GT(editor.Port(), 0) << "no address printed: " << editor.Printed();
+  httplib::Client client("127.0.0.1", editor.Port());
+  httplib::Result state = client.Get("/api/state", {{"X-Pelmorph-Token", editor.Token()}});
+  ASSERT_TRUE(state && state->status == 200);
+  EXPECT_NE(state->body.find("Buf:2:1"), std::string::npos) << state->body;
+  EXPECT_EQ(state->body.find("Amp:1:1"), std::string::npos) << "only the symbol asked for";
+  EXPECT_EQ(editor.Stop(), 0);
+  EXPECT_FALSE(tool.Exists("buf.json")) << "nothing was saved";
+  EXPECT_NE(tool.Read("editor.stderr")
+                .find("pelmorph edit: " + tool.Path("amp.kicad_sym") +
+                      ": 1 symbol (1 derived), 2 representations"),
+            std::string::npos)
+      << tool.Read("editor.stderr");
 }
 
 }  // namespace

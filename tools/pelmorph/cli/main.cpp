@@ -67,15 +67,29 @@ struct Common {
   bool force = false;
 };
 
-int Edit(const std::string& path, const std::string& output, int port, bool open,
-         const Common& common) {
+int Edit(const std::string& path, const std::string& output, const ImportOptions& symbols, int port,
+         bool open, const Common& common) {
   // The editor saves to a file: standard output is where it talks.
   const std::string target = output.empty() ? path : output;
   if (target == "-")
     return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
                                   "needs -o OUT"
                                 : "edit saves to a file: -o - is not one");
-  return EditCommand::Run(Load(path), target, common.force, port, open);
+  ProgressBar bar("reading " + Shown(path));
+  ImportReport report;
+  bool imported = false;
+  std::unique_ptr<SymbolDocument> document = ImportCommand::Open(
+      path, symbols, &report,
+      [&bar](std::size_t read, std::size_t size) { bar.Update(read, size, "bytes"); }, &imported);
+  bar.Finish();
+  if (imported && output.empty())
+    return Error("edit saves a document: " + Shown(path) +
+                 " is imported, not written back; give -o OUT");
+  if (!imported && !symbols.symbols.empty())
+    return Error("--symbol chooses the symbols of a library to import; " + Shown(path) +
+                 " is a symbol document");
+  for (const std::string& note : report.notes) std::cerr << "pelmorph edit: " << note << "\n";
+  return EditCommand::Run(std::move(document), target, common.force, port, open);
 }
 
 int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
@@ -259,7 +273,12 @@ int main(int argc, char** argv) {
   bool editOpen = false;
   CLI::App* edit = app.add_subcommand(
       "edit", "Edit a document in the web browser, every change made through the module");
-  edit->add_option("DOC", editPath, "The symbol document")->required();
+  edit->add_option("DOC", editPath,
+                   "The symbol document, or a file of a format import reads (a KiCad library)")
+      ->required();
+  ImportOptions editSymbols;
+  edit->add_option("--symbol", editSymbols.symbols,
+                   "Of a library DOC, open only this symbol (again for more)");
   edit->add_option("-o,--output", editOutput,
                    "Save here (atomically); without it saving replaces DOC");
   edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
@@ -307,7 +326,7 @@ int main(int argc, char** argv) {
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
-      code = Edit(editPath, editOutput, editPort, editOpen, common);
+      code = Edit(editPath, editOutput, editSymbols, editPort, editOpen, common);
     else if (*import)
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)
