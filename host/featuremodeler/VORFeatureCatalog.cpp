@@ -250,11 +250,14 @@ void DeclareBuiltInTypes(Catalog& c) {
                          {{"radius", 0.5}});
   Builder::DeclareLocked(c, "DifArcEllipse", nullptr, shape, with(placed, {startAngle, endAngle}),
                          {{"xRadius", 0.5}, {"yRadius", 0.5}});
-  // A representation may be named (a unit of a symbol, its body style).
+  // A representation may be named (a unit of a symbol, its body style),
+  // and keep the view box of the drawing it was made from (x, y, width,
+  // height), which a picture of it shows.
   const std::vector<VORAttributeDeclaration> content{aggregating("geometries"),
                                                      aggregating("text"),
                                                      aggregating("pictures"),
-                                                     {"name", K::String, 1, false}};
+                                                     {"name", K::String, 1, false},
+                                                     {"viewBox", K::RealList, 4, false}};
   Builder::DeclareLocked(c, "DifRepresentation", nullptr, VORTraitActivation, content, {});
   Builder::DeclareLocked(c, "DifComplementaryRepresentation", nullptr, VORTraitActivation, content,
                          {});
@@ -267,9 +270,12 @@ void DeclareBuiltInTypes(Catalog& c) {
   Builder::DeclareLocked(c, "DifGroup", nullptr,
                          VORTraitGroup | VORTraitViewable | VORTraitActivation,
                          {aggregating("members")}, {});
+  // A symbol container holds the graphic styles of its shapes.
   Builder::DeclareLocked(c, "DifSymbolContainer", nullptr,
                          VORTraitSymbolContainer | VORTraitViewable | VORTraitActivation,
-                         {aggregating("components"), {"representations", K::Component, 1, true}},
+                         {aggregating("components"),
+                          {"representations", K::Component, 1, true},
+                          aggregating("styles")},
                          {});
   Builder::DeclareLocked(c, "DifSymbolReference", nullptr,
                          VORTraitSymbolContainer | VORTraitStretchableParent | VORTraitViewable,
@@ -314,20 +320,24 @@ void DeclareBuiltInTypes(Catalog& c) {
                           {"connection", K::Component, 1, true},
                           aggregating("alternates")},
                          {});
-  // The stroke and fill of the shapes it lists (by reference).
+  // The stroke and fill of the shapes it lists (by reference); the ends
+  // and corners of the strokes as SVG names them ("butt", "round",
+  // "square"; "miter", "round", "bevel").
   Builder::DeclareLocked(c, "DifGraphicStyle", nullptr, 0,
                          {real("strokeWidth"),
                           text("strokeType"),
                           {"strokeColor", K::RealList, 4, false},
                           text("fillKind"),
                           {"fillColor", K::RealList, 4, false},
-                          {"shapes", K::ComponentList, 0, false}},
+                          {"shapes", K::ComponentList, 0, false},
+                          text("lineCap"),
+                          text("lineJoin")},
                          {});
-  Builder::DeclareLocked(c, "DifLibrarySymbol", "DifSymbolContainer", 0,
-                         {aggregating("properties"), aggregating("styles"), flag("power"),
-                          flag("pinNumbersHidden"), flag("pinNamesHidden"), real("pinNameOffset"),
-                          flag("inBom"), flag("onBoard"), flag("excludeFromSim")},
-                         {});
+  Builder::DeclareLocked(
+      c, "DifLibrarySymbol", "DifSymbolContainer", 0,
+      {aggregating("properties"), flag("power"), flag("pinNumbersHidden"), flag("pinNamesHidden"),
+       real("pinNameOffset"), flag("inBom"), flag("onBoard"), flag("excludeFromSim")},
+      {});
 }
 
 Catalog& LoadedCatalog() {

@@ -157,9 +157,9 @@ TEST(KicadCommandTest, ExportWritesALibraryThatImportsToTheSameDocument) {
   tool.Write("out.txt", "as it was");
   ToolResult nameless = tool.Run("export amp.json -o out.txt");
   EXPECT_EQ(nameless.exitCode, 2);
-  EXPECT_EQ(nameless.err,
-            "pelmorph: error: out.txt: its name says no format (.kicad_sym); name one with "
-            "--format\n");
+  EXPECT_EQ(nameless.err.rfind("pelmorph: error: out.txt: its name says no format (.kicad_sym", 0),
+            0u)
+      << nameless.err;
   ToolResult missing = tool.Run("export amp.json -o out.txt --format kicad --symbol Nope");
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.err,

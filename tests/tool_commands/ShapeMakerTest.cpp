@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "DocumentWriter.h"
@@ -426,6 +428,69 @@ TEST(ShapeMakerTest, ABatchIsOneUndoStepAndUndoneShapesAreNotSaved) {
   const std::string late = d.Saved();
   EXPECT_EQ(late.find("point-1"), std::string::npos);
   EXPECT_NE(late.find("\"id\": \"late\""), std::string::npos);
+}
+
+TEST(ShapeMakerTest, AStyleListsItsShapesInItsSymbolContainer) {
+  LiveComponentsScope scope;
+  Document d;
+  Maker::Made line = d.maker.Add(d.Main(), Maker::Line{{0, 0}, {4, 0}}, "l");
+  Maker::Made dot =
+      d.maker.Add(d.Main(), Maker::ArcCircle{{0, 0}, 1, Angle(), Angle::Degrees(360), true}, "dot");
+  ASSERT_TRUE(line && dot);
+  Maker::Made stroke =
+      d.maker.AddStyle(d.symbol.container, Maker::Style{2, "round", "bevel"}, {line.feature});
+  Maker::Made none = d.maker.AddStyle(d.symbol.container, Maker::Style{0}, {dot.feature});
+  ASSERT_TRUE(stroke && none) << stroke.reason << none.reason;
+  EXPECT_STREQ(stroke.feature->GetFeatureId(), "opamp.style");
+  EXPECT_STREQ(none.feature->GetFeatureId(), "opamp.style-2");
+  const std::string saved = d.Saved();
+  std::map<std::string, nlohmann::json> features;
+  const nlohmann::json document = nlohmann::json::parse(saved);
+  for (const nlohmann::json& feature : document["symbols"][0]["features"])
+    features[feature["id"].get<std::string>()] = feature.value("attributes", nlohmann::json());
+  EXPECT_EQ(features["opamp"]["styles"],
+            nlohmann::json::parse(R"([{"ref": "opamp.style"}, {"ref": "opamp.style-2"}])"));
+  EXPECT_EQ(features["opamp.style"], nlohmann::json::parse(R"({
+      "strokeWidth": 2, "strokeType": "solid", "shapes": [{"ref": "l"}],
+      "lineCap": "round", "lineJoin": "bevel"})"));
+  EXPECT_EQ(features["opamp.style-2"]["strokeWidth"], 0);
+  EXPECT_EQ(features["opamp.style-2"]["strokeType"], "none");
+
+  const int count = d.document.Container()->CountFeatures();
+  struct Case {
+    const char* label;
+    VORISpecObject* container;
+    Maker::Style style;
+    std::vector<VORISpecObject*> shapes;
+    const char* reason;
+  } cases[] = {
+      {"a negative width",
+       d.symbol.container,
+       Maker::Style{-1},
+       {},
+       "its stroke width -1 is not a finite length of 0 or more"},
+      {"an unknown cap",
+       d.symbol.container,
+       Maker::Style{1, "pointed"},
+       {},
+       "its line cap \"pointed\" is none of butt, round and square"},
+      {"an unknown join",
+       d.symbol.container,
+       Maker::Style{1, "butt", "arcs"},
+       {},
+       "its line join \"arcs\" is none of miter, round and bevel"},
+      {"not a container", d.Main(), Maker::Style{}, {}, "is not a symbol container"},
+      {"not a shape", d.symbol.container, Maker::Style{}, {d.Main()}, "is not a shape"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Maker::Made made = d.maker.AddStyle(c.container, c.style, c.shapes);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.code, E_INVALIDARG);
+    EXPECT_NE(made.reason.find(c.reason), std::string::npos) << made.reason;
+    EXPECT_EQ(d.document.Container()->CountFeatures(), count);
+  }
+  EXPECT_EQ(d.Saved(), saved);
 }
 
 TEST(ShapeMakerTest, WithoutAHistoryAShapeIsStillMadeWholeOrNotAtAll) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "CommandTable.h"
 #include "DocumentError.h"
@@ -23,6 +24,7 @@
 #include "JsonReader.h"
 #include "OutputFile.h"
 #include "PelmorphModule.h"
+#include "PngPicture.h"
 #include "ProgressBar.h"
 #include "ScriptRunner.h"
 #include "ShapeInspector.h"
@@ -106,10 +108,21 @@ int Inspect(const std::string* path, bool asJson, const std::string& output, con
 }
 
 int Render(const std::string& path, const std::string& output, const SvgRenderer::Options& options,
-           const Common& common) {
+           int size, const Common& common) {
+  // A picture is written as its name says, never under a name of another
+  // format.
+  const std::string format = PngPicture::FormatOfPath(output);
+  if (format.empty())
+    return Error(output + ": its name says no picture format: name it .svg or .png");
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   std::unique_ptr<SymbolDocument> document = Load(path);
-  SvgRenderer::Render(*document, out->Stream(), options);
+  if (format == "png") {
+    std::ostringstream svg;
+    SvgRenderer::Render(*document, svg, options);
+    PngPicture::Write(svg.str(), size, out->Stream(), out->Name());
+  } else {
+    SvgRenderer::Render(*document, out->Stream(), options);
+  }
   out->Commit();
   return 0;
 }
@@ -227,10 +240,14 @@ int main(int argc, char** argv) {
   SvgRenderer::Options renderOptions;
   CLI::App* render = app.add_subcommand(
       "render",
-      "Draw a document as SVG: a panel for each representation, each symbol container "
+      "Draw a document as SVG (or PNG): a panel for each representation, each symbol container "
       "and each group, or the view as placed");
   render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
-  render->add_option("-o,--output", renderOutput, "The SVG file to write ('-': standard output)")
+  int renderSize = 0;
+  render
+      ->add_option("-o,--output", renderOutput,
+                   "The picture to write: SVG, or PNG for a name ending in .png ('-': SVG on "
+                   "standard output)")
       ->required();
   render->add_flag("--boxes", renderOptions.boxes,
                    "Also draw each shape's box and each representation's box");
@@ -238,6 +255,10 @@ int main(int argc, char** argv) {
                    "Draw the document's view: the shown symbols as placed in it");
   render->add_flag("--same-scale", renderOptions.sameScale,
                    "One scale for every panel, so that sizes compare");
+  render
+      ->add_option("--size", renderSize,
+                   "PNG: the picture's larger side in pixels (default: the drawing's own size)")
+      ->check(CLI::Range(1, PngPicture::kMaxSize));
   forceOption(render);
   render->footer(
       "Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
@@ -320,7 +341,7 @@ int main(int argc, char** argv) {
     if (*inspect)
       code = Inspect(&inspectPath, inspectJson, inspectOutput, common);
     else if (*render)
-      code = Render(renderPath, renderOutput, renderOptions, common);
+      code = Render(renderPath, renderOutput, renderOptions, renderSize, common);
     else if (*validate)
       code = Validate(validatePath);
     else if (*run)

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "ModuleCalls.h"
 #include "ModuleRefusals.h"
@@ -562,6 +563,78 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     result = Made();
     result.code = E_UNEXPECTED;
     result.reason = kind + ": the module raised an error: " + error.what();
+  }
+  return result;
+}
+
+ShapeMaker::Made ShapeMaker::AddStyle(VORISpecObject* container, const Style& style,
+                                      const std::vector<VORISpecObject*>& shapes,
+                                      const std::string& id) {
+  Made result;
+  try {
+    const std::string base = container ? std::string(container->GetFeatureId()) + ".style" : "";
+    const std::string made = id.empty() ? _document.UniqueId(base) : id;
+    Making making(_document, "style " + made);
+    if (!container || !_document.Holds(container) ||
+        !FeatureKinds::IsSymbolContainer(FeatureKinds::TypeOf(container)))
+      making.Refuse(E_INVALIDARG, container ? FeatureKinds::Named(container) +
+                                                  " is not a symbol container of the document"
+                                            : "it is given no symbol container");
+    if (!std::isfinite(style.strokeWidth) || style.strokeWidth < 0)
+      making.Refuse(E_INVALIDARG, "its stroke width " + PlainNumber(style.strokeWidth) +
+                                      " is not a finite length of 0 or more");
+    auto oneOf = [&](const std::string& value, std::initializer_list<const char*> allowed,
+                     const char* what) {
+      for (const char* word : allowed)
+        if (value == word) return;
+      making.Refuse(E_INVALIDARG, std::string("its ") + what + " \"" + value + "\" is none of " +
+                                      *allowed.begin() + ", " + allowed.begin()[1] + " and " +
+                                      allowed.begin()[2]);
+    };
+    oneOf(style.lineCap, {"butt", "round", "square"}, "line cap");
+    oneOf(style.lineJoin, {"miter", "round", "bevel"}, "line join");
+    for (VORISpecObject* shape : shapes)
+      if (!making.Refused() && (!shape || !_document.Holds(shape) ||
+                                !FeatureKinds::IsShape(FeatureKinds::TypeOf(shape))))
+        making.Refuse(E_INVALIDARG, (shape ? FeatureKinds::Named(shape) : std::string("nothing")) +
+                                        " is not a shape of the document");
+    VORISpecObject* feature = making.Refused() ? nullptr : making.Make("DifGraphicStyle", made);
+    if (feature) {
+      FeatureAttributes attributes(feature);
+      making.Check(attributes.SetReal("strokeWidth", style.strokeWidth),
+                   "the feature modeler does not store its stroke width") &&
+          making.Check(attributes.SetText("strokeType", style.strokeWidth > 0 ? "solid" : "none"),
+                       "the feature modeler does not store its stroke type") &&
+          making.Check(attributes.SetText("lineCap", style.lineCap),
+                       "the feature modeler does not store its line cap") &&
+          making.Check(attributes.SetText("lineJoin", style.lineJoin),
+                       "the feature modeler does not store its line join");
+      for (VORISpecObject* shape : shapes)
+        if (!making.Refused())
+          making.Check(attributes.Add("shapes", shape),
+                       "the feature modeler does not list " + FeatureKinds::Named(shape));
+      if (!making.Refused())
+        making.Check(FeatureAttributes(container).Add("styles", feature),
+                     FeatureKinds::Named(container) + " does not take it");
+    }
+    if (making.Refused()) {
+      result.code = making.Code();
+      result.reason = making.Reason();
+      return result;
+    }
+    making.Keep();
+    result.code = S_OK;
+    result.feature = feature;
+    try {
+      long symbol = _document.SymbolOf(container);
+      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
+    } catch (const std::bad_alloc&) {
+      // Held by its container: saving lists it with the container's symbol.
+    }
+  } catch (const std::bad_alloc&) {
+    result = Made();
+    result.code = E_OUTOFMEMORY;
+    result.reason = "style: not enough memory";
   }
   return result;
 }

@@ -211,6 +211,26 @@ class ShapeMaker {
   Made Add(VORISpecObject* representation, const Shape& shape, const std::string& id = "",
            const std::string& type = "");
 
+  /// How shapes are stroked: the width of their strokes (0: not stroked)
+  /// and how the strokes end and turn, as SVG names them.
+  struct Style {
+    Style() = default;
+    Style(double w, std::string cap = "butt", std::string join = "miter")
+        : strokeWidth(w), lineCap(std::move(cap)), lineJoin(std::move(join)) {}
+    double strokeWidth = 1.0;
+    std::string lineCap = "butt";    ///< "butt", "round" or "square"
+    std::string lineJoin = "miter";  ///< "miter", "round" or "bevel"
+  };
+
+  /// Makes a graphic style ("DifGraphicStyle") for `shapes` (shapes of the
+  /// document, listed by reference), held by `container` (a symbol
+  /// container of the document) in its styles. `id` must be free; empty:
+  /// "<container>.style", made free. A width that is not finite or is
+  /// negative, and a cap or join SVG does not name, are refused
+  /// (E_INVALIDARG) before anything is made.
+  Made AddStyle(VORISpecObject* container, const Style& style,
+                const std::vector<VORISpecObject*>& shapes, const std::string& id = "");
+
   /// The features of the document's symbol `symbol` that the container
   /// holds, in document order.
   std::vector<VORISpecObject*> Features(std::size_t symbol) const;

@@ -7,6 +7,7 @@
 #include "DocumentError.h"
 #include "ImportCommand.h"
 #include "OutputFile.h"
+#include "PngPicture.h"
 
 CLI::App* ExportCommand::Define(CLI::App& app, Arguments* arguments) {
   std::string formats;
@@ -21,7 +22,12 @@ CLI::App* ExportCommand::Define(CLI::App& app, Arguments* arguments) {
   command->add_option("--format", arguments->format,
                       "The format (default: the one OUT's extension names)");
   command->add_option("--symbol", arguments->options.symbols,
-                      "Export only this symbol container (again for more)");
+                      "Export only this symbol container (again for more; SVG and PNG draw "
+                      "one, which may also be a representation or a set)");
+  command
+      ->add_option("--size", arguments->options.size,
+                   "PNG: the picture's larger side in pixels (default: the drawing's own size)")
+      ->check(CLI::Range(1, PngPicture::kMaxSize));
   command->footer(
       "What the format cannot hold exactly (a turned rectangle, an arc of an ellipse) is "
       "written as a polyline within 0.001 mm and said on standard error.\nExit codes: 0 "

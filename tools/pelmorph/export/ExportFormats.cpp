@@ -2,10 +2,13 @@
 #include "ExportFormats.h"
 
 #include "KicadExport.h"
+#include "SvgExport.h"
 
 const std::vector<ExportFormat>& ExportFormats() {
   static const std::vector<ExportFormat> formats{
       {"kicad", "KiCad symbol library", ".kicad_sym", &KicadExport::Write},
+      {"svg", "SVG drawing of one symbol", ".svg", &SvgExport::WriteSvg},
+      {"png", "PNG picture of one symbol", ".png", &SvgExport::WritePng},
   };
   return formats;
 }

@@ -11,6 +11,7 @@
 /// The choices of the command line; each format reads those it has.
 struct ExportOptions {
   std::vector<std::string> symbols;  ///< only these symbol containers (empty: every one)
+  int size = 0;                      ///< a picture's larger side in pixels (0: its own size)
 };
 
 /// What an export says besides what it writes (what it approximated or

@@ -131,6 +131,14 @@ void SymbolReader::Styles() {
     Style style;
     style.stroke.width = a.Real("strokeWidth");
     if (a.Has("strokeType")) style.stroke.type = a.Text("strokeType");
+    static const char* const kStrokes[] = {"default", "solid",    "dash",
+                                           "dot",     "dash_dot", "dash_dot_dot"};
+    if (std::find(std::begin(kStrokes), std::end(kStrokes), style.stroke.type) ==
+        std::end(kStrokes)) {
+      Note(feature->GetFeatureId(), "strokes \"" + style.stroke.type +
+                                        "\", which KiCad has not: written with its default stroke");
+      style.stroke = kicad::Stroke();
+    }
     style.stroke.colour = ColourOf(a, "strokeColor");
     if (a.Has("fillKind")) style.fillKind = a.Text("fillKind");
     style.fillColour = ColourOf(a, "fillColor");

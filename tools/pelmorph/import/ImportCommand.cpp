@@ -60,9 +60,16 @@ CLI::App* ImportCommand::Define(CLI::App& app, Arguments* arguments) {
                    "Curves no shape here draws (a KiCad bezier): refused unless 'polyline', "
                    "which draws each as a polyline within 0.001 mm of it")
       ->check(CLI::IsMember({"polyline"}));
+  command
+      ->add_option("--tolerance", arguments->options.tolerance,
+                   "How far an SVG curve drawn as a polyline may stray from it, in the "
+                   "drawing's units (default: 1/10,000 of the larger side of its view box)")
+      ->check(CLI::PositiveNumber);
   command->footer(
       "The format is known by the content, not by the name. Each KiCad symbol becomes a symbol "
-      "container NAME with one representation NAME:UNIT:STYLE per unit and body style.\nExit "
+      "container NAME with one representation NAME:UNIT:STYLE per unit and body style. An SVG "
+      "drawing becomes one symbol container, named after its title, its id or the file, with one "
+      "representation NAME.main; its curves are drawn as polylines within --tolerance.\nExit "
       "codes: 0 success, 2 bad usage, an input that cannot be read or imported (the message "
       "names the file, the line and column, and the problem; nothing is written), or an output "
       "that cannot be written.");

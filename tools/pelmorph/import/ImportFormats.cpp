@@ -2,11 +2,13 @@
 #include "ImportFormats.h"
 
 #include "KicadImport.h"
+#include "SvgImport.h"
 
 const std::vector<ImportFormat>& ImportFormats() {
   static const std::vector<ImportFormat> formats{
       {"kicad", "KiCad symbol library (.kicad_sym, or a .kicad_symdir folder)",
        &KicadImport::Recognizes, &KicadImport::Import},
+      {"svg", "SVG drawing (.svg)", &SvgImport::Recognizes, &SvgImport::Import},
   };
   return formats;
 }

@@ -31,6 +31,9 @@ struct ImportOptions {
   std::vector<std::string> symbols;  ///< only these symbols (empty: every one)
   bool skipUnknown = false;          ///< leave out what the format's reader does not know
   std::string curves;                ///< curves without a shape here: "" refuses, "polyline"
+  /// How far a curve drawn as a polyline may stray from it, in the
+  /// drawing's units; 0: the format's default.
+  double tolerance = 0;
 };
 
 /// What an import says besides the document, for standard error.

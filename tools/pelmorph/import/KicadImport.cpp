@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "DocumentError.h"
+#include "ImportStep.h"
 #include "JsonReader.h"
 #include "KicadLibraryReader.h"
 #include "KicadSymbolBuilder.h"
@@ -64,42 +65,6 @@ ReadLibrary Read(JsonSource& source, const ImportOptions& options, ImportReport*
                             ", the first here)");
   return read;
 }
-
-// The import as one undo step; when it fails, what it made goes again
-// while the step is open, so that the history keeps no trace of it.
-class ImportStep {
- public:
-  explicit ImportStep(SymbolDocument& document)
-      : _document(document),
-        _batch(document),
-        _symbols(document.Symbols().size()),
-        _features(document.Container()->CountFeatures()) {}
-  ~ImportStep() {
-    if (_done) return;
-    try {
-      // What the import made: the container's features after those it held.
-      std::vector<VORISpecObject*> made;
-      VORIContainer* container = _document.Container();
-      for (int i = _features + 1; i <= container->CountFeatures(); ++i)
-        made.push_back(container->GetFeature(i));
-      VORIContainerRemoval_var removal(_document.Container());
-      if (removal && !made.empty())
-        removal->DiscardFeatures(made.data(), static_cast<int>(made.size()));
-    } catch (const std::bad_alloc&) {
-      // No room to name them: what was made stays, listed by no symbol,
-      // and saving adopts it.
-    }
-    _document.DropSymbols(_symbols);
-  }
-  void Done() { _done = true; }
-
- private:
-  SymbolDocument& _document;
-  ShapeMaker::Batch _batch;
-  std::size_t _symbols;
-  int _features;
-  bool _done = false;
-};
 
 // The first bezier the symbol draws, or null.
 const kicad::Item* FirstCurve(const kicad::Symbol& root) {
