@@ -38,6 +38,12 @@ class SvgRenderer {
     bool boxes = false;
     bool view = false;
     bool sameScale = false;
+    /// When set, the panel of this feature alone (a representation, a
+    /// symbol container or a group of the document).
+    VORISpecObject* only = nullptr;
+    /// The drawing alone: no label, frame, notes or origin mark (a
+    /// catalogue's picture).
+    bool plain = false;
   };
   /// Writes the SVG document to `out`. Features that cannot be drawn are
   /// named in an XML comment; with `view` and no view in the document,
