@@ -20,6 +20,7 @@
 #include "EditScript.h"
 #include "EmbeddedSample.h"
 #include "ExportCommand.h"
+#include "GalleryCommand.h"
 #include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
@@ -181,6 +182,13 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   return succeeded ? 0 : kExitFailed;
 }
 
+int Gallery(const GalleryCommand::Arguments& arguments, const Common& common) {
+  ProgressBar bar("reading libraries");
+  return GalleryCommand::Run(arguments, common.force, [&bar](std::size_t done, std::size_t total) {
+    bar.Update(done, total, "libraries");
+  });
+}
+
 std::string CommandList() {
   std::string text =
       "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes):\n";
@@ -319,6 +327,9 @@ int main(int argc, char** argv) {
   ExportCommand::Arguments exportArguments;
   CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
   forceOption(exportCommand);
+  GalleryCommand::Arguments galleryArguments;
+  CLI::App* gallery = GalleryCommand::Define(app, &galleryArguments);
+  forceOption(gallery);
 
   app.require_subcommand(0, 1);
   try {
@@ -352,6 +363,8 @@ int main(int argc, char** argv) {
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)
       code = ExportCommand::Run(exportArguments, common.force);
+    else if (*gallery)
+      code = Gallery(galleryArguments, common);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {
