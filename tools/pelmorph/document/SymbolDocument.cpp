@@ -75,8 +75,11 @@ void SymbolDocument::DropSymbols(std::size_t count) {
 }
 
 void SymbolDocument::List(std::size_t symbol, VORISpecObject* feature) {
+  // Not entered in the index: a lookup of the feature makes the index
+  // again. Lookups are of representations and containers, listed when
+  // their symbol is made; entering every shape an import lists costs it a
+  // tenth of its time.
   _symbols.at(symbol).features.emplace_back(feature);
-  if (!_symbolOf.empty()) _symbolOf.emplace(feature, symbol);
 }
 
 namespace {
