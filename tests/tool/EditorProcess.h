@@ -1,6 +1,6 @@
-// EditorProcess: `pelmorph edit` running on a copy of the sample in a
-// ToolRunner's scratch folder, on a port the system picks, until Stop
-// (Ctrl+C) or the end of the test.
+// EditorProcess: `pelmorph edit` running on a copy of the sample (or of
+// the document given) in a ToolRunner's scratch folder, on a port the
+// system picks, until Stop (Ctrl+C) or the end of the test.
 #pragma once
 
 #include <fcntl.h>
@@ -20,11 +20,12 @@ extern char** environ;
 
 class EditorProcess {
  public:
-  explicit EditorProcess(const ToolRunner& tool)
-      : EditorProcess(
-            tool,
-            (tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json")),
-             std::vector<std::string>{tool.Path("sample.json"), "-o", tool.Path("out.json")})) {}
+  /// `pelmorph edit sample.json -o out.json`, sample.json holding `edited`.
+  explicit EditorProcess(const ToolRunner& tool, const std::string& edited = ToolRunner::Sample(
+                                                     "sample-symbol.pelmorph.json"))
+      : EditorProcess(tool, (tool.Write("sample.json", edited),
+                             std::vector<std::string>{tool.Path("sample.json"), "-o",
+                                                      tool.Path("out.json")})) {}
   /// `pelmorph edit ARGUMENTS`.
   EditorProcess(const ToolRunner& tool, std::vector<std::string> arguments) {
     int out[2];

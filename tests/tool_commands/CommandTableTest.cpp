@@ -34,7 +34,9 @@ TEST(CommandTableTest, EveryRowIsOneThatTheParserAndBindingsCanRead) {
       // Names a binding makes identifiers of: lower case, '-' between words.
       const std::string name = p.name;
       EXPECT_TRUE(!name.empty() && std::islower(static_cast<unsigned char>(name[0])));
-      for (char c : name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || c == '-');
+      for (char c : name)
+        EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) ||
+                    std::isdigit(static_cast<unsigned char>(c)) || c == '-');
       EXPECT_GE(p.step, 1);
       EXPECT_TRUE(p.most < 0 || p.most >= p.least);
       EXPECT_EQ(p.kind == ParameterKind::Choice, p.choices != nullptr);
@@ -85,6 +87,11 @@ TEST(CommandCallTest, AScriptLineBindsItsWordsByKind) {
   call = EditScript::ParseLine("angle body 1.5rad", 1);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->AngleOf("angle").InRadians(), 1.5);
+  // Arc angles too are degrees unless written with their unit.
+  call = EditScript::ParseLine("start-angle wheel 30", 1);
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->AngleOf("angle").InDegrees(), 30);
+  EXPECT_EQ(call->Text(), "start-angle wheel 30");
   call = EditScript::ParseLine("box-list a 'b c' d", 1);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->Words("shapes"), (std::vector<std::string>{"a", "b c", "d"}));

@@ -98,6 +98,29 @@ TEST(VORFeatureRemovalTest, AGivenUpMakingIsNoStep) {
   EXPECT_EQ(d.history->CountUndoSteps(), 0);
 }
 
+// Features behind a discarded one move up in the list and are still found
+// by their ids.
+TEST(VORFeatureRemovalTest, FeaturesBehindADiscardedOneAreStillFound) {
+  LiveComponentsScope scope;
+  Document d;
+  VORUndoTransaction transaction(d.history);
+  std::vector<VORISpecObject_var> made;
+  for (const char* id : {"p1", "p2", "p3", "p4", "p5"})
+    made.push_back(MakeFeature(d.container, "DifPoint", id));
+  ASSERT_EQ(d.Discard({made[3], made[0]}), S_OK);
+  for (const char* id : {"p2", "p3", "p5", "set", "main", "body"}) {
+    VORISpecObject* found = d.container->FindFeature(id);
+    ASSERT_NE(found, nullptr) << id;
+    EXPECT_STREQ(found->GetFeatureId(), id);
+  }
+  EXPECT_EQ(d.container->FindFeature("p1"), nullptr);
+  EXPECT_EQ(d.container->FindFeature("p4"), nullptr);
+  std::vector<std::string> order;
+  for (int i = 1; i <= d.container->CountFeatures(); ++i)
+    order.push_back(d.container->GetFeature(i)->GetFeatureId());
+  EXPECT_EQ(order, (std::vector<std::string>{"set", "main", "body", "p2", "p3", "p5"}));
+}
+
 TEST(VORFeatureRemovalTest, DiscardingWhatItMayNotChangesNothing) {
   LiveComponentsScope scope;
   Document d;
@@ -143,6 +166,191 @@ TEST(VORFeatureRemovalTest, WithoutAHistoryDiscardedFeaturesEndWithTheirLastHand
     ASSERT_EQ(removal->DiscardFeatures(both, 2), S_OK);
     EXPECT_EQ(container->CountFeatures(), 0);
     EXPECT_GT(VORLiveComponentCount(), live);
+  }
+  EXPECT_EQ(VORLiveComponentCount(), live);
+}
+
+/// A representation set with a main and a complementary representation
+/// (the current one); the main lists a twice and b, the complementary one
+/// c; a last feature after them all.
+struct Drawing {
+  Drawing() {
+    container = VORFeatureContainer::New();
+    history = container;
+    removal = container;
+    set = MakeFeature(container, "DifCompBaseRepresentation", "set");
+    main = MakeFeature(container, "DifRepresentation", "main");
+    alt = MakeFeature(container, "DifComplementaryRepresentation", "alt");
+    a = MakeFeature(container, "DifRectangle", "a");
+    b = MakeFeature(container, "DifLine", "b");
+    c = MakeFeature(container, "DifPoint", "c");
+    last = MakeFeature(container, "DifText", "last");
+    Append(set, "compRepresentation", main);
+    Append(set, "compComplementaryRepresentation", alt);
+    AccessOf(set)->WriteComponentAttribute(KeyOf(set, "currentRepresentation"), alt, 0, false);
+    for (const VORISpecObject_var& shape : {a, b, a}) Append(main, "geometries", shape);
+    Append(alt, "geometries", c);
+    WriteReal(a, "width", 3.0);
+    history->EnableUndo(true);
+  }
+  HRESULT Remove(std::vector<VORISpecObject*> features) {
+    return removal->RemoveFeatures(features.data(), static_cast<int>(features.size()));
+  }
+  std::string Dump() { return DumpDocument(container); }
+
+  VORIContainer_var container;
+  VORIDibUndoHistory_var history;
+  VORIContainerRemoval_var removal;
+  VORISpecObject_var set, main, alt, a, b, c, last;
+};
+
+TEST(VORFeatureRemovalTest, RemovedFeaturesLeaveEveryListAndComeBackAtTheirPlaces) {
+  LiveComponentsScope scope;
+  Drawing d;
+  const std::string before = d.Dump();
+  struct Case {
+    const char* label;
+    std::vector<VORISpecObject*> removed;
+    std::vector<const char*> gone;  // the features no longer in the container
+  } cases[] = {
+      {"a shape listed twice", {d.a}, {"a"}},
+      {"a representation: what it aggregates goes with it, what refers to it forgets it",
+       {d.alt},
+       {"alt", "c"}},
+      {"the first and the last, and one between",
+       {d.set, d.b, d.last},
+       {"set", "main", "alt", "a", "b", "c", "last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int steps = d.history->CountUndoSteps();
+    ASSERT_EQ(d.Remove(c.removed), S_OK);
+    EXPECT_EQ(d.history->CountUndoSteps(), steps + 1) << "one step of its own";
+    EXPECT_EQ(d.container->CountFeatures(), 7 - static_cast<int>(c.gone.size()));
+    for (const char* id : c.gone) EXPECT_EQ(d.container->FindFeature(id), nullptr) << id;
+    const std::string removed = d.Dump();
+    ASSERT_EQ(d.history->Undo(), S_OK);
+    EXPECT_EQ(d.Dump(), before) << "ids, order, places in every list";
+    ASSERT_EQ(d.history->Redo(), S_OK);
+    EXPECT_EQ(d.Dump(), removed);
+    ASSERT_EQ(d.history->Undo(), S_OK);
+  }
+  // What the first case left, read through the features.
+  ASSERT_EQ(d.Remove({d.a}), S_OK);
+  EXPECT_EQ(AccessOf(d.main)->CountListAttribute(KeyOf(d.main, "geometries")), 1);
+  EXPECT_EQ(ReadComponent(d.main, "geometries", 1).GetPointer(), d.b.GetPointer());
+  EXPECT_EQ(ParentOf(d.a), nullptr);
+  EXPECT_EQ(ReadReal(d.a, "width"), 3.0) << "its own values stay";
+  // Its id is free again; undoing both puts the first back under it.
+  VORISpecObject_var other = MakeFeature(d.container, "DifPoint", "a");
+  ASSERT_TRUE(!!other);
+  d.history->CloseStep();
+  ASSERT_EQ(d.history->Undo(), S_OK);
+  ASSERT_EQ(d.history->Undo(), S_OK);
+  EXPECT_EQ(d.container->FindFeature("a"), static_cast<VORISpecObject*>(d.a));
+  EXPECT_EQ(d.Dump(), before);
+  // A removal of the alternative: the set forgets it as current too.
+  ASSERT_EQ(d.Remove({d.alt}), S_OK);
+  EXPECT_FALSE(AccessOf(d.set)->HasAttributeValue(KeyOf(d.set, "currentRepresentation")));
+  EXPECT_EQ(AccessOf(d.set)->CountListAttribute(KeyOf(d.set, "compComplementaryRepresentation")),
+            0);
+  EXPECT_EQ(ParentOf(d.c).GetPointer(), d.alt.GetPointer()) << "what it aggregates stays its";
+}
+
+TEST(VORFeatureRemovalTest, InATransactionRemovalsAndChangesAreOneStep) {
+  LiveComponentsScope scope;
+  Drawing d;
+  const std::string before = d.Dump();
+  {
+    VORUndoTransaction transaction(d.history);
+    ASSERT_EQ(d.Remove({d.b}), S_OK);
+    WriteReal(d.a, "height", 2.0);
+    ASSERT_EQ(d.Remove({d.c, d.a}), S_OK);
+  }
+  EXPECT_EQ(d.history->CountUndoSteps(), 1);
+  EXPECT_EQ(d.container->CountFeatures(), 4);
+  ASSERT_EQ(d.history->Undo(), S_OK);
+  EXPECT_EQ(d.Dump(), before);
+}
+
+TEST(VORFeatureRemovalTest, AShapeTakenOutOfItsRepresentationMayJoinAnother) {
+  LiveComponentsScope scope;
+  Drawing d;
+  const std::string before = d.Dump();
+  VORISpecAttrKey_var geometries = KeyOf(d.main, "geometries");
+  // The one-parent rule refuses it while the main representation holds it.
+  EXPECT_EQ(Append(d.alt, "geometries", d.a), E_INVALIDARG);
+  {
+    VORUndoTransaction transaction(d.history);
+    ASSERT_EQ(d.removal->RemoveFromAttribute(d.main, geometries, d.a), S_OK);
+    EXPECT_EQ(ParentOf(d.a), nullptr) << "both places let it go";
+    ASSERT_EQ(Append(d.alt, "geometries", d.a), S_OK);
+  }
+  EXPECT_EQ(ParentOf(d.a).GetPointer(), d.alt.GetPointer());
+  EXPECT_EQ(AccessOf(d.main)->CountListAttribute(geometries), 1);
+  ASSERT_EQ(d.history->Undo(), S_OK);
+  EXPECT_EQ(d.Dump(), before);
+  EXPECT_EQ(ParentOf(d.a).GetPointer(), d.main.GetPointer());
+  ASSERT_EQ(d.history->Redo(), S_OK);
+  EXPECT_EQ(ParentOf(d.a).GetPointer(), d.alt.GetPointer());
+
+  // Outside a transaction each is a step; a single value is emptied.
+  VORISpecAttrKey_var current = KeyOf(d.set, "currentRepresentation");
+  const int steps = d.history->CountUndoSteps();
+  ASSERT_EQ(d.removal->RemoveFromAttribute(d.set, current, d.alt), S_OK);
+  EXPECT_FALSE(AccessOf(d.set)->HasAttributeValue(current));
+  EXPECT_EQ(d.history->CountUndoSteps(), steps + 1);
+  EXPECT_EQ(d.removal->RemoveFromAttribute(d.set, current, d.alt), S_FALSE);
+
+  VORIContainer_var other = VORFeatureContainer::New();
+  VORISpecObject_var foreign = MakeFeature(other, "DifRepresentation", "main");
+  EXPECT_EQ(d.removal->RemoveFromAttribute(foreign, KeyOf(foreign, "geometries"), d.b),
+            E_INVALIDARG);
+  EXPECT_EQ(d.removal->RemoveFromAttribute(d.a, KeyOf(d.a, "width"), d.b), E_INVALIDARG);
+  EXPECT_EQ(d.removal->RemoveFromAttribute(d.main, KeyOf(d.a, "width"), d.b), E_INVALIDARG)
+      << "another type's key";
+  EXPECT_EQ(d.removal->RemoveFromAttribute(d.main, geometries, nullptr), E_INVALIDARG);
+}
+
+TEST(VORFeatureRemovalTest, RemovingWhatItMayNotChangesNothing) {
+  LiveComponentsScope scope;
+  Drawing d;
+  ASSERT_EQ(d.Remove({d.c}), S_OK);
+  const std::string before = d.Dump();
+  const int steps = d.history->CountUndoSteps();
+  VORIContainer_var other = VORFeatureContainer::New();
+  VORISpecObject_var foreign = MakeFeature(other, "DifPoint", "a");
+  struct Case {
+    const char* label;
+    std::vector<VORISpecObject*> features;
+  } cases[] = {
+      {"removed already", {d.c}},
+      {"another container's", {foreign}},
+      {"given twice", {d.b, d.b}},
+      {"null", {d.b, nullptr}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(d.Remove(c.features), E_INVALIDARG);
+    EXPECT_EQ(d.Dump(), before);
+    EXPECT_EQ(d.history->CountUndoSteps(), steps);
+  }
+}
+
+TEST(VORFeatureRemovalTest, WithoutAHistoryRemovedFeaturesEndWithTheirLastHandle) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIContainerRemoval_var removal(container);
+  VORISpecObject_var keep = MakeFeature(container, "DifRepresentation", "keep");
+  const long live = VORLiveComponentCount();
+  {
+    VORISpecObject_var rep = MakeFeature(container, "DifRepresentation", "rep");
+    VORISpecObject_var shape = MakeFeature(container, "DifRectangle", "shape");
+    ASSERT_EQ(Append(rep, "geometries", shape), S_OK);
+    VORISpecObject* both[] = {rep};
+    ASSERT_EQ(removal->RemoveFeatures(both, 1), S_OK);
+    EXPECT_EQ(container->CountFeatures(), 1);
+    EXPECT_EQ(container->GetFeature(1), static_cast<VORISpecObject*>(keep));
   }
   EXPECT_EQ(VORLiveComponentCount(), live);
 }

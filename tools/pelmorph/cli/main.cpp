@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -162,8 +163,13 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   if (!unknown.empty())
     return Error(Shown(scriptPath) + ":" + unknown.front() + " (nothing was run or saved)");
 
+  // Only undo and redo read the history: a script without them keeps
+  // none, which spares each command the copy of every list it changes.
+  const bool stepsBack = std::any_of(lines.begin(), lines.end(), [](const CommandCall& line) {
+    return line.Row().effect == CommandEffect::History;
+  });
   VORIDibUndoHistory_var history(document->Container());
-  if (history) history->EnableUndo(true);
+  if (history && stepsBack) history->EnableUndo(true);
   std::ostream& reportStream = report ? report->Stream() : std::cerr;
   // The report shows how far a script is when it goes to the terminal;
   // when it goes elsewhere, a bar does.
@@ -191,7 +197,8 @@ int Gallery(const GalleryCommand::Arguments& arguments, const Common& common) {
 
 std::string CommandList() {
   std::string text =
-      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes):\n";
+      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes;\n"
+      "lengths in model units, angles in degrees unless written with a unit: 1.2rad, 90deg):\n";
   for (const CommandRow& row : CommandTable::Rows()) {
     std::string usage = "  " + row.Usage();
     if (usage.size() < 46) usage.resize(46, ' ');

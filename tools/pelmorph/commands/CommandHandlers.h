@@ -26,6 +26,22 @@ CommandResult EndAngle(SymbolDocument& document, const CommandCall& call);
 CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call);
 CommandResult ShapeData(SymbolDocument& document, const CommandCall& call);
 
+// Shapes made, deleted, taken out, moved, copied, mirrored and turned
+// (DrawingCommands.cpp).
+CommandResult MakeRectangle(SymbolDocument& document, const CommandCall& call);
+CommandResult MakeLine(SymbolDocument& document, const CommandCall& call);
+CommandResult MakePolyline(SymbolDocument& document, const CommandCall& call);
+CommandResult MakeArcCircle(SymbolDocument& document, const CommandCall& call);
+CommandResult MakeArcEllipse(SymbolDocument& document, const CommandCall& call);
+CommandResult MakePoint(SymbolDocument& document, const CommandCall& call);
+CommandResult MakeText(SymbolDocument& document, const CommandCall& call);
+CommandResult Delete(SymbolDocument& document, const CommandCall& call);
+CommandResult Remove(SymbolDocument& document, const CommandCall& call);
+CommandResult MoveTo(SymbolDocument& document, const CommandCall& call);
+CommandResult Duplicate(SymbolDocument& document, const CommandCall& call);
+CommandResult Mirror(SymbolDocument& document, const CommandCall& call);
+CommandResult Turn(SymbolDocument& document, const CommandCall& call);
+
 // What lists what: representations and sets (StructureCommands.cpp).
 CommandResult AddGeometry(SymbolDocument& document, const CommandCall& call);
 CommandResult AddText(SymbolDocument& document, const CommandCall& call);

@@ -33,7 +33,13 @@ inline std::string Needs(VORISpecObject* feature, const CommandCall& call, bool 
   return FeatureKinds::Named(feature) + "; " + call.Row().Words() + " needs " + what;
 }
 
-inline void AddPoint(CommandResult& result, const std::string& name, double x, double y) {
+/// Empty when `feature` is a representation; else why `call` cannot run.
+inline std::string NeedsRepresentation(VORISpecObject* feature, const CommandCall& call) {
+  return Needs(feature, call, FeatureKinds::IsRepresentation(FeatureKinds::TypeOf(feature)),
+               "a representation");
+}
+
+inline void AddPointValue(CommandResult& result, const std::string& name, double x, double y) {
   result.Add(name, nlohmann::ordered_json::array({x, y}), PlainPoint(x, y));
 }
 

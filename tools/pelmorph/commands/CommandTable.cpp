@@ -17,6 +17,19 @@ ParameterRow One(const char* name, Kind kind, const char* help) {
 ParameterRow Many(const char* name, Kind kind, const char* help, int least = 1) {
   return ParameterRow{name, kind, least, -1, 1, false, help, nullptr, nullptr};
 }
+ParameterRow Option(const char* name, Kind kind, const char* help) {
+  return ParameterRow{name, kind, 1, 1, 1, true, help, nullptr, nullptr};
+}
+ParameterRow Flag(const char* name, const char* help) {
+  return ParameterRow{name, Kind::Flag, 0, 0, 1, true, help, nullptr, nullptr};
+}
+ParameterRow Into() {
+  return One("representation", Kind::Feature, "the representation it goes into");
+}
+ParameterRow NewId() {
+  return Option("id", Kind::Text, "the id of what is made (else one is made, free)");
+}
+ParameterRow Filled() { return Flag("filled", "fill it"); }
 
 const std::vector<CommandRow>& TheRows() {
   static const std::vector<CommandRow> rows = {
@@ -100,7 +113,7 @@ const std::vector<CommandRow>& TheRows() {
       {"start-angle",
        nullptr,
        nullptr,
-       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Radians, "where it starts")},
+       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Angle, "where it starts")},
        Effect::Edit,
        "sets where an arc starts",
        H::StartAngle,
@@ -108,7 +121,7 @@ const std::vector<CommandRow>& TheRows() {
       {"end-angle",
        nullptr,
        nullptr,
-       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Radians, "where it ends")},
+       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Angle, "where it ends")},
        Effect::Edit,
        "sets where an arc ends",
        H::EndAngle,
@@ -131,6 +144,126 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sizes an arc from its radius (radii) or a polyline or line from x1 y1 x2 y2 ...",
        H::ShapeData},
+      // Shapes made, one row a kind; each prints the new shape's id.
+      {"add",
+       "rectangle",
+       "DifRectangle",
+       {Into(), One("x", Kind::Length, "its centre's x"), One("y", Kind::Length, "its centre's y"),
+        One("width", Kind::Length, "its width"), One("height", Kind::Length, "its height"),
+        Option("angle", Kind::Angle, "the angle it is turned by about its centre"),
+        Option("corner-radius", Kind::Length, "the radius of its corners, a length"), Filled(),
+        NewId()},
+       Effect::Make,
+       "makes a rectangle about (X, Y) in a representation",
+       H::MakeRectangle},
+      {"add",
+       "line",
+       "DifLine",
+       {Into(), One("x1", Kind::Length, "where it starts, x"),
+        One("y1", Kind::Length, "where it starts, y"), One("x2", Kind::Length, "where it ends, x"),
+        One("y2", Kind::Length, "where it ends, y"), NewId()},
+       Effect::Make,
+       "makes a line from (X1, Y1) to (X2, Y2) in a representation",
+       H::MakeLine},
+      {"add",
+       "polyline",
+       "DifPolyline",
+       {Into(),
+        ParameterRow{"vertices", Kind::Length, 4, -1, 2, false, "its vertices, x and y of each",
+                     nullptr, "X1 Y1 X2 Y2 ..."},
+        Filled(), NewId()},
+       Effect::Make,
+       "makes a polyline through two vertices or more in a representation",
+       H::MakePolyline},
+      {"add",
+       "arc-circle",
+       "DifArcCircle",
+       {Into(), One("x", Kind::Length, "its centre's x"), One("y", Kind::Length, "its centre's y"),
+        One("radius", Kind::Length, "its radius, a length"),
+        One("start", Kind::Angle, "where it starts"),
+        One("end", Kind::Angle, "where it ends, counter-clockwise from the start"), Filled(),
+        NewId()},
+       Effect::Make,
+       "makes an arc of a circle in a representation (END a turn after START: the whole circle)",
+       H::MakeArcCircle},
+      {"add",
+       "arc-ellipse",
+       "DifArcEllipse",
+       {Into(), One("x", Kind::Length, "its centre's x"), One("y", Kind::Length, "its centre's y"),
+        One("x-radius", Kind::Length, "its x radius, a length"),
+        One("y-radius", Kind::Length, "its y radius, a length"),
+        One("start", Kind::Angle, "where it starts, in the ellipse's frame"),
+        One("end", Kind::Angle, "where it ends, counter-clockwise from the start"),
+        Option("angle", Kind::Angle, "the angle its x axis is turned by"), Filled(), NewId()},
+       Effect::Make,
+       "makes an arc of an ellipse in a representation",
+       H::MakeArcEllipse},
+      {"add",
+       "point",
+       "DifPoint",
+       {Into(), One("x", Kind::Length, "its x"), One("y", Kind::Length, "its y"), NewId()},
+       Effect::Make,
+       "makes a point in a representation",
+       H::MakePoint},
+      {"add",
+       "text",
+       "DifText",
+       {Into(), One("text", Kind::Text, "what it says"), One("x", Kind::Length, "its x"),
+        One("y", Kind::Length, "its y"), NewId()},
+       Effect::Make,
+       "makes a text in a representation",
+       H::MakeText},
+      // Shapes taken out, moved and copied; selections mirrored and turned.
+      {"delete",
+       nullptr,
+       nullptr,
+       {Many("features", Kind::Feature, "the features")},
+       Effect::Structure,
+       "deletes features, with what they aggregate, from every list and from the document",
+       H::Delete},
+      {"remove",
+       nullptr,
+       nullptr,
+       {One("feature", Kind::Feature, "the shape, text or picture"),
+        One("representation", Kind::Feature, "the representation that lists it")},
+       Effect::Structure,
+       "takes a shape, text or picture out of a representation (it stays)",
+       H::Remove},
+      {"move-to",
+       nullptr,
+       nullptr,
+       {One("feature", Kind::Feature, "the shape, text or picture"),
+        One("representation", Kind::Feature, "the representation it goes into")},
+       Effect::Structure,
+       "moves a shape, text or picture into another representation",
+       H::MoveTo},
+      {"duplicate",
+       nullptr,
+       nullptr,
+       {Many("features", Kind::Feature, "the shapes, texts and pictures"),
+        ParameterRow{"offset", Kind::Length, 2, 2, 1, true, "how far the copies lie from them",
+                     nullptr, "DX DY"}},
+       Effect::Make,
+       "copies shapes, texts and pictures into their representations",
+       H::Duplicate},
+      {"mirror",
+       nullptr,
+       nullptr,
+       {Many("features", Kind::Feature, "the shapes, texts and pictures"),
+        ParameterRow{"axis", Kind::Choice, 1, 1, 1, false,
+                     "x: x changes sign, left and right change places; y: top and bottom", "x|y",
+                     nullptr}},
+       Effect::Edit,
+       "mirrors a selection about the centre of its box",
+       H::Mirror},
+      {"turn",
+       nullptr,
+       nullptr,
+       {Many("features", Kind::Feature, "the shapes, texts and pictures"),
+        One("angle", Kind::Angle, "the angle, counter-clockwise")},
+       Effect::Edit,
+       "turns a selection about the centre of its box",
+       H::Turn},
       // What lists what.
       {"add-geometry",
        nullptr,
@@ -192,7 +325,7 @@ const std::vector<CommandRow>& TheRows() {
        nullptr,
        {One("source-set", Kind::Feature, "the set cloned from"),
         One("target-set", Kind::Feature, "the set given the clones")},
-       Effect::Structure,
+       Effect::Make,
        "gives the target set clones of the source set's representations",
        H::CloneRepresentations},
       // Queries.
@@ -318,8 +451,6 @@ const char* CommandTable::KindName(ParameterKind kind) {
       return "length";
     case ParameterKind::Angle:
       return "angle";
-    case ParameterKind::Radians:
-      return "radians";
     case ParameterKind::Choice:
       return "choice";
     case ParameterKind::Text:
@@ -331,7 +462,7 @@ const char* CommandTable::KindName(ParameterKind kind) {
 }
 
 nlohmann::json CommandTable::Describe() {
-  static const char* const kEffects[] = {"query", "edit", "structure", "history"};
+  static const char* const kEffects[] = {"query", "edit", "structure", "make", "history"};
   nlohmann::json rows = nlohmann::json::array();
   for (const CommandRow& row : Rows()) {
     nlohmann::json parameters = nlohmann::json::array();

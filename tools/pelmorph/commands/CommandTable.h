@@ -25,7 +25,6 @@ enum class ParameterKind {
   Number,   ///< a plain number
   Length,   ///< a length, in model units
   Angle,    ///< an angle: degrees, unless written with a unit ("1.2rad", "90deg")
-  Radians,  ///< an angle in radians, as a plain number
   Choice,   ///< one of the words `choices` lists
   Text,     ///< any text
   Flag      ///< an option that is given or not, without a value
@@ -56,7 +55,8 @@ struct ParameterRow {
 enum class CommandEffect {
   Query,      ///< reads only
   Edit,       ///< changes values of features
-  Structure,  ///< changes what lists what: features made, listed, taken out
+  Structure,  ///< changes what lists what: features listed or taken out
+  Make,       ///< makes features (and lists them)
   History     ///< steps through the undo history (never inside a step)
 };
 
@@ -84,7 +84,9 @@ struct CommandRow {
   std::string Usage() const;
   /// "add rectangle", or the name alone.
   std::string Words() const;
-  bool Structural() const { return effect == CommandEffect::Structure; }
+  bool Structural() const {
+    return effect == CommandEffect::Structure || effect == CommandEffect::Make;
+  }
 };
 
 class CommandTable {

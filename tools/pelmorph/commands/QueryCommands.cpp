@@ -24,7 +24,7 @@ constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 bool AddCorners(CommandResult& result, const double (&corners)[4][2]) {
   if (std::isnan(corners[0][0])) return false;
   for (int i = 0; i < 4; ++i)
-    AddPoint(result, "corner " + std::to_string(i + 1), corners[i][0], corners[i][1]);
+    AddPointValue(result, "corner " + std::to_string(i + 1), corners[i][0], corners[i][1]);
   return true;
 }
 
@@ -57,7 +57,8 @@ CommandResult Box(SymbolDocument& document, const CommandCall& call) {
   if (result.code < 0) return result;
   VORMathPoint2D c[4];
   box->GetBoundingBox(matrix, c[0], c[1], c[2], c[3]);
-  for (int i = 0; i < 4; ++i) AddPoint(result, "corner " + std::to_string(i + 1), c[i].x, c[i].y);
+  for (int i = 0; i < 4; ++i)
+    AddPointValue(result, "corner " + std::to_string(i + 1), c[i].x, c[i].y);
   return result;
 }
 
@@ -87,9 +88,7 @@ CommandResult BoxList(SymbolDocument& document, const CommandCall& call) {
 
 CommandResult BoxRepresentation(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* feature = FeatureOf(document, call, "representation");
-  std::string wrong =
-      Needs(feature, call, FeatureKinds::IsRepresentation(FeatureKinds::TypeOf(feature)),
-            "a representation");
+  std::string wrong = NeedsRepresentation(feature, call);
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto representation = ModuleCalls::Representation(feature);
   if (!representation)

@@ -101,10 +101,14 @@ nlohmann::ordered_json ScriptRunner::ToJson(const CommandCall& call, const Comma
 std::vector<std::string> ScriptRunner::UnknownIds(const SymbolDocument& document,
                                                   const std::vector<CommandCall>& calls) {
   std::vector<std::string> unknown;
-  for (const CommandCall& call : calls)
+  for (const CommandCall& call : calls) {
+    // Behind a command that makes features, an id may name one of them:
+    // it is looked for when its command runs.
+    if (call.Row().effect == CommandEffect::Make) break;
     for (const std::string& id : call.FeatureIds())
       if (!document.Find(id))
         unknown.push_back(std::to_string(call.Line()) + ": no feature has the id \"" + id + "\"");
+  }
   return unknown;
 }
 

@@ -47,6 +47,8 @@ class ScriptRunner {
 
   /// The ids of `calls` that name no feature of `document`, as
   /// "LINE: no feature has the id ..." texts; empty when every id is known.
+  /// Ids behind the first command that makes features are not looked for
+  /// (they may name what it makes).
   static std::vector<std::string> UnknownIds(const SymbolDocument& document,
                                              const std::vector<CommandCall>& calls);
 };

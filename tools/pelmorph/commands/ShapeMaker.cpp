@@ -143,16 +143,23 @@ class ShapeMaker::Making {
 
 static_assert(std::variant_size_v<ShapeMaker::Shape> == 8, "a kind and a type for each shape");
 
-const char* ShapeMaker::KindOf(const Shape& shape) {
-  static const char* const kKinds[] = {"rectangle",   "polyline", "line", "arc-circle",
-                                       "arc-ellipse", "point",    "text", "pin"};
-  return kKinds[shape.index()];
-}
+namespace {
 
-const char* ShapeMaker::TypeOf(const Shape& shape) {
-  static const char* const kTypes[] = {"DifRectangle",  "DifPolyline", "DifLine", "DifArcCircle",
-                                       "DifArcEllipse", "DifPoint",    "DifText", "DifPin"};
-  return kTypes[shape.index()];
+const char* const kKinds[] = {"rectangle",   "polyline", "line", "arc-circle",
+                              "arc-ellipse", "point",    "text", "pin"};
+const char* const kTypes[] = {"DifRectangle",  "DifPolyline", "DifLine", "DifArcCircle",
+                              "DifArcEllipse", "DifPoint",    "DifText", "DifPin"};
+
+}  // namespace
+
+const char* ShapeMaker::KindOf(const Shape& shape) { return kKinds[shape.index()]; }
+
+const char* ShapeMaker::TypeOf(const Shape& shape) { return kTypes[shape.index()]; }
+
+const char* ShapeMaker::KindOf(const std::string& type) {
+  for (std::size_t i = 0; i < std::variant_size_v<Shape>; ++i)
+    if (type == kTypes[i]) return kKinds[i];
+  return nullptr;
 }
 
 bool ShapeMaker::StoredArcAngles(Angle start, Angle end, double& storedStart, double& storedEnd) {

@@ -240,6 +240,9 @@ class ShapeMaker {
   /// feature type in the catalog ("DifRectangle", ...).
   static const char* KindOf(const Shape& shape);
   static const char* TypeOf(const Shape& shape);
+  /// The word for the kind of feature type `type`, or null for a type
+  /// that is none of the shapes above.
+  static const char* KindOf(const std::string& type);
 
   /// Start and end angles of an arc, in radians, as the arc is stored: the
   /// start in [0, 2π) and the end in [0, 2π) too (less than the start for

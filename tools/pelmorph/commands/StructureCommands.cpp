@@ -18,9 +18,7 @@ CommandResult AddContent(SymbolDocument& document, const CommandCall& call, Cont
                          const char* parameter) {
   VORISpecObject* representation = FeatureOf(document, call, "representation");
   VORISpecObject* item = FeatureOf(document, call, parameter);
-  std::string wrong = Needs(representation, call,
-                            FeatureKinds::IsRepresentation(FeatureKinds::TypeOf(representation)),
-                            "a representation");
+  std::string wrong = NeedsRepresentation(representation, call);
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   if (content == Content::Geometry && !FeatureKinds::IsShape(FeatureKinds::TypeOf(item)))
     return CommandResult::NotRun(FeatureKinds::Named(item) + "; add-geometry adds a 2D shape");
@@ -48,9 +46,7 @@ CommandResult ChangeSet(SymbolDocument& document, const CommandCall& call, SetCh
   VORISpecObject* representation =
       change == SetChange::NoCurrent ? nullptr : FeatureOf(document, call, "representation");
   if (change != SetChange::NoCurrent) {
-    wrong = Needs(representation, call,
-                  FeatureKinds::IsRepresentation(FeatureKinds::TypeOf(representation)),
-                  "a representation");
+    wrong = NeedsRepresentation(representation, call);
     if (!wrong.empty()) return CommandResult::NotRun(wrong);
   }
   auto access = ModuleCalls::RepresentationSet(set);

@@ -81,27 +81,31 @@ json EditSession::Outcome(const CommandCall& line) {
   return result;
 }
 
-json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes) {
+json EditSession::Apply(const std::vector<nlohmann::json>& commands, bool withBoxes) {
   if (commands.empty()) throw EditRequestError("no command given");
   std::vector<CommandCall> lines;
+  bool making = false;  // behind a command that makes features, ids may name them
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const std::string& text = commands[i];
-    std::string place = "command " + std::to_string(i + 1);
-    if (text.find_first_of("\r\n") != std::string::npos)
-      throw EditRequestError(place + ": one line per command");
-    std::optional<CommandCall> parsed;
+    const std::string place = "command " + std::to_string(i + 1);
+    if (commands[i].is_string())
+      throw EditRequestError(place +
+                             ": a command is an object, {\"command\": NAME, \"arguments\": "
+                             "{...}}, not a line of text");
+    std::optional<CommandCall> call;
     try {
-      parsed = EditScript::ParseLine(text, static_cast<int>(i + 1));
-    } catch (const ScriptError& error) {
-      throw EditRequestError(place + ": " + error.Problem());
+      call = CommandCall::FromJson(commands[i]);
+    } catch (const CommandError& error) {
+      throw EditRequestError(place + ": " + error.what());
     }
-    if (!parsed) throw EditRequestError(place + ": empty");
-    if (parsed->Row().effect == CommandEffect::History)
+    if (call->Row().effect == CommandEffect::History)
       throw EditRequestError(place + ": undo and redo have requests of their own");
-    for (const std::string& id : parsed->FeatureIds())
-      if (!_document->Find(id))
-        throw EditRequestError(place + ": no feature has the id \"" + id + "\"");
-    lines.push_back(*parsed);
+    if (!making)
+      for (const std::string& id : call->FeatureIds())
+        if (!_document->Find(id))
+          throw EditRequestError(place + ": no feature has the id \"" + id + "\"");
+    making = making || call->Row().effect == CommandEffect::Make;
+    call->SetLine(static_cast<int>(i + 1), call->Text());
+    lines.push_back(std::move(*call));
   }
 
   Action action;
@@ -117,6 +121,10 @@ json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes
       action.text += (action.text.empty() ? "" : "; ") + line.Text();
       const std::vector<std::string> ids = line.FeatureIds();
       action.ids.insert(action.ids.end(), ids.begin(), ids.end());
+      // What a command made is a shape the answer shows too.
+      const json& outcome = results.back();
+      if (outcome.contains("values") && outcome["values"].contains("id"))
+        action.ids.push_back(outcome["values"]["id"].get<std::string>());
       action.structural = action.structural || line.Row().Structural();
     }
   }

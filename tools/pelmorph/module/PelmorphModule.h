@@ -19,6 +19,7 @@ class PelmorphModule {
   using MatrixInViewService = decltype(&VORDifViewPositioningServices::RetrieveObjectMatrixInView);
   using ViewScaleService = decltype(&VORDifViewPositioningServices::RetrieveViewScale);
   using CloneRepresentationsService = decltype(&DibShapeRepServices::CloneRepresentations);
+  using CloneFeatureService = decltype(&DibShapeRepServices::CloneFeature);
 
   /// Loads the module once per process. On failure returns false and says
   /// why in `error` (the path tried and the loader's reason).
@@ -32,4 +33,5 @@ class PelmorphModule {
   static MatrixInViewService MatrixInView();
   static ViewScaleService ViewScale();
   static CloneRepresentationsService CloneRepresentations();
+  static CloneFeatureService CloneFeature();
 };

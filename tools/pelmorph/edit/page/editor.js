@@ -1,6 +1,8 @@
 // The editor's page: draws what the server renders, lets the user select,
 // drag, resize and turn shapes, and sends every change to the server as
-// commands of the run language. While a drag lasts only the page's own
+// calls of the rows of its command table (GET /api/commands): a command's
+// name and its values by parameter, never a line of text. While a drag
+// lasts only the page's own
 // preview moves; the drop sends one request (one undo step), and the
 // server's answer, what the module made of it, replaces the preview.
 //
@@ -91,6 +93,21 @@
     return queue;
   }
 
+  // The server's command table, by a command's words ("position",
+  // "add rectangle"): commands are sent as calls of its rows, never as text.
+  const commandRows = new Map();
+
+  // A call of `words` with `values` for its parameters in their order
+  // (options left out).
+  function call(words, ...values) {
+    const row = commandRows.get(words);
+    if (!row) throw new Error(`the editor knows no command "${words}"`);
+    const args = {};
+    row.parameters.filter((p) => !p.option).forEach((p, i) => { args[p.name] = values[i]; });
+    const [command, variant] = words.split(' ');
+    return variant ? { command, variant, arguments: args } : { command, arguments: args };
+  }
+
   function send(commands) {
     return enqueue(async () => {
       const answer = await api('POST', '/api/command', { commands, boxes: view.boxes });
@@ -111,6 +128,10 @@
   }
 
   async function reload() {
+    if (!commandRows.size) {
+      for (const row of await api('GET', '/api/commands'))
+        commandRows.set(row.variant ? `${row.command} ${row.variant}` : row.command, row);
+    }
     applyState(await api('GET', '/api/state'));
   }
 
@@ -466,7 +487,11 @@
     return null;
   }
 
-  // The same outline as the server draws for an arc, for the preview.
+  // Arc angles come and go in degrees; the drawing works in radians.
+  const RADIANS = Math.PI / 180;
+
+  // The same outline as the server draws for an arc, for the preview
+  // (angles in radians).
   function arcPath(rx, ry, start, end) {
     let sweep = (end - start) % (2 * Math.PI);
     if (sweep < 0) sweep += 2 * Math.PI;
@@ -598,10 +623,9 @@
     }
     const radii = arcRadii(shape);
     if (radii && num(shape.startAngle) && num(shape.endAngle)) {
-      handle('end start', radii[0] * Math.cos(shape.startAngle), radii[1] * Math.sin(shape.startAngle),
-        { 'data-handle': 'start' });
-      handle('end', radii[0] * Math.cos(shape.endAngle), radii[1] * Math.sin(shape.endAngle),
-        { 'data-handle': 'end' });
+      const start = shape.startAngle * RADIANS, end = shape.endAngle * RADIANS;
+      handle('end start', radii[0] * Math.cos(start), radii[1] * Math.sin(start), { 'data-handle': 'start' });
+      handle('end', radii[0] * Math.cos(end), radii[1] * Math.sin(end), { 'data-handle': 'end' });
     }
   }
 
@@ -748,7 +772,8 @@
       const radii = arcRadii(shape);
       const inner = element.firstElementChild;
       if (inner && radii) {
-        inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle, previewShape.endAngle));
+        inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle * RADIANS,
+          previewShape.endAngle * RADIANS));
       }
     }
     drawOverlay(previewShape);
@@ -802,11 +827,11 @@
     }
     const radii = arcRadii(shape);
     const name = d.kind === 'start' ? 'startAngle' : 'endAngle';
-    let angle = Math.atan2(ly / radii[1], lx / radii[0]);
+    let angle = Math.atan2(ly / radii[1], lx / radii[0]) / RADIANS;
     // The turn nearest to the angle the arc had, so that a small drag is
     // a small change.
-    angle += 2 * Math.PI * Math.round((shape[name] - angle) / (2 * Math.PI));
-    return { shape: { [name]: Number(angle.toFixed(4)) } };
+    angle += 360 * Math.round((shape[name] - angle) / 360);
+    return { shape: { [name]: Number(angle.toFixed(2)) } };
   }
 
   function commandsFor(d) {
@@ -815,18 +840,18 @@
     const r = d.result;
     if (d.kind === 'move') {
       const [x, y] = r.position;
-      return x === shape.position[0] && y === shape.position[1] ? [] : [`position ${id} ${x} ${y}`];
+      return x === shape.position[0] && y === shape.position[1] ? [] : [call('position', id, x, y)];
     }
-    if (d.kind === 'turn') return r.shape.angle === shape.angle ? [] : [`angle ${id} ${r.shape.angle}`];
+    if (d.kind === 'turn') return r.shape.angle === shape.angle ? [] : [call('angle', id, r.shape.angle)];
     if (d.kind === 'corner') {
-      if (shape.type === 'DifArcCircle') return r.shape.radius === shape.radius ? [] : [`radius ${id} ${r.shape.radius}`];
+      if (shape.type === 'DifArcCircle') return r.shape.radius === shape.radius ? [] : [call('radius', id, r.shape.radius)];
       const commands = [];
-      if (r.shape.width !== shape.width) commands.push(`width ${id} ${r.shape.width}`);
-      if (r.shape.height !== shape.height) commands.push(`height ${id} ${r.shape.height}`);
+      if (r.shape.width !== shape.width) commands.push(call('width', id, r.shape.width));
+      if (r.shape.height !== shape.height) commands.push(call('height', id, r.shape.height));
       return commands;
     }
     const name = d.kind === 'start' ? 'startAngle' : 'endAngle';
-    return r.shape[name] === shape[name] ? [] : [`${d.kind}-angle ${id} ${r.shape[name]}`];
+    return r.shape[name] === shape[name] ? [] : [call(`${d.kind}-angle`, id, r.shape[name])];
   }
 
   function endDrag(event, cancelled) {
@@ -907,7 +932,7 @@
       }
       const x = round(shape.position[0] + dx * stepSize, shape);
       const y = round(shape.position[1] + dy * stepSize, shape);
-      send([`position ${shape.id} ${x} ${y}`]);
+      send([call('position', shape.id, x, y)]);
       event.preventDefault();
     }
   });
@@ -936,7 +961,7 @@
     const shape = view.selected ? model.shapes.get(view.selected) : null;
     if (!shape) return;
     if (field === ui['p-filled']) {
-      send([`${field.checked ? 'fill' : 'unfill'} ${shape.id}`]);
+      send([call(field.checked ? 'fill' : 'unfill', shape.id)]);
       return;
     }
     const command = field.dataset.command;
@@ -950,8 +975,8 @@
     const x = Number(ui['p-x'].value);
     const y = Number(ui['p-y'].value);
     if (command === 'position' && !(Number.isFinite(x) && Number.isFinite(y))) return;
-    const text = command === 'position' ? `position ${shape.id} ${x} ${y}` : `${command} ${shape.id} ${value}`;
-    send([text]).then(() => showSelection(field));
+    const sent = command === 'position' ? call('position', shape.id, x, y) : call(command, shape.id, value);
+    send([sent]).then(() => showSelection(field));
   });
   ui.properties.addEventListener('keydown', (event) => {
     // Escape puts the module's value back into the field.
@@ -969,7 +994,7 @@
   });
   ui['make-current'].addEventListener('click', () => {
     const set = setOf(view.shown);
-    if (set) send([`set-current ${set.id} ${view.shown}`]);
+    if (set) send([call('set-current', set.id, view.shown)]);
   });
   ui.undo.addEventListener('click', () => step('undo'));
   ui.redo.addEventListener('click', () => step('redo'));
