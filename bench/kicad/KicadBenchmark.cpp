@@ -17,7 +17,6 @@
 //
 // PELMORPH_KICAD_SYMBOLS names another folder of libraries.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportCommand.h"
 #include "JsonReader.h"
 #include "KicadImport.h"
 #include "KicadLibraryReader.h"
@@ -54,17 +54,10 @@ std::size_t SizeOf(const std::string& path) {
   return stat(path.c_str(), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
 }
 
-// `path` imported into a new document.
+// `path` imported into a new document, as the command does.
 std::unique_ptr<SymbolDocument> Import(const std::string& path) {
-  std::unique_ptr<JsonSource> source = JsonSource::File(path);
-  ImportInput input;
-  input.path = input.name = path;
-  input.source = source.get();
-  input.head = source->Head();
-  auto document = std::make_unique<SymbolDocument>(path, VORFeatureContainer::New());
   ImportReport report;
-  KicadImport::Import(input, *document, ImportOptions(), &report);
-  return document;
+  return ImportCommand::Import(path, ImportOptions(), &report);
 }
 
 void Tokenise(benchmark::State& state) {
@@ -137,18 +130,6 @@ void Library(benchmark::State& state) {
   }
 }
 
-std::string LineOf(const char* path, const std::string& key = "") {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (key.empty()) return line;
-    if (line.rfind(key, 0) != 0) continue;
-    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,15 +148,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     return 2;
   }
-  if (DIR* dir = opendir(Folder().c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() > 10 && name.compare(name.size() - 10, 10, ".kicad_sym") == 0)
-        g_files.push_back(Folder() + "/" + name);
-    }
-    closedir(dir);
-  }
-  std::sort(g_files.begin(), g_files.end());
+  g_files = KicadImport::LibraryFiles(Folder());
   for (const std::string& file : g_files)
     if (g_largest.empty() || SizeOf(file) > SizeOf(g_largest)) g_largest = file;
   if (g_files.empty()) {

@@ -2,6 +2,7 @@
 #include "PeerSummaryReporter.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 // The benchmark's name without the decorations the library appends
@@ -46,4 +47,16 @@ double PeerSummaryReporter::Counter(const std::string& name, const std::string& 
   if (median != _medianCounters.end()) return median->second;
   auto single = _singleCounters.find(key);
   return single != _singleCounters.end() ? single->second : std::nan("");
+}
+
+std::string LineOf(const char* path, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (key.empty()) return line;
+    if (line.rfind(key, 0) != 0) continue;
+    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
+    return value == std::string::npos ? std::string() : line.substr(value);
+  }
+  return "unknown";
 }

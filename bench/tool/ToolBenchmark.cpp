@@ -194,21 +194,6 @@ void RegisterTool(const std::string& prefix, const std::string& document) {
         ->Unit(benchmark::kMillisecond);
 }
 
-// The first line of `path` that starts with `key`, without the key and its
-// colon ("model name : AMD EPYC" gives "AMD EPYC"); with no key, the first
-// line.
-std::string LineOf(const char* path, const std::string& key = "") {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (key.empty()) return line;
-    if (line.rfind(key, 0) != 0) continue;
-    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return "unknown";
-}
-
 void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
                   const std::vector<int>& depths) {
   auto seconds = [&](const std::string& name) {

@@ -15,6 +15,7 @@
 #include "PelmorphModule.h"
 #include "PngPicture.h"
 #include "VORLists.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -32,28 +33,7 @@ std::string Number(double value) {
   return text == "-0" ? "0" : text;
 }
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string Escaped(const std::string& text) { return XmlEscaped(text); }
 
 // A KiCad colour (red, green, blue from 0 to 255, alpha from 0 to 1); all
 // zeros is its "default", which is currentColor here.

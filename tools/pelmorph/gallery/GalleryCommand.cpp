@@ -22,32 +22,9 @@
 #include "OutputFile.h"
 #include "SvgRenderer.h"
 #include "VORLists.h"
+#include "XmlText.h"
 
 namespace {
-
-std::string Html(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // `text` as one word of a POSIX shell.
 std::string ShellWord(const std::string& text) {
@@ -65,7 +42,8 @@ std::string ShellWord(const std::string& text) {
 std::string FileName(const std::string& name) {
   std::string out;
   for (char c : name)
-    out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+    out +=
+        std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
   return out.empty() || out[0] == '.' ? "_" + out : out;
 }
 
@@ -87,7 +65,8 @@ class PictureFolder {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))
-      throw DocumentError(dir, "", std::string("cannot make a folder in it: ") + std::strerror(errno));
+      throw DocumentError(dir, "",
+                          std::string("cannot make a folder in it: ") + std::strerror(errno));
     _path = buffer.data();
     chmod(_path.c_str(), 0755);
   }
@@ -200,11 +179,13 @@ CLI::App* GalleryCommand::Define(CLI::App& app, Arguments* arguments) {
       "gallery",
       "Make a catalogue of libraries' symbols: a static web page with each symbol's picture, "
       "units and body styles, a search box and the command that edits it");
-  command->add_option("LIB", arguments->libraries,
-                      "The libraries (anything import reads: a .kicad_sym file, a folder)")
+  command
+      ->add_option("LIB", arguments->libraries,
+                   "The libraries (anything import reads: a .kicad_sym file, a folder)")
       ->required();
-  command->add_option("-o,--output", arguments->output,
-                      "The folder to write (made when missing): index.html and the pictures")
+  command
+      ->add_option("-o,--output", arguments->output,
+                   "The folder to write (made when missing): index.html and the pictures")
       ->required();
   command->footer(
       "Open DIR/index.html in a web browser; DIR/index.html#WORDS opens it searching for WORDS.\n"
@@ -229,7 +210,8 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
   std::size_t done = 0, pictureCount = 0;
   for (const std::string& path : arguments.libraries) {
     ImportReport report;
-    std::unique_ptr<SymbolDocument> document = ImportCommand::Import(path, ImportOptions(), &report);
+    std::unique_ptr<SymbolDocument> document =
+        ImportCommand::Import(path, ImportOptions(), &report);
     std::string library = path;
     while (library.size() > 1 && library.back() == '/') library.pop_back();
     library = library.substr(library.rfind('/') + 1);
@@ -277,7 +259,8 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
       for (const VORISpecObject_var& property : attributes.Features("properties")) {
         FeatureAttributes field(property);
         const std::string name = field.Text("name");
-        if (name == "ki_description" || name == "Description") card.description = field.Text("text");
+        if (name == "ki_description" || name == "Description")
+          card.description = field.Text("text");
         if (name == "ki_keywords" || name == "ki_description" || name == "Description")
           card.search += " " + field.Text("text");
       }
@@ -290,14 +273,13 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
       SvgRenderer::Render(*document, svg, options);
       std::string picture = svg.str();
       for (const char* attribute : {"data-feature=\"", "id=\"panel-"}) {
-        const std::string own = attribute + Html(card.name) + ":";
+        const std::string own = attribute + XmlEscaped(card.name) + ":";
         for (std::string::size_type at = 0; (at = picture.find(own, at)) != std::string::npos;)
           picture.replace(at, own.size(), std::string(attribute) + ":");
       }
       auto [known, fresh] = drawn.emplace(picture, "");
       if (fresh) {
-        known->second =
-            FileName(library) + "-" + std::to_string(drawn.size()) + ".svg";
+        known->second = FileName(library) + "-" + std::to_string(drawn.size()) + ".svg";
         WriteFile(pictures.Path() + "/" + known->second, picture);
         ++pictureCount;
       }
@@ -357,7 +339,7 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
   }
   std::cerr << "pelmorph gallery: " << cards.size() << " symbols from "
             << arguments.libraries.size()
-            << (arguments.libraries.size() == 1 ? " library" : " libraries") << ", "
-            << pictureCount << " pictures: " << dir << "/index.html\n";
+            << (arguments.libraries.size() == 1 ? " library" : " libraries") << ", " << pictureCount
+            << " pictures: " << dir << "/index.html\n";
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "PelmorphModule.h"
 #include "VORISpecAttrAccess.h"
 #include "VORLists.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -25,28 +26,7 @@ std::string Number(double value) {
   return buffer;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(const std::string& text) { return XmlEscaped(text); }
 
 // The model maps (x, y) to (c0 x + c1 y + c4, c2 x + c3 y + c5); SVG's
 // matrix(a, b, c, d, e, f) maps it to (a x + c y + e, b x + d y + f).
