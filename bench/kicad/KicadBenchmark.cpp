@@ -133,15 +133,7 @@ void Library(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> arguments{argv[0]};
-  char repetitions[] = "--benchmark_repetitions=5";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.push_back(repetitions);
-  arguments.push_back(interleaving);
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  int count = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  benchmark::Initialize(&count, arguments.data());
+  InitializeInterleaved(argc, argv);
   std::string error;
   if (!VORModuleLoader::Load(PELMORPH_MODULE_PATH, &error) ||
       !PelmorphModule::Load(PELMORPH_MODULE_PATH, argv[0], &error)) {

@@ -60,3 +60,15 @@ std::string LineOf(const char* path, const std::string& key) {
   }
   return "unknown";
 }
+
+void InitializeInterleaved(int argc, char** argv) {
+  std::vector<char*> arguments{argv[0]};
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.push_back(repetitions);
+  arguments.push_back(interleaving);
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
+}

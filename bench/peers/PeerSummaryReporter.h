@@ -15,6 +15,10 @@
 /// names (/proc/cpuinfo, /proc/loadavg).
 std::string LineOf(const char* path, const std::string& key = "");
 
+/// benchmark::Initialize with 5 repetitions interleaved in random order
+/// unless the command line says otherwise (its flags come after these).
+void InitializeInterleaved(int argc, char** argv);
+
 class PeerSummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;

@@ -246,16 +246,7 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions interleaved by default; flags given later override these.
-  std::vector<char*> arguments{argv[0]};
-  char repetitions[] = "--benchmark_repetitions=5";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.push_back(repetitions);
-  arguments.push_back(interleaving);
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  int count = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  benchmark::Initialize(&count, arguments.data());
+  InitializeInterleaved(argc, argv);
   char pattern[] = "/tmp/pelmorph-tool-benchmark-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   g_dir = pattern;

@@ -306,18 +306,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
   }
   if (drawn == "DifArcCircle" || drawn == "DifArcEllipse") {
     double rx = 0, ry = 0, a = 0, b = 0;
-    bool known = false;
-    if (drawn == "DifArcCircle") {
-      auto circle = ModuleCalls::ArcCircle(shape);
-      known = circle && circle->GetRadius(rx) >= 0 && circle->GetStartAngle(a) >= 0 &&
-              circle->GetEndAngle(b) >= 0;
-      ry = rx;
-    } else {
-      auto ellipse = ModuleCalls::ArcEllipse(shape);
-      known = ellipse && ellipse->GetXRadius(rx) >= 0 && ellipse->GetYRadius(ry) >= 0 &&
-              ellipse->GetStartAngle(a) >= 0 && ellipse->GetEndAngle(b) >= 0;
-    }
-    if (!known) {
+    if (!ModuleCalls::ArcOf(shape, drawn, &rx, &ry, &a, &b)) {
       Note(id, "is left out: the module gives no radius or angles of it");
       return false;
     }

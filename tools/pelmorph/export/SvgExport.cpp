@@ -194,17 +194,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
   }
   if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    bool known = false;
-    if (type == "DifArcCircle") {
-      auto circle = ModuleCalls::ArcCircle(shape);
-      known = circle && circle->GetRadius(rx) >= 0 && circle->GetStartAngle(start) >= 0 &&
-              circle->GetEndAngle(end) >= 0;
-      ry = rx;
-    } else {
-      auto ellipse = ModuleCalls::ArcEllipse(shape);
-      known = ellipse && ellipse->GetXRadius(rx) >= 0 && ellipse->GetYRadius(ry) >= 0 &&
-              ellipse->GetStartAngle(start) >= 0 && ellipse->GetEndAngle(end) >= 0;
-    }
+    const bool known = ModuleCalls::ArcOf(shape, type, &rx, &ry, &start, &end);
     if (!known) {
       Note(shape, "is left out: the module gives no radius or angles for it");
       return false;

@@ -7,6 +7,8 @@
 // unavailable.
 #pragma once
 
+#include <string>
+
 #include "ModuleInterface.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
@@ -47,6 +49,24 @@ struct ModuleCalls {
       VORBaseUnknown* feature) {
     return ModuleInterface<VORIDifRepresentationSetAccess>::Query(feature,
                                                                   "VORIDifRepresentationSetAccess");
+  }
+  /// The radii and angles (radians) of an arc of a circle (both radii its
+  /// radius) or of an ellipse, as the module gives them, by `type`
+  /// ("DifArcCircle" or "DifArcEllipse", or what derives from them). False,
+  /// the outputs then unspecified, when the module gives any of them not.
+  static bool ArcOf(VORBaseUnknown* feature, const std::string& type, double* rx, double* ry,
+                    double* start, double* end) {
+    if (type == "DifArcCircle") {
+      auto circle = ArcCircle(feature);
+      if (!circle || circle->GetRadius(*rx) < 0 || circle->GetStartAngle(*start) < 0 ||
+          circle->GetEndAngle(*end) < 0)
+        return false;
+      *ry = *rx;
+      return true;
+    }
+    auto ellipse = ArcEllipse(feature);
+    return ellipse && ellipse->GetXRadius(*rx) >= 0 && ellipse->GetYRadius(*ry) >= 0 &&
+           ellipse->GetStartAngle(*start) >= 0 && ellipse->GetEndAngle(*end) >= 0;
   }
   /// The id of the feature behind any of its interfaces, or "" for null.
   static std::string FeatureId(VORBaseUnknown* component) {
