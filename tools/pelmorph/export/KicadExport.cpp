@@ -170,13 +170,9 @@ void SymbolReader::Pin(VORISpecObject* shape, const VORMathTransformation2D& m, 
   std::vector<double> v = SymbolDocument::Vertices(shape);
   const Point first = v.size() >= 2 ? Mapped(m, v[0], v[1]) : Mapped(m, 0, 0);
   const Point far = v.size() >= 4 ? Mapped(m, v[v.size() - 2], v[v.size() - 1]) : first;
+  // The line is where the pin is (edits move it); its first vertex is
+  // where it connects.
   pin->at = first;
-  // The connection point says exactly where the pin connects.
-  if (VORISpecObject_var point = a.Feature("connection")) {
-    auto access = ModuleCalls::ShapeAccess(point);
-    VORMathPoint2D p;
-    if (access && access->GetPosition(p) >= 0) pin->at = Point{p.x, p.y};
-  }
   const double dx = far.x - pin->at.x, dy = far.y - pin->at.y;
   pin->length = std::hypot(dx, dy);
   double angle = pin->length > 0 ? std::atan2(dy, dx) * 180 / VORPI : 0;
