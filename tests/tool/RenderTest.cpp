@@ -1,46 +1,17 @@
 // `pelmorph render`: pictures that a real SVG renderer draws, checked pixel
 // by pixel where the shapes must be.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
 #include <regex>
 
+#include "PngImage.h"
 #include "ToolRunner.h"
 
 namespace {
 
-struct Image {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  // Pixel (x, y) from the top left, as RGB.
-  std::array<int, 3> At(double x, double y) const {
-    unsigned px = static_cast<unsigned>(std::lround(x)), py = static_cast<unsigned>(std::lround(y));
-    if (px >= width || py >= height) return {-1, -1, -1};
-    const unsigned char* p = &rgba[4 * (static_cast<std::size_t>(py) * width + px)];
-    // Transparent (outside every panel) reads as white.
-    if (p[3] == 0) return {255, 255, 255};
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Image ReadPng(const std::string& path) {
-  Image image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << "cannot read " << path << ": " << png.message;
-    return image;
-  }
-  png.format = PNG_FORMAT_RGBA;
-  image.width = png.width;
-  image.height = png.height;
-  image.rgba.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr))
-    ADD_FAILURE() << "cannot decode " << path << ": " << png.message;
-  return image;
-}
+using Image = PngImage;
 
 bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance = 40) {
   for (int i = 0; i < 3; ++i)
@@ -98,6 +69,30 @@ class RenderTest : public ::testing::Test {
   }
   ToolRunner tool;
 };
+
+// Ids and texts may hold any Unicode; the picture stays well-formed XML,
+// and what XML can carry (tabs, newlines) reads back exactly.
+TEST_F(RenderTest, IdsAndTextsWithControlCharactersGiveAWellFormedPicture) {
+  tool.Write("doc.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [
+    {"name": "s\u0001", "features": [
+      {"id": "rep\tone", "type": "DifRepresentation",
+       "attributes": {"geometries": [{"ref": "a\u0001b"}, {"ref": "new\nline"}],
+                      "text": [{"ref": "t"}]}},
+      {"id": "a\u0001b", "type": "DifRectangle", "attributes": {"width": 4, "height": 2}},
+      {"id": "new\nline", "type": "DifPoint", "attributes": {"position": [3, 3]}},
+      {"id": "t", "type": "DifText", "attributes": {"text": "V\u0002\uFFFF-\r101"}}]}]})");
+  for (const char* options : {"", "--boxes"}) {
+    SCOPED_TRACE(options);
+    std::string svg = Render(options);  // rsvg-convert reads it without a complaint
+    EXPECT_NE(svg.find("id=\"panel-rep&#9;one\""), std::string::npos);
+    EXPECT_NE(svg.find("data-feature=\"new&#10;line\""), std::string::npos);
+    for (char control = 1; control < 0x20; ++control) {
+      if (control == '\n') continue;  // between the lines
+      EXPECT_EQ(svg.find(control), std::string::npos) << int(control);
+    }
+    EXPECT_EQ(svg.find("\xEF\xBF\xBF"), std::string::npos) << "U+FFFF is no XML character";
+  }
+}
 
 TEST_F(RenderTest, ShapesAreWhereTheModulePlacesThemWithYUp) {
   // A filled block at the origin, a half circle above it (0 to π), and an

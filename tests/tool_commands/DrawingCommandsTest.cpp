@@ -32,7 +32,7 @@ class DrawingCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
-    ASSERT_TRUE(PelmorphModule::Load(PELMORPH_MODULE_PATH, "", &why)) << why;
+    ASSERT_TRUE(PelmorphModule::Load(PELMORPH_MODULE_PATH, &why)) << why;
   }
   void SetUp() override {
     document = DocumentLoader::LoadText(SampleText(), "sample.json");

@@ -84,6 +84,9 @@ class SymbolDocument {
   /// Drops the symbols from index `count` on (a maker that gave up on
   /// them, their features taken out of the container).
   void DropSymbols(std::size_t count);
+  /// Appends `symbol` to Symbols() and gives its index. Never throws
+  /// when Symbols() has room for one more (reserve it first).
+  std::size_t AddSymbol(Symbol&& symbol);
 
   /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
   static std::vector<double> Vertices(VORISpecObject* feature);

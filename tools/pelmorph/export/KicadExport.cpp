@@ -302,7 +302,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
   }
   if (drawn == "DifArcCircle" || drawn == "DifArcEllipse") {
     double rx = 0, ry = 0, a = 0, b = 0;
-    if (!ModuleCalls::ArcOf(shape, drawn, &rx, &ry, &a, &b)) {
+    if (!ModuleCalls::ArcValues(shape, drawn == "DifArcCircle", &rx, &ry, &a, &b)) {
       Note(id, "is left out: the module gives no radius or angles of it");
       return false;
     }

@@ -33,8 +33,6 @@ std::string Number(double value) {
   return text == "-0" ? "0" : text;
 }
 
-std::string Escaped(const std::string& text) { return XmlEscaped(text); }
-
 // A KiCad colour (red, green, blue from 0 to 255, alpha from 0 to 1); all
 // zeros is its "default", which is currentColor here.
 std::string ColourOf(const std::vector<double>& c) {
@@ -194,8 +192,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
   }
   if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    const bool known = ModuleCalls::ArcOf(shape, type, &rx, &ry, &start, &end);
-    if (!known) {
+    if (!ModuleCalls::ArcValues(shape, type == "DifArcCircle", &rx, &ry, &start, &end)) {
       Note(shape, "is left out: the module gives no radius or angles for it");
       return false;
     }
@@ -274,7 +271,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
     element.name = "text";
     element.attributes = "x=\"" + Number(X(a.Real("position", 1))) + "\" y=\"" +
                          Number(Y(a.Real("position", 2))) + "\"";
-    element.content = Escaped(a.Text("text"));
+    element.content = XmlEscaped(a.Text("text"));
     element.look.stroke = "none";
     element.look.fill = "currentColor";
     elements.push_back(std::move(element));
@@ -311,7 +308,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
       << Number(box[2]) << " " << Number(box[3]) << "\"";
   for (int f = 0; f < 5; ++f) out << " " << kLookNames[f] << "=\"" << *Field(shared, f) << "\"";
   out << ">\n";
-  if (!title.empty()) out << "  <title>" << Escaped(title) << "</title>\n";
+  if (!title.empty()) out << "  <title>" << XmlEscaped(title) << "</title>\n";
   for (Element& e : elements) {
     out << "  <" << e.name << " " << e.attributes;
     for (int f = 0; f < 5; ++f)

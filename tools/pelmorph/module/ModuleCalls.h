@@ -50,23 +50,21 @@ struct ModuleCalls {
     return ModuleInterface<VORIDifRepresentationSetAccess>::Query(feature,
                                                                   "VORIDifRepresentationSetAccess");
   }
-  /// The radii and angles (radians) of an arc of a circle (both radii its
-  /// radius) or of an ellipse, as the module gives them, by `type`
-  /// ("DifArcCircle" or "DifArcEllipse", or what derives from them). False,
-  /// the outputs then unspecified, when the module gives any of them not.
-  static bool ArcOf(VORBaseUnknown* feature, const std::string& type, double* rx, double* ry,
-                    double* start, double* end) {
-    if (type == "DifArcCircle") {
-      auto circle = ArcCircle(feature);
-      if (!circle || circle->GetRadius(*rx) < 0 || circle->GetStartAngle(*start) < 0 ||
-          circle->GetEndAngle(*end) < 0)
-        return false;
+  /// The radii (equal for an arc of a circle, `circle`) and the start and
+  /// end angles of an arc, as the module reads them. False when it gives
+  /// no arc access for it or a read fails; the outputs are then unset.
+  static bool ArcValues(VORBaseUnknown* feature, bool circle, double* rx, double* ry, double* start,
+                        double* end) {
+    if (circle) {
+      auto arc = ArcCircle(feature);
+      const bool read = arc && arc->GetRadius(*rx) >= 0 && arc->GetStartAngle(*start) >= 0 &&
+                        arc->GetEndAngle(*end) >= 0;
       *ry = *rx;
-      return true;
+      return read;
     }
-    auto ellipse = ArcEllipse(feature);
-    return ellipse && ellipse->GetXRadius(*rx) >= 0 && ellipse->GetYRadius(*ry) >= 0 &&
-           ellipse->GetStartAngle(*start) >= 0 && ellipse->GetEndAngle(*end) >= 0;
+    auto arc = ArcEllipse(feature);
+    return arc && arc->GetXRadius(*rx) >= 0 && arc->GetYRadius(*ry) >= 0 &&
+           arc->GetStartAngle(*start) >= 0 && arc->GetEndAngle(*end) >= 0;
   }
   /// The id of the feature behind any of its interfaces, or "" for null.
   static std::string FeatureId(VORBaseUnknown* component) {
