@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "VORAttributeKey.h"
@@ -31,6 +32,31 @@ typedef std::vector<double> RealVector;
 typedef std::vector<VORISpecObject*> ComponentVector;
 
 }  // namespace
+
+// The locks of up to two documents, held together for the life of the
+// object: taken at once, so that two threads taking the same two in either
+// order cannot wait for each other. Either may be null, or both the same.
+class VORFeature::DocumentLocks {
+ public:
+  DocumentLocks(VORDocumentAnchor* a, VORDocumentAnchor* b)
+      : _first(a ? &a->Mutex() : nullptr), _second(b && b != a ? &b->Mutex() : nullptr) {
+    if (!_first) std::swap(_first, _second);
+    if (_first && _second)
+      std::lock(*_first, *_second);
+    else if (_first)
+      _first->lock();
+  }
+  ~DocumentLocks() {
+    if (_second) _second->unlock();
+    if (_first) _first->unlock();
+  }
+  DocumentLocks(const DocumentLocks&) = delete;
+  DocumentLocks& operator=(const DocumentLocks&) = delete;
+
+ private:
+  std::recursive_mutex* _first;
+  std::recursive_mutex* _second;
+};
 
 // Journals one change of an attribute or parameter. While the feature's
 // document journals, the scope holds the document's lock from before the
@@ -699,6 +725,13 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
   int a = _type->KeyIndex(key);
   if (a < 0 || !feature || flag) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
+  // A feature's parent and the ancestors of this one are what the checks
+  // below read: they, and the write that acts on them, are one step under
+  // the locks of both documents, so that of two threads aggregating one
+  // feature (or two features into each other) at once only one succeeds.
+  VORFeature* child = From(feature);
+  DocumentLocks locks(Aggregates(a) ? _anchor : nullptr,
+                      Aggregates(a) && child ? child->_anchor : nullptr);
   if (s.storage == VORAttributeSlot::Component) {
     if (index != 0) return E_INVALIDARG;
   } else if (s.storage == VORAttributeSlot::ComponentList) {
@@ -709,7 +742,6 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
   }
   // A host feature is always stored as its own feature interface, so that
   // one feature is one value whichever interface of it was passed.
-  VORFeature* child = From(feature);
   VORISpecObject* value = child ? child->AsSpecObject() : feature;
   if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value)
     return S_OK;  // already there

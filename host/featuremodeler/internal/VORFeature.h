@@ -19,7 +19,9 @@
 // that another feature aggregates into an aggregating attribute is
 // refused (E_INVALIDARG), as is a write that would make a feature its own
 // ancestor; nothing is ever taken out of one attribute to be put into
-// another.
+// another. The checks and the write are one step under the document's
+// lock (both documents' when the feature is another document's), so that
+// two threads writing at once cannot both pass them.
 #pragma once
 
 #include <cstddef>
@@ -235,6 +237,7 @@ class VORFeature final : public VORKeepingComponent {
   };
 
   class ChangeScope;
+  class DocumentLocks;
 
   /// Release's rare cases: the last reference, or one not held.
   __attribute__((noinline)) ULONG ReleasedLast(ULONG before);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,55 @@ TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileItsFeaturesAreWrit
     EXPECT_FALSE(container);
     for (VORIDif2DShapeAccess_var& shape : shapes)
       EXPECT_EQ(VORISpecObject_var(shape)->GetContainer(), nullptr);
+  }
+}
+
+// Two threads aggregate at once what only one of them may: one rectangle
+// into two representations, or two groups each into the other. The check
+// and the write are one step: exactly one write succeeds, and the feature
+// has one parent (or the groups no cycle), with undo on or off.
+TEST(VORFeatureDocumentConcurrencyTest, TwoWritesThatExcludeEachOtherNeverBothSucceed) {
+  LiveComponentsScope scope;
+  struct Case {
+    const char* label;
+    const char* parentType;
+    const char* attribute;
+    bool cycle;  // each thread writes the other's parent into its own
+  };
+  const Case cases[] = {
+      {"one rectangle into two representations", "DifRepresentation", "geometries", false},
+      {"two groups into each other", "DifGroup", "members", true},
+  };
+  for (const Case& c : cases) {
+    for (bool undo : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (undo ? ", undo on" : ", undo off"));
+      int bothWritten = 0, noneWritten = 0, wrongParents = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        VORIContainer_var container = VORFeatureContainer::New();
+        VORIDibUndoHistory_var(container)->EnableUndo(undo);
+        VORISpecObject_var parents[2] = {MakeFeature(container, c.parentType),
+                                         MakeFeature(container, c.parentType)};
+        VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+        HRESULT results[2] = {E_FAIL, E_FAIL};
+        RunTogether(2, [&](int t) {
+          const VORISpecObject_var& child = c.cycle ? parents[1 - t] : shape;
+          results[t] = Append(parents[t], c.attribute, child);
+        });
+        const bool written[2] = {results[0] == S_OK, results[1] == S_OK};
+        if (written[0] && written[1]) ++bothWritten;
+        if (!written[0] && !written[1]) ++noneWritten;
+        for (int t = 0; t < 2; ++t) {
+          const VORISpecObject_var& child = c.cycle ? parents[1 - t] : shape;
+          const int listed =
+              AccessOf(parents[t])->CountListAttribute(KeyOf(parents[t], c.attribute));
+          if (listed != (written[t] ? 1 : 0)) ++wrongParents;
+          if (written[t] && ParentOf(child) != parents[t]) ++wrongParents;
+        }
+      }
+      EXPECT_EQ(bothWritten, 0) << "rounds in which both writes succeeded";
+      EXPECT_EQ(noneWritten, 0) << "rounds in which both were refused";
+      EXPECT_EQ(wrongParents, 0) << "lists or parents that disagree with the results";
+    }
   }
 }
 
