@@ -408,16 +408,20 @@ ULONG VORFeature::ReleasedLast(ULONG before) {
     return 0;
   }
   // The last reference. A document lets go of its features only after it
-  // detached them, so a feature still in its document is being released
-  // once too often: destroying it would leave the document a dangling
-  // pointer.
+  // detached them, and its history of the features an undo took out only
+  // when it drops their step, so a feature still held by either is being
+  // released once too often: destroying it would leave the document a
+  // dangling pointer.
   if (_anchor) {
     std::lock_guard<std::recursive_mutex> lock(_anchor->Mutex());
-    if (_anchor->Document() && InDocument()) {
+    if (_anchor->Document() && _place != kOut) {
       Access::RestoreReference(this);
       kvr::internal::ReportMisuse(
-          "VORFeature: release of the reference its document holds (the feature stays until the "
-          "document goes)");
+          _place == kInDocument
+              ? "VORFeature: release of the reference its document holds (the feature stays "
+                "until the document goes)"
+              : "VORFeature: release of the reference its document's history holds (the feature "
+                "stays until it is redone or the history drops it)");
       return 1;
     }
   }

@@ -113,7 +113,7 @@ VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const ch
       _byId.Insert(position);
     } catch (...) {
       _features.pop_back();
-      feature->SetInDocument(false);
+      feature->SetPlace(VORFeature::kOut);
       feature->Release();
       throw;
     }
@@ -207,7 +207,7 @@ void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noex
     _byId.Erase(_features[k]->Id());
     _byId.Insert(k);
   }
-  feature->SetInDocument(false);
+  feature->SetPlace(VORFeature::kOut);
 }
 
 void VORFeatureDocument::ReserveChange() {
@@ -216,7 +216,7 @@ void VORFeatureDocument::ReserveChange() {
 }
 
 void VORFeatureDocument::JournalEntry(Change&& change) noexcept {
-  _redoSteps.clear();                  // a new change makes the undone steps unreachable
+  DropRedoSteps();                     // a new change makes the undone steps unreachable
   _open.push_back(std::move(change));  // room was made
 }
 
@@ -227,7 +227,7 @@ void VORFeatureDocument::Journal(VORFeature* feature, int index, bool parameter,
   if (!_open.empty()) {
     Change& last = _open.back();
     if (last.feature == feature && last.index == index && last.kind == kind) {
-      _redoSteps.clear();
+      DropRedoSteps();
       last.after = std::move(after);
       return;
     }
@@ -341,11 +341,12 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
           const std::size_t position = PositionOf(c.feature);
           if (position != VORFeatureIdIndex::kNone) {
             TakeOut(c.feature, position);
+            c.feature->SetPlace(VORFeature::kInHistory);
             c.feature->Release();  // the journal's reference keeps it
           }
         } else {
           c.feature->AddRef();
-          c.feature->SetInDocument(true);
+          c.feature->SetPlace(VORFeature::kInDocument);
           _features.push_back(c.feature);      // room was made
           _byId.Insert(_features.size() - 1);  // it was indexed before
         }
@@ -386,8 +387,17 @@ HRESULT VORFeatureDocument::Replay(std::vector<Step>& from, std::vector<Step>& t
   return S_OK;
 }
 
+void VORFeatureDocument::DropRedoSteps() noexcept {
+  // The features whose making a dropped step undid are held by nothing of
+  // the document any more: they go with their last reference.
+  for (const Step& step : _redoSteps)
+    for (const Change& c : step)
+      if (c.kind == Change::Made && !c.feature->InDocument()) c.feature->SetPlace(VORFeature::kOut);
+  _redoSteps.clear();
+}
+
 void VORFeatureDocument::ClearHistory() noexcept {
   _open.clear();
   _undoSteps.clear();
-  _redoSteps.clear();
+  DropRedoSteps();
 }

@@ -53,9 +53,10 @@ class VORFeature final : public VORKeepingComponent {
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using VORBaseUnknown::QueryInterface;
-  /// A release that would end a feature its document still holds is
-  /// reported and refused: the document's own reference goes only when the
-  /// document does.
+  /// A release that would end a feature its document still holds, or that
+  /// its document's history holds for a redo, is reported and refused: the
+  /// document's own reference goes only when the document does, the
+  /// history's when the history drops the step.
   ULONG Release() override;
   VORMetaClass* GetMetaObject() const override;
 
@@ -81,10 +82,15 @@ class VORFeature final : public VORKeepingComponent {
   };
   void PrepareId(const char* id, IdSpace& room) const;
   void InstallId(const char* id, IdSpace& room) noexcept;
-  /// Host-internal: whether the feature is one of its document's (false
-  /// once the document took it out, its making undone).
-  bool InDocument() const { return !_removed; }
-  void SetInDocument(bool in) { _removed = !in; }
+  /// Host-internal: where the feature stands in its document. Read and
+  /// changed under the document's lock.
+  enum Place : unsigned char {
+    kInDocument,  ///< one of its document's features, which holds it
+    kInHistory,   ///< taken out by an undo; the history holds it for a redo
+    kOut          ///< neither: it goes with its last reference
+  };
+  bool InDocument() const { return _place == kInDocument; }
+  void SetPlace(Place place) { _place = place; }
   /// Releases every component value (and unlinks aggregated features), so
   /// that features referencing each other can be freed.
   void UnlinkComponents() noexcept;
@@ -304,7 +310,7 @@ class VORFeature final : public VORKeepingComponent {
   // document.
   unsigned short _idRoom;  // bytes after the value block, at least a pointer's
   bool _idOnHeap = false;  // the room holds a pointer to the identifier
-  bool _removed = false;   // taken out of its document (its making undone)
+  Place _place = kInDocument;
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;
   RecorderFacet _recorder;

@@ -163,6 +163,8 @@ class VORFeatureDocument final : public VORIContainer {
   /// Takes feature `feature`, at place `position`, out of the list and the
   /// index. Never throws.
   void TakeOut(VORFeature* feature, std::size_t position) noexcept;
+  /// Drops the steps that could be redone.
+  void DropRedoSteps() noexcept;
   void ClearHistory() noexcept;
   void SetUndoEnabled(bool enabled) noexcept;
 
