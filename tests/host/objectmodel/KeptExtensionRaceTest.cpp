@@ -183,7 +183,7 @@ TEST(KeptExtensionRace, AFirstTieFoundAndReleasedByOthersWhileItIsLinkedStaysWho
   VORIContainer_var container = VORFeatureContainer::New();
   VORBaseUnknown_var feature;
   std::vector<void*> got(kThreads);
-  int wrong = 0;
+  int wrong = 0, found = 0;
   RunRounds(
       kThreads, rounds,
       [&](int) {
@@ -199,15 +199,18 @@ TEST(KeptExtensionRace, AFirstTieFoundAndReleasedByOthersWhileItIsLinkedStaysWho
         }
         // The others look for the kept tie until it is there, each taking
         // and releasing it at once.
+        VORBaseUnknown* root = VORBaseUnknown::Identity(feature);
         void* out = nullptr;
         for (int tries = 0; tries < 100000 && !out; ++tries)
-          out = kvr::internal::FindKeptExtension(feature, IID_VORIDif2DShapeAccess);
+          out = kvr::internal::FindKeptExtension(root, IID_VORIDif2DShapeAccess);
         if (out) static_cast<VORBaseUnknown*>(out)->Release();
         got[static_cast<std::size_t>(t)] = out;
       },
       [&](int) {
         for (void* p : got)
           if (p && p != got[0]) ++wrong;
+        for (int k = 1; k < kThreads; ++k)
+          if (got[static_cast<std::size_t>(k)]) ++found;
         // The feature still keeps the tie, and the tie still answers.
         VORIDif2DShapeAccess_var again(feature);
         if (static_cast<void*>(static_cast<VORBaseUnknown*>(again)) != got[0]) ++wrong;
@@ -217,4 +220,5 @@ TEST(KeptExtensionRace, AFirstTieFoundAndReleasedByOthersWhileItIsLinkedStaysWho
         std::fill(got.begin(), got.end(), nullptr);
       });
   EXPECT_EQ(wrong, 0);
+  EXPECT_GT(found, 0) << "no other thread found the tie: nothing was raced";
 }
