@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "VORFeature.h"
 #include "VORLogs.h"
@@ -20,6 +21,21 @@
 namespace {
 
 typedef std::lock_guard<std::recursive_mutex> Lock;
+
+// The documents, told apart for the threads' last changes below (an
+// address may serve a later document).
+std::atomic<std::uint64_t> g_documents{0};
+
+// The step this thread made last, of its own, in a document: the writes
+// of the same value that follow it join it (a position reset and then
+// written coordinate by coordinate is one change), until the thread sends
+// a modification event or closes the step, or the history replays a step.
+struct LastChange {
+  std::uint64_t document = 0;    // the document's serial; 0 for none
+  std::uint64_t generation = 0;  // its history's, when the step was made
+  std::size_t step = 0;          // the step's place in the undo steps
+};
+thread_local LastChange t_lastChange;
 
 /// Room for one more element in `v`, grown geometrically.
 template <class T>
@@ -30,7 +46,10 @@ void ReserveOneMore(std::vector<T>& v) {
 
 }  // namespace
 
-VORFeatureDocument::VORFeatureDocument() : _undo(this), _anchor(new VORDocumentAnchor(this)) {}
+VORFeatureDocument::VORFeatureDocument()
+    : _undo(this),
+      _anchor(new VORDocumentAnchor(this)),
+      _serial(g_documents.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 VORFeatureDocument::~VORFeatureDocument() {
   // No feature reaches this document any more (Release cleared the
@@ -173,13 +192,24 @@ HRESULT VORFeatureDocument::RenameFeature(VORFeature* feature, const char* id) {
 
 void VORFeatureDocument::DiscardFeatures(const std::vector<VORFeature*>& made) noexcept {
   Lock lock(_anchor->Mutex());
+  Transaction* own = OwnTransaction();
   for (auto it = made.rbegin(); it != made.rend(); ++it) {
     VORFeature* feature = *it;
-    // Its entry of making, wherever other threads' changes put it.
-    for (auto e = _open.rbegin(); e != _open.rend(); ++e) {
-      if (e->kind == Change::Made && e->feature == feature) {
-        _open.erase(std::next(e).base());
-        break;
+    // Its entry of making: in this thread's transaction, or a step of its
+    // own, wherever other threads' changes put it.
+    auto isMaking = [feature](const Change& c) {
+      return c.kind == Change::Made && c.feature == feature;
+    };
+    if (own) {
+      auto e = std::find_if(own->changes.rbegin(), own->changes.rend(), isMaking);
+      if (e != own->changes.rend()) own->changes.erase(std::next(e).base());
+    } else {
+      auto e = std::find_if(_undoSteps.rbegin(), _undoSteps.rend(), [&](const Step& step) {
+        return step.size() == 1 && isMaking(step[0]);
+      });
+      if (e != _undoSteps.rend()) {
+        _undoSteps.erase(std::next(e).base());
+        ++_generation;
       }
     }
     const std::size_t position = PositionOf(feature);
@@ -211,33 +241,66 @@ void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noex
 }
 
 void VORFeatureDocument::ReserveChange() {
-  if (_open.empty()) ReserveOneMore(_undoSteps);
-  ReserveOneMore(_open);
+  if (Transaction* own = OwnTransaction()) {
+    if (own->changes.empty()) ReserveOneMore(_undoSteps);  // for the step its end makes
+    ReserveOneMore(own->changes);
+    return;
+  }
+  ReserveOneMore(_undoSteps);
+  if (_spare.capacity() == 0) _spare.reserve(1);
+}
+
+VORFeatureDocument::Transaction* VORFeatureDocument::OwnTransaction() noexcept {
+  const std::thread::id self = std::this_thread::get_id();
+  for (Transaction& t : _transactions)
+    if (t.thread == self) return &t;
+  return nullptr;
+}
+
+VORFeatureDocument::Change* VORFeatureDocument::OwnLastChange() noexcept {
+  const LastChange& last = t_lastChange;
+  if (last.document != _serial || last.generation != _generation || last.step >= _undoSteps.size())
+    return nullptr;
+  Step& step = _undoSteps[last.step];
+  return step.size() == 1 ? &step[0] : nullptr;
+}
+
+void VORFeatureDocument::EndOwnChange() noexcept {
+  if (t_lastChange.document == _serial) t_lastChange = LastChange();
 }
 
 void VORFeatureDocument::JournalEntry(Change&& change) noexcept {
-  DropRedoSteps();                     // a new change makes the undone steps unreachable
-  _open.push_back(std::move(change));  // room was made
+  DropRedoSteps();  // a new change makes the undone steps unreachable
+  if (Transaction* own = OwnTransaction()) {
+    own->changes.push_back(std::move(change));  // room was made
+    return;
+  }
+  Step step;
+  step.swap(_spare);                      // room was made
+  step.push_back(std::move(change));      // within it
+  _undoSteps.push_back(std::move(step));  // and room for it
+  t_lastChange = LastChange{_serial, _generation, _undoSteps.size() - 1};
 }
 
 void VORFeatureDocument::Journal(VORFeature* feature, int index, bool parameter,
                                  VORAttributeSnapshot&& before,
                                  VORAttributeSnapshot&& after) noexcept {
   const Change::Kind kind = parameter ? Change::Parameter : Change::Attribute;
-  if (!_open.empty()) {
-    Change& last = _open.back();
-    if (last.feature == feature && last.index == index && last.kind == kind) {
-      DropRedoSteps();
-      last.after = std::move(after);
-      return;
-    }
+  // A further write of the value this thread changed last, in its
+  // transaction or as a step of its own, is part of that change.
+  Transaction* own = OwnTransaction();
+  Change* last = own ? (own->changes.empty() ? nullptr : &own->changes.back()) : OwnLastChange();
+  if (last && last->feature == feature && last->index == index && last->kind == kind) {
+    DropRedoSteps();
+    last->after = std::move(after);
+    return;
   }
   JournalEntry(Change{VORBaseUnknown_var(feature), feature, index, kind, std::move(before),
                       std::move(after)});
 }
 
 void VORFeatureDocument::OnModificationEvent() noexcept {
-  if (_transactions == 0) CloseStep();
+  if (!OwnTransaction()) EndOwnChange();
 }
 
 void VORFeatureDocument::SetUndoEnabled(bool enabled) noexcept {
@@ -271,28 +334,39 @@ int VORFeatureDocument::CountRedoSteps() {
 
 void VORFeatureDocument::CloseStep() {
   Lock lock(_anchor->Mutex());
-  if (_open.empty() || _transactions > 0) return;
-  _undoSteps.push_back(std::move(_open));  // room was made with the step's first change
-  _open.clear();
+  if (!OwnTransaction()) EndOwnChange();
 }
 
 HRESULT VORFeatureDocument::BeginTransaction() {
   Lock lock(_anchor->Mutex());
-  ++_transactions;
+  if (Transaction* own = OwnTransaction()) {
+    ++own->depth;
+    return S_OK;
+  }
+  try {
+    _transactions.push_back(Transaction{std::this_thread::get_id(), 1, {}});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  EndOwnChange();
   return S_OK;
 }
 
 HRESULT VORFeatureDocument::EndTransaction() {
   Lock lock(_anchor->Mutex());
-  if (_transactions == 0) return E_UNEXPECTED;
-  --_transactions;
-  CloseStep();
+  Transaction* own = OwnTransaction();
+  if (!own) return E_UNEXPECTED;
+  if (--own->depth > 0) return S_OK;
+  // room was made with the transaction's first change
+  if (!own->changes.empty()) _undoSteps.push_back(std::move(own->changes));
+  _transactions.erase(_transactions.begin() + (own - _transactions.data()));
   return S_OK;
 }
 
 int VORFeatureDocument::CountOpenTransactions() {
   Lock lock(_anchor->Mutex());
-  return _transactions;
+  const Transaction* own = OwnTransaction();
+  return own ? own->depth : 0;
 }
 
 void VORFeatureDocument::Apply(const Step& step, bool undo) {
@@ -363,14 +437,13 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
 
 HRESULT VORFeatureDocument::Undo() {
   Lock lock(_anchor->Mutex());
-  if (_transactions > 0) return E_UNEXPECTED;
-  CloseStep();
+  if (OwnTransaction()) return E_UNEXPECTED;
   return Replay(_undoSteps, _redoSteps, true);
 }
 
 HRESULT VORFeatureDocument::Redo() {
   Lock lock(_anchor->Mutex());
-  if (_transactions > 0) return E_UNEXPECTED;
+  if (OwnTransaction()) return E_UNEXPECTED;
   return Replay(_redoSteps, _undoSteps, false);
 }
 
@@ -384,6 +457,7 @@ HRESULT VORFeatureDocument::Replay(std::vector<Step>& from, std::vector<Step>& t
   }
   to.push_back(std::move(from.back()));  // room was made
   from.pop_back();
+  ++_generation;  // no write joins a change that was replayed
   return S_OK;
 }
 
@@ -397,7 +471,8 @@ void VORFeatureDocument::DropRedoSteps() noexcept {
 }
 
 void VORFeatureDocument::ClearHistory() noexcept {
-  _open.clear();
+  for (Transaction& t : _transactions) t.changes.clear();  // still open, now empty
   _undoSteps.clear();
   DropRedoSteps();
+  ++_generation;
 }

@@ -2,8 +2,9 @@
 // internal). It creates and holds features, finds them by identifier, and
 // keeps the undo history: with journaling on, every change of an attribute
 // or parameter of its features, every feature it makes and every rename is
-// journaled with what it was before and after; a modification event
-// closes the open step unless a transaction is open, whose end closes it.
+// journaled with what it was before and after. A change is a step of its
+// own, or part of its thread's open transaction, whose end makes it one
+// step (VORIDibUndoHistory states the rules).
 //
 // Threads: the feature list, the index and the history are guarded by the
 // document's lock, which lives in its anchor (below), so that features of
@@ -11,7 +12,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "VORAttributeSnapshot.h"
@@ -88,16 +91,17 @@ class VORFeatureDocument final : public VORIContainer {
   // it from before the change until it is journaled).
   /// Whether changes are journaled now.
   bool IsJournaling() const { return _undoEnabled && !_replaying; }
-  /// Makes room for one more change in the open step (and for the step in
-  /// the history), so that Journal cannot fail. Throws std::bad_alloc.
+  /// Makes room for one more change of the calling thread (in its
+  /// transaction, or as a step of its own), so that Journal cannot fail.
+  /// Throws std::bad_alloc.
   void ReserveChange();
   /// Journals one change of attribute (or parameter) `index` of `feature`
-  /// into the room ReserveChange made. Successive changes of the same value
-  /// in the open step are merged.
+  /// into the room ReserveChange made. A further write of the value the
+  /// calling thread changed last joins that change.
   void Journal(VORFeature* feature, int index, bool parameter, VORAttributeSnapshot&& before,
                VORAttributeSnapshot&& after) noexcept;
-  /// A modification event on one of the features: closes the open step,
-  /// unless a transaction is open.
+  /// A modification event on one of the features, sent by the calling
+  /// thread: outside its transaction, its last change takes no more writes.
   void OnModificationEvent() noexcept;
 
   // The undo history, as VORIDibUndoHistory states it.
@@ -145,10 +149,24 @@ class VORFeatureDocument final : public VORIContainer {
     VORAttributeSnapshot after;
   };
   typedef std::vector<Change> Step;
+  /// A thread's open transaction: how deep it is nested, and its changes.
+  struct Transaction {
+    std::thread::id thread;
+    int depth;
+    Step changes;
+  };
 
   ~VORFeatureDocument() override;
-  /// Journals an entry that ReserveChange made room for.
+  /// Journals an entry that ReserveChange made room for: into the calling
+  /// thread's transaction, or as a step of its own.
   void JournalEntry(Change&& change) noexcept;
+  /// The calling thread's open transaction, or null.
+  Transaction* OwnTransaction() noexcept;
+  /// The change of the step the calling thread made last, of its own, while
+  /// further writes of its value may join it; else null.
+  Change* OwnLastChange() noexcept;
+  /// Lets no further write join the calling thread's last change.
+  void EndOwnChange() noexcept;
   /// Applies `step` backwards (undo) or forwards: first everything that
   /// may fail (copies of the values, room in the lists), then, without
   /// any allocation, the changes themselves. Throws std::bad_alloc before
@@ -176,8 +194,10 @@ class VORFeatureDocument final : public VORIContainer {
   unsigned long _nextId = 1;
   bool _undoEnabled = false;
   bool _replaying = false;
-  int _transactions = 0;
-  Step _open;
+  std::vector<Transaction> _transactions;  // one per thread with one open
+  Step _spare;                             // room for the next step of one change
   std::vector<Step> _undoSteps;
   std::vector<Step> _redoSteps;
+  const std::uint64_t _serial;    // tells this document apart from all others
+  std::uint64_t _generation = 0;  // counts the replays and drops of steps
 };

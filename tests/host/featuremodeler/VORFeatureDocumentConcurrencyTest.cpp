@@ -166,4 +166,76 @@ TEST(VORFeatureDocumentConcurrencyTest, TwoWritesThatExcludeEachOtherNeverBothSu
   }
 }
 
+// A transaction is its thread's: what another thread writes while it is
+// open is that thread's own step, and the other thread cannot end it.
+TEST(VORFeatureDocumentConcurrencyTest, AnotherThreadsWriteIsNotPartOfAnOpenTransaction) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORISpecObject_var mine = MakeFeature(container, "DifRectangle");
+  VORISpecObject_var theirs = MakeFeature(container, "DifRectangle");
+  VORIDibUndoHistory_var history(container);
+  history->EnableUndo(true);
+  ASSERT_EQ(history->BeginTransaction(), S_OK);
+  ASSERT_EQ(WriteReal(mine, "width", 1.0), S_OK);
+  std::thread other([&] {
+    EXPECT_EQ(history->CountOpenTransactions(), 0) << "none of this thread's";
+    EXPECT_EQ(history->EndTransaction(), E_UNEXPECTED) << "not this thread's to end";
+    EXPECT_EQ(WriteReal(theirs, "width", 7.0), S_OK);
+    EXPECT_EQ(VORDibModelerUndoRedoServices::DispatchDibModificationEvent(theirs), S_OK);
+  });
+  other.join();
+  ASSERT_EQ(WriteReal(mine, "height", 2.0), S_OK);
+  EXPECT_EQ(history->CountUndoSteps(), 1) << "the other thread's write, on its own";
+  ASSERT_EQ(history->EndTransaction(), S_OK);
+  ASSERT_EQ(history->CountUndoSteps(), 2);
+
+  ASSERT_EQ(history->Undo(), S_OK);  // the transaction, whole
+  EXPECT_EQ(ReadReal(mine, "width"), 0.0);
+  EXPECT_EQ(ReadReal(mine, "height"), 0.0);
+  EXPECT_EQ(ReadReal(theirs, "width"), 7.0);
+  ASSERT_EQ(history->Undo(), S_OK);  // the other thread's write
+  EXPECT_EQ(ReadReal(theirs, "width"), 0.0);
+}
+
+// One thread makes transactions of two writes while another moves a shape
+// through the module (a position reset and written coordinate by
+// coordinate, then an event). However the two interleave, every state the
+// history goes back through has both writes of each transaction or
+// neither, and each move whole.
+TEST(VORFeatureDocumentConcurrencyTest, NoStepHoldsPartOfAnotherThreadsChange) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORISpecObject_var sized = MakeFeature(container, "DifRectangle");
+  VORISpecObject_var moved = MakeFeature(container, "DifRectangle");
+  VORIDif2DShapeAccess_var shape(moved);
+  ASSERT_TRUE(!!shape);
+  VORIDibUndoHistory_var history(container);
+  history->EnableUndo(true);
+  RunTogether(2, [&](int t) {
+    for (int round = 1; round <= kRounds; ++round) {
+      if (t == 0) {
+        VORUndoTransaction transaction(history);
+        EXPECT_EQ(WriteReal(sized, "width", round), S_OK);
+        EXPECT_EQ(WriteReal(sized, "height", round), S_OK);
+      } else {
+        EXPECT_EQ(shape->SetPosition(VORMathPoint2D(round, round)), S_OK);
+      }
+    }
+  });
+  EXPECT_EQ(history->CountUndoSteps(), 2 * kRounds);
+  VORISpecAttrKey_var position = KeyOf(moved, "position");
+  int split = 0, states = 0;
+  do {
+    ++states;
+    if (ReadReal(sized, "width") != ReadReal(sized, "height")) ++split;
+    const int count = AccessOf(moved)->CountListAttribute(position);
+    if (count != 0 &&
+        (count != 2 || ReadReal(moved, "position", 1) != ReadReal(moved, "position", 2)))
+      ++split;
+  } while (history->Undo() == S_OK);
+  EXPECT_EQ(split, 0) << "of " << states << " states, some held half a change";
+  EXPECT_EQ(ReadReal(sized, "width"), 0.0);
+  EXPECT_EQ(AccessOf(moved)->CountListAttribute(position), 0);
+}
+
 }  // namespace

@@ -140,4 +140,19 @@ TEST_F(SetterUndoTest, ASetterWithOneEventIsOneStepOnItsOwn) {
   }
 }
 
+// Without a transaction, a setter that sends no event (the corner radius)
+// is a step of its own all the same: undoing the next setter leaves it.
+TEST_F(SetterUndoTest, ASetterWithoutAnEventIsNotUndoneWithTheNextOne) {
+  VORIDifRectangle_var corner(rectangle);
+  VORIDif2DShapeAccess_var shape(rectangle);
+  const std::string before = DumpDocument(container);
+  ASSERT_EQ(corner->SetCornerRadius(2), S_OK);
+  const std::string rounded = DumpDocument(container);
+  ASSERT_EQ(shape->SetPosition(VORMathPoint2D(1, 2)), S_OK);
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), rounded);
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), before);
+}
+
 }  // namespace
