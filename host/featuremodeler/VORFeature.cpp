@@ -302,8 +302,14 @@ void VORFeature::UnlinkComponents() noexcept {
 
 void VORFeature::ReleaseValue(int index, VORISpecObject* value) noexcept {
   if (Aggregates(index)) {
+    // Under the child's document lock, which its readers take to reach
+    // this feature as its parent (GetParentFeature).
     VORFeature* child = From(value);
-    if (child && child->_parent == this && --child->_parentLinks == 0) child->_parent = nullptr;
+    if (child) {
+      std::unique_lock<std::recursive_mutex> lock;
+      if (child->_anchor) lock = std::unique_lock<std::recursive_mutex>(child->_anchor->Mutex());
+      if (child->_parent == this && --child->_parentLinks == 0) child->_parent = nullptr;
+    }
   }
   value->Release();
 }
@@ -392,6 +398,13 @@ bool VORFeature::WouldAggregateAncestorBothWays(const VORFeature* child) const {
 }
 
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
+
+bool VORFeature::ParentHasTrait(VORFeatureTrait trait) const {
+  // Under the lock under which a parent that goes clears the pointer.
+  std::unique_lock<std::recursive_mutex> lock;
+  if (_anchor) lock = std::unique_lock<std::recursive_mutex>(_anchor->Mutex());
+  return _parent && _parent->_type->HasTrait(trait);
+}
 
 ULONG VORFeature::Release() {
   // The common case is a leaf: a reference that is not the last.
@@ -555,7 +568,7 @@ __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, 
         if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
         break;
       case OwnAnswer::kStretchable:
-        if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
+        if (ParentHasTrait(VORTraitStretchableParent))
           tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
         break;
       case OwnAnswer::kGroup:
@@ -1082,10 +1095,16 @@ void VORFeature::InstallValue(PreparedValue& in) noexcept {
 
 // --- facets ---------------------------------------------------------------
 
+// The parent is a pointer that holds no reference: it is read, and a
+// reference taken, under the document's lock, under which a parent that
+// goes (or a document's end that takes it apart) clears it first. A parent
+// whose last reference is already gone is no parent any more.
 VORISpecObject* VORFeature::SpecObjectFacet::GetParentFeature() {
-  VORFeature* parent = TheOwner()->_parent;
-  if (!parent) return nullptr;
-  parent->AddRef();
+  VORFeature* feature = TheOwner();
+  std::unique_lock<std::recursive_mutex> lock;
+  if (feature->_anchor) lock = std::unique_lock<std::recursive_mutex>(feature->_anchor->Mutex());
+  VORFeature* parent = feature->_parent;
+  if (!parent || !parent->AddRefUnlessReleased()) return nullptr;
   return parent->AsSpecObject();
 }
 

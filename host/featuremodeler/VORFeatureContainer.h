@@ -95,6 +95,14 @@ class VORUndoTransaction {
   VORIDibUndoHistory* _history;
 };
 
+/// When a container goes, its features that someone still holds (a
+/// handle, an adapter in use, a feature of another container) are left
+/// whole, with everything they reference, so that their holders read them
+/// on, from any thread, as before; they go with their last references. The
+/// other features are taken apart, which frees those that reference each
+/// other. Features still held then that reference each other in a cycle (a
+/// current representation pointing back up to its symbol) keep each other
+/// once their holders let go.
 class ExportedByVORHost VORFeatureContainer {
  public:
   /// A new empty container with one reference for the caller, or null

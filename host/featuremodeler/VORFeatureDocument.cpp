@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "VORComponentAccess.h"
 #include "VORFeature.h"
 #include "VORLogs.h"
 
@@ -37,6 +38,8 @@ struct LastChange {
 };
 thread_local LastChange t_lastChange;
 
+constexpr std::size_t kNotHeld = static_cast<std::size_t>(-1);
+
 /// Room for one more element in `v`, grown geometrically.
 template <class T>
 void ReserveOneMore(std::vector<T>& v) {
@@ -53,17 +56,75 @@ VORFeatureDocument::VORFeatureDocument()
 
 VORFeatureDocument::~VORFeatureDocument() {
   // No feature reaches this document any more (Release cleared the
-  // anchor). The journal's references go first; then every component link
-  // between the features is broken, so that features referencing each
+  // anchor), but other threads may still hold some of its features and
+  // read them. The journal's references go first; then the features that
+  // no holder can reach are taken apart, so that those referencing each
   // other (a current representation, a back reference) are freed with the
-  // rest.
-  ClearHistory();
-  for (VORFeature* f : _features) f->UnlinkComponents();
+  // rest, and the others are left whole to their holders. Under the lock,
+  // so that no holder reaches a feature through a parent meanwhile.
+  {
+    Lock lock(_anchor->Mutex());
+    ClearHistory();
+    UnlinkUnreachable();
+  }
   std::vector<VORFeature*> features;
   features.swap(_features);
   _byId.Clear();
   for (VORFeature* f : features) f->Release();
   _anchor->Release();
+}
+
+void VORFeatureDocument::UnlinkUnreachable() noexcept {
+  typedef kvr::internal::ComponentAccess Access;
+  try {
+    // Only features that can hold others have links to break. A holder
+    // that something outside the document references (a handle, an
+    // adapter in use, a feature of another document) counts more
+    // references than the document and its holders give it: it, and all
+    // it holds, stay linked. The rest nobody outside reaches: breaking
+    // their links is what frees a cycle among them.
+    std::vector<VORFeature*> holders;
+    for (VORFeature* f : _features)
+      if (f->Type()->HasComponents()) holders.push_back(f);
+    if (holders.empty()) return;
+    std::sort(holders.begin(), holders.end());
+    auto placeOf = [&](VORISpecObject* value) -> std::size_t {
+      VORFeature* f = VORFeature::From(value);
+      if (!f || f->Anchor() != _anchor || !f->Type()->HasComponents()) return kNotHeld;
+      auto at = std::lower_bound(holders.begin(), holders.end(), f);
+      return at != holders.end() && *at == f ? static_cast<std::size_t>(at - holders.begin())
+                                             : kNotHeld;
+    };
+    std::vector<ULONG> inside(holders.size(), 1);  // the document's own reference
+    for (VORFeature* h : holders)
+      h->VisitComponents([&](VORISpecObject* value) {
+        const std::size_t place = placeOf(value);
+        if (place != kNotHeld) ++inside[place];
+      });
+    std::vector<bool> reached(holders.size(), false);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < holders.size(); ++i)
+      if (Access::Count(holders[i]) > inside[i]) {
+        reached[i] = true;
+        pending.push_back(i);
+      }
+    while (!pending.empty()) {
+      VORFeature* h = holders[pending.back()];
+      pending.pop_back();
+      h->VisitComponents([&](VORISpecObject* value) {
+        const std::size_t place = placeOf(value);
+        if (place == kNotHeld || reached[place]) return;
+        reached[place] = true;
+        pending.push_back(place);
+      });
+    }
+    for (std::size_t i = 0; i < holders.size(); ++i)
+      if (!reached[i]) holders[i]->UnlinkComponents();
+  } catch (const std::bad_alloc&) {
+    VORSysLogError(
+        "VORFeatureDocument: no memory to find the features held at the document's end; "
+        "features that reference each other stay");
+  }
 }
 
 ULONG VORFeatureDocument::AddRef() {

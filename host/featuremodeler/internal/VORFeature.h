@@ -10,7 +10,8 @@
 // are facets inside the feature (their references are the feature's); the
 // rarely used interfaces its traits give are tear-offs made per query.
 // Component values hold a reference; the parent of an aggregated feature
-// is a weak pointer that the parent clears when it lets the feature go.
+// is a weak pointer that the parent clears when it lets the feature go,
+// under the feature's document lock, under which it is also read.
 //
 // Aggregation: a feature has at most one parent. An aggregating attribute
 // of its parent may list it any number of times, and several aggregating
@@ -94,6 +95,21 @@ class VORFeature final : public VORKeepingComponent {
   /// Releases every component value (and unlinks aggregated features), so
   /// that features referencing each other can be freed.
   void UnlinkComponents() noexcept;
+  /// Calls `visit(value)` for every component value the feature holds.
+  template <class Visit>
+  void VisitComponents(Visit visit) const {
+    if (!_type->HasComponents()) return;
+    for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
+      const VORAttributeSlot& s = _type->Slot(static_cast<int>(i));
+      if (s.storage == VORAttributeSlot::Component) {
+        if (VORISpecObject* value = At<VORISpecObject*>(s.offset)) visit(value);
+      } else if (s.storage == VORAttributeSlot::ComponentList) {
+        for (VORISpecObject* value : At<std::vector<VORISpecObject*>>(s.offset)) visit(value);
+      }
+    }
+  }
+  /// The anchor of the feature's document (null for a feature of none).
+  VORDocumentAnchor* Anchor() const { return _anchor; }
 
   int CountModifications() const { return _modifications; }
   void AddModification() { ++_modifications; }
@@ -296,6 +312,8 @@ class VORFeature final : public VORKeepingComponent {
   /// Whether `value`, put into aggregating attribute `index`, would have
   /// a second parent or become its own ancestor.
   bool RefusesAggregation(int index, VORISpecObject* value) const;
+  /// Whether the feature has a parent whose type has `trait`.
+  bool ParentHasTrait(VORFeatureTrait trait) const;
   /// Whether aggregating `child` here would close a cycle: `child` is this
   /// feature or one of its ancestors.
   bool WouldAggregateAncestor(const VORFeature* child) const;

@@ -184,6 +184,9 @@ class VORFeatureDocument final : public VORIContainer {
   /// Drops the steps that could be redone.
   void DropRedoSteps() noexcept;
   void ClearHistory() noexcept;
+  /// At the document's end, breaks the links of the features that nothing
+  /// outside the document reaches any more (with the lock held).
+  void UnlinkUnreachable() noexcept;
   void SetUndoEnabled(bool enabled) noexcept;
 
   UndoFacet _undo;

@@ -11,12 +11,20 @@
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
 #include "VORIDif2DShapeAccess.h"
+#include "VORIDifRepresentationAccess.h"
 #include "VORKnowledge.h"
 
 namespace {
 
 constexpr int kThreads = 4;
 constexpr int kRounds = 300;
+
+/// Fewer repetitions where a sanitizer makes each many times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kScale = 4;
+#else
+constexpr int kScale = 1;
+#endif
 
 /// Starts `count` threads running `body(thread)` together and joins them.
 template <class Body>
@@ -137,7 +145,7 @@ TEST(VORFeatureDocumentConcurrencyTest, TwoWritesThatExcludeEachOtherNeverBothSu
     for (bool undo : {false, true}) {
       SCOPED_TRACE(std::string(c.label) + (undo ? ", undo on" : ", undo off"));
       int bothWritten = 0, noneWritten = 0, wrongParents = 0;
-      for (int round = 0; round < kRounds; ++round) {
+      for (int round = 0; round < kRounds / kScale; ++round) {
         VORIContainer_var container = VORFeatureContainer::New();
         VORIDibUndoHistory_var(container)->EnableUndo(undo);
         VORISpecObject_var parents[2] = {MakeFeature(container, c.parentType),
@@ -236,6 +244,68 @@ TEST(VORFeatureDocumentConcurrencyTest, NoStepHoldsPartOfAnotherThreadsChange) {
   EXPECT_EQ(split, 0) << "of " << states << " states, some held half a change";
   EXPECT_EQ(ReadReal(sized, "width"), 0.0);
   EXPECT_EQ(AccessOf(moved)->CountListAttribute(position), 0);
+}
+
+// The last reference to a document goes while eight threads read one of
+// its representations through its adapter alone, and ask it for its
+// parent: they see the lists whole (or the parent gone, which the
+// document's end lets go), never freed memory, and everything goes with
+// the readers' last references. With undo on, the history holds the
+// features too.
+TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileARepresentationIsRead) {
+  LiveComponentsScope scope;
+  constexpr int kReaders = 8;
+  constexpr int kShapes = 40;
+  constexpr int kAttempts = 40 / kScale;
+  int wrongLists = 0, wrongBoxes = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    VORIContainer_var container = VORFeatureContainer::New();
+    VORIDibUndoHistory_var(container)->EnableUndo(attempt % 2 == 1);
+    std::vector<VORIDifRepresentationAccess_var> readers;
+    {
+      VORISpecObject_var set = MakeFeature(container, "DifCompBaseRepresentation");
+      VORISpecObject_var rep = MakeFeature(container, "DifRepresentation");
+      ASSERT_EQ(Append(set, "compRepresentation", rep), S_OK);
+      ASSERT_EQ(Append(set, "currentRepresentation", rep), S_OK);  // a reference besides
+      VORIDifRepresentationAccess_var access(rep);
+      ASSERT_TRUE(!!access);
+      for (int i = 0; i < kShapes; ++i) {
+        VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+        VORIDif2DShapeAccess_var placed(shape);
+        ASSERT_EQ(placed->SetPosition(VORMathPoint2D(i, i)), S_OK);
+        ASSERT_EQ(placed->SetWidth(2.0), S_OK);
+        ASSERT_EQ(placed->SetHeight(2.0), S_OK);
+        ASSERT_EQ(access->AddGeometry(shape), S_OK);
+        ASSERT_EQ(access->AddText(MakeFeature(container, "DifText")), S_OK);
+      }
+      for (int t = 0; t < kReaders; ++t) readers.emplace_back(rep);  // an adapter each
+    }
+    std::atomic<int> reading{0};
+    RunTogether(kReaders + 1, [&](int t) {
+      if (t == kReaders) {
+        while (reading.load() < kReaders) std::this_thread::yield();
+        container = VORIContainer_var();  // the document's last reference
+        return;
+      }
+      VORIDifRepresentationAccess_var& access = readers[static_cast<std::size_t>(t)];
+      for (int round = 0; round < 100 / kScale; ++round) {
+        if (round == 1) reading.fetch_add(1);
+        VORListValVORBaseUnknown_var geometries, texts;
+        const HRESULT hr = access->GetGeometries(geometries);
+        if (hr == S_OK ? geometries.Size() != kShapes : hr != E_UNEXPECTED || geometries.Size())
+          ++wrongLists;
+        if (access->GetTexts(texts) == S_OK && texts.Size() != kShapes) ++wrongLists;
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        access->GetBoundingBoxLimits(xMin, xMax, yMin, yMax, 0);
+        if (xMin != -1.0 || xMax != kShapes || yMin != -1.0 || yMax != kShapes) ++wrongBoxes;
+        VORISpecObject_var parent = ParentOf(VORISpecObject_var(access));
+        if (!!parent) ReadComponent(parent, "compRepresentation", 0);
+      }
+    });
+    EXPECT_FALSE(container);
+  }
+  EXPECT_EQ(wrongLists, 0);
+  EXPECT_EQ(wrongBoxes, 0);
 }
 
 }  // namespace
