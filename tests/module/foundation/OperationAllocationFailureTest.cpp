@@ -82,8 +82,8 @@ struct Symbol {
   }
 
   VORIContainer_var container;
-  VORBaseUnknown_var set, representation, complementary, rectangle, picture, text, polyline,
-      circle, ellipse, point, target, top, node;
+  VORBaseUnknown_var set, representation, complementary, rectangle, picture, text, polyline, circle,
+      ellipse, point, target, top, node;
 };
 
 struct Operation {
@@ -150,10 +150,10 @@ HRESULT ShapeOperation(const VORBaseUnknown_var& f, int which) {
 
 std::vector<Operation> Operations() {
   std::vector<Operation> all;
-  const char* const shapeOperations[] = {
-      "SetPosition", "GetPosition", "SetWidth",  "GetWidth",        "SetHeight",
-      "GetHeight",   "SetAngle",    "GetAngle",  "GetMatrix",       "GetMatrixInView",
-      "Fill",        "Unfill",      "IsFilled",  "GetOwner"};
+  const char* const shapeOperations[] = {"SetPosition", "GetPosition",     "SetWidth", "GetWidth",
+                                         "SetHeight",   "GetHeight",       "SetAngle", "GetAngle",
+                                         "GetMatrix",   "GetMatrixInView", "Fill",     "Unfill",
+                                         "IsFilled",    "GetOwner"};
   struct Shape {
     const char* type;
     VORBaseUnknown_var Symbol::*feature;
@@ -173,7 +173,9 @@ std::vector<Operation> Operations() {
   auto ellipse = [](Symbol& s) { return Interface<VORIDifArcEllipseAccess_var>(s.ellipse); };
   auto circle = [](Symbol& s) { return Interface<VORIDifArcCircle_var>(s.circle); };
   auto corner = [](Symbol& s) { return Interface<VORIDifRectangle_var>(s.rectangle); };
-  auto repr = [](Symbol& s) { return Interface<VORIDifRepresentationAccess_var>(s.representation); };
+  auto repr = [](Symbol& s) {
+    return Interface<VORIDifRepresentationAccess_var>(s.representation);
+  };
   auto set = [](Symbol& s) { return Interface<VORIDifRepresentationSetAccess_var>(s.set); };
   double d = 0;
   std::vector<Operation> more = {
@@ -287,8 +289,8 @@ std::vector<Operation> Operations() {
       {"RetrieveOrientationInView",
        [](Symbol& s) {
          VORMathVector2D v;
-         return VORDifViewPositioningServices::RetrieveOrientationInView(
-             s.set, VORMathVector2D(1, 0), v);
+         return VORDifViewPositioningServices::RetrieveOrientationInView(s.set,
+                                                                         VORMathVector2D(1, 0), v);
        },
        true},
       {"RetrievePositionInView",
@@ -310,8 +312,7 @@ std::vector<Operation> Operations() {
        },
        false},
       {"CloneRepresentations",
-       [](Symbol& s) { return DibShapeRepServices::CloneRepresentations(s.set, s.target); },
-       false},
+       [](Symbol& s) { return DibShapeRepServices::CloneRepresentations(s.set, s.target); }, false},
   };
   all.insert(all.end(), more.begin(), more.end());
   return all;
