@@ -419,16 +419,7 @@ TEST(VORFeatureContainerTest, OutsideATransactionEveryChangeIsAStepOfItsOwn) {
   ASSERT_EQ(event(), S_OK);
   changed();
   ASSERT_EQ(history->CountUndoSteps(), 6);
-
-  for (std::size_t k = states.size() - 1; k-- > 0;) {
-    ASSERT_EQ(history->Undo(), S_OK);
-    EXPECT_EQ(DumpDocument(container), states[k]) << "undone to state " << k;
-  }
-  EXPECT_EQ(history->Undo(), S_FALSE);
-  for (std::size_t k = 1; k < states.size(); ++k) {
-    ASSERT_EQ(history->Redo(), S_OK);
-    EXPECT_EQ(DumpDocument(container), states[k]) << "redone to state " << k;
-  }
+  ExpectHistoryGoesThrough(container, states);
 }
 
 TEST(VORFeatureContainerTest, NothingIsJournaledWhileUndoIsOff) {

@@ -114,15 +114,7 @@ TEST_F(SetterUndoTest, EachCommandIsOneStepThatUndoesAndRedoesExactly) {
     states.push_back(after);
   }
   // The whole sequence, back and forth, passes through every state.
-  for (std::size_t k = states.size() - 1; k-- > 0;) {
-    ASSERT_EQ(history->Undo(), S_OK);
-    EXPECT_EQ(DumpDocument(container), states[k]) << "undone to state " << k;
-  }
-  EXPECT_EQ(history->Undo(), S_FALSE);
-  for (std::size_t k = 1; k < states.size(); ++k) {
-    ASSERT_EQ(history->Redo(), S_OK);
-    EXPECT_EQ(DumpDocument(container), states[k]) << "redone to state " << k;
-  }
+  ExpectHistoryGoesThrough(container, states);
 }
 
 // Without a transaction, a setter that sends one event closes one step
