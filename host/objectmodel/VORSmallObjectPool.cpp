@@ -44,7 +44,6 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VOR_POOL_DISABLED 1
@@ -77,6 +76,7 @@ struct Chunk {
   static constexpr std::size_t kCutting = ~std::size_t{0};
   Chunk* nextTail;      // the depot's list of uncut rests
   char* fresh;          // in that list: where the uncut rest begins
+  Chunk* nextListed;    // the depot's list of chunks that may go
   std::size_t cut;      // bytes cut into blocks once no thread cuts on; else kCutting
   std::size_t inDepot;  // bytes of its blocks in the depot's batches
   bool listed;          // in the depot's list of chunks to go
@@ -117,10 +117,14 @@ struct Depot {
   // read while another thread changes it only sends this one to a new
   // block or to the lock.
   std::atomic<unsigned> batchCount[kClasses] = {};
-  std::vector<Chunk*> chunks;  // every chunk, by address
+  // Every chunk, by address: an array of the general allocator's, so that
+  // the depot stays a plain object.
+  Chunk** chunks = nullptr;
+  std::size_t chunkCount = 0;
+  std::size_t chunkRoom = 0;
   Chunk* tails = nullptr;
+  Chunk* listed = nullptr;    // chunks that may go
   std::size_t freeBytes = 0;  // in the batches
-  std::vector<Chunk*> free;   // chunks listed to go
   std::size_t freeChunkBytes = 0;
   pthread_key_t threadEnd{};
   bool keyTried = false;
@@ -134,29 +138,52 @@ Depot& TheDepot() { return g_depot; }
 
 std::size_t BlockBytes(std::size_t cls) { return (cls + 1) * kGranule; }
 
-// The chunk of `sorted` (chunks by address) that holds `p`, or null.
-Chunk* ChunkHolding(const std::vector<Chunk*>& sorted, const void* p) {
-  auto at = std::upper_bound(sorted.begin(), sorted.end(), p,
-                             [](const void* q, const Chunk* c) { return q < c; });
-  if (at == sorted.begin()) return nullptr;
+// The chunk of the depot that holds `p`, or null.
+Chunk* ChunkHolding(const Depot& d, const void* p) {
+  Chunk* const* begin = d.chunks;
+  Chunk* const* end = begin + d.chunkCount;
+  Chunk* const* at =
+      std::upper_bound(begin, end, p, [](const void* q, const Chunk* c) { return q < c; });
+  if (at == begin) return nullptr;
   Chunk* c = *(at - 1);
   return p < static_cast<const void*>(c->End()) ? c : nullptr;
+}
+
+// Enters `c` in the depot's chunks, in address order; false when there is
+// no memory for the room.
+bool AddChunk(Depot& d, Chunk* c) {
+  if (d.chunkCount == d.chunkRoom) {
+    const std::size_t room = d.chunkRoom ? 2 * d.chunkRoom : 256;
+    Chunk** grown = static_cast<Chunk**>(::operator new(room * sizeof(Chunk*), std::nothrow));
+    if (!grown) return false;
+    std::copy(d.chunks, d.chunks + d.chunkCount, grown);
+    ::operator delete(d.chunks);
+    d.chunks = grown;
+    d.chunkRoom = room;
+  }
+  // Chunks come mostly at higher addresses: nearly always an append.
+  Chunk** end = d.chunks + d.chunkCount;
+  Chunk** at = std::upper_bound(d.chunks, end, c);
+  std::copy_backward(at, end, end + 1);
+  *at = c;
+  ++d.chunkCount;
+  return true;
 }
 
 // The chunks of blocks, looked up by address; blocks freed together
 // mostly lie in one chunk, so the last one found is tried first.
 class ChunkFinder {
  public:
-  explicit ChunkFinder(const Depot& d) : _chunks(d.chunks) {}
+  explicit ChunkFinder(const Depot& d) : _depot(d) {}
   Chunk* operator()(const void* block) {
     if (!_last || block < static_cast<const void*>(_last) ||
         block >= static_cast<const void*>(_last->End()))
-      _last = ChunkHolding(_chunks, block);
+      _last = ChunkHolding(_depot, block);
     return _last;
   }
 
  private:
-  const std::vector<Chunk*>& _chunks;
+  const Depot& _depot;
   Chunk* _last = nullptr;
 };
 
@@ -165,11 +192,8 @@ class ChunkFinder {
 void ListIfFree(Depot& d, Chunk* c) {
   if (c->goes || !c->AllInDepot()) return;
   if (!c->listed) {
-    try {
-      d.free.push_back(c);
-    } catch (const std::bad_alloc&) {
-      return;  // it stays; a later batch of it lists it again
-    }
+    c->nextListed = d.listed;
+    d.listed = c;
     c->listed = true;
   }
   c->goes = true;
@@ -228,23 +252,25 @@ void Trim(Depot& d) {
   // themselves (the first page, where the allocator keeps what it needs,
   // only then).
   static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  for (Chunk* c : d.free) {
+  for (Chunk* c = d.listed; c; c = c->nextListed) {
     if (!c->goes) continue;
     const std::uintptr_t first =
         (reinterpret_cast<std::uintptr_t>(c->Begin()) + page - 1) & ~(page - 1);
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(c->End()) & ~(page - 1);
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
   }
-  d.chunks.erase(
-      std::remove_if(d.chunks.begin(), d.chunks.end(), [](const Chunk* c) { return c->goes; }),
-      d.chunks.end());
-  for (Chunk* c : d.free) {
+  d.chunkCount = static_cast<std::size_t>(
+      std::remove_if(d.chunks, d.chunks + d.chunkCount, [](const Chunk* c) { return c->goes; }) -
+      d.chunks);
+  for (Chunk* c = d.listed; c;) {
+    Chunk* next = c->nextListed;
     if (c->goes)
       ::operator delete(c);
     else
       c->listed = false;  // partly taken again since: it stays
+    c = next;
   }
-  d.free.clear();
+  d.listed = nullptr;
   d.freeChunkBytes = 0;
 }
 
@@ -381,13 +407,10 @@ void* CutFresh(std::size_t blockSize) {
     if (!next) {
       void* memory = ::operator new(kChunkBytes, std::nothrow);
       if (!memory) return nullptr;
-      next = new (memory) Chunk{nullptr, nullptr, Chunk::kCutting, 0, false, false};
+      next = new (memory) Chunk{nullptr, nullptr, nullptr, Chunk::kCutting, 0, false, false};
       next->fresh = next->Begin();
       std::lock_guard<std::mutex> lock(d.mutex);
-      try {
-        // Chunks come mostly at higher addresses: nearly always an append.
-        d.chunks.insert(std::upper_bound(d.chunks.begin(), d.chunks.end(), next), next);
-      } catch (const std::bad_alloc&) {
+      if (!AddChunk(d, next)) {
         ::operator delete(memory);
         return nullptr;
       }
