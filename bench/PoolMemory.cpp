@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   });
   // What the threads themselves cost (their stacks, the C library's arenas
   // of the threads that allocate at once), without the runtime.
-  const std::string bare = std::to_string(threads) + " threads, each allocating and freeing 64 bytes";
+  const std::string bare =
+      std::to_string(threads) + " threads, each allocating and freeing 64 bytes";
   InChild(bare.c_str(), [&](const Memory& start) {
     for (int t = 0; t < threads; t += kAtOnce) {
       std::vector<std::thread> wave;
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
     }
     Print("after the threads ended", Now(), start);
   });
-  const std::string one = "the same " + std::to_string(threads * kPerThread) +
-                          " rectangles on one thread";
+  const std::string one =
+      "the same " + std::to_string(threads * kPerThread) + " rectangles on one thread";
   InChild(one.c_str(), [&](const Memory& start) {
     VORIContainer_var document = VORFeatureContainer::New();
     MakeRectangles(document, threads * kPerThread);

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VOR_POOL_DISABLED 1
@@ -131,6 +132,8 @@ struct Depot {
   bool hasKey = false;
 };
 Depot g_depot;
+static_assert(std::is_trivially_destructible<Depot>::value,
+              "the depot serves frees until the process ends: it is never destroyed");
 
 void GiveBackAll(void*);
 
