@@ -1,5 +1,5 @@
 // Identifiers, meta classes, handles and registration functions of the
-// module's 14 interfaces (VORPelmorphTable.h). The identifiers lie in the
+// module's interfaces (VORPelmorphTable.h). The identifiers lie in the
 // module's data in the order defined here, which is the table's.
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"

@@ -3,13 +3,14 @@
 //
 // The module registers nothing: its registration table holds only the two
 // null entries that bound it.
+#include <pelmorph/objectmodel/VOROMModule.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "PelmorphClientReport.h"
 #include "PelmorphClientScenario.h"
-#include "VOROMModule.h"
 
 #define ExportedByPelmorphClient __attribute__((visibility("default")))
 

@@ -1,10 +1,10 @@
 // The named checks of one client run.
 #include "PelmorphClientReport.h"
 
+#include <pelmorph/math/VORMath.h>
+
 #include <cmath>
 #include <cstdio>
-
-#include "VORMath.h"
 
 namespace {
 

@@ -9,24 +9,24 @@
 // path to convert along.
 #include "PelmorphClientScenario.h"
 
+#include <pelmorph/diagram/VORDibServices.h>
+#include <pelmorph/featuremodeler/VORFeatureContainer.h>
+#include <pelmorph/module/DibShapeRepServices.h>
+#include <pelmorph/module/VORDifShapeServices.h>
+#include <pelmorph/module/VORDifViewPositioningServices.h>
+#include <pelmorph/module/VORIDif2DShapeAccess.h>
+#include <pelmorph/module/VORIDifArcCircleAccess.h>
+#include <pelmorph/module/VORIDifArcEllipseAccess.h>
+#include <pelmorph/module/VORIDifBoundingBoxAccess.h>
+#include <pelmorph/module/VORIDifCompute2DShapeData.h>
+#include <pelmorph/module/VORIDifRepresentationAccess.h>
+#include <pelmorph/module/VORIDifRepresentationSetAccess.h>
+#include <pelmorph/symbol/VORSymbolInterfaces.h>
+#include <pelmorph/viewpath/VORViewNode.h>
+
 #include <cmath>
 #include <exception>
 #include <string>
-
-#include "DibShapeRepServices.h"
-#include "VORDibServices.h"
-#include "VORDifShapeServices.h"
-#include "VORDifViewPositioningServices.h"
-#include "VORFeatureContainer.h"
-#include "VORIDif2DShapeAccess.h"
-#include "VORIDifArcCircleAccess.h"
-#include "VORIDifArcEllipseAccess.h"
-#include "VORIDifBoundingBoxAccess.h"
-#include "VORIDifCompute2DShapeData.h"
-#include "VORIDifRepresentationAccess.h"
-#include "VORIDifRepresentationSetAccess.h"
-#include "VORSymbolInterfaces.h"
-#include "VORViewNode.h"
 
 namespace {
 

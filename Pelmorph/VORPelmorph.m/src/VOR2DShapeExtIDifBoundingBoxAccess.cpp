@@ -4,11 +4,6 @@
 
 #include "VORIDif2DShapeAccess.h"
 
-VORImplementExtensionClass(VOR2DShapeExtIDifBoundingBoxAccess, VORTypeDataExtension,
-                           VORIDifBoundingBoxAccess::MetaObject, "DifRectangle", "DifPolyline",
-                           "DifLine");
-VORImplementBOA(VORIDifBoundingBoxAccess, VOR2DShapeExtIDifBoundingBoxAccess);
-
 void VOR2DShapeExtIDifBoundingBoxAccess::GetBoundingBox(const VORMathTransformation2D& placement,
                                                         VORMathPoint2D& corner1,
                                                         VORMathPoint2D& corner2,

@@ -3,10 +3,6 @@
 
 #include "VORIDif2DShapeAccess.h"
 
-VORImplementExtensionClass(VORDifArcCircleExtICompute2DShapeData, VORTypeDataExtension,
-                           VORIDifCompute2DShapeData::MetaObject, "DifArcCircle");
-VORImplementBOA(VORIDifCompute2DShapeData, VORDifArcCircleExtICompute2DShapeData);
-
 HRESULT VORDifArcCircleExtICompute2DShapeData::Compute2DShapeData(const VORRawColldouble& data) {
   // The list is read before anything is touched; one without a radius is
   // refused as a whole.

@@ -4,10 +4,6 @@
 #include "VORDifArcBoundingBox.h"
 #include "VORSymbolInterfaces.h"
 
-VORImplementExtensionClass(VORDifArcCircleExtIDifBoundingBoxAccess, VORTypeDataExtension,
-                           VORIDifBoundingBoxAccess::MetaObject, "DifArcCircle");
-VORImplementBOA(VORIDifBoundingBoxAccess, VORDifArcCircleExtIDifBoundingBoxAccess);
-
 namespace {
 
 // The local box of the arc of `feature`; false, after its report, when

@@ -3,10 +3,6 @@
 
 #include "VORIDif2DShapeAccess.h"
 
-VORImplementExtensionClass(VORDifArcEllipseExtICompute2DShapeData, VORTypeDataExtension,
-                           VORIDifCompute2DShapeData::MetaObject, "DifArcEllipse");
-VORImplementBOA(VORIDifCompute2DShapeData, VORDifArcEllipseExtICompute2DShapeData);
-
 HRESULT VORDifArcEllipseExtICompute2DShapeData::Compute2DShapeData(const VORRawColldouble& data) {
   // The list is read before anything is touched; one without both radii
   // is refused as a whole.

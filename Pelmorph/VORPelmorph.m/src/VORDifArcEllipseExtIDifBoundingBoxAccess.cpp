@@ -4,10 +4,6 @@
 #include "VORDifArcBoundingBox.h"
 #include "VORSymbolInterfaces.h"
 
-VORImplementExtensionClass(VORDifArcEllipseExtIDifBoundingBoxAccess, VORTypeDataExtension,
-                           VORIDifBoundingBoxAccess::MetaObject, "DifArcEllipse");
-VORImplementBOA(VORIDifBoundingBoxAccess, VORDifArcEllipseExtIDifBoundingBoxAccess);
-
 namespace {
 
 // The local box of the arc of `feature`; false, after its report, when

@@ -9,10 +9,6 @@
 #include "VORISpecObject.h"
 #include "VORSymbolInterfaces.h"
 
-VORImplementExtensionClass(VORDifPointExtI2DShapeAccess, VORTypeDataExtension,
-                           VORIDif2DShapeAccess::MetaObject, "DifPoint")
-    VORImplementBOA(VORIDif2DShapeAccess, VORDifPointExtI2DShapeAccess);
-
 HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
   VORISpecAttrAccess_var access(GetImpl(0));
   VORCheckPointer(access, return E_UNEXPECTED);

@@ -7,10 +7,6 @@
 
 #include "VORIDif2DShapeAccess.h"
 
-VORImplementExtensionClass(VORDifPolylineExtICompute2DShapeData, VORTypeDataExtension,
-                           VORIDifCompute2DShapeData::MetaObject, "DifPolyline", "DifLine");
-VORImplementBOA(VORIDifCompute2DShapeData, VORDifPolylineExtICompute2DShapeData);
-
 HRESULT VORDifPolylineExtICompute2DShapeData::Compute2DShapeData(const VORRawColldouble& data) {
   const int n = data.Size();
   // The extent starts from the first two vertices and walks the list by

@@ -14,5 +14,3 @@ class VORDifPolylineExtIDif2DShapeAccess : public VORDif2DShapeAccessAdapter {
   /// The adapter's Fill, result passed through.
   HRESULT Fill() override;
 };
-
-VORDeclareTie(ExportedByVORPelmorph, VORIDif2DShapeAccess, VORDifPolylineExtIDif2DShapeAccess);

@@ -7,10 +7,6 @@
 
 #include "VORSymbolInterfaces.h"
 
-VORImplementExtensionClass(VORDifRectangleExtIDif2DShapeAccess, VORTypeTieImplementation,
-                           VORBaseUnknown::MetaObject, "DifRectangle")
-    VORImplementTIE(VORIDif2DShapeAccess, VORDifRectangleExtIDif2DShapeAccess);
-
 namespace {
 
 // The corner-radius rule for a side of `size`: S_OK when the side may be

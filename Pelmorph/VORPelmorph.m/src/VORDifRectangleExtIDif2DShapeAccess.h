@@ -19,5 +19,3 @@ class VORDifRectangleExtIDif2DShapeAccess : public VORDif2DShapeAccessAdapter {
   /// As SetWidth, for the height.
   HRESULT SetHeight(double height) override;
 };
-
-VORDeclareTie(ExportedByVORPelmorph, VORIDif2DShapeAccess, VORDifRectangleExtIDif2DShapeAccess);

@@ -10,5 +10,3 @@
 class VOREDif2DShapeAccess : public VORDif2DShapeAccessAdapter {
   VORDeclareExtensionClass(VOREDif2DShapeAccess);
 };
-
-VORDeclareTie(ExportedByVORPelmorph, VORIDif2DShapeAccess, VOREDif2DShapeAccess);

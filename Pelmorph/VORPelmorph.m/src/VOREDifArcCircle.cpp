@@ -6,10 +6,6 @@
 
 #include "VORIDifArcCircleAccess.h"
 
-VORImplementExtensionClass(VOREDifArcCircle, VORTypeDataExtension, VORIDifArcCircle::MetaObject,
-                           "DifArcCircle");
-VORImplementBOA(VORIDifArcCircle, VOREDifArcCircle);
-
 namespace {
 
 // Calls `operation` of the feature's VORIDifArcCircleAccess with `args`.

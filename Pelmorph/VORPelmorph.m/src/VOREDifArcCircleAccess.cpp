@@ -6,10 +6,6 @@
 #include "VORKnowledge.h"
 #include "VORLists.h"
 
-VORImplementExtensionClass(VOREDifArcCircleAccess, VORTypeDataExtension,
-                           VORIDifArcCircleAccess::MetaObject, "DifArcCircle");
-VORImplementTIE(VORIDifArcCircleAccess, VOREDifArcCircleAccess);
-
 HRESULT VOREDifArcCircleAccess::SetRadius(double radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
   VORCheckPointer(access, return E_UNEXPECTED);

@@ -29,5 +29,3 @@ class VOREDifArcCircleAccess : public VORDifArcShapeAccessAdapter {
   /// raises the null-handle error.
   virtual HRESULT GetRadius(double& radius);
 };
-
-VORDeclareTie(ExportedByVORPelmorph, VORIDifArcCircleAccess, VOREDifArcCircleAccess);

@@ -6,10 +6,6 @@
 
 #include "VORIDifArcEllipseAccess.h"
 
-VORImplementExtensionClass(VOREDifArcEllipse, VORTypeDataExtension, VORIDifArcEllipse::MetaObject,
-                           "DifArcEllipse");
-VORImplementBOA(VORIDifArcEllipse, VOREDifArcEllipse);
-
 namespace {
 
 // Calls `operation` of the feature's VORIDifArcEllipseAccess with `args`.

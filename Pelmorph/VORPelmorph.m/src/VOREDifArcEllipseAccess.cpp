@@ -6,10 +6,6 @@
 #include "VORKnowledge.h"
 #include "VORLists.h"
 
-VORImplementExtensionClass(VOREDifArcEllipseAccess, VORTypeDataExtension,
-                           VORIDifArcEllipseAccess::MetaObject, "DifArcEllipse");
-VORImplementTIE(VORIDifArcEllipseAccess, VOREDifArcEllipseAccess);
-
 HRESULT VOREDifArcEllipseAccess::SetXRadius(double radius) {
   return WriteRadius("xRadius", true, radius);
 }

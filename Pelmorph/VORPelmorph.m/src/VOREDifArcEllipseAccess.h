@@ -39,5 +39,3 @@ class VOREDifArcEllipseAccess : public VORDifArcShapeAccessAdapter {
   HRESULT ReadRadius(const char* parameter, bool alongX, double& radius);
   HRESULT WriteRadius(const char* parameter, bool alongX, double radius);
 };
-
-VORDeclareTie(ExportedByVORPelmorph, VORIDifArcEllipseAccess, VOREDifArcEllipseAccess);

@@ -9,9 +9,6 @@
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
 
-VORImplementExtensionClass(VOREDifRectangle, VORTypeDataExtension, VORIDifRectangle::MetaObject,
-                           "DifRectangle") VORImplementBOA(VORIDifRectangle, VOREDifRectangle);
-
 HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
   VORCheckPointer(shape, return E_UNEXPECTED);

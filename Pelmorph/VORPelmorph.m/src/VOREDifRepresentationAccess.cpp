@@ -7,11 +7,6 @@
 #include "VORISpecObject.h"
 #include "VORSymbolInterfaces.h"
 
-VORImplementExtensionClass(VOREDifRepresentationAccess, VORTypeDataExtension,
-                           VORIDifRepresentationAccess::MetaObject, "DifRepresentation",
-                           "DifComplementaryRepresentation");
-VORImplementBOA(VORIDifRepresentationAccess, VOREDifRepresentationAccess);
-
 namespace {
 
 const char kGeometries[] = "geometries";

@@ -7,10 +7,6 @@
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
 
-VORImplementExtensionClass(VOREDifRepresentationSetAccess, VORTypeDataExtension,
-                           VORIDifRepresentationSetAccess::MetaObject, "DifCompBaseRepresentation");
-VORImplementBOA(VORIDifRepresentationSetAccess, VOREDifRepresentationSetAccess);
-
 namespace {
 
 const char kMain[] = "compRepresentation";

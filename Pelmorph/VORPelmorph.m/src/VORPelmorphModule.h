@@ -22,23 +22,31 @@ extern VOROMModule g_VORPelmorphModule;
 
 /// The registration functions of the table's entries
 /// (VORPelmorphTable.h): VORRegister<Class> for each class, defined by
-/// its binding (VORImplementBOA or VORImplementTIE), and
-/// VORRegisterInterface<I> for each interface (VORRegisterPelmorphInterface).
-/// The table itself is one array, in VORPelmorphModule.cpp.
-#define VORDeclareClassRegistration(C) VOROMModule* VORRegister##C();
+/// its row (VORImplementTableRow), and VORRegisterInterface<I> for each
+/// interface (VORRegisterPelmorphInterface). The table itself is one
+/// array, in VORPelmorphModule.cpp.
+#define VORDeclareClassRegistration(C, ...) VOROMModule* VORRegister##C();
 #define VORDeclareInterfaceRegistration(I) VOROMModule* VORRegisterInterface##I();
-VORPelmorphClassTable(VORDeclareClassRegistration)
-    VORPelmorphInterfaceTable(VORDeclareInterfaceRegistration)
+VORPelmorphClassTable(VORDeclareClassRegistration);
+VORPelmorphInterfaceTable(VORDeclareInterfaceRegistration);
 #undef VORDeclareClassRegistration
 #undef VORDeclareInterfaceRegistration
 
-    /// Meta class of an implementation class, created once under om_guard:
-    /// fct_RetrieveMetaObject with the first late type, then SetExtensionOf
-    /// for each further one.
-    VORMetaClass* VORCreateImplementationMeta(std::atomic<VORMetaClass*>& slot, const char* name,
-                                              int typeOfClass, VORMetaClass* (*baseMeta)(),
-                                              std::initializer_list<const char*> lateTypes,
-                                              std::size_t instanceSize);
+/// Meta class of an implementation class, created once under om_guard:
+/// fct_RetrieveMetaObject with the first late type, then SetExtensionOf
+/// for each further one.
+VORMetaClass* VORCreateImplementationMeta(std::atomic<VORMetaClass*>& slot, const char* name,
+                                          int typeOfClass, VORMetaClass* (*baseMeta)(),
+                                          std::initializer_list<const char*> lateTypes,
+                                          std::size_t instanceSize);
+
+/// The base meta class of an implementation class of interface `I` with
+/// type code `TypeOfClass`: VORBaseUnknown's for a class reached through a
+/// tie that is not an interface object itself, the interface's otherwise.
+template <int TypeOfClass, class I>
+VORMetaClass* VORBaseMetaOf() {
+  return TypeOfClass == VORTypeTieImplementation ? VORBaseUnknown::MetaObject() : I::MetaObject();
+}
 
 /// Allocates and constructs a `C` with VORBaseUnknown's allocation
 /// operator, freeing the memory again if construction throws.
@@ -68,21 +76,21 @@ VORBaseUnknown* VORCreateInstance() {
   C(const C&) = delete;                           \
   C& operator=(const C&) = delete
 
-/// Defines them. `BaseMeta` is the function giving the base meta class;
-/// the late types follow, the first one first.
-#define VORImplementExtensionClass(C, TypeOfClass, BaseMeta, ...)                       \
-  C::C() {}                                                                             \
-  C::~C() {}                                                                            \
-  VORMetaClass* C::MetaObject() {                                                       \
-    static std::atomic<VORMetaClass*> slot{nullptr};                                    \
-    VORMetaClass* meta = slot.load(std::memory_order_acquire);                          \
-    if (meta) return meta;                                                              \
-    return VORCreateImplementationMeta(slot, #C, TypeOfClass, &BaseMeta, {__VA_ARGS__}, \
-                                       sizeof(C));                                      \
-  }                                                                                     \
-  VORMetaClass* C::GetMetaObject() const { return MetaObject(); }                       \
-  const char* C::IsA() const { return MetaObject()->GetClassName(); }                   \
-  int C::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }    \
+/// Defines them for class `C` of interface `I` with type code
+/// `TypeOfClass`; the late types follow, the first one first.
+#define VORImplementExtensionClass(C, I, TypeOfClass, ...)                                    \
+  C::C() {}                                                                                   \
+  C::~C() {}                                                                                  \
+  VORMetaClass* C::MetaObject() {                                                             \
+    static std::atomic<VORMetaClass*> slot{nullptr};                                          \
+    VORMetaClass* meta = slot.load(std::memory_order_acquire);                                \
+    if (meta) return meta;                                                                    \
+    return VORCreateImplementationMeta(slot, #C, TypeOfClass, &VORBaseMetaOf<TypeOfClass, I>, \
+                                       {__VA_ARGS__}, sizeof(C));                             \
+  }                                                                                           \
+  VORMetaClass* C::GetMetaObject() const { return MetaObject(); }                             \
+  const char* C::IsA() const { return MetaObject()->GetClassName(); }                         \
+  int C::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }          \
   VORBaseUnknown* C::Creator() { return VORCreateInstance<C>(); }
 
 /// Binds class C to interface I as a basic object adapter: the exported
@@ -146,6 +154,13 @@ VORBaseUnknown* VORCreateInstance() {
     return &g_VORPelmorphModule;                                                                 \
   }                                                                                              \
   VOROMModule* VORRegister##C()
+
+/// Everything one class row of the table (VORPelmorphTable.h) makes: the
+/// class's members, and by its binding (BOA or TIE) its exported creation
+/// function and registration function. Expanded once for the whole table,
+/// in VORPelmorphModule.cpp.
+#define VORImplementTableRow(C, I, Binding, TypeOfClass, ...) \
+  VORImplementExtensionClass(C, I, TypeOfClass, __VA_ARGS__) VORImplement##Binding(I, C);
 
 /// Meta class of interface `name` with identifier `iid`, created once
 /// under om_guard through the runtime's contract alone: the VORMetaClass

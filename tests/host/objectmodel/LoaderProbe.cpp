@@ -28,12 +28,13 @@
 #include "VORFeatureContainer.h"
 #include "VORLogs.h"
 #include "VOROMModule.h"
+#include "VORPelmorphTable.h"
 
 namespace {
 
 constexpr int kInjected = 10;     // a child in which the allocation failed
 constexpr int kNotInjected = 11;  // a child that ran out of allocations to fail
-constexpr int kExpectedRegistrations = 31;
+constexpr int kExpectedRegistrations = kVORPelmorphClassCount + kVORPelmorphInterfaceCount;
 
 // The registrations of the module's framework, by name: each must be there
 // exactly once.

@@ -1,4 +1,4 @@
-// The module's 14 interfaces, in the order of their identifiers and
+// The module's interfaces, in the order of their identifiers and
 // registrations, for tests that walk all of them.
 #pragma once
 

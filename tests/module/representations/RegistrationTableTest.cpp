@@ -1,11 +1,9 @@
-// The module's registration table as a whole: the 17 implementation classes
-// with their interfaces, bindings, late types and type codes, the exported
+// The module's registration table as a whole: each class row's interface,
+// binding, late types and type code as the runtime holds them, the exported
 // creation functions, and the order in which the runtime ran the table.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,125 +17,72 @@
 
 namespace {
 
-// Type codes of the runtime: a class reached through a tie, a class that
-// is its own interface object, a tie.
-constexpr int kTieImplementation = 3;
-constexpr int kAdapter = 4;
-constexpr int kTie = 7;
+constexpr int kTie = 7;  // the type code of a tie class
 
-// What each class of the table registers, by class name. The order of the
-// rows is the module's table (VORPelmorphTable.h), not this one.
+// A class row of the module's table (VORPelmorphTable.h).
 struct ClassRow {
   const char* className;
   const char* interfaceName;
   bool tie;
-  std::vector<const char*> lateTypes;
   int typeCode;  // the base is VORBaseUnknown's meta class for code 3, else the interface's
+  std::vector<const char*> lateTypes;
 };
 
-const ClassRow kClassRows[] = {
-    {"VOR2DShapeExtIDifBoundingBoxAccess",
-     "VORIDifBoundingBoxAccess",
-     false,
-     {"DifRectangle", "DifPolyline", "DifLine"},
-     kAdapter},
-    {"VORDifArcCircleExtICompute2DShapeData",
-     "VORIDifCompute2DShapeData",
-     false,
-     {"DifArcCircle"},
-     kAdapter},
-    {"VORDifArcCircleExtIDifBoundingBoxAccess",
-     "VORIDifBoundingBoxAccess",
-     false,
-     {"DifArcCircle"},
-     kAdapter},
-    {"VORDifArcEllipseExtICompute2DShapeData",
-     "VORIDifCompute2DShapeData",
-     false,
-     {"DifArcEllipse"},
-     kAdapter},
-    {"VORDifArcEllipseExtIDifBoundingBoxAccess",
-     "VORIDifBoundingBoxAccess",
-     false,
-     {"DifArcEllipse"},
-     kAdapter},
-    {"VORDifPointExtI2DShapeAccess", "VORIDif2DShapeAccess", false, {"DifPoint"}, kAdapter},
-    {"VORDifPolylineExtICompute2DShapeData",
-     "VORIDifCompute2DShapeData",
-     false,
-     {"DifPolyline", "DifLine"},
-     kAdapter},
-    {"VORDifPolylineExtIDif2DShapeAccess",
-     "VORIDif2DShapeAccess",
-     true,
-     {"DifPolyline"},
-     kTieImplementation},
-    {"VORDifRectangleExtIDif2DShapeAccess",
-     "VORIDif2DShapeAccess",
-     true,
-     {"DifRectangle"},
-     kTieImplementation},
-    {"VOREDif2DShapeAccess",
-     "VORIDif2DShapeAccess",
-     true,
-     {"DifArcCircle", "DifArcEllipse", "DifLine"},
-     kTieImplementation},
-    {"VOREDifArcCircle", "VORIDifArcCircle", false, {"DifArcCircle"}, kAdapter},
-    {"VOREDifArcCircleAccess", "VORIDifArcCircleAccess", true, {"DifArcCircle"}, kAdapter},
-    {"VOREDifArcEllipse", "VORIDifArcEllipse", false, {"DifArcEllipse"}, kAdapter},
-    {"VOREDifArcEllipseAccess", "VORIDifArcEllipseAccess", true, {"DifArcEllipse"}, kAdapter},
-    {"VOREDifRectangle", "VORIDifRectangle", false, {"DifRectangle"}, kAdapter},
-    {"VOREDifRepresentationAccess",
-     "VORIDifRepresentationAccess",
-     false,
-     {"DifRepresentation", "DifComplementaryRepresentation"},
-     kAdapter},
-    {"VOREDifRepresentationSetAccess",
-     "VORIDifRepresentationSetAccess",
-     false,
-     {"DifCompBaseRepresentation"},
-     kAdapter},
-};
-
-// The classes and interfaces in table order, from the module's list.
+// The rows in table order, from the module's own table.
+#define PELMORPH_CLASS_ROW(C, I, Binding, TypeOfClass, ...) \
+  {#C, #I, std::string(#Binding) == "TIE", TypeOfClass, {__VA_ARGS__}},
+const std::vector<ClassRow> kTableRows = {VORPelmorphClassTable(PELMORPH_CLASS_ROW)};
+#undef PELMORPH_CLASS_ROW
 #define PELMORPH_NAME(name) #name,
-const char* const kClasses[] = {VORPelmorphClassTable(PELMORPH_NAME)};
 const char* const kInterfaces[] = {VORPelmorphInterfaceTable(PELMORPH_NAME)};
 #undef PELMORPH_NAME
 
-// The rows in table order; a class of the list without a row, or a row
-// without a class in the list, fails here.
-std::vector<ClassRow> TableRows() {
-  std::vector<ClassRow> table;
-  for (const char* name : kClasses) {
-    const ClassRow* row =
-        std::find_if(std::begin(kClassRows), std::end(kClassRows),
-                     [&](const ClassRow& r) { return std::strcmp(r.className, name) == 0; });
-    if (row == std::end(kClassRows)) {
-      ADD_FAILURE() << "the table's class " << name << " has no row here";
-      continue;
-    }
-    table.push_back(*row);
-  }
-  EXPECT_EQ(table.size(), std::size(kClassRows)) << "a row names a class that is not in the table";
-  return table;
+// The classes in the order the module's contract fixes: the table's
+// order is part of it, so a class missing, added or moved fails here.
+const char* const kContractOrder[] = {
+    "VOR2DShapeExtIDifBoundingBoxAccess",
+    "VORDifArcCircleExtICompute2DShapeData",
+    "VORDifArcCircleExtIDifBoundingBoxAccess",
+    "VORDifArcEllipseExtICompute2DShapeData",
+    "VORDifArcEllipseExtIDifBoundingBoxAccess",
+    "VORDifPointExtI2DShapeAccess",
+    "VORDifPolylineExtICompute2DShapeData",
+    "VORDifPolylineExtIDif2DShapeAccess",
+    "VORDifRectangleExtIDif2DShapeAccess",
+    "VOREDif2DShapeAccess",
+    "VOREDifArcCircle",
+    "VOREDifArcCircleAccess",
+    "VOREDifArcEllipse",
+    "VOREDifArcEllipseAccess",
+    "VOREDifRectangle",
+    "VOREDifRepresentationAccess",
+    "VOREDifRepresentationSetAccess",
+};
+
+TEST(RegistrationTableTest, TheTableKeepsTheContractsOrderOfClasses) {
+  std::vector<std::string> listed, expected(std::begin(kContractOrder), std::end(kContractOrder));
+  for (const ClassRow& row : kTableRows) listed.push_back(row.className);
+  EXPECT_EQ(listed, expected) << "the module's table differs from the contract's order";
 }
 
 TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
   LiveComponentsScope live;
   void* module = dlopen(PELMORPH_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr) << dlerror();
-  for (const ClassRow& row : TableRows()) {
+  for (const ClassRow& row : kTableRows) {
     SCOPED_TRACE(row.className);
     VORMetaClass* meta = kvr::internal::LookupMetaObject(row.className);
     ASSERT_NE(meta, nullptr);
     EXPECT_STREQ(meta->GetClassName(), row.className);
     EXPECT_STREQ(meta->GetFWname(), "Pelmorph");
+    // No class holds data beyond what every component has.
+    EXPECT_EQ(meta->GetInstanceSize(), sizeof(VORBaseUnknown));
     VORMetaClass* interfaceMeta = kvr::internal::LookupMetaObject(row.interfaceName);
     ASSERT_NE(interfaceMeta, nullptr);
     EXPECT_EQ(meta->GetTypeOfClass(), row.typeCode);
-    EXPECT_EQ(meta->GetBaseMetaObject(),
-              row.typeCode == kTieImplementation ? VORBaseUnknown::MetaObject() : interfaceMeta);
+    EXPECT_EQ(meta->GetBaseMetaObject(), row.typeCode == VORTypeTieImplementation
+                                             ? VORBaseUnknown::MetaObject()
+                                             : interfaceMeta);
     // The tests bind some classes to feature types of their own as well.
     std::vector<std::string> lateTypes;
     for (int i = 0; i < meta->CountExtendedTypes(); ++i) {
@@ -159,7 +104,7 @@ TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
 TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
   LiveComponentsScope live;
   VORIContainer_var container = VORFeatureContainer::New();
-  for (const ClassRow& row : TableRows()) {
+  for (const ClassRow& row : kTableRows) {
     for (const char* lateType : row.lateTypes) {
       SCOPED_TRACE(std::string(row.className) + " on " + lateType);
       VORISpecObject_var feature = MakeFeature(container, lateType);
@@ -174,6 +119,17 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
         EXPECT_EQ(answer->GetMetaObject()->GetTypeOfClass(), kTie);
         EXPECT_EQ(answer->GetMetaObject()->GetSecondMetaObject(),
                   kvr::internal::LookupMetaObject(row.className));
+        // The row's creation function, asked again (as a query that does
+        // not find the kept tie first asks it), finds the linked tie
+        // before it makes one.
+        const VORExtensionRow* entry = feature->GetMetaObject()->FindExtension(
+            kvr::internal::LookupMetaObject(row.interfaceName)->GetClassId());
+        ASSERT_NE(entry, nullptr);
+        const long live = VORLiveComponentCount();
+        VORBaseUnknown* again = entry->create(VORBaseUnknown::Identity(feature), nullptr);
+        EXPECT_EQ(again, answer.GetPointer());
+        EXPECT_EQ(VORLiveComponentCount(), live) << "a second tie was made";
+        if (again) again->Release();
       } else {
         EXPECT_STREQ(answer->IsA(), row.className);
       }
@@ -181,7 +137,7 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
   }
 }
 
-// The runtime ran the 17 class registrations in table order, then the 14
+// The runtime ran the class registrations in table order, then the
 // interface registrations.
 TEST(RegistrationTableTest, RuntimeRanTheTableInOrder) {
   LiveComponentsScope live;
@@ -194,7 +150,7 @@ TEST(RegistrationTableTest, RuntimeRanTheTableInOrder) {
         (record.kind == kvr::internal::RegistrationRecord::Class ? "class " : "interface ") +
         record.className + " " + record.interfaceName);
   }
-  for (const ClassRow& row : TableRows())
+  for (const ClassRow& row : kTableRows)
     expected.push_back(std::string("class ") + row.className + " " + row.interfaceName);
   for (const char* name : kInterfaces)
     expected.push_back(std::string("interface ") + name + " " + name);

@@ -3,9 +3,7 @@
 // feature.
 #include "ShapeFeatures.h"
 #include "VORDictionary.h"
-#include "VORDifPolylineExtIDif2DShapeAccess.h"
-#include "VORDifRectangleExtIDif2DShapeAccess.h"
-#include "VOREDif2DShapeAccess.h"
+#include "VORPelmorphClasses.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ bool ColourOn(int fd) {
 int Error(const std::string& message) {
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
-            << message << std::endl;
+            << DocumentError::Shown(message) << std::endl;
   return kExitBadInput;
 }
 
@@ -72,6 +72,8 @@ int Edit(const std::string& path, const std::string& output, int port, bool open
     return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
                                   "needs -o OUT"
                                 : "edit saves to a file: -o - is not one");
+  // Found now, not at the first save.
+  OutputFile::Check(target, common.force);
   return EditCommand::Run(Load(path), target, common.force, port, open);
 }
 
@@ -144,6 +146,11 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
                         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   bar.Finish();
   if (report) report->Commit();
+  // A report on standard error that could not be written stopped the
+  // script where it did: what ran is not saved as if the whole had run.
+  if (!report && !std::cerr)
+    throw DocumentError("standard error", "",
+                        "cannot write the report: the script stopped there and nothing was saved");
   if (saved) {
     ProgressBar bar("writing " + saved->Name());
     DocumentWriter::Save(*document, *saved,
@@ -179,8 +186,8 @@ int main(int argc, char** argv) {
   });
   std::string modulePath;
   app.add_option("--module", modulePath,
-                 "The module file to load (default: $PELMORPH_MODULE, else "
-                 "../lib/libVORPelmorph.so beside the tool)");
+                 "The module file to load (default: $PELMORPH_MODULE, else the module "
+                 "installed beside the host library)");
   app.footer(
       "A DOC or SCRIPT of '-' is read from standard input, an output of '-' goes to standard "
       "output.\nExit codes: 0 success, 1 a command of a script failed, 2 bad usage, bad input or "
@@ -268,8 +275,8 @@ int main(int argc, char** argv) {
       "The editor listens on 127.0.0.1 only and prints the page's address, with a token that "
       "every request must carry. Each change is one command of `run`, made through the module; "
       "a drag is one undo step. Ctrl+C ends the editor and names the changes that were not "
-      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
-      "a port that cannot be had.");
+      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded, an "
+      "output that cannot be written (found at start) or a port that cannot be had.");
 
   app.require_subcommand(0, 1);
   try {
@@ -285,7 +292,7 @@ int main(int argc, char** argv) {
   if (!VORDevelopmentStage(0)) capture.emplace();
 
   std::string why;
-  if (!PelmorphModule::Load(modulePath, argv[0], &why)) return Error(why);
+  if (!PelmorphModule::Load(modulePath, &why)) return Error(why);
 
   int code = kExitBadInput;
   try {

@@ -23,7 +23,9 @@ void SymbolDocument::ReleaseView() {
 }
 
 VORISpecObject* SymbolDocument::Find(const std::string& id) const {
-  if (!_container) return nullptr;
+  // The feature modeler's ids hold no U+0000: cut there, `id` would name
+  // another feature.
+  if (!_container || id.find('\0') != std::string::npos) return nullptr;
   return _container->FindFeature(id.c_str());
 }
 

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include "VOROMModule.h"
 
@@ -40,34 +39,30 @@ F Find(const char* name) {
   return reinterpret_cast<F>(dlsym(image, name));
 }
 
-// lib/libVORPelmorph.so beside the bin folder that holds the tool.
-std::string ModuleBesideTool(const std::string& toolPath) {
-  char buffer[PATH_MAX];
-  std::string self;
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) {
-    buffer[n] = '\0';
-    self = buffer;
-  } else {
-    self = toolPath;
-  }
-  std::string::size_type slash = self.find_last_of('/');
-  std::string binDir = slash == std::string::npos ? "." : self.substr(0, slash);
-  return binDir + "/../lib/libVORPelmorph.so";
-}
-
 }  // namespace
 
-bool PelmorphModule::Load(const std::string& explicitPath, const std::string& toolPath,
-                          std::string* error) {
+std::string PelmorphModule::InstalledPath() {
+  // The module is installed beside the host library, wherever that was
+  // installed (or built): ask the dynamic linker where it found the host.
+  std::string folder = ".";
+  if (void* host = dlopen(PELMORPH_HOST_FILE, RTLD_LAZY | RTLD_NOLOAD)) {
+    char origin[PATH_MAX];
+    if (dlinfo(host, RTLD_DI_ORIGIN, origin) == 0) folder = origin;
+    dlclose(host);
+  }
+  return folder + "/" + PELMORPH_MODULE_FROM_HOST;
+}
+
+std::string PelmorphModule::DefaultPath() {
+  const char* fromEnvironment = std::getenv("PELMORPH_MODULE");
+  if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  return InstalledPath();
+}
+
+bool PelmorphModule::Load(const std::string& explicitPath, std::string* error) {
   LoadedModule& loaded = Loaded();
   if (!loaded.path.empty()) return true;
-  std::string path = explicitPath;
-  if (path.empty()) {
-    const char* fromEnvironment = std::getenv("PELMORPH_MODULE");
-    if (fromEnvironment && *fromEnvironment) path = fromEnvironment;
-  }
-  if (path.empty()) path = ModuleBesideTool(toolPath);
+  std::string path = explicitPath.empty() ? DefaultPath() : explicitPath;
   // A bare file name means the file in the current folder, not one the
   // dynamic linker would search for.
   if (path.find('/') == std::string::npos) path = "./" + path;

@@ -1,8 +1,8 @@
 // PelmorphModule: the VORPelmorph module as the tool loads and calls it.
 //
 // Load finds the module file (an explicit path, else PELMORPH_MODULE, else
-// lib/libVORPelmorph.so next to the tool's bin folder), loads it with the
-// host's module loader and looks up the module's static services by their
+// the module installed beside the host library), loads it with the host's
+// module loader and looks up the module's static services by their
 // exported names. A service the module does not export yet is reported as
 // unavailable by the caller; the tool never stands in for it.
 #pragma once
@@ -20,10 +20,17 @@ class PelmorphModule {
   using ViewScaleService = decltype(&VORDifViewPositioningServices::RetrieveViewScale);
   using CloneRepresentationsService = decltype(&DibShapeRepServices::CloneRepresentations);
 
-  /// Loads the module once per process. On failure returns false and says
-  /// why in `error` (the path tried and the loader's reason).
-  static bool Load(const std::string& explicitPath, const std::string& toolPath,
-                   std::string* error);
+  /// Loads the module once per process: `explicitPath`, or when it is
+  /// empty DefaultPath(). On failure returns false and says why in `error`
+  /// (the path tried and the loader's reason).
+  static bool Load(const std::string& explicitPath, std::string* error);
+  /// The module file to load when none is named: $PELMORPH_MODULE when it
+  /// is set and not empty, else InstalledPath().
+  static std::string DefaultPath();
+  /// The module as it was installed (or built): the file
+  /// libVORPelmorph.so.<version> in the folder the host library was loaded
+  /// from.
+  static std::string InstalledPath();
   /// The path the module was loaded from, or empty.
   static const std::string& Path();
 

@@ -25,9 +25,13 @@ std::string Number(double value) {
   return buffer;
 }
 
+// `text` for XML text and attribute values (quoted with ").
 std::string Escape(const std::string& text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
   std::string out;
-  for (char c : text) {
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '<':
         out += "&lt;";
@@ -41,8 +45,29 @@ std::string Escape(const std::string& text) {
       case '"':
         out += "&quot;";
         break;
+      // As references, so that an attribute keeps them (a parser makes
+      // blanks of them as they are).
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       default:
-        out += c;
+        // XML has no way to carry the other control characters, nor
+        // U+FFFE and U+FFFF: they are drawn as U+FFFD.
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += kReplacement;
+        } else if (c == '\xEF' && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                   (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+          out += kReplacement;
+          i += 2;
+        } else {
+          out += c;
+        }
     }
   }
   return out;
@@ -514,7 +539,9 @@ std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* 
   return out.str();
 }
 
-void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Options& options) {
+std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& document,
+                                                         std::ostream& out,
+                                                         const Options& options) {
   std::vector<Panel> panels;
   std::string skipped;
   Collector collector(document, options, &skipped);
@@ -632,4 +659,9 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Opti
     out << "  <!-- not drawn:" << text << " -->\n";
   }
   out << content.str() << "</svg>\n";
+  std::vector<PanelScale> scales;
+  scales.reserve(panels.size());
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    scales.push_back(PanelScale{std::move(panels[i].id), layouts[i].scale});
+  return scales;
 }
