@@ -53,7 +53,7 @@ class ExportedByVORHost VOROMModule {
   std::atomic<bool> _ran;
   // Unused since a table runs whole or not at all; kept, since modules
   // hold their module object and were built with this layout.
-  VORRegistrationFunction* _nextEntry;
+  [[maybe_unused]] VORRegistrationFunction* _nextEntry;
   VOROMModule* _nextModule;  // the registry's list of module objects
 };
 
