@@ -23,10 +23,10 @@ struct Document {
     main = MakeFeature(container, "DifRepresentation", "main");
     body = MakeFeature(container, "DifRectangle", "body");
     history->EnableUndo(true);
+    VORUndoTransaction transaction(history);
     Append(set, "compRepresentation", main);
     Append(main, "geometries", body);
     WriteReal(body, "width", 4.0);
-    history->CloseStep();
   }
 
   HRESULT Discard(std::vector<VORISpecObject*> features) {

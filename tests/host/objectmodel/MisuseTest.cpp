@@ -63,6 +63,33 @@ TEST(Misuse, AReleaseOfTheReferenceADocumentHoldsIsReportedAndTheFeatureStays) {
   EXPECT_STREQ(feature->GetFeatureId(), "kept");
 }
 
+// A feature whose making was undone is held by the document's history
+// alone until it is redone: that reference is kept as the document's is.
+TEST(Misuse, AReleaseOfTheReferenceTheHistoryHoldsIsReportedAndRedoFindsTheFeature) {
+  LiveComponentsScope live;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  history->EnableUndo(true);
+  VORISpecObject* feature = container->CreateFeature("DifRectangle", "undone");
+  ASSERT_NE(feature, nullptr);
+  history->CloseStep();
+  ASSERT_EQ(history->Undo(), S_OK);
+  ASSERT_EQ(container->FindFeature("undone"), nullptr);
+  EXPECT_EQ(feature->Release(), 1u) << "the caller's reference";
+  {
+    VORLogCapture capture;
+    EXPECT_EQ(feature->Release(), 1u) << "the history's: refused";
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("history holds"), std::string::npos) << capture.Errors()[0];
+  }
+  ASSERT_EQ(history->Redo(), S_OK);
+  EXPECT_EQ(container->FindFeature("undone"), feature);
+  EXPECT_STREQ(feature->GetFeatureId(), "undone");
+  // Dropped from the history for good, it goes with its last reference.
+  ASSERT_EQ(history->Undo(), S_OK);
+  history->EnableUndo(false);
+}
+
 TEST(Misuse, InTheDevelopmentStageAMisuseIsLoggedOnceAndStopsTheProcess) {
   const runtimetest::ChildResult child = RunInChild([] {
     VORSetDevelopmentStage(1);
