@@ -2,7 +2,11 @@
 // and a document released while other threads still work on its features.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
 #include "VORDibServices.h"
+#include "VORDocumentDump.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifRepresentationAccess.h"
 #include "VORKnowledge.h"
@@ -251,7 +256,9 @@ TEST(VORFeatureDocumentConcurrencyTest, NoStepHoldsPartOfAnotherThreadsChange) {
 // parent: they see the lists whole (or the parent gone, which the
 // document's end lets go), never freed memory, and everything goes with
 // the readers' last references. With undo on, the history holds the
-// features too.
+// features too; the representation may have been removed before, with its
+// set and everything they aggregate (held by the history alone with undo
+// on, by nothing but the readers' adapters with undo off).
 TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileARepresentationIsRead) {
   LiveComponentsScope scope;
   constexpr int kReaders = 8;
@@ -261,6 +268,7 @@ TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileARepresentationIsR
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     VORIContainer_var container = VORFeatureContainer::New();
     VORIDibUndoHistory_var(container)->EnableUndo(attempt % 2 == 1);
+    const bool removed = attempt % 4 >= 2;
     std::vector<VORIDifRepresentationAccess_var> readers;
     {
       VORISpecObject_var set = MakeFeature(container, "DifCompBaseRepresentation");
@@ -279,6 +287,11 @@ TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileARepresentationIsR
         ASSERT_EQ(access->AddText(MakeFeature(container, "DifText")), S_OK);
       }
       for (int t = 0; t < kReaders; ++t) readers.emplace_back(rep);  // an adapter each
+      if (removed) {
+        VORISpecObject* gone[] = {set};
+        ASSERT_EQ(VORIContainerRemoval_var(container)->RemoveFeatures(gone, 1), S_OK);
+        ASSERT_EQ(container->CountFeatures(), 0);
+      }
     }
     std::atomic<int> reading{0};
     RunTogether(kReaders + 1, [&](int t) {
@@ -306,6 +319,264 @@ TEST(VORFeatureDocumentConcurrencyTest, ADocumentReleasedWhileARepresentationIsR
   }
   EXPECT_EQ(wrongLists, 0);
   EXPECT_EQ(wrongBoxes, 0);
+}
+
+/// A thread that runs the tasks it is given one at a time, each to its
+/// end, and waits for the next: a transaction it opens in one task stays
+/// its own in the next.
+class Worker {
+ public:
+  Worker() : _thread([this] { Serve(); }) {}
+  ~Worker() {
+    Run(nullptr);
+    _thread.join();
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  /// Runs `task` on the worker's thread and waits for it; null ends it.
+  void Run(std::function<void()> task) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _task = std::move(task);
+    _stop = !_task;
+    _given = true;
+    _changed.notify_all();
+    _changed.wait(lock, [this] { return !_given; });
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+      _changed.wait(lock, [this] { return _given; });
+      if (_stop) break;
+      _task();
+      _given = false;
+      _changed.notify_all();
+    }
+    _given = false;
+    _changed.notify_all();
+  }
+
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::function<void()> _task;
+  bool _given = false;
+  bool _stop = false;
+  std::thread _thread;
+};
+
+// One thread removes every other shape of a representation in a
+// transaction, a call at a time, while another writes its own rectangle, a
+// step each time. The other thread's steps come first in the history and
+// the transaction after them, whole: undoing it puts each shape back at its
+// place among the features and in the representation, the other thread's
+// last width staying; the history goes back to the start and forth again.
+TEST(VORFeatureDocumentConcurrencyTest, ARemovalInOneThreadsTransactionWhileAnotherWrites) {
+  LiveComponentsScope scope;
+  constexpr int kShapes = 24;
+  const int writes = kRounds / kScale;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  VORIContainerRemoval_var removal(container);
+  VORISpecObject_var rep = MakeFeature(container, "DifRepresentation", "rep");
+  std::vector<VORISpecObject_var> shapes;
+  for (int i = 0; i < kShapes; ++i) {
+    shapes.push_back(MakeFeature(container, "DifRectangle", ("s" + std::to_string(i)).c_str()));
+    ASSERT_EQ(Append(rep, "geometries", shapes.back()), S_OK);
+  }
+  VORISpecObject_var theirs = MakeFeature(container, "DifRectangle", "theirs");
+  history->EnableUndo(true);
+  const std::string start = DumpDocument(container);
+  std::atomic<bool> open{false}, written{false};
+  RunTogether(2, [&](int t) {
+    if (t == 0) {
+      VORUndoTransaction transaction(history);
+      open = true;
+      for (int i = 0; i < kShapes; i += 2) {
+        VORISpecObject* one[] = {shapes[static_cast<std::size_t>(i)]};
+        EXPECT_EQ(removal->RemoveFeatures(one, 1), S_OK);
+        std::this_thread::yield();
+      }
+      while (!written.load()) std::this_thread::yield();  // its step after all of theirs
+    } else {
+      while (!open.load()) std::this_thread::yield();
+      for (int round = 1; round <= writes; ++round) {
+        EXPECT_EQ(WriteReal(theirs, "width", round), S_OK);
+        history->CloseStep();
+      }
+      written = true;
+    }
+  });
+  ASSERT_EQ(history->CountUndoSteps(), writes + 1);
+  const std::string removed = DumpDocument(container);
+  EXPECT_EQ(container->CountFeatures(), kShapes / 2 + 2);
+  EXPECT_EQ(AccessOf(rep)->CountListAttribute(KeyOf(rep, "geometries")), kShapes / 2);
+
+  ASSERT_EQ(history->Undo(), S_OK);  // the transaction, whole
+  EXPECT_EQ(container->CountFeatures(), kShapes + 2);
+  for (int i = 0; i < kShapes; ++i) {
+    SCOPED_TRACE(i);
+    const VORISpecObject* shape = shapes[static_cast<std::size_t>(i)];
+    EXPECT_EQ(container->GetFeature(i + 2), shape) << "its place among the features";
+    EXPECT_EQ(ReadComponent(rep, "geometries", i + 1).GetPointer(), shape)
+        << "its place in the representation";
+    EXPECT_EQ(ParentOf(shapes[static_cast<std::size_t>(i)]).GetPointer(), rep.GetPointer());
+  }
+  EXPECT_EQ(ReadReal(theirs, "width"), writes);
+  for (int round = 0; round < writes; ++round) ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), start);
+  while (history->Redo() == S_OK) {
+  }
+  EXPECT_EQ(DumpDocument(container), removed);
+}
+
+// Two threads each take one shape out of the representation that holds it
+// and put it into a representation of their own, at once. The look-up and
+// the write of the removal are one step, as are the one-parent check and
+// the write that aggregates: one thread takes the shape out (the other
+// finds it gone), exactly one puts it in, and the shape has that one
+// parent, listed once, with undo on or off.
+TEST(VORFeatureDocumentConcurrencyTest, TwoThreadsMovingOneShapeLeaveItOneParent) {
+  LiveComponentsScope scope;
+  for (bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "undo on" : "undo off");
+    int wrongRemovals = 0, wrongWrites = 0, wrongParents = 0;
+    for (int round = 0; round < kRounds / kScale; ++round) {
+      VORIContainer_var container = VORFeatureContainer::New();
+      VORIDibUndoHistory_var(container)->EnableUndo(undo);
+      VORIContainerRemoval_var removal(container);
+      VORISpecObject_var from = MakeFeature(container, "DifRepresentation");
+      VORISpecObject_var to[2] = {MakeFeature(container, "DifRepresentation"),
+                                  MakeFeature(container, "DifRepresentation")};
+      VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+      ASSERT_EQ(Append(from, "geometries", shape), S_OK);
+      VORISpecAttrKey_var geometries = KeyOf(from, "geometries");
+      HRESULT taken[2] = {E_FAIL, E_FAIL}, put[2] = {E_FAIL, E_FAIL};
+      RunTogether(2, [&](int t) {
+        taken[t] = removal->RemoveFromAttribute(from, geometries, shape);
+        put[t] = Append(to[t], "geometries", shape);
+      });
+      if ((taken[0] == S_OK) == (taken[1] == S_OK) || (taken[0] != S_FALSE && taken[1] != S_FALSE))
+        ++wrongRemovals;
+      if ((put[0] == S_OK) == (put[1] == S_OK)) ++wrongWrites;
+      if (AccessOf(from)->CountListAttribute(geometries) != 0) ++wrongParents;
+      for (int t = 0; t < 2; ++t) {
+        const int listed = AccessOf(to[t])->CountListAttribute(geometries);
+        if (listed != (put[t] == S_OK ? 1 : 0)) ++wrongParents;
+        if (put[t] == S_OK && ParentOf(shape) != to[t]) ++wrongParents;
+      }
+    }
+    EXPECT_EQ(wrongRemovals, 0) << "rounds in which not exactly one removal took the shape out";
+    EXPECT_EQ(wrongWrites, 0) << "rounds in which not exactly one write put it in";
+    EXPECT_EQ(wrongParents, 0) << "lists or parents that disagree with the results";
+  }
+}
+
+/// Whether every feature of `container` is found by its id, and no two
+/// features share a place.
+bool Whole(VORIContainer* container) {
+  std::vector<const VORISpecObject*> seen;
+  for (int i = 1; i <= container->CountFeatures(); ++i) {
+    VORISpecObject* feature = container->GetFeature(i);
+    if (!feature || container->FindFeature(feature->GetFeatureId()) != feature) return false;
+    if (std::find(seen.begin(), seen.end(), feature) != seen.end()) return false;
+    seen.push_back(feature);
+  }
+  return true;
+}
+
+// A transaction's step reaches the history when it ends, after the steps
+// other threads made meanwhile, and those may have changed what it needs:
+// taken the id of a feature it removed, taken that feature out already, or
+// taken out the features before it. A replay that would then bring a
+// feature in twice, or give two features one id, is refused whole
+// (E_FAIL), the document and the history as they were; features only
+// moved are put back where there is room.
+TEST(VORFeatureDocumentConcurrencyTest, AStepThatAnotherThreadsChangesNoLongerFitIsRefusedWhole) {
+  LiveComponentsScope scope;
+  auto makePoints = [](VORIContainer* container) {
+    for (const char* id : {"p0", "p1", "p2", "p3", "p4", "p5"})
+      MakeFeature(container, "DifPoint", id);
+  };
+  auto remove = [](VORIContainer* container, std::vector<const char*> ids) {
+    std::vector<VORISpecObject*> features;
+    for (const char* id : ids) features.push_back(container->FindFeature(id));
+    return VORIContainerRemoval_var(container)->RemoveFeatures(features.data(),
+                                                               static_cast<int>(features.size()));
+  };
+  Worker worker;
+
+  {
+    SCOPED_TRACE("its id taken meanwhile");
+    VORIContainer_var container = VORFeatureContainer::New();
+    VORIDibUndoHistory_var history(container);
+    makePoints(container);
+    history->EnableUndo(true);
+    worker.Run([&] {
+      ASSERT_EQ(history->BeginTransaction(), S_OK);
+      ASSERT_EQ(remove(container, {"p3"}), S_OK);
+    });
+    ASSERT_TRUE(!!MakeFeature(container, "DifRectangle", "p3"));  // a step of this thread's
+    worker.Run([&] { ASSERT_EQ(history->EndTransaction(), S_OK); });
+    const std::string before = DumpDocument(container);
+    EXPECT_EQ(history->Undo(), E_FAIL);
+    EXPECT_EQ(DumpDocument(container), before);
+    EXPECT_EQ(history->CountUndoSteps(), 2);
+    EXPECT_EQ(history->CountRedoSteps(), 0);
+    EXPECT_TRUE(Whole(container));
+  }
+  {
+    SCOPED_TRACE("taken out meanwhile");
+    VORIContainer_var container = VORFeatureContainer::New();
+    VORIDibUndoHistory_var history(container);
+    history->EnableUndo(true);
+    ASSERT_TRUE(!!MakeFeature(container, "DifPoint", "made"));  // a step of its own
+    worker.Run([&] {
+      ASSERT_EQ(history->BeginTransaction(), S_OK);
+      ASSERT_EQ(remove(container, {"made"}), S_OK);
+    });
+    const std::string before = DumpDocument(container);
+    EXPECT_EQ(history->Undo(), E_FAIL) << "its making: it is out already";
+    EXPECT_EQ(DumpDocument(container), before);
+    worker.Run([&] { ASSERT_EQ(history->EndTransaction(), S_OK); });
+    ASSERT_EQ(history->Undo(), S_OK);  // the removal
+    EXPECT_NE(container->FindFeature("made"), nullptr);
+    ASSERT_EQ(history->Undo(), S_OK);  // the making
+    EXPECT_EQ(container->CountFeatures(), 0);
+    ASSERT_EQ(history->Redo(), S_OK);
+    ASSERT_EQ(history->Redo(), S_OK);
+    EXPECT_EQ(container->CountFeatures(), 0);
+    EXPECT_TRUE(Whole(container));
+  }
+  {
+    SCOPED_TRACE("the features before it taken out meanwhile");
+    VORIContainer_var container = VORFeatureContainer::New();
+    VORIDibUndoHistory_var history(container);
+    makePoints(container);
+    history->EnableUndo(true);
+    worker.Run([&] {
+      ASSERT_EQ(history->BeginTransaction(), S_OK);
+      ASSERT_EQ(remove(container, {"p4"}), S_OK);  // the fifth place
+    });
+    ASSERT_EQ(remove(container, {"p0", "p1", "p2", "p3"}), S_OK);  // a step of this thread's
+    worker.Run([&] { ASSERT_EQ(history->EndTransaction(), S_OK); });
+    ASSERT_EQ(container->CountFeatures(), 1);
+    ASSERT_EQ(history->Undo(), S_OK);  // p4 comes back after p5, the end of the list
+    EXPECT_EQ(container->CountFeatures(), 2);
+    EXPECT_TRUE(Whole(container));
+    ASSERT_EQ(history->Undo(), S_OK);
+    EXPECT_EQ(container->CountFeatures(), 6);
+    EXPECT_TRUE(Whole(container));
+    const std::string all = DumpDocument(container);
+    ASSERT_EQ(history->Redo(), S_OK);
+    ASSERT_EQ(history->Redo(), S_OK);
+    ASSERT_EQ(container->CountFeatures(), 1);
+    EXPECT_STREQ(container->GetFeature(1)->GetFeatureId(), "p5");
+    ASSERT_EQ(history->Undo(), S_OK);
+    ASSERT_EQ(history->Undo(), S_OK);
+    EXPECT_EQ(DumpDocument(container), all);
+  }
 }
 
 }  // namespace
