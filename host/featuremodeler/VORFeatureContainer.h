@@ -94,17 +94,22 @@ VORDeclareHandle(ExportedByVORHost, VORIDibUndoHistory);
 /// thread that makes the object.
 class VORUndoTransaction {
  public:
-  explicit VORUndoTransaction(VORIDibUndoHistory* history) : _history(history) {
-    if (_history) _history->BeginTransaction();
-  }
+  explicit VORUndoTransaction(VORIDibUndoHistory* history)
+      : _history(history && history->BeginTransaction() == S_OK ? history : nullptr),
+        _opened(!history || _history) {}
   ~VORUndoTransaction() {
     if (_history) _history->EndTransaction();
   }
   VORUndoTransaction(const VORUndoTransaction&) = delete;
   VORUndoTransaction& operator=(const VORUndoTransaction&) = delete;
 
+  /// False when the history could not open the transaction (memory ran
+  /// out): what follows would not be one step, and nothing is ended.
+  bool Opened() const { return _opened; }
+
  private:
-  VORIDibUndoHistory* _history;
+  VORIDibUndoHistory* _history;  ///< null when there is no transaction to end
+  bool _opened;
 };
 
 /// Taking features out of a container, queried on the container.
