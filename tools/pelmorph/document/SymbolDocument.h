@@ -35,6 +35,11 @@ struct ViewNodeDescription {
   std::vector<std::size_t> children;  ///< indices of the child nodes, in order
 };
 
+/// The grid a document is drawn on in the editor: where it snaps.
+struct DocumentGrid {
+  double spacing = 1;  ///< in model units, above zero
+};
+
 struct ViewDescription {
   std::optional<double> scale;
   /// Node 0 is the top; a node comes after its parent.
@@ -74,10 +79,16 @@ class SymbolDocument {
   std::vector<Symbol>& Symbols() { return _symbols; }
   const std::vector<Symbol>& Symbols() const { return _symbols; }
   /// The index in Symbols() of the symbol that lists `feature`, or -1.
+  /// Quick for the features of symbols as they were added (their
+  /// containers, sets and representations); a feature listed since by List
+  /// costs the index made again, once.
   long SymbolOf(const VORISpecObject* feature);
   /// Lists `feature` in symbol `symbol`, behind what it lists. Throws
   /// std::bad_alloc (the feature is then listed where saving adopts it).
   void List(std::size_t symbol, VORISpecObject* feature);
+  /// Drops the symbols from index `count` on (a maker that gave up on
+  /// them, their features taken out of the container).
+  void DropSymbols(std::size_t count);
   /// Appends `symbol` to Symbols() and gives its index. Never throws
   /// when Symbols() has room for one more (reserve it first).
   std::size_t AddSymbol(Symbol&& symbol);
@@ -87,6 +98,10 @@ class SymbolDocument {
   /// Stores the vertices of `feature`: S_OK, or the first failure of the
   /// feature modeler (E_FAIL when the feature has no vertices to store).
   static HRESULT SetVertices(VORISpecObject* feature, const std::vector<double>& vertices);
+
+  /// The document's grid, when it has one (the editor keeps it there).
+  const std::optional<DocumentGrid>& Grid() const { return _grid; }
+  void SetGrid(std::optional<DocumentGrid> grid) { _grid = grid; }
 
   const std::optional<ViewDescription>& View() const { return _view; }
   /// Builds the view with the host's view nodes. False when a node cannot
@@ -106,12 +121,14 @@ class SymbolDocument {
   std::string _file;
   VORIContainer_var _container;
   std::vector<Symbol> _symbols;
+  std::optional<DocumentGrid> _grid;
   std::optional<ViewDescription> _view;
   std::vector<VORBaseUnknown_var> _viewNodes;  // by node index
   std::vector<VORBaseUnknown_var> _shownFeatures;
   std::unordered_map<std::string, unsigned long> _nextNumber;  // by base of UniqueId
-  // The symbol of each listed feature, made when first asked and kept up
-  // with List; made again when asked for a feature it lacks (listed by
-  // another hand).
+  // The symbol of each listed feature, made when first asked; the symbols
+  // added since are entered when asked for a feature it lacks, and it is
+  // made again when they do not hold it (listed by List, or another hand).
   std::unordered_map<const VORBaseUnknown*, std::size_t> _symbolOf;
+  std::size_t _indexed = 0;  // symbols the index was made from
 };
