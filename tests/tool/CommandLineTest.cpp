@@ -227,7 +227,7 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
        "pelmorph has no option \"--modul\": did you mean \"--module\"?"},
       {"render sample.json -o x.svg --boxs",
        "render has no option \"--boxs\": did you mean \"--boxes\"? (options: --help, --output, "
-       "--boxes, --view, --same-scale, --size, --force, --verbose, --version, --module)"},
+       "--boxes, --view, --same-scale, --size, --force, --json, --verbose, --version, --module)"},
       {"run sample.json --jsn s.txt", "run has no option \"--jsn\": did you mean \"--json\"?"},
       {"validate", "DOC is required"},
       {"render sample.json", "--output is required"},
@@ -252,6 +252,85 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
     EXPECT_EQ(result.err.rfind(std::string("pelmorph: error: ") + row.says, 0), 0u) << result.err;
     EXPECT_EQ(result.out, "");
   }
+}
+
+// Every command says what it did, or why it failed, as JSON on request:
+// one object on standard output (standard error when that carries what
+// the command writes), the exit code as without it.
+TEST(CommandLineTest, EveryCommandAnswersInJsonFailuresIncluded) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("drawing.svg",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><title>tick</title>"
+             "<line x1=\"1\" y1=\"1\" x2=\"9\" y2=\"9\"/></svg>");
+  tool.Write("script.txt", "width body 30\n");
+  tool.Write("bad script.txt", "width body 30\nwdth body 3\n");
+  tool.Write("bad.json", "{\"format\": \"pelmorph-document\",\n \"version\": 1, \"symbols\": [,]}");
+  struct Row {
+    const char* arguments;
+    int exitCode;
+    const char* member;  // of the answer's object on the stream it goes to
+    bool onStandardError = false;
+  } rows[] = {
+      {"validate sample.json --json", 0, "valid"},
+      {"render sample.json -o s.svg --json", 0, "panels"},
+      {"render sample.json -o - --json", 0, "panels", true},
+      {"sample -o valve.json --json", 0, "output"},
+      {"import drawing.svg -o tick.json --json", 0, "notes"},
+      {"import drawing.svg --json", 0, "notes", true},
+      {"export tick.json -o tick.png --json", 0, "notes"},
+      {"gallery drawing.svg -o catalogue --json", 0, "made"},
+      {"validate bad.json --json", 2, "error"},
+      {"render sample.json -o s.txt --json", 2, "error"},
+      {"render bad.json -o - --json", 2, "error", true},
+      {"run sample.json 'bad script.txt' --json", 2, "error"},
+      {"import absent.svg -o a.json --json", 2, "error"},
+      {"export sample.json -o s.doc --json", 2, "error"},
+      {"inspct sample.json --json", 2, "error"},
+      {"render sample.json --json", 2, "error"},
+      {"render sample.json -o s.svg --boxs --json", 2, "error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    ToolResult result = tool.Run(row.arguments);
+    EXPECT_EQ(result.exitCode, row.exitCode) << result.out << result.err;
+    const std::string& stream = row.onStandardError ? result.err : result.out;
+    nlohmann::json answer = nlohmann::json::parse(stream, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << stream;
+    EXPECT_TRUE(answer.contains(row.member)) << stream;
+    if (!row.onStandardError) {
+      EXPECT_EQ(result.err, "");
+    }
+    if (answer.contains("error")) {
+      for (const char* key : {"file", "pointer", "message"})
+        EXPECT_TRUE(answer["error"].contains(key)) << key << ": " << stream;
+      EXPECT_FALSE(answer["error"]["message"].get<std::string>().empty());
+    }
+  }
+
+  // A failure names its place as the text message does.
+  ToolResult result = tool.Run("validate bad.json --json");
+  EXPECT_EQ(nlohmann::json::parse(result.out),
+            nlohmann::json::parse(R"({"error": {"file": "bad.json", "pointer": null, "line": 2,
+                "column": 28, "message": "syntax error while parsing value - unexpected ','; )"
+                                  R"(expected '[', '{', or a literal"}})"));
+  tool.Write("doc.json",
+             "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+             "[{\"name\": \"s\", \"features\": [{\"id\": \"r\", \"type\": "
+             "\"DifRect\"}]}]}");
+  result = tool.Run("inspect doc.json --json");
+  nlohmann::json error = nlohmann::json::parse(result.out)["error"];
+  EXPECT_EQ(error["file"], "doc.json");
+  EXPECT_EQ(error["pointer"], "/symbols/0/features/0/type");
+  EXPECT_EQ(error["message"].get<std::string>().rfind(
+                "unknown feature type \"DifRect\": did you mean \"DifRectangle\"?", 0),
+            0u)
+      << error;
+  result = tool.Run("run sample.json 'bad script.txt' --json");
+  error = nlohmann::json::parse(result.out)["error"];
+  EXPECT_EQ(error["file"], "bad script.txt");
+  EXPECT_EQ(error["line"], 2);
+  EXPECT_TRUE(error["pointer"].is_null());
 }
 
 TEST(CommandLineTest, AModuleThatCannotBeLoadedIsNamed) {

@@ -637,6 +637,36 @@ TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
 // An output that cannot be written is found when the editor starts, not
 // at the first save. (Run through `timeout`: an editor that started would
 // serve until stopped.)
+// With --json the editor says where it is and what was not saved as one
+// object each.
+TEST(EditServerStartTest, WithJsonTheEditorSaysItsAddressAndItsEndAsObjects) {
+  ToolRunner tool;
+  EditorProcess editor(tool, ToolRunner::Sample("sample-symbol.pelmorph.json"),
+                       {"-o", tool.Path("out.json"), "--json"});
+  ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
+  httplib::Client client("127.0.0.1", editor.Port());
+  httplib::Result result = client.Post(
+      "/api/command", {{"X-Pelmorph-Token", editor.Token()}},
+      R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 30}}]})",
+      "application/json");
+  ASSERT_TRUE(result && result->status == 200);
+  EXPECT_EQ(editor.Stop(), 0) << tool.Read("editor.stderr");
+  std::istringstream lines(editor.Printed());
+  std::string first, last;
+  std::getline(lines, first);
+  std::getline(lines, last);
+  const json start = json::parse(first, nullptr, false);
+  ASSERT_TRUE(start.is_object()) << editor.Printed();
+  EXPECT_EQ(start["output"], tool.Path("out.json"));
+  EXPECT_EQ(start["address"],
+            "http://127.0.0.1:" + std::to_string(editor.Port()) + "/?token=" + editor.Token());
+  const json end = json::parse(last, nullptr, false);
+  ASSERT_TRUE(end.is_object()) << editor.Printed();
+  EXPECT_EQ(end["stopped"], true);
+  EXPECT_EQ(end["unsaved"], json::array({"width body 30"}));
+  EXPECT_EQ(tool.Read("editor.stderr"), "");
+}
+
 TEST(EditServerStartTest, AnOutputThatCannotBeWrittenStopsTheEditorAtOnce) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));

@@ -49,12 +49,32 @@ bool ColourOn(int fd) {
   return isatty(fd) && !(noColour && *noColour) && !(term && std::strcmp(term, "dumb") == 0);
 }
 
-int Error(const std::string& message) {
+// How a failure is said, set once from the command line: one line on
+// standard error, or with --json one object on standard output (standard
+// error when standard output carries what the command writes).
+struct FailureStyle {
+  bool json = false;
+  bool toStandardError = false;
+};
+FailureStyle g_failures;
+
+std::ostream& JsonStream() { return g_failures.toStandardError ? std::cerr : std::cout; }
+
+// Says that the command failed, naming the file and the place when there
+// are: one line, or with --json {"error": {...}} (DocumentError::Json).
+// The exit code (2).
+int Fail(const DocumentError& error) {
+  if (g_failures.json) {
+    JsonStream() << error.Json() << std::endl;
+    return kExitBadInput;
+  }
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
-            << DocumentError::Shown(message) << std::endl;
+            << error.what() << std::endl;
   return kExitBadInput;
 }
+
+int Error(const std::string& message) { return Fail(DocumentError("", "", message)); }
 
 constexpr char kSeeHelp[] =
     "Run 'pelmorph --help' (or 'pelmorph COMMAND --help') for more information.";
@@ -62,8 +82,14 @@ constexpr char kSeeHelp[] =
 // A command line that does not fit: the message, and where help is.
 int UsageError(const std::string& message) {
   Error(message);
-  std::cerr << kSeeHelp << std::endl;
+  if (!g_failures.json) std::cerr << kSeeHelp << std::endl;
   return kExitBadInput;
+}
+
+// A command's answer under --json: one object, where a failure would go.
+void JsonAnswer(const nlohmann::ordered_json& answer) {
+  JsonStream() << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+               << std::endl;
 }
 
 std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -84,6 +110,7 @@ std::unique_ptr<SymbolDocument> Load(const std::string* path) {
 struct Common {
   bool force = false;
   bool verbose = false;
+  bool json = false;
 };
 
 // An empty symbol named after the file `out` ("opamp" for opamp.json): a
@@ -120,7 +147,7 @@ int Edit(const std::string& path, const std::string& output, const std::string& 
     if (stat(fresh.c_str(), &existing) == 0)
       return Error(fresh + " is there already: edit it with `pelmorph edit " + fresh +
                    "`, or name a new file");
-    return EditCommand::Run(EmptySymbol(fresh), fresh, common.force, port, open);
+    return EditCommand::Run(EmptySymbol(fresh), fresh, common.force, port, open, common.json);
   }
   if (path.empty()) return Error("edit needs DOC, or --new OUT for a new symbol");
   // The editor saves to a file: standard output is where it talks.
@@ -145,7 +172,7 @@ int Edit(const std::string& path, const std::string& output, const std::string& 
     return Error("--symbol chooses the symbols of a library to import; " + Shown(path) +
                  " is a symbol document");
   for (const std::string& note : report.notes) std::cerr << "pelmorph edit: " << note << "\n";
-  return EditCommand::Run(std::move(document), target, common.force, port, open);
+  return EditCommand::Run(std::move(document), target, common.force, port, open, common.json);
 }
 
 int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
@@ -171,25 +198,40 @@ int Render(const std::string& path, const std::string& output, const SvgRenderer
   // format.
   const std::string format = PngPicture::FormatOfPath(output);
   if (format.empty())
-    return Error(output + ": its name says no picture format: name it .svg or .png");
+    return Fail(DocumentError(output, "", "its name says no picture format: name it .svg or .png"));
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   std::unique_ptr<SymbolDocument> document = Load(path);
+  std::vector<SvgRenderer::PanelScale> panels;
   if (format == "png") {
     std::ostringstream svg;
-    SvgRenderer::Render(*document, svg, options);
+    panels = SvgRenderer::Render(*document, svg, options);
     PngPicture::Write(svg.str(), size, out->Stream(), out->Name());
   } else {
-    SvgRenderer::Render(*document, out->Stream(), options);
+    panels = SvgRenderer::Render(*document, out->Stream(), options);
   }
   out->Commit();
+  if (common.json) {
+    nlohmann::ordered_json drawn = nlohmann::ordered_json::array();
+    for (const SvgRenderer::PanelScale& panel : panels)
+      drawn.push_back({{"id", panel.id}, {"scale", panel.scale}});
+    JsonAnswer({{"output", out->Name()}, {"format", format}, {"panels", drawn}});
+  }
   return 0;
 }
 
-int Validate(const std::string& path) {
+int Validate(const std::string& path, const Common& common) {
   std::unique_ptr<OutputFile> out = OutputFile::Open("-", false);
   std::unique_ptr<SymbolDocument> document = Load(path);
   std::size_t features = static_cast<std::size_t>(document->Container()->CountFeatures());
   std::size_t symbols = document->Symbols().size();
+  if (common.json) {
+    JsonAnswer({{"file", Shown(path)},
+                {"valid", true},
+                {"features", features},
+                {"symbols", symbols},
+                {"viewNodes", document->View() ? document->View()->nodes.size() : 0}});
+    return 0;
+  }
   out->Stream() << Shown(path) << ": a valid document: " << features
                 << (features == 1 ? " feature" : " features") << " in " << symbols
                 << (symbols == 1 ? " symbol" : " symbols");
@@ -216,8 +258,12 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
 
   std::unique_ptr<SymbolDocument> document = Load(path);
   std::vector<std::string> unknown = ScriptRunner::UnknownIds(*document, lines);
-  if (!unknown.empty())
-    return Error(Shown(scriptPath) + ":" + unknown.front() + " (nothing was run or saved)");
+  if (!unknown.empty()) {
+    // "LINE: problem"
+    const std::string& first = unknown.front();
+    return Fail(DocumentError(Shown(scriptPath), first.substr(0, first.find(": ")),
+                              first.substr(first.find(": ") + 2) + " (nothing was run or saved)"));
+  }
 
   // Only undo and redo read the history: a script without them keeps
   // none, which spares each command the copy of every list it changes.
@@ -356,14 +402,40 @@ int WriteSample(const std::string& output, const Common& common) {
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   out->Stream() << EmbeddedSample::Text();
   out->Commit();
+  if (common.json) JsonAnswer({{"output", out->Name()}});
   return 0;
 }
 
 int Gallery(const GalleryCommand::Arguments& arguments, const Common& common) {
   ProgressBar bar("reading libraries");
-  return GalleryCommand::Run(arguments, common.force, [&bar](std::size_t done, std::size_t total) {
-    bar.Update(done, total, "libraries");
-  });
+  std::string summary;
+  const int code = GalleryCommand::Run(
+      arguments, common.force,
+      [&bar](std::size_t done, std::size_t total) { bar.Update(done, total, "libraries"); },
+      common.json ? &summary : nullptr);
+  bar.Finish();
+  if (common.json) JsonAnswer({{"output", arguments.output}, {"made", summary}});
+  return code;
+}
+
+int Import(const ImportCommand::Arguments& arguments, const Common& common) {
+  if (!common.json) return ImportCommand::Run(arguments, common.force);
+  ImportReport notes;
+  const int code = ImportCommand::Run(arguments, common.force, nullptr, &notes);
+  JsonAnswer({{"input", Shown(arguments.path)},
+              {"output", arguments.output == "-" ? "standard output" : arguments.output},
+              {"notes", notes.notes}});
+  return code;
+}
+
+int Export(const ExportCommand::Arguments& arguments, const Common& common) {
+  if (!common.json) return ExportCommand::Run(arguments, common.force);
+  ExportReport notes;
+  const int code = ExportCommand::Run(arguments, common.force, &notes);
+  JsonAnswer({{"input", Shown(arguments.path)},
+              {"output", arguments.output == "-" ? "standard output" : arguments.output},
+              {"notes", notes.notes}});
+  return code;
 }
 
 std::string CommandList() {
@@ -411,7 +483,6 @@ int main(int argc, char** argv) {
   app.add_flag("-v,--verbose", common.verbose, verboseHelp);
 
   std::string inspectPath, inspectOutput;
-  bool inspectJson = false;
   CLI::App* inspect = app.add_subcommand(
       "inspect",
       "Report every feature of a document: what the module answers for each shape "
@@ -420,7 +491,7 @@ int main(int argc, char** argv) {
   CLI::Option* inspectDoc = inspect->add_option(
       "DOC", inspectPath,
       "The symbol document ('-': standard input); without it, the sample built into the tool");
-  inspect->add_flag("--json", inspectJson,
+  inspect->add_flag("--json", common.json,
                     "Give the report as one JSON document (numbers at full precision)");
   inspect->add_option("-o,--output", inspectOutput,
                       "Write the report here instead of standard output");
@@ -465,7 +536,6 @@ int main(int argc, char** argv) {
   validate->footer("Exit codes: 0 the document is valid, 2 it is not (or bad usage).");
 
   std::string runPath, runScript, runOutput;
-  bool runJson = false;
   CLI::App* run = app.add_subcommand(
       "run", "Run a script of edits and queries on a document, each command one undo step");
   run->add_option("DOC", runPath, "The symbol document ('-': standard input)")->required();
@@ -473,7 +543,8 @@ int main(int argc, char** argv) {
   run->add_option("-o,--output", runOutput,
                   "Save the edited document here ('-': standard output, the report then goes to "
                   "standard error); without it nothing is saved");
-  run->add_flag("--json", runJson, "Report each command as one JSON object a line");
+  run->add_flag("--json", common.json,
+                "Report each command as one JSON object a line (a failure too: {\"error\": ...})");
   forceOption(run);
   run->footer(CommandList() +
               "\nEach command prints its line, the result code with the reason in plain words, "
@@ -529,11 +600,20 @@ int main(int argc, char** argv) {
       "and a view.\nExit codes: 0 success, 2 bad usage or an output that cannot be written.");
 
   app.require_subcommand(0, 1);
-  // The tool's options, after a command too.
+  // The tool's options, after a command too; every command says what it
+  // did, or why it failed, as JSON on request.
   for (CLI::App* command : app.get_subcommands({})) {
+    if (!command->get_option_no_throw("--json"))
+      command->add_flag("--json", common.json,
+                        "Say what was done as one JSON object, a failure too: {\"error\": "
+                        "{\"file\", \"pointer\", \"message\"}} (exit codes as without it)");
     command->add_flag("-v,--verbose", common.verbose, verboseHelp);
     command->fallthrough();
   }
+  // Before the command line is read, so that a command line that does not
+  // fit is said as asked.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--json") == 0) g_failures.json = true;
   // A command word that names no command is said before anything else
   // is read as its arguments.
   if (const char* word = CommandWord(argc, argv))
@@ -552,9 +632,16 @@ int main(int argc, char** argv) {
     }
     return UsageError(UnexpectedArguments(app, command, extras));
   } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() != 0 && g_failures.json) return UsageError(error.what());
     int code = app.exit(error);
     return code == 0 ? 0 : kExitBadInput;
   }
+  g_failures.json = common.json;
+  // Standard output carries what these commands write to "-".
+  g_failures.toStandardError = (*render && renderOutput == "-") || (*run && runOutput == "-") ||
+                               (*import && importArguments.output == "-") ||
+                               (*exportCommand && exportArguments.output == "-") ||
+                               (*sample && sampleOutput == "-");
 
   if (app.get_subcommands().empty()) {
     std::cout << ShortUsage(app);
@@ -573,27 +660,28 @@ int main(int argc, char** argv) {
   try {
     if (*inspect)
       code =
-          Inspect(inspectDoc->count() ? &inspectPath : nullptr, inspectJson, inspectOutput, common);
+          Inspect(inspectDoc->count() ? &inspectPath : nullptr, common.json, inspectOutput, common);
     else if (*render)
       code = Render(renderPath, renderOutput, renderOptions, renderSize, common);
     else if (*validate)
-      code = Validate(validatePath);
+      code = Validate(validatePath, common);
     else if (*run)
-      code = Run(runPath, runScript, runOutput, runJson, common);
+      code = Run(runPath, runScript, runOutput, common.json, common);
     else if (*edit)
       code = Edit(editPath, editOutput, editNew, editSymbols, editPort, editOpen, common);
     else if (*import)
-      code = ImportCommand::Run(importArguments, common.force);
+      code = Import(importArguments, common);
     else if (*exportCommand)
-      code = ExportCommand::Run(exportArguments, common.force);
+      code = Export(exportArguments, common);
     else if (*gallery)
       code = Gallery(galleryArguments, common);
     else if (*sample)
       code = WriteSample(sampleOutput, common);
   } catch (const DocumentError& error) {
-    code = Error(error.what());
+    code = Fail(error);
   } catch (const ScriptError& error) {
-    code = Error(std::string(error.what()) + " (nothing was run or saved)");
+    code = Fail(DocumentError(error.File(), std::to_string(error.Line()),
+                              error.Problem() + " (nothing was run or saved)"));
   } catch (const std::bad_alloc&) {
     code = Error("not enough memory");
   } catch (const std::exception& error) {
