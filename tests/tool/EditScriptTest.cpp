@@ -163,6 +163,54 @@ TEST_F(EditScriptTest, TheModulesReportsAreShownWithVerboseOnlyAfterThePlainReas
   EXPECT_EQ(line["reason"], "refused: a point has no width");
 }
 
+// A polyline or line is drawn from its vertices and boxed by its width
+// and height: setting either scales the vertices along it, about the
+// shape's position, so that what is drawn is what the box says.
+TEST_F(EditScriptTest, TheWidthOrHeightOfAPolylineOrLineScalesItsVertices) {
+  ToolResult result = RunScript(
+      "width pipe 60\n"
+      "height pipe 2\n"
+      "height stem 24\n"
+      "width stem 0\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  nlohmann::json inspection = tool.Inspect("out.json");
+  nlohmann::json pipe = ToolRunner::Item(inspection, "pipe");
+  EXPECT_EQ(pipe["vertices"], nlohmann::json::parse("[[-30, -1], [-10, 1], [10, -1], [30, 1]]"));
+  EXPECT_EQ(pipe["box"], nlohmann::json::parse("[[-30, -21], [30, -21], [-30, -19], [30, -19]]"));
+  nlohmann::json stem = ToolRunner::Item(inspection, "stem");
+  EXPECT_EQ(stem["vertices"], nlohmann::json::parse("[[0, -12], [0, 12]]"));
+  EXPECT_EQ(stem["height"], 24);
+
+  // What cannot be scaled is not set, and says why.
+  struct Row {
+    const char* line;
+    const char* result;
+  } rows[] = {
+      {"width stem 20",
+       "    not run: the vertices of stem span no width, so none scales to 20 (shape-data gives a "
+       "line new vertices)"},
+      {"height pipe -8",
+       "    not run: a height of -8 is negative, and the height of a polyline is the span of its "
+       "vertices"},
+  };
+  ASSERT_EQ(RunScript("# nothing\n").exitCode, 0);
+  const std::string untouched = tool.Read("out.json");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    result = RunScript(std::string(row.line) + "\n");
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_EQ(result.out, "[1] " + std::string(row.line) + "\n" + row.result + "\n");
+    EXPECT_EQ(tool.Read("out.json"), untouched);
+  }
+
+  // Undone, the vertices are as they were with the size.
+  result = RunScript("width pipe 60\nundo\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  pipe = ToolRunner::Item(tool.Inspect("out.json"), "pipe");
+  EXPECT_EQ(pipe["vertices"], nlohmann::json::parse("[[-15, -4], [-5, 4], [5, -4], [15, 4]]"));
+  EXPECT_EQ(pipe["width"], 30);
+}
+
 TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
   ToolResult result =
       RunScript("box body\nbox-representation valve.simple\nmatrix-in-view body\n", "");

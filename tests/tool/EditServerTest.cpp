@@ -99,6 +99,9 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
        "startAngle", 0.5},
       {Call("end-angle", {{"arc", "dial"}, {"angle", 2}}), "end-angle dial 2", "dial", "endAngle",
        2},
+      // A polyline's drawing follows its box: its vertices are scaled.
+      {Call("width", {{"shape", "pipe"}, {"width", 60}}), "width pipe 60", "pipe", "vertices",
+       json::parse("[[-30, -4], [-10, 4], [10, -4], [30, 4]]")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);

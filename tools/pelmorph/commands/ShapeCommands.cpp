@@ -1,5 +1,7 @@
 // Handlers of a shape's placement, fill and parameters, through the
 // module's shape access, arc, rectangle and shape data interfaces.
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "CommandHandlers.h"
@@ -35,6 +37,51 @@ CommandResult PointRefusal(const Placed& placed, CommandResult result, const cha
   return result;
 }
 
+// A polyline or line is drawn from its vertices and boxed by its width
+// and height, centred on its position: a new width or height scales the
+// vertices along it about the position, so that drawing and box agree.
+// One that cannot be scaled to it (negative, or from a span of nothing)
+// is not set.
+CommandResult ScaledSize(const Placed& placed, bool width, double value) {
+  const char* dimension = width ? "width" : "height";
+  const std::string kind = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(placed.shape)) == "DifLine"
+                               ? "a line"
+                               : "a polyline";
+  std::vector<double> vertices = SymbolDocument::Vertices(placed.shape);
+  const std::size_t axis = width ? 0 : 1;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (std::size_t i = axis; i < vertices.size(); i += 2) {
+    low = std::min(low, vertices[i]);
+    high = std::max(high, vertices[i]);
+  }
+  const double span = high - low;
+  if (value < 0)
+    return CommandResult::NotRun("a " + std::string(dimension) + " of " + PlainNumber(value) +
+                                 " is negative, and the " + dimension + " of " + kind +
+                                 " is the span of its vertices");
+  if (span == 0 && value != 0)
+    return CommandResult::NotRun("the vertices of " + std::string(placed.shape->GetFeatureId()) +
+                                 " span no " + dimension + ", so none scales to " +
+                                 PlainNumber(value) + " (shape-data gives " + kind +
+                                 " new vertices)");
+  double before = 0;
+  width ? placed.access->GetWidth(before) : placed.access->GetHeight(before);
+  CommandResult result =
+      CommandResult::Code(width ? placed.access->SetWidth(value) : placed.access->SetHeight(value));
+  if (result.code < 0 || span == 0) return result;
+  const double scale = value / span;
+  for (std::size_t i = axis; i < vertices.size(); i += 2) vertices[i] *= scale;
+  const HRESULT stored = SymbolDocument::SetVertices(placed.shape, vertices);
+  if (stored < 0) {
+    // Neither changes: the box stays that of the drawing.
+    width ? placed.access->SetWidth(before) : placed.access->SetHeight(before);
+    result = CommandResult::Code(stored);
+    result.reason = "failed: the vertices scaled to the new " + std::string(dimension) +
+                    " were not stored, and the " + dimension + " was set back";
+  }
+  return result;
+}
+
 // A width or height, which a rectangle refuses below twice its corner
 // radius.
 CommandResult Size(SymbolDocument& document, const CommandCall& call, bool width) {
@@ -42,6 +89,7 @@ CommandResult Size(SymbolDocument& document, const CommandCall& call, bool width
   if (!placed.wrong.empty()) return CommandResult::NotRun(placed.wrong);
   const char* dimension = width ? "width" : "height";
   const double value = call.Number(dimension);
+  if (!SymbolDocument::Vertices(placed.shape).empty()) return ScaledSize(placed, width, value);
   CommandResult result =
       CommandResult::Code(width ? placed.access->SetWidth(value) : placed.access->SetHeight(value));
   if (FeatureKinds::TypeOf(placed.shape) == "DifRectangle" && result.code == S_FALSE) {
