@@ -381,6 +381,103 @@ TEST(CommandLineTest, ValidateChecksOnlyAndReadsStandardInput) {
   EXPECT_EQ(nlohmann::json::parse(inspected.out)["document"], "standard input");
 }
 
+// validate checks the values as the module does when they are set, each
+// fault named with its feature and place; what loads but draws otherwise
+// than it says is a warning.
+TEST(CommandLineTest, ValidateNamesTheValuesTheModuleWouldRefuse) {
+  ToolRunner tool;
+  tool.Write("faults.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [
+    {"name": "s", "features": [
+      {"id": "s.main", "type": "DifRepresentation", "attributes": {"geometries": [
+        {"ref": "r_body"}, {"ref": "bar"}, {"ref": "tick"}, {"ref": "wheel"}, {"ref": "zig"},
+        {"ref": "dial"}, {"ref": "off"}, {"ref": "square"}]}},
+      {"id": "r_body", "type": "DifRectangle", "attributes": {"width": 4, "height": 10},
+       "parameters": {"cornerRadius": 50}},
+      {"id": "bar", "type": "DifRectangle", "attributes": {"width": -5, "height": 2}},
+      {"id": "tick", "type": "DifLine", "attributes": {"width": 0, "height": 0},
+       "vertices": [[0, 0]]},
+      {"id": "wheel", "type": "DifArcCircle", "attributes": {"width": 12, "height": 12},
+       "parameters": {"radius": 2}},
+      {"id": "zig", "type": "DifPolyline", "attributes": {"width": 20, "height": 8},
+       "vertices": [[-15, -4], [15, 4]]},
+      {"id": "dial", "type": "DifArcEllipse", "attributes": {"width": 8, "height": 4},
+       "parameters": {"xRadius": 0.5, "yRadius": -1}},
+      {"id": "off", "type": "DifLine", "attributes": {"width": 4, "height": 0},
+       "vertices": [[0, 0], [4, 0]]},
+      {"id": "square", "type": "DifRectangle", "attributes": {"width": 10, "height": 4},
+       "parameters": {"cornerRadius": -1}},
+      {"id": "loose", "type": "DifPoint"}
+    ]}]})");
+  ToolResult result = tool.Run("validate faults.json");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  const std::string at = "faults.json: at /symbols/0/features/";
+  EXPECT_EQ(result.err,
+            "pelmorph: error: " + at +
+                "1/parameters/cornerRadius: r_body: cornerRadius 50 is more than half the width 4\n"
+                "pelmorph: error: " +
+                at +
+                "2/attributes/width: bar: width -5 is negative\n"
+                "pelmorph: error: " +
+                at +
+                "3/vertices: tick: a line is drawn through two vertices or more, and it has one\n"
+                "pelmorph: error: " +
+                at +
+                "4/parameters/radius: wheel: the radius parameter 2 (a fraction of the height) is "
+                "more than 0.5: it makes a radius of 24 on a height of 12, and the arc leaves its "
+                "box\n"
+                "pelmorph: warning: " +
+                at +
+                "5/vertices: zig: its vertices span 30 x 8, its width and height say 20 x 8: its "
+                "box is not its drawing (a width or height set scales the vertices)\n"
+                "pelmorph: error: " +
+                at +
+                "6/parameters/yRadius: dial: the yRadius parameter -1 (a fraction of the height) "
+                "is negative\n"
+                "pelmorph: warning: " +
+                at +
+                "7/vertices: off: its vertices are centred on (2, 0) of its frame, not on its "
+                "position: its box is not its drawing (a width or height set scales the "
+                "vertices)\n"
+                "pelmorph: error: " +
+                at +
+                "8/parameters/cornerRadius: square: cornerRadius -1 is negative\n"
+                "pelmorph: warning: " +
+                at +
+                "9: loose: no representation, group or symbol container lists it: nothing draws "
+                "it\n"
+                "pelmorph: faults.json is not valid: 6 errors\n");
+
+  // The module is asked where it keeps the rule: its report comes with
+  // the finding, in JSON and with --verbose.
+  result = tool.Run("validate faults.json --json");
+  EXPECT_EQ(result.exitCode, 2);
+  nlohmann::json answer = nlohmann::json::parse(result.out);
+  EXPECT_EQ(answer["valid"], false);
+  EXPECT_EQ(answer["errors"].size(), 6u);
+  EXPECT_EQ(answer["warnings"].size(), 3u);
+  EXPECT_EQ(answer["error"]["pointer"], "/symbols/0/features/1/parameters/cornerRadius");
+  EXPECT_EQ(answer["errors"][0]["feature"], "r_body");
+  ASSERT_EQ(answer["errors"][0]["reports"].size(), 1u) << answer;
+  EXPECT_NE(answer["errors"][0]["reports"][0].get<std::string>().find("VOREDifRectangle.cpp"),
+            std::string::npos);
+  EXPECT_NE(tool.Run("validate faults.json --verbose").err.find("    >> ASSERTION FAILED"),
+            std::string::npos);
+
+  // Warnings alone leave the document valid.
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("script.txt", "remove stem valve.main\n");
+  ASSERT_EQ(tool.Run("run sample.json script.txt -o loose.json").exitCode, 0);
+  result = tool.Run("validate loose.json");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(
+      result.out,
+      "loose.json: a valid document: 11 features in 1 symbol, a view of 2 nodes; 1 warning\n");
+  EXPECT_EQ(result.err,
+            "pelmorph: warning: loose.json: at /symbols/0/features/5: stem: no "
+            "representation, group or symbol container lists it: nothing draws it\n");
+}
+
 TEST(CommandLineTest, TheDevelopmentStageStopsAtTheFirstReport) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));

@@ -18,6 +18,7 @@
 
 #include "ClosestNames.h"
 #include "CommandTable.h"
+#include "DocumentChecks.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
@@ -222,15 +223,49 @@ int Render(const std::string& path, const std::string& output, const SvgRenderer
 int Validate(const std::string& path, const Common& common) {
   std::unique_ptr<OutputFile> out = OutputFile::Open("-", false);
   std::unique_ptr<SymbolDocument> document = Load(path);
+  const std::vector<DocumentFinding> findings = DocumentChecks::Check(*document);
+  const std::size_t errors = static_cast<std::size_t>(std::count_if(
+      findings.begin(), findings.end(), [](const DocumentFinding& f) { return f.error; }));
+  const std::size_t warnings = findings.size() - errors;
   std::size_t features = static_cast<std::size_t>(document->Container()->CountFeatures());
   std::size_t symbols = document->Symbols().size();
   if (common.json) {
-    JsonAnswer({{"file", Shown(path)},
-                {"valid", true},
-                {"features", features},
-                {"symbols", symbols},
-                {"viewNodes", document->View() ? document->View()->nodes.size() : 0}});
-    return 0;
+    nlohmann::ordered_json answer,
+        lists[2] = {nlohmann::ordered_json::array(), nlohmann::ordered_json::array()};
+    for (const DocumentFinding& finding : findings) {
+      nlohmann::ordered_json item{
+          {"feature", finding.feature}, {"pointer", finding.pointer}, {"message", finding.message}};
+      if (!finding.reports.empty()) item["reports"] = finding.reports;
+      lists[finding.error ? 0 : 1].push_back(item);
+    }
+    // The first error as every command gives a failure, then the whole.
+    for (const DocumentFinding& finding : findings)
+      if (finding.error && answer.empty())
+        answer = nlohmann::ordered_json::parse(
+            DocumentError(Shown(path), finding.pointer, finding.message).Json());
+    answer["file"] = Shown(path);
+    answer["valid"] = errors == 0;
+    answer["features"] = features;
+    answer["symbols"] = symbols;
+    answer["viewNodes"] = document->View() ? document->View()->nodes.size() : 0;
+    answer["errors"] = lists[0];
+    answer["warnings"] = lists[1];
+    JsonAnswer(answer);
+    return errors ? kExitBadInput : 0;
+  }
+  const bool colour = ColourOn(2);
+  for (const DocumentFinding& finding : findings) {
+    std::cerr << (colour ? (finding.error ? "\033[1;31m" : "\033[1;33m") : "")
+              << (finding.error ? "pelmorph: error: " : "pelmorph: warning: ")
+              << (colour ? "\033[0m" : "")
+              << DocumentError(Shown(path), finding.pointer, finding.message).what() << "\n";
+    if (common.verbose)
+      for (const std::string& report : finding.reports) std::cerr << "    " << report << "\n";
+  }
+  if (errors) {
+    std::cerr << "pelmorph: " << Shown(path) << " is not valid: " << errors
+              << (errors == 1 ? " error" : " errors") << "\n";
+    return kExitBadInput;
   }
   out->Stream() << Shown(path) << ": a valid document: " << features
                 << (features == 1 ? " feature" : " features") << " in " << symbols
@@ -238,6 +273,7 @@ int Validate(const std::string& path, const Common& common) {
   if (document->View())
     out->Stream() << ", a view of " << document->View()->nodes.size()
                   << (document->View()->nodes.size() == 1 ? " node" : " nodes");
+  if (warnings) out->Stream() << "; " << warnings << (warnings == 1 ? " warning" : " warnings");
   out->Stream() << "\n";
   out->Commit();
   return 0;
@@ -530,10 +566,18 @@ int main(int argc, char** argv) {
 
   std::string validatePath;
   CLI::App* validate = app.add_subcommand(
-      "validate", "Check a document: it loads, or the first fault is named with its place");
+      "validate",
+      "Check a document: it loads, and its values are ones the module takes; each fault is named "
+      "with its place");
   validate->add_option("DOC", validatePath, "The symbol document ('-': standard input)")
       ->required();
-  validate->footer("Exit codes: 0 the document is valid, 2 it is not (or bad usage).");
+  validate->footer(
+      "A document that does not load is named at its first fault. One that loads is checked as "
+      "the module checks values when they are set: a corner radius over half the smaller side, "
+      "a negative width or height, a line or polyline of one vertex, a radius parameter of an "
+      "arc beyond 0 .. 0.5 are errors; vertices that do not fill their shape's box (or none), "
+      "and a shape no representation lists, are warnings.\nExit codes: 0 the document is "
+      "valid (warnings may be said), 2 it is not (or bad usage).");
 
   std::string runPath, runScript, runOutput;
   CLI::App* run = app.add_subcommand(

@@ -7,6 +7,7 @@
 
 #include "Angle.h"
 #include "DocumentFormat.h"
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "JsonText.h"
 #include "ModuleCalls.h"
@@ -196,14 +197,10 @@ void ArcAngles(Item& item, HRESULT startRead, double start, HRESULT endRead, dou
 // under a name of its own ("radiusParameter"): the module's radius, a
 // length, is "radius".
 void Parameter(VORISpecObject* feature, const char* name, Item& item) {
-  VORISpecAttrAccess_var access(feature);
-  VORIZulParm_var parameter;
-  if (access) parameter = VORZul_GetParm(access, name, 1);
-  VORIZulValue_var value;
-  if (parameter) value = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
+  const std::optional<double> value = FeatureAttributes(feature).Parameter(name);
   const std::string key = std::string(name) + "Parameter";
   if (value)
-    item.Number(key.c_str(), value->GetReal());
+    item.Number(key.c_str(), *value);
   else
     item.Null(key.c_str());
 }
