@@ -47,7 +47,10 @@ TEST(CommandLineTest, InspectWithoutADocumentInspectsTheEmbeddedSampleWithoutARe
   EXPECT_EQ(bare.out.substr(bare.out.find('\n')), inspected.out.substr(inspected.out.find('\n')));
   for (const char* text :
        {"Shapes", "body  DifRectangle", "wheel  DifArcCircle", "Texts", "label  DifText",
-        "Representation sets", "valve.simple", "View: top \"sheet\", 2 nodes, scale 2"})
+        "Representation sets", "valve.simple", "View: top \"sheet\", 2 nodes, scale 2",
+        // The length and the fraction it is stored by, apart, each with its value.
+        "\n    xRadius           8\n", "\n    xRadiusParameter  0.5\n",
+        "\n    startAngle        -90\xC2\xB0\n"})
     EXPECT_NE(bare.out.find(text), std::string::npos) << text;
   // The tool asks a shape only what its type has: the sample makes the
   // module report nothing. Not a terminal: no colour.

@@ -342,7 +342,7 @@ TEST_F(EditScriptTest, AnglesAreDegreesUnlessWrittenWithTheirUnit) {
   EXPECT_EQ(ToolRunner::Item(inspection, "dial")["startAngle"], -45);
   // The table says the unit.
   ToolResult table = tool.Run("inspect out.json");
-  EXPECT_NE(table.out.find("startAngle      90\xC2\xB0\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("startAngle        90\xC2\xB0\n"), std::string::npos) << table.out;
 }
 
 // A script may name the shapes it makes; an unknown id behind the first

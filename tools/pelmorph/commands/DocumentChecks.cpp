@@ -16,7 +16,10 @@ namespace {
 class FeatureCheck {
  public:
   FeatureCheck(VORISpecObject* feature, std::string pointer, std::vector<DocumentFinding>& into)
-      : _feature(feature), _id(feature->GetFeatureId()), _pointer(std::move(pointer)), _into(into) {}
+      : _feature(feature),
+        _id(feature->GetFeatureId()),
+        _pointer(std::move(pointer)),
+        _into(into) {}
 
   void Shape() {
     const std::string drawn = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(_feature));
@@ -25,14 +28,16 @@ class FeatureCheck {
       double width = 0, height = 0;
       const bool sized = access && access->GetWidth(width) >= 0 && access->GetHeight(height) >= 0;
       bool negative = false;
-      for (auto [name, value] : {std::pair<const char*, double>{"width", width}, {"height", height}})
+      for (auto [name, value] :
+           {std::pair<const char*, double>{"width", width}, {"height", height}})
         if (sized && value < 0) {
           negative = true;
           Add(true, "/attributes/" + std::string(name),
               std::string(name) + " " + PlainNumber(value) + " is negative");
         }
       if (sized && !negative && drawn == "DifRectangle") CornerRadius(width, height);
-      if (drawn == "DifLine" || drawn == "DifPolyline") Vertices(drawn, sized && !negative, width, height);
+      if (drawn == "DifLine" || drawn == "DifPolyline")
+        Vertices(drawn, sized && !negative, width, height);
       if (sized && drawn == "DifArcCircle") RadiusParameter("radius", "height", height);
       if (sized && drawn == "DifArcEllipse") {
         RadiusParameter("xRadius", "width", width);
@@ -122,14 +127,13 @@ class FeatureCheck {
   void RadiusParameter(const char* name, const char* side, double length) {
     const std::optional<double> fraction = FeatureAttributes(_feature).Parameter(name);
     if (!fraction || (*fraction >= 0 && *fraction <= 0.5)) return;
-    const std::string what =
-        "the " + std::string(name) + " parameter " + PlainNumber(*fraction) + " (a fraction of the " +
-        side + ")";
+    const std::string what = "the " + std::string(name) + " parameter " + PlainNumber(*fraction) +
+                             " (a fraction of the " + side + ")";
     Add(true, "/parameters/" + std::string(name),
-        *fraction < 0 ? what + " is negative"
-                      : what + " is more than 0.5: it makes a radius of " +
-                            PlainNumber(*fraction * length) + " on a " + side + " of " +
-                            PlainNumber(length) + ", and the arc leaves its box");
+        *fraction < 0
+            ? what + " is negative"
+            : what + " is more than 0.5: it makes a radius of " + PlainNumber(*fraction * length) +
+                  " on a " + side + " of " + PlainNumber(length) + ", and the arc leaves its box");
   }
 
   VORISpecObject* _feature;

@@ -549,7 +549,8 @@ class TablePrinter {
  private:
   void Row(const char* label, const json& value) {
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "    %-16s", label);
+    // One blank at least between a label and its value, however long.
+    std::snprintf(buffer, sizeof buffer, "    %-17s ", label);
     bool failed = value.is_object() && value.contains("result");
     // Angles are degrees, said so.
     const std::string name = label;
