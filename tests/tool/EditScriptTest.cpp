@@ -111,6 +111,8 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
       {"set-main valve body", "    not run: body, a DifRectangle; set-main needs a representation",
        1},
       {"box port", "    not run: a point has no box", 1},
+      {"box-representation valve.main",
+       "    (returns no result code): the box leaves out what has none: port", 0},
       {"box-list port body",
        "    (returns no result code): no box: the first shape, port, is a point, which has none",
        0},
