@@ -5,15 +5,18 @@
 // history: with it enabled, every attribute and parameter change of its
 // features, every feature it makes and every rename is journaled, and each
 // modification event closes one step, unless a transaction is open: then
-// everything up to the transaction's end is one step.
+// everything up to the transaction's end is one step. A container also
+// takes features out again (VORIContainerRemoval).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "VORIContainer.h"
+#include "VORISpecAttrKey.h"
 
 extern ExportedByVORHost IID IID_VORIDibUndoHistory;
+extern ExportedByVORHost IID IID_VORIContainerRemoval;
 
 /// Undo and redo over the steps closed by modification events and by the
 /// ends of transactions.
@@ -72,6 +75,52 @@ class VORUndoTransaction {
  private:
   VORIDibUndoHistory* _history;
 };
+
+/// Taking features out of a container, queried on the container.
+class ExportedByVORHost VORIContainerRemoval : public VORBaseUnknown {
+  VORDeclareInterface(VORIContainerRemoval);
+
+ public:
+  /// Takes `features` (`count` of them), made since the history's last
+  /// step closed (or made while it journals nothing), out of the container
+  /// as if they had never been made: they are no longer found, counted or
+  /// saved, every journal entry about them goes, and each lets go of the
+  /// values it holds; handles on them stay valid. For a maker that gives
+  /// up on what it began. Nothing outside the list may hold them: a
+  /// feature whose parent is not in the list is refused, and a reference
+  /// held by another feature is the caller's to avoid. S_OK; E_INVALIDARG,
+  /// nothing changed, for a null or repeated feature, one that is not this
+  /// container's, one made before the open step, or one aggregated by a
+  /// feature outside the list.
+  virtual HRESULT DiscardFeatures(VORISpecObject* const* features, int count) = 0;
+  /// Takes `features` (`count` of them), with every feature they aggregate
+  /// and those aggregate in turn, out of the container, and out of every
+  /// component attribute of the container's other features that holds
+  /// them (a list keeps the order of its other values; a single value is
+  /// emptied). The features keep their own values, so that what they
+  /// aggregate stays theirs. Journaled: undoing it puts every feature back
+  /// at its place among the container's features, with its id, and back
+  /// at its places in the attributes that held it; redoing it takes them
+  /// out again. Handles on the features stay valid. Closes the open step,
+  /// as a modification event does, unless a transaction is open. Reads
+  /// every feature of the container: no other thread may change one
+  /// meanwhile. S_OK; E_INVALIDARG, nothing changed, for a null or
+  /// repeated feature or one that is not in this container;
+  /// E_OUTOFMEMORY, nothing changed.
+  virtual HRESULT RemoveFeatures(VORISpecObject* const* features, int count) = 0;
+  /// Takes every place that holds `feature` out of component attribute
+  /// `key` of `holder`, a feature of this container (a list keeps the
+  /// order of its other values; a single value is emptied). A feature it
+  /// aggregated has no parent then, and may be aggregated elsewhere: so a
+  /// shape changes representation. Journaled like any write, and closes
+  /// the open step unless a transaction is open. S_OK; S_FALSE when the
+  /// attribute does not hold `feature`; E_INVALIDARG for a holder not in
+  /// this container or a key that is not one of its component attributes;
+  /// E_OUTOFMEMORY, nothing changed.
+  virtual HRESULT RemoveFromAttribute(VORISpecObject* holder, VORISpecAttrKey* key,
+                                      VORISpecObject* feature) = 0;
+};
+VORDeclareHandle(ExportedByVORHost, VORIContainerRemoval);
 
 class ExportedByVORHost VORFeatureContainer {
  public:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_set>
 
 #include "VORFeature.h"
 #include "VORLogs.h"
@@ -30,7 +31,8 @@ void ReserveOneMore(std::vector<T>& v) {
 
 }  // namespace
 
-VORFeatureDocument::VORFeatureDocument() : _undo(this), _anchor(new VORDocumentAnchor(this)) {}
+VORFeatureDocument::VORFeatureDocument()
+    : _undo(this), _removal(this), _anchor(new VORDocumentAnchor(this)) {}
 
 VORFeatureDocument::~VORFeatureDocument() {
   // No feature reaches this document any more (Release cleared the
@@ -84,6 +86,11 @@ HRESULT VORFeatureDocument::QueryInterface(const IID& iid, void** out) {
   if (iid == IID_VORIDibUndoHistory) {
     AddRef();
     *out = &_undo;
+    return S_OK;
+  }
+  if (iid == IID_VORIContainerRemoval) {
+    AddRef();
+    *out = &_removal;
     return S_OK;
   }
   return E_NOINTERFACE;
@@ -187,6 +194,248 @@ void VORFeatureDocument::DiscardFeatures(const std::vector<VORFeature*>& made) n
     feature->UnlinkComponents();
     TakeOut(feature, position);
     feature->Release();
+  }
+}
+
+HRESULT VORFeatureDocument::DiscardFeatures(VORISpecObject* const* features, int count) {
+  if (count < 0 || (count > 0 && !features)) return E_INVALIDARG;
+  Lock lock(_anchor->Mutex());
+  // Everything is checked before anything changes: the features are
+  // this document's, each once, with no parent outside the list, and,
+  // while the history journals, made in its open step (whose entries
+  // about them then go with them).
+  std::vector<VORFeature*> discarded;
+  try {
+    discarded.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  auto listed = [&](const VORFeature* f) {
+    return std::find(discarded.begin(), discarded.end(), f) != discarded.end();
+  };
+  for (int i = 0; i < count; ++i) {
+    VORFeature* feature = VORFeature::From(features[i]);
+    if (!feature || listed(feature) || !feature->InDocument() ||
+        _byId.Find(feature->Id()) != feature)
+      return E_INVALIDARG;
+    discarded.push_back(feature);
+  }
+  for (VORFeature* feature : discarded)
+    if (feature->Parent() && !listed(feature->Parent())) return E_INVALIDARG;
+  const bool journaling = IsJournaling();
+  if (journaling)
+    for (VORFeature* feature : discarded) {
+      bool made = false;
+      for (const Change& c : _open) made = made || (c.kind == Change::Made && c.feature == feature);
+      if (!made) return E_INVALIDARG;
+    }
+
+  // From here nothing allocates. The entries about the features go first
+  // (the journal's references with them), in place.
+  if (journaling) {
+    auto about = [&](const Change& c) { return listed(c.feature); };
+    _open.erase(std::remove_if(_open.begin(), _open.end(), about), _open.end());
+  }
+  // Their values go before any of them leaves, so that features holding
+  // each other let go of each other and end with their last handle.
+  for (VORFeature* feature : discarded) feature->UnlinkComponents();
+  for (VORFeature* feature : discarded) TakeOut(feature, PositionOf(feature));
+  for (VORFeature* feature : discarded) feature->Release();  // the document's
+  return S_OK;
+}
+
+namespace {
+
+// A component attribute's value as a snapshot would hold it.
+bool IsComponent(const VORAttributeDeclaration& declaration) {
+  return declaration.kind == VORAttrKind::Component ||
+         declaration.kind == VORAttrKind::ComponentList;
+}
+
+}  // namespace
+
+HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int count) {
+  if (count < 0 || (count > 0 && !features)) return E_INVALIDARG;
+  Lock lock(_anchor->Mutex());
+  try {
+    // The features given, and every feature they aggregate, down.
+    std::unordered_set<const VORFeature*> removed;
+    std::vector<VORFeature*> walk;
+    for (int i = 0; i < count; ++i) {
+      VORFeature* feature = VORFeature::From(features[i]);
+      if (!feature || !feature->InDocument() || _byId.Find(feature->Id()) != feature ||
+          !removed.insert(feature).second)
+        return E_INVALIDARG;
+      walk.push_back(feature);
+    }
+    VORAttributeSnapshot value;
+    while (!walk.empty()) {
+      VORFeature* feature = walk.back();
+      walk.pop_back();
+      const std::vector<VORAttributeDeclaration>& attributes = feature->Type()->Attributes();
+      for (std::size_t a = 0; a < attributes.size(); ++a) {
+        if (!attributes[a].aggregating || !IsComponent(attributes[a])) continue;
+        feature->TakeSnapshot(static_cast<int>(a), value);
+        for (const VORBaseUnknown_var& held : value.components) {
+          VORFeature* child = VORFeature::From(held.GetPointer());
+          if (child && child->InDocument() && removed.insert(child).second) walk.push_back(child);
+        }
+      }
+    }
+
+    // Every other feature's attributes that hold one of them, without it.
+    struct Holding {
+      VORFeature* holder;
+      int index;
+      VORAttributeSnapshot before, after;
+      VORFeature::PreparedValue value;
+    };
+    std::vector<std::unique_ptr<Holding>> holdings;
+    std::vector<VORFeature*> leaving;
+    std::vector<std::size_t> positions;
+    for (std::size_t k = 0; k < _features.size(); ++k) {
+      VORFeature* feature = _features[k];
+      if (removed.count(feature)) {
+        leaving.push_back(feature);
+        positions.push_back(k);
+        continue;
+      }
+      if (!feature->Type()->HasComponents()) continue;
+      const std::vector<VORAttributeDeclaration>& attributes = feature->Type()->Attributes();
+      for (std::size_t a = 0; a < attributes.size(); ++a) {
+        if (!IsComponent(attributes[a])) continue;
+        auto holding = std::make_unique<Holding>();
+        feature->TakeSnapshot(static_cast<int>(a), holding->before);
+        holding->after.set = holding->before.set;
+        for (const VORBaseUnknown_var& held : holding->before.components)
+          if (!removed.count(VORFeature::From(held.GetPointer())))
+            holding->after.components.push_back(held);
+        if (holding->after.components.size() == holding->before.components.size()) continue;
+        holding->after.set = !holding->after.components.empty();
+        holding->holder = feature;
+        holding->index = static_cast<int>(a);
+        feature->PrepareValue(holding->index, false, holding->after, holding->value);
+        holdings.push_back(std::move(holding));
+      }
+    }
+
+    // Room for the journal, then nothing allocates.
+    const bool journaling = IsJournaling();
+    Change removal{VORBaseUnknown_var(), nullptr, 0, Change::Removed, {}, {}};
+    if (journaling) {
+      removal.before.set = true;
+      for (std::size_t i = 0; i < leaving.size(); ++i) {
+        removal.before.components.emplace_back(leaving[i]->AsSpecObject());
+        removal.before.reals.push_back(static_cast<double>(positions[i]));
+      }
+      if (_open.empty()) ReserveOneMore(_undoSteps);
+      _open.reserve(_open.size() + holdings.size() + 1);
+    }
+    for (std::unique_ptr<Holding>& holding : holdings) {
+      holding->holder->InstallValue(holding->value);
+      if (journaling)
+        JournalEntry(Change{VORBaseUnknown_var(holding->holder), holding->holder, holding->index,
+                            Change::Attribute, std::move(holding->before),
+                            std::move(holding->after)});
+    }
+    if (journaling) JournalEntry(std::move(removal));
+    TakeOutAll(leaving, positions);
+    if (_transactions == 0) CloseStep();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT VORFeatureDocument::RemoveFromAttribute(VORISpecObject* holder, VORISpecAttrKey* key,
+                                                VORISpecObject* feature) {
+  VORFeature* owner = VORFeature::From(holder);
+  if (!owner || !feature) return E_INVALIDARG;
+  Lock lock(_anchor->Mutex());
+  if (!owner->InDocument() || _byId.Find(owner->Id()) != owner) return E_INVALIDARG;
+  const int index = owner->Type()->KeyIndex(key);
+  if (index < 0 || !IsComponent(owner->Type()->Attributes()[static_cast<std::size_t>(index)]))
+    return E_INVALIDARG;
+  // A host feature is held as its own feature interface, whichever
+  // interface of it names it here.
+  VORFeature* named = VORFeature::From(feature);
+  const VORBaseUnknown* value = named ? named->AsSpecObject() : feature;
+  try {
+    VORAttributeSnapshot before, after;
+    owner->TakeSnapshot(index, before);
+    for (const VORBaseUnknown_var& held : before.components)
+      if (held.GetPointer() != value) after.components.push_back(held);
+    if (after.components.size() == before.components.size()) return S_FALSE;
+    after.set = !after.components.empty();
+    VORFeature::PreparedValue prepared;
+    owner->PrepareValue(index, false, after, prepared);
+    const bool journaling = IsJournaling();
+    if (journaling) ReserveChange();
+    owner->InstallValue(prepared);
+    if (journaling) Journal(owner, index, false, std::move(before), std::move(after));
+    if (_transactions == 0) CloseStep();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+void VORFeatureDocument::TakeOutAll(const std::vector<VORFeature*>& features,
+                                    const std::vector<std::size_t>& positions) noexcept {
+  if (features.empty()) return;
+  for (VORFeature* feature : features) {
+    _byId.Erase(feature->Id());
+    feature->SetInDocument(false);
+  }
+  // The others close up, in one pass; each keeps its entry, renumbered.
+  std::size_t kept = 0, next = 0;
+  for (std::size_t k = 0; k < _features.size(); ++k) {
+    if (next < positions.size() && positions[next] == k) {
+      ++next;
+      continue;
+    }
+    _features[kept++] = _features[k];
+  }
+  _features.resize(kept);
+  _byId.Renumber([&](std::size_t position) {
+    return position -
+           static_cast<std::size_t>(std::lower_bound(positions.begin(), positions.end(), position) -
+                                    positions.begin());
+  });
+  // Only now: a feature whose last reference this is ends, and lets go of
+  // what it holds, which is out of the document already.
+  for (VORFeature* feature : features) feature->Release();
+}
+
+void VORFeatureDocument::PutBackAll(const std::vector<VORFeature*>& features,
+                                    const std::vector<std::size_t>& positions) noexcept {
+  if (features.empty()) return;
+  const std::size_t before = _features.size();
+  _features.resize(before + features.size(), nullptr);  // room was made
+  // The features that stayed move up past those put back before them: an
+  // old place q ends at q plus the number of places p_j with p_j - j <= q.
+  _byId.Renumber([&](std::size_t q) {
+    std::size_t low = 0, high = positions.size();
+    while (low < high) {
+      const std::size_t middle = (low + high) / 2;
+      if (positions[middle] - middle <= q)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return q + low;
+  });
+  std::size_t from = before, put = features.size();
+  for (std::size_t to = _features.size(); to-- > 0;) {
+    if (put > 0 && positions[put - 1] == to)
+      _features[to] = features[--put];
+    else
+      _features[to] = _features[--from];
+  }
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    features[i]->AddRef();  // the document's
+    features[i]->SetInDocument(true);
+    _byId.Insert(positions[i]);  // it was indexed before
   }
 }
 
@@ -300,7 +549,12 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
   // new identifiers, room in the list of features.
   std::vector<VORFeature::PreparedValue> values(step.size());
   std::vector<VORFeature::IdSpace> ids(step.size());
-  std::size_t making = 0;
+  struct Removal {
+    std::vector<VORFeature*> features;
+    std::vector<std::size_t> positions;
+  };
+  std::vector<Removal> removals(step.size());
+  std::size_t growing = 0;  // features that come back into the list
   for (std::size_t i = 0; i < step.size(); ++i) {
     const Change& c = step[i];
     const VORAttributeSnapshot& value = undo ? c.before : c.after;
@@ -313,11 +567,18 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
         c.feature->PrepareId(value.text.c_str(), ids[i]);
         break;
       case Change::Made:
-        ++making;
+        if (!undo) ++growing;
+        break;
+      case Change::Removed:
+        for (const VORBaseUnknown_var& feature : c.before.components)
+          removals[i].features.push_back(VORFeature::From(feature.GetPointer()));
+        for (double position : c.before.reals)
+          removals[i].positions.push_back(static_cast<std::size_t>(position));
+        if (undo) growing += removals[i].features.size();
         break;
     }
   }
-  if (!undo && making > 0) _features.reserve(_features.size() + making);
+  if (growing > 0) _features.reserve(_features.size() + growing);
 
   // Then the changes, which allocate nothing.
   _replaying = true;
@@ -349,6 +610,12 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
           _features.push_back(c.feature);      // room was made
           _byId.Insert(_features.size() - 1);  // it was indexed before
         }
+        break;
+      case Change::Removed:
+        if (undo)
+          PutBackAll(removals[i].features, removals[i].positions);
+        else
+          TakeOutAll(removals[i].features, removals[i].positions);
         break;
     }
   };

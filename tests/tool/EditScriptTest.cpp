@@ -204,6 +204,34 @@ TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
   EXPECT_EQ(tool.Read("again.json"), tool.Read("out.json"));
 }
 
+// A script may name the shapes it makes; an unknown id behind the first
+// command that makes features is found out when its line runs.
+TEST_F(EditScriptTest, AScriptDrawsWithTheShapesItMakes) {
+  ToolResult result = RunScript(
+      "add rectangle valve.simple 0 30 20 10 --id lid --filled\n"
+      "width lid 24\n"
+      "add polyline valve.simple -10 0 0 10 10 0\n"
+      "turn lid polyline-1 90\n"
+      "width nobody 3\n"
+      "delete outline\n");
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_NE(result.out.find("[1] add rectangle valve.simple 0 30 20 10 --id lid --filled\n"
+                            "    S_OK\n    id: lid\n[2] width lid 24\n    S_OK\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("[5] width nobody 3\n    not run: no feature has the id \"nobody\"\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(tool.Run("validate out.json").exitCode, 0);
+  nlohmann::json inspection = tool.Inspect("out.json");
+  nlohmann::json lid = ToolRunner::Item(inspection, "lid");
+  EXPECT_EQ(lid["width"], 24);
+  EXPECT_EQ(lid["angle"], 90);
+  nlohmann::json simple = ToolRunner::Item(inspection, "valve.simple", "representations");
+  EXPECT_EQ(simple["geometries"], nlohmann::json::array({"lid", "polyline-1"}));
+  EXPECT_EQ(nlohmann::json::parse(tool.Read("out.json")).dump().find("outline"), std::string::npos);
+}
+
 TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
   struct Row {
     const char* label;
@@ -215,7 +243,8 @@ TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
       {"missing argument", "# a comment\nposition body 5\n",
        "script.txt:2: \"position\" takes 3 arguments, found 2 (usage: position SHAPE X Y)"},
       {"not a number", "width body wide\n",
-       "script.txt:1: argument 2 of \"width\" is not a number: \"wide\" (usage: width SHAPE W)"},
+       "script.txt:1: argument 2 of \"width\" is not a number: \"wide\" (usage: width SHAPE "
+       "WIDTH)"},
       {"not finite", "width body 1e999\n",
        "script.txt:1: argument 2 of \"width\" is not a finite number: \"1e999\""},
       {"quote not closed", "width \"body 50\n",

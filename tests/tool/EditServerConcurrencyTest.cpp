@@ -33,8 +33,8 @@ TEST(EditServerConcurrencyTest, RequestsOfManyClientsAreEachOneWholeAction) {
       httplib::Client client("127.0.0.1", editor.Port());
       for (int i = 0; i < kEach; ++i) {
         // A position no other request asks for, and a read between edits.
-        std::string command =
-            "position body " + std::to_string(1000 * (c + 1) + i) + " " + std::to_string(i + 1);
+        json command{{"command", "position"},
+                     {"arguments", {{"shape", "body"}, {"x", 1000 * (c + 1) + i}, {"y", i + 1}}}};
         httplib::Result result =
             client.Post("/api/command", TokenHeader(editor), json{{"commands", {command}}}.dump(),
                         "application/json");
@@ -88,7 +88,8 @@ TEST(EditServerConcurrencyTest, CtrlCWhileRequestsAreServedEndsTheEditorCleanly)
       httplib::Client client("127.0.0.1", editor.Port());
       client.set_read_timeout(10, 0);
       for (int i = 0; i < 40 * kEach; ++i) {
-        std::string command = "angle body " + std::to_string((c * 1000 + i) % 360);
+        json command{{"command", "angle"},
+                     {"arguments", {{"shape", "body"}, {"angle", (c * 1000 + i) % 360}}}};
         httplib::Result result =
             client.Post("/api/command", TokenHeader(editor), json{{"commands", {command}}}.dump(),
                         "application/json");

@@ -15,8 +15,12 @@ using json = nlohmann::json;
 
 class EditServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    editor = std::make_unique<EditorProcess>(tool);
+  void SetUp() override { Start(ToolRunner::Sample("sample-symbol.pelmorph.json")); }
+  // Edits `text` (the editor running before is stopped).
+  void Start(const std::string& text) {
+    client.reset();
+    editor.reset();
+    editor = std::make_unique<EditorProcess>(tool, text);
     ASSERT_GT(editor->Port(), 0) << "no address printed: " << editor->Printed();
     client = std::make_unique<httplib::Client>("127.0.0.1", editor->Port());
   }
@@ -33,10 +37,14 @@ class EditServerTest : public ::testing::Test {
     if (!result) return {0, json()};
     return {result->status, json::parse(result->body, nullptr, false)};
   }
-  json Command(const std::vector<std::string>& commands) {
-    auto [status, answer] = Post("/api/command", json{{"commands", commands}}.dump(), Headers());
+  // One action of the structured calls `calls`.
+  json Command(const std::vector<json>& calls) {
+    auto [status, answer] = Post("/api/command", json{{"commands", calls}}.dump(), Headers());
     EXPECT_EQ(status, 200) << answer.dump();
     return answer;
+  }
+  static json Call(const char* command, json arguments) {
+    return json{{"command", command}, {"arguments", std::move(arguments)}};
   }
   json Step(const std::string& which) {
     auto [status, answer] = Post("/api/" + which, "{}", Headers());
@@ -62,28 +70,35 @@ class EditServerTest : public ::testing::Test {
 
 TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewState) {
   struct Row {
-    const char* command;
+    json call;
+    const char* command;  // the call as a script line
     const char* shape;
     const char* property;
     json expected;
   };
   const Row rows[] = {
-      {"position body 5 -6", "body", "position", json::array({5, -6})},
-      {"width body 50", "body", "width", 50},
-      {"height body 30", "body", "height", 30},
-      {"angle body 15", "body", "angle", 15},
-      {"fill body", "body", "filled", true},
-      {"unfill outline", "outline", "filled", false},
-      {"corner-radius body 6", "body", "cornerRadius", 6},
-      {"radius wheel 9", "wheel", "radius", 9},
-      {"x-radius dial 10", "dial", "xRadius", 10},
-      {"y-radius dial 3", "dial", "yRadius", 3},
-      {"start-angle wheel 0.5", "wheel", "startAngle", 0.5},
-      {"end-angle dial 2", "dial", "endAngle", 2},
+      {Call("position", {{"shape", "body"}, {"x", 5}, {"y", -6}}), "position body 5 -6", "body",
+       "position", json::array({5, -6})},
+      {Call("width", {{"shape", "body"}, {"width", 50}}), "width body 50", "body", "width", 50},
+      {Call("height", {{"shape", "body"}, {"height", 30}}), "height body 30", "body", "height", 30},
+      {Call("angle", {{"shape", "body"}, {"angle", 15}}), "angle body 15", "body", "angle", 15},
+      {Call("fill", {{"shape", "body"}}), "fill body", "body", "filled", true},
+      {Call("unfill", {{"shape", "outline"}}), "unfill outline", "outline", "filled", false},
+      {Call("corner-radius", {{"rectangle", "body"}, {"radius", 6}}), "corner-radius body 6",
+       "body", "cornerRadius", 6},
+      {Call("radius", {{"arc", "wheel"}, {"radius", 9}}), "radius wheel 9", "wheel", "radius", 9},
+      {Call("x-radius", {{"ellipse", "dial"}, {"radius", 10}}), "x-radius dial 10", "dial",
+       "xRadius", 10},
+      {Call("y-radius", {{"ellipse", "dial"}, {"radius", 3}}), "y-radius dial 3", "dial", "yRadius",
+       3},
+      {Call("start-angle", {{"arc", "wheel"}, {"angle", 0.5}}), "start-angle wheel 0.5", "wheel",
+       "startAngle", 0.5},
+      {Call("end-angle", {{"arc", "dial"}, {"angle", 2}}), "end-angle dial 2", "dial", "endAngle",
+       2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
-    json answer = Command({row.command});
+    json answer = Command({row.call});
     ASSERT_EQ(answer["results"].size(), 1u);
     EXPECT_EQ(answer["results"][0]["code"], "S_OK");
     EXPECT_FALSE(answer["results"][0]["refused"].get<bool>());
@@ -114,7 +129,7 @@ TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
   EXPECT_EQ(state["svg"], panels.out);
   EXPECT_EQ(state["viewSvg"], placed.out);
 
-  json answer = Command({"position body 5 -6"});
+  json answer = Command({Call("position", {{"shape", "body"}, {"x", 5}, {"y", -6}})});
   json body = ShapeIn(answer["state"], "body");
   const std::string svg = body["svg"], viewSvg = body["viewSvg"];
   ASSERT_FALSE(viewSvg.empty());
@@ -125,7 +140,8 @@ TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
 }
 
 TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
-  json answer = Command({"set-current valve valve.simple"});
+  json answer =
+      Command({Call("set-current", {{"set", "valve"}, {"representation", "valve.simple"}})});
   EXPECT_EQ(answer["results"][0]["code"], "S_OK");
   const json& state = answer["state"];
   EXPECT_TRUE(state["full"].get<bool>());
@@ -137,7 +153,7 @@ TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
 }
 
 TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
-  json answer = Command({"width body 7"});
+  json answer = Command({Call("width", {{"shape", "body"}, {"width", 7}})});
   const json& result = answer["results"][0];
   EXPECT_EQ(result["code"], "S_FALSE");
   EXPECT_TRUE(result["refused"].get<bool>());
@@ -147,7 +163,7 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   EXPECT_TRUE(answer["state"]["unsaved"].empty());
 
   // A point refuses a width with an error of its own.
-  answer = Command({"width port 3"});
+  answer = Command({Call("width", {{"shape", "port"}, {"width", 3}})});
   EXPECT_EQ(answer["results"][0]["code"], "E_FAIL");
   EXPECT_EQ(answer["results"][0]["reason"], "refused: a point has no width");
   EXPECT_FALSE(answer["results"][0]["reports"].empty());
@@ -155,8 +171,9 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
 
 TEST_F(EditServerTest, UndoAndRedoTakeBackAndReapplyWholeActions) {
   // One drag of a corner: two commands, one action.
-  Command({"width body 30", "height body 20"});
-  Command({"position body 1 2"});
+  Command({Call("width", {{"shape", "body"}, {"width", 30}}),
+           Call("height", {{"shape", "body"}, {"height", 20}})});
+  Command({Call("position", {{"shape", "body"}, {"x", 1}, {"y", 2}})});
   json answer = Step("undo");
   EXPECT_EQ(ShapeIn(answer["state"], "body")["position"], json::array({0, 0}));
   answer = Step("undo");
@@ -178,14 +195,72 @@ TEST_F(EditServerTest, UndoAndRedoTakeBackAndReapplyWholeActions) {
   EXPECT_EQ(answer["state"]["redo"], "position body 1 2");
 
   // A new action drops what could be redone.
-  answer = Command({"angle body 45"});
+  answer = Command({Call("angle", {{"shape", "body"}, {"angle", 45}})});
   EXPECT_TRUE(answer["state"]["redo"].is_null());
   EXPECT_EQ(State()["unsaved"], json::array({"width body 30; height body 20", "angle body 45"}));
 }
 
+// The page sends calls, not lines: an id that holds a blank, a '#' or a
+// quote is a plain string, and the action reads as a script line.
+TEST_F(EditServerTest, AnIdWithABlankIsAPlainStringOfTheCall) {
+  std::string text = ToolRunner::Sample("sample-symbol.pelmorph.json");
+  for (std::string::size_type at; (at = text.find("\"body\"")) != std::string::npos;)
+    text.replace(at, 6, "\"my \\\"body\\\" #1\"");
+  Start(text);
+  json answer = Command({Call("width", {{"shape", "my \"body\" #1"}, {"width", 44}})});
+  EXPECT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
+  EXPECT_EQ(ShapeIn(answer["state"], "my \"body\" #1")["width"], 44);
+  EXPECT_EQ(answer["state"]["undo"], "width \"my \\\"body\\\" #1\" 44");
+}
+
+TEST_F(EditServerTest, TheCommandTableIsServedForThePage) {
+  httplib::Result result = client->Get("/api/commands", Headers());
+  ASSERT_TRUE(result && result->status == 200);
+  json rows = json::parse(result->body);
+  json add;
+  for (const json& row : rows)
+    if (row["command"] == "add" && row["variant"] == "rectangle") add = row;
+  ASSERT_TRUE(add.is_object()) << rows.dump();
+  EXPECT_EQ(add["alias"], "DifRectangle");
+  EXPECT_EQ(add["effect"], "make");
+  EXPECT_EQ(add["parameters"][0]["name"], "representation");
+  EXPECT_EQ(add["parameters"][0]["kind"], "feature");
+}
+
+// A shape made in the editor is a change of structure: the answer is the
+// whole state, with the new shape; deleted and undone, it comes back.
+TEST_F(EditServerTest, AShapeMadeOrDeletedIsAnsweredWithTheWholeState) {
+  json add{{"command", "add"},
+           {"variant", "rectangle"},
+           {"arguments",
+            {{"representation", "valve.main"},
+             {"x", 50},
+             {"y", 0},
+             {"width", 8},
+             {"height", 4},
+             {"angle", "90deg"},
+             {"filled", true},
+             {"id", "lid"}}}};
+  json answer = Command({add});
+  EXPECT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
+  EXPECT_EQ(answer["results"][0]["values"]["id"], "lid");
+  EXPECT_TRUE(answer["state"]["full"].get<bool>());
+  json lid = ShapeIn(answer["state"], "lid");
+  EXPECT_EQ(lid["angle"], 90);
+  EXPECT_EQ(lid["filled"], true);
+  EXPECT_EQ(answer["state"]["undo"],
+            "add rectangle valve.main 50 0 8 4 --angle 90 --filled --id lid");
+
+  answer = Command({Call("delete", {{"features", {"lid", "stem"}}})});
+  EXPECT_EQ(answer["results"][0]["values"]["deleted"], json::array({"stem", "lid"}));
+  for (const json& shape : answer["state"]["shapes"]) EXPECT_NE(shape["id"], "lid");
+  answer = Step("undo");
+  EXPECT_EQ(ShapeIn(answer["state"], "lid")["width"], 8);
+}
+
 TEST_F(EditServerTest, SaveWritesTheOutputAndOnlyIt) {
   std::string original = tool.Read("sample.json");
-  Command({"width body 44"});
+  Command({Call("width", {{"shape", "body"}, {"width", 44}})});
   auto [status, answer] = Post("/api/save", "{}", Headers());
   ASSERT_EQ(status, 200) << answer.dump();
   EXPECT_EQ(answer["saved"], tool.Path("out.json"));
@@ -202,7 +277,7 @@ TEST_F(EditServerTest, SaveWritesTheOutputAndOnlyIt) {
 // A save that cannot be made says why, leaves the file as it was and keeps
 // the changes named as not saved.
 TEST_F(EditServerTest, ASaveThatFailsLeavesTheFileAndTheChangesUnsaved) {
-  Command({"width body 44"});
+  Command({Call("width", {{"shape", "body"}, {"width", 44}})});
   tool.Write("out.json", "kept\n");
   ASSERT_EQ(chmod(tool.Path("out.json").c_str(), 0444), 0);
   auto [status, answer] = Post("/api/save", "{}", Headers());
@@ -233,7 +308,9 @@ TEST_F(EditServerTest, RequestsFromElsewhereAreRefusedBeforeAnythingChanges) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     auto [status, answer] =
-        Post("/api/command", R"({"commands": ["width body 50"]})", Headers(row.header, row.value));
+        Post("/api/command",
+             R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 50}}]})",
+             Headers(row.header, row.value));
     EXPECT_EQ(status, 403);
     EXPECT_NE(answer["error"].get<std::string>().find(row.says), std::string::npos)
         << answer.dump();
@@ -247,8 +324,10 @@ TEST_F(EditServerTest, RequestsFromElsewhereAreRefusedBeforeAnythingChanges) {
   EXPECT_EQ(ShapeIn(state, "body")["width"], 40);
   EXPECT_EQ(state["revision"], 0);
   // The editor's own origin passes.
-  auto [status, answer] = Post("/api/command", R"({"commands": ["width body 50"]})",
-                               Headers("Origin", "http://" + own));
+  auto [status, answer] =
+      Post("/api/command",
+           R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 50}}]})",
+           Headers("Origin", "http://" + own));
   EXPECT_EQ(status, 200) << answer.dump();
 }
 
@@ -261,18 +340,29 @@ TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {
   const Row rows[] = {
       {"not JSON", "width body 50", "not valid JSON"},
       {"not an object", R"(["width body 50"])", "a JSON object"},
-      {"no commands", R"({"command": "width body 50"})", "needs \"commands\""},
-      {"commands not strings", R"({"commands": [50]})", "a list of strings"},
-      {"an unknown command", R"({"commands": ["width body 50", "widen body 3"]})",
+      {"no commands", R"({"command": "width"})", "needs \"commands\""},
+      {"a line of text", R"({"commands": ["width body 50"]})",
+       "command 1: a command is an object, {\"command\": NAME, \"arguments\": {...}}, not a line "
+       "of text"},
+      {"commands not objects", R"({"commands": [50]})", "command 1: a command must be an object"},
+      {"an unknown command",
+       R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 50}},)"
+       R"( {"command": "widen"}]})",
        "command 2: unknown command \"widen\""},
-      {"a wrong argument", R"({"commands": ["width body fifty"]})", "is not a number"},
-      {"an unknown feature", R"({"commands": ["width nobody 50"]})",
+      {"a wrong argument",
+       R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": "fifty"}}]})",
+       "command 1: \"width\" of \"width\" must be a number"},
+      {"a missing argument",
+       R"({"commands": [{"command": "width", "arguments": {"shape": "body"}}]})",
+       "command 1: \"width\" needs \"width\""},
+      {"an unknown feature",
+       R"({"commands": [{"command": "fill", "arguments": {"shape": "nobody"}}]})",
        "no feature has the id \"nobody\""},
-      {"two lines in one command", R"({"commands": ["width body 50\nfill body"]})",
-       "one line per command"},
-      {"undo as a command", R"({"commands": ["undo"]})", "requests of their own"},
+      {"undo as a command", R"({"commands": [{"command": "undo"}]})", "requests of their own"},
       {"no command at all", R"({"commands": []})", "no command"},
-      {"boxes not a boolean", R"({"commands": ["fill body"], "boxes": 1})", "true or false"},
+      {"boxes not a boolean",
+       R"({"commands": [{"command": "fill", "arguments": {"shape": "body"}}], "boxes": 1})",
+       "true or false"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -282,8 +372,10 @@ TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {
     EXPECT_NE(answer["error"].get<std::string>().find(row.says), std::string::npos)
         << answer.dump();
   }
-  httplib::Result form = client->Post("/api/command", Headers(), R"({"commands": ["fill body"]})",
-                                      "application/x-www-form-urlencoded");
+  httplib::Result form =
+      client->Post("/api/command", Headers(),
+                   R"({"commands": [{"command": "fill", "arguments": {"shape": "body"}}]})",
+                   "application/x-www-form-urlencoded");
   ASSERT_TRUE(form);
   EXPECT_EQ(form->status, 400) << "a form post is no JSON request";
 
@@ -295,7 +387,8 @@ TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {
 
 TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
   std::string body =
-      R"({"commands": ["fill body"], "padding": ")" + std::string(70000, 'x') + "\"}";
+      R"({"commands": [{"command": "fill", "arguments": {"shape": "body"}}], "padding": ")" +
+      std::string(70000, 'x') + "\"}";
   auto [status, answer] = Post("/api/command", body, Headers());
   EXPECT_EQ(status, 413);
   EXPECT_NE(answer["error"].get<std::string>().find("larger than 65536 bytes"), std::string::npos);
@@ -336,10 +429,10 @@ TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
 }
 
 TEST_F(EditServerTest, CtrlCEndsTheEditorAndNamesWhatIsNotSaved) {
-  Command({"width body 44"});
-  Command({"fill body"});
+  Command({Call("width", {{"shape", "body"}, {"width", 44}})});
+  Command({Call("fill", {{"shape", "body"}})});
   Post("/api/save", "{}", Headers());
-  Command({"angle body 30"});
+  Command({Call("angle", {{"shape", "body"}, {"angle", 30}})});
   EXPECT_EQ(editor->Stop(), 0);
   std::string errors = tool.Read("editor.stderr");
   EXPECT_NE(

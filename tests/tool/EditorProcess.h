@@ -1,6 +1,6 @@
-// EditorProcess: `pelmorph edit` running on a copy of the sample in a
-// ToolRunner's scratch folder, on a port the system picks, until Stop
-// (Ctrl+C) or the end of the test.
+// EditorProcess: `pelmorph edit` running on a copy of the sample (or of
+// the document given) in a ToolRunner's scratch folder, on a port the
+// system picks, until Stop (Ctrl+C) or the end of the test.
 #pragma once
 
 #include <fcntl.h>
@@ -20,8 +20,9 @@ extern char** environ;
 
 class EditorProcess {
  public:
-  explicit EditorProcess(const ToolRunner& tool) {
-    tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  explicit EditorProcess(const ToolRunner& tool, const std::string& edited = ToolRunner::Sample(
+                                                     "sample-symbol.pelmorph.json")) {
+    tool.Write("sample.json", edited);
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;

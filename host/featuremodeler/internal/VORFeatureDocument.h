@@ -100,6 +100,12 @@ class VORFeatureDocument final : public VORIContainer {
   /// unless a transaction is open.
   void OnModificationEvent() noexcept;
 
+  // Taking features out, as VORIContainerRemoval states it.
+  HRESULT DiscardFeatures(VORISpecObject* const* features, int count);
+  HRESULT RemoveFeatures(VORISpecObject* const* features, int count);
+  HRESULT RemoveFromAttribute(VORISpecObject* holder, VORISpecAttrKey* key,
+                              VORISpecObject* feature);
+
   // The undo history, as VORIDibUndoHistory states it.
   void EnableUndo(bool enabled);
   bool IsUndoEnabled();
@@ -128,6 +134,21 @@ class VORFeatureDocument final : public VORIContainer {
     int CountOpenTransactions() override { return _owner->CountOpenTransactions(); }
   };
 
+  class RemovalFacet final : public VORFacet<VORIContainerRemoval, VORFeatureDocument> {
+   public:
+    using VORFacet::VORFacet;
+    HRESULT DiscardFeatures(VORISpecObject* const* features, int count) override {
+      return _owner->DiscardFeatures(features, count);
+    }
+    HRESULT RemoveFeatures(VORISpecObject* const* features, int count) override {
+      return _owner->RemoveFeatures(features, count);
+    }
+    HRESULT RemoveFromAttribute(VORISpecObject* holder, VORISpecAttrKey* key,
+                                VORISpecObject* feature) override {
+      return _owner->RemoveFromAttribute(holder, key, feature);
+    }
+  };
+
   /// One journaled change. The journal holds a reference on the feature
   /// (which may have left the document, its making undone).
   struct Change {
@@ -135,7 +156,9 @@ class VORFeatureDocument final : public VORIContainer {
       Attribute,  ///< attribute `index`: `before` and `after` are its values
       Parameter,  ///< knowledge parameter `index`
       Made,       ///< the feature was made, at place `index` of the list
-      Renamed     ///< `before.text` and `after.text` are the identifiers
+      Renamed,    ///< `before.text` and `after.text` are the identifiers
+      Removed     ///< `before.components` were taken out from the places
+                  ///< `before.reals` of the list (ascending), at once
     };
     VORBaseUnknown_var held;
     VORFeature* feature;
@@ -163,10 +186,20 @@ class VORFeatureDocument final : public VORIContainer {
   /// Takes feature `feature`, at place `position`, out of the list and the
   /// index. Never throws.
   void TakeOut(VORFeature* feature, std::size_t position) noexcept;
+  /// Takes `features`, at the ascending places `positions` of the list,
+  /// out of the list and the index, and lets go of the document's
+  /// reference on each. Never throws.
+  void TakeOutAll(const std::vector<VORFeature*>& features,
+                  const std::vector<std::size_t>& positions) noexcept;
+  /// Puts `features` back at the ascending places `positions` (room was
+  /// made in the list), with a reference of the document's. Never throws.
+  void PutBackAll(const std::vector<VORFeature*>& features,
+                  const std::vector<std::size_t>& positions) noexcept;
   void ClearHistory() noexcept;
   void SetUndoEnabled(bool enabled) noexcept;
 
   UndoFacet _undo;
+  RemovalFacet _removal;
   std::atomic<ULONG> _references{1};
   VORDocumentAnchor* _anchor;
   std::vector<VORFeature*> _features;  // one reference each

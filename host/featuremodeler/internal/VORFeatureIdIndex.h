@@ -33,6 +33,14 @@ class VORFeatureIdIndex {
   std::size_t Erase(const char* id);
   /// Takes out every entry and frees the table.
   void Clear();
+  /// Gives every entry the position `moved(position)`, for features that
+  /// moved in the list (others put in or taken out before them). Never
+  /// throws.
+  template <class Moved>
+  void Renumber(Moved moved) noexcept {
+    for (Slot& s : _slots)
+      if (s.position != 0) s.position = static_cast<std::uint32_t>(moved(s.position - 1) + 1);
+  }
   std::size_t Count() const { return _count; }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);

@@ -108,6 +108,16 @@ const std::vector<Operation>& Operations() {
        [](Document& d) {
          return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(d.shape);
        }},
+      {"a feature taken out of a list",
+       [](Document& d) {
+         return VORIContainerRemoval_var(d.container)
+             ->RemoveFromAttribute(d.rep, KeyOf(d.rep, "text"), d.text);
+       }},
+      {"features removed, with what holds them",
+       [](Document& d) {
+         VORISpecObject* removed[] = {d.rep, d.line};
+         return VORIContainerRemoval_var(d.container)->RemoveFeatures(removed, 2);
+       }},
       {"undo", [](Document& d) { return d.history->Undo(); }},
       {"redo", [](Document& d) { return d.history->Redo(); }},
       {"undo again", [](Document& d) { return d.history->Undo(); }},

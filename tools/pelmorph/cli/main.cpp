@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "CommandTable.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
@@ -118,8 +119,7 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   if (path == "-" && scriptPath == "-")
     return Error("the document and the script cannot both come from standard input");
   std::unique_ptr<JsonSource> scriptSource = JsonSource::File(scriptPath);
-  std::vector<EditScript::Line> lines =
-      EditScript::Parse(scriptSource->ReadAll(), Shown(scriptPath));
+  std::vector<CommandCall> lines = EditScript::Parse(scriptSource->ReadAll(), Shown(scriptPath));
   // The edited document may go to standard output; the report then goes
   // to standard error.
   std::unique_ptr<OutputFile> saved;
@@ -155,10 +155,10 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
 std::string CommandList() {
   std::string text =
       "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes):\n";
-  for (const EditScript::Command& command : EditScript::Commands()) {
-    std::string usage = std::string("  ") + command.usage;
+  for (const CommandRow& row : CommandTable::Rows()) {
+    std::string usage = "  " + row.Usage();
     if (usage.size() < 46) usage.resize(46, ' ');
-    text += usage + " " + command.summary + "\n";
+    text += usage + " " + row.summary + "\n";
   }
   return text;
 }

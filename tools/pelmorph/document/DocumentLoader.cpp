@@ -601,7 +601,7 @@ class DocumentReader final : public JsonHandler {
     VORISpecObject* created = static_cast<VORISpecObject*>(made.GetPointer());
     _ordinals.push_back(created);
     _types.push_back(type);
-    _document->Symbols().back().features.push_back(created);
+    _document->Symbols().back().features.emplace_back(created);
 
     VORISpecAttrAccess_var access(created);
     if (!access) Fail(place.Pointer(), "the feature has no attribute access");

@@ -292,8 +292,22 @@ void Emitter::View(const ViewDescription& view) {
 
 void Emitter::Document() {
   _document.AdoptUnlistedFeatures();
+  // The features the container holds, in the symbols' order: one listed
+  // but taken out (its making undone, or deleted) is not saved. Every
+  // feature the container holds is listed now, once, so when the counts
+  // agree every listed one is held, and none needs looking up.
+  std::size_t listed = 0;
+  for (const SymbolDocument::Symbol& symbol : _document.Symbols()) listed += symbol.features.size();
+  const bool allHeld = listed == static_cast<std::size_t>(_document.Container()->CountFeatures());
+  std::vector<std::vector<VORISpecObject*>> held;
   std::size_t total = 0, done = 0;
-  for (const SymbolDocument::Symbol& symbol : _document.Symbols()) total += symbol.features.size();
+  for (const SymbolDocument::Symbol& symbol : _document.Symbols()) {
+    held.emplace_back();
+    held.back().reserve(symbol.features.size());
+    for (const VORISpecObject_var& feature : symbol.features)
+      if (allHeld || _document.Holds(feature)) held.back().push_back(feature);
+    total += held.back().size();
+  }
   Put(std::string("{\n  \"format\": \"") + DocumentFormat::kFormatName +
       "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n  \"symbols\": [\n");
   const std::vector<SymbolDocument::Symbol>& symbols = _document.Symbols();
@@ -301,9 +315,9 @@ void Emitter::Document() {
     std::string text = "    {\n      \"name\": ";
     AppendJsonString(text, symbols[s].name);
     text += ",\n      \"features\": [";
-    text += symbols[s].features.empty() ? "]\n" : "\n";
+    const std::vector<VORISpecObject*>& features = held[s];
+    text += features.empty() ? "]\n" : "\n";
     Put(text);
-    const std::vector<VORISpecObject*>& features = symbols[s].features;
     for (std::size_t f = 0; f < features.size(); ++f) {
       Feature(features[f], 4, f + 1 == features.size());
       if (_progress && (++done & 0xFFF) == 0) _progress(done, total);

@@ -27,6 +27,41 @@ VORISpecObject* SymbolDocument::Find(const std::string& id) const {
   return _container->FindFeature(id.c_str());
 }
 
+bool SymbolDocument::Holds(VORISpecObject* feature) const {
+  return feature && _container && _container->FindFeature(feature->GetFeatureId()) == feature;
+}
+
+std::string SymbolDocument::UniqueId(const std::string& base, bool numbered) {
+  if (!numbered && !Find(base)) return base;
+  unsigned long& next = _nextNumber[base];
+  if (next == 0) next = numbered ? 1 : 2;
+  for (;; ++next) {
+    std::string id = base + "-" + std::to_string(next);
+    if (!Find(id)) {
+      ++next;
+      return id;
+    }
+  }
+}
+
+long SymbolDocument::SymbolOf(const VORISpecObject* feature) {
+  auto found = _symbolOf.find(feature);
+  if (found == _symbolOf.end()) {
+    _symbolOf.clear();
+    for (std::size_t s = 0; s < _symbols.size(); ++s)
+      for (const VORISpecObject_var& listed : _symbols[s].features)
+        _symbolOf.emplace(listed.GetPointer(), s);
+    found = _symbolOf.find(feature);
+    if (found == _symbolOf.end()) return -1;
+  }
+  return static_cast<long>(found->second);
+}
+
+void SymbolDocument::List(std::size_t symbol, VORISpecObject* feature) {
+  _symbols.at(symbol).features.emplace_back(feature);
+  if (!_symbolOf.empty()) _symbolOf.emplace(feature, symbol);
+}
+
 namespace {
 
 VORISpecAttrKey_var VertexKey(VORISpecAttrAccess* access) {
@@ -108,9 +143,9 @@ void SymbolDocument::AdoptUnlistedFeatures() {
   std::unordered_map<const VORBaseUnknown*, std::size_t> symbolOf;
   std::unordered_map<const VORBaseUnknown*, bool> listed;
   for (std::size_t s = 0; s < _symbols.size(); ++s)
-    for (const VORISpecObject* feature : _symbols[s].features) {
-      symbolOf.emplace(feature, s);
-      listed.emplace(feature, true);
+    for (const VORISpecObject_var& feature : _symbols[s].features) {
+      symbolOf.emplace(feature.GetPointer(), s);
+      listed.emplace(feature.GetPointer(), true);
     }
   const int count = _container->CountFeatures();
   std::vector<const VORBaseUnknown*> walked;
@@ -138,7 +173,7 @@ void SymbolDocument::AdoptUnlistedFeatures() {
       for (const VORBaseUnknown* on : walked) symbolOf.emplace(on, symbol);
       symbolOf.emplace(feature, symbol);
     }
-    _symbols[symbol].features.push_back(feature);
+    _symbols[symbol].features.emplace_back(feature);
     listed.emplace(feature, true);
   }
 }

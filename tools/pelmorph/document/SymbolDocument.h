@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "VORFeatureContainer.h"
@@ -44,8 +45,11 @@ class SymbolDocument {
  public:
   struct Symbol {
     std::string name;
-    /// In document order; the container holds them (no reference here).
-    std::vector<VORISpecObject*> features;
+    /// In document order. A feature stays listed when it leaves the
+    /// container (its making undone, or deleted), so that it comes back
+    /// at its place when that is undone; what is saved and counted is
+    /// what the container holds (Holds).
+    std::vector<VORISpecObject_var> features;
   };
 
   SymbolDocument(std::string file, VORIContainer_var container);
@@ -58,9 +62,22 @@ class SymbolDocument {
   VORIContainer* Container() const { return _container; }
   /// The feature `id`, without a new reference, or null.
   VORISpecObject* Find(const std::string& id) const;
+  /// Whether the container holds `feature` now (false for a feature taken
+  /// out: its making undone, or deleted).
+  bool Holds(VORISpecObject* feature) const;
+  /// An id no feature of the container has: `base` itself when it is free
+  /// (unless `numbered`), else `base` with "-N" for the first free N from
+  /// 2 (from 1 when `numbered`). Successive calls with one base do not
+  /// search again from the start.
+  std::string UniqueId(const std::string& base, bool numbered = false);
 
   std::vector<Symbol>& Symbols() { return _symbols; }
   const std::vector<Symbol>& Symbols() const { return _symbols; }
+  /// The index in Symbols() of the symbol that lists `feature`, or -1.
+  long SymbolOf(const VORISpecObject* feature);
+  /// Lists `feature` in symbol `symbol`, behind what it lists. Throws
+  /// std::bad_alloc (the feature is then listed where saving adopts it).
+  void List(std::size_t symbol, VORISpecObject* feature);
 
   /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
   static std::vector<double> Vertices(VORISpecObject* feature);
@@ -89,4 +106,9 @@ class SymbolDocument {
   std::optional<ViewDescription> _view;
   std::vector<VORBaseUnknown_var> _viewNodes;  // by node index
   std::vector<VORBaseUnknown_var> _shownFeatures;
+  std::unordered_map<std::string, unsigned long> _nextNumber;  // by base of UniqueId
+  // The symbol of each listed feature, made when first asked and kept up
+  // with List; made again when asked for a feature it lacks (listed by
+  // another hand).
+  std::unordered_map<const VORBaseUnknown*, std::size_t> _symbolOf;
 };

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "CommandTable.h"
 #include "DocumentError.h"
 #include "EditorPage.h"
 
@@ -83,17 +84,12 @@ bool WithBoxes(const json& body) {
   return body["boxes"].get<bool>();
 }
 
-std::vector<std::string> Commands(const json& body) {
+std::vector<json> Commands(const json& body) {
   if (!body.contains("commands"))
-    throw EditRequestError("the body needs \"commands\", a list of command lines");
+    throw EditRequestError("the body needs \"commands\", a list of commands");
   const json& commands = body["commands"];
-  if (!commands.is_array()) throw EditRequestError("\"commands\" must be a list of strings");
-  std::vector<std::string> lines;
-  for (const json& command : commands) {
-    if (!command.is_string()) throw EditRequestError("\"commands\" must be a list of strings");
-    lines.push_back(command.get<std::string>());
-  }
-  return lines;
+  if (!commands.is_array()) throw EditRequestError("\"commands\" must be a list of commands");
+  return std::vector<json>(commands.begin(), commands.end());
 }
 
 }  // namespace
@@ -293,6 +289,9 @@ void EditServer::Routes() {
   });
   http.Get("/api/boxes", [this, onDocument](const httplib::Request&, httplib::Response& response) {
     onDocument(response, [this] { return _session.Boxes(); });
+  });
+  http.Get("/api/commands", [](const httplib::Request&, httplib::Response& response) {
+    Answer(response, 200, CommandTable::Describe());
   });
   post("/api/command", [](EditSession& session, const json& body) {
     return session.Apply(Commands(body), WithBoxes(body));

@@ -7,9 +7,44 @@
 //   GET  /editor.js, /editor.css
 //   GET  /api/state        the whole state (EditSession::State)
 //   GET  /api/boxes        the representations with their boxes
-//   POST /api/command      {"commands": ["width body 30", ...], "boxes": false}
+//   GET  /api/commands     the command table's rows (CommandTable::Describe)
+//   POST /api/command      one action: {"commands": [CALL, ...], "boxes": false}
 //   POST /api/undo, /api/redo   {"boxes": false}
 //   POST /api/save         {}
+//
+// A CALL is one command of the table, its values by parameter name, never
+// a line of text (an id holding a blank is a plain string):
+//
+//   {"command": "position", "arguments": {"shape": "my body", "x": 5, "y": -6}}
+//   {"command": "add", "variant": "rectangle",
+//    "arguments": {"representation": "valve.main", "x": 0, "y": 0, "width": 8,
+//                  "height": 4, "angle": 30, "filled": true, "id": "lid"}}
+//   {"command": "turn", "arguments": {"features": ["body", "pipe"], "angle": "0.5rad"}}
+//
+// A feature, choice or text is a string; a number or length a number; an
+// angle a number of degrees or a string with its unit ("90deg", "1.2rad");
+// a flag true or false; a parameter of several values a list (the offset
+// of duplicate: [dx, dy]). /api/commands says each command's parameters:
+// {"command", "variant", "alias", "usage", "summary", "effect" (query,
+// edit, structure, make or history), "field" (the shape value it sets),
+// "parameters": [{"name", "kind", "least", "most", "step", "option",
+// "help", "choices"}]}.
+//
+// The commands of one request are one undo step. The answer to a command,
+// an undo or a redo is {"results": [RESULT, ...], "state": STATE}, where
+// RESULT is {"command" (the call as a script line), "code" (the result
+// code's name, null when the module was not called), "refused" (true when
+// it failed or the module refused it), "reason" (plain words, when not
+// plain success), "values" (what it read or made: "id" of a shape made,
+// "ids" of copies, "deleted"), "reports" (the module's assertion
+// reports)}; an undo's or redo's RESULT also has "action", the step's
+// commands. STATE holds "revision", "unsaved" (the actions the file does
+// not hold), "undo" and "redo" (the action each would take back or apply
+// again, or null), "full", and "shapes" (each shape the action touched,
+// as inspection gives it, with its "svg"). When "full" is true (after a
+// change of structure, and for /api/state) it is the whole state: every
+// shape, "representations", "representationSets", "svg" (the drawing)
+// and, for a document with a view, "viewSvg".
 //
 // Every request must carry the token made at start, as the query
 // parameter `token` or the header X-Pelmorph-Token; its Host must be the

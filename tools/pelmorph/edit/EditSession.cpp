@@ -20,23 +20,6 @@
 namespace {
 
 using json = nlohmann::json;
-using Op = EditScript::Op;
-
-bool IsStructural(Op op) {
-  switch (op) {
-    case Op::AddGeometry:
-    case Op::AddText:
-    case Op::AddPicture:
-    case Op::SetMain:
-    case Op::AddComplementary:
-    case Op::SetCurrent:
-    case Op::ClearCurrent:
-    case Op::CloneRepresentations:
-      return true;
-    default:
-      return false;
-  }
-}
 
 int CountSteps(SymbolDocument& document) {
   VORIDibUndoHistory_var history(document.Container());
@@ -79,10 +62,10 @@ void EditSession::IndexScales(const json& representations, const std::string& sv
 
 EditSession::~EditSession() = default;
 
-json EditSession::Outcome(const EditScript::Line& line) {
+json EditSession::Outcome(const CommandCall& line) {
   CommandResult outcome = ScriptRunner::Execute(*_document, line);
   json result;
-  result["command"] = line.text;
+  result["command"] = line.Text();
   if (!outcome.called)
     result["code"] = nullptr;
   else if (outcome.hasCode)
@@ -98,27 +81,31 @@ json EditSession::Outcome(const EditScript::Line& line) {
   return result;
 }
 
-json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes) {
+json EditSession::Apply(const std::vector<nlohmann::json>& commands, bool withBoxes) {
   if (commands.empty()) throw EditRequestError("no command given");
-  std::vector<EditScript::Line> lines;
+  std::vector<CommandCall> lines;
+  bool making = false;  // behind a command that makes features, ids may name them
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const std::string& text = commands[i];
-    std::string place = "command " + std::to_string(i + 1);
-    if (text.find_first_of("\r\n") != std::string::npos)
-      throw EditRequestError(place + ": one line per command");
-    std::optional<EditScript::Line> parsed;
+    const std::string place = "command " + std::to_string(i + 1);
+    if (commands[i].is_string())
+      throw EditRequestError(place +
+                             ": a command is an object, {\"command\": NAME, \"arguments\": "
+                             "{...}}, not a line of text");
+    std::optional<CommandCall> call;
     try {
-      parsed = EditScript::ParseLine(text, static_cast<int>(i + 1));
-    } catch (const ScriptError& error) {
-      throw EditRequestError(place + ": " + error.Problem());
+      call = CommandCall::FromJson(commands[i]);
+    } catch (const CommandError& error) {
+      throw EditRequestError(place + ": " + error.what());
     }
-    if (!parsed) throw EditRequestError(place + ": empty");
-    if (parsed->op == Op::Undo || parsed->op == Op::Redo)
+    if (call->Row().effect == CommandEffect::History)
       throw EditRequestError(place + ": undo and redo have requests of their own");
-    for (const std::string& id : parsed->ids)
-      if (!_document->Find(id))
-        throw EditRequestError(place + ": no feature has the id \"" + id + "\"");
-    lines.push_back(*parsed);
+    if (!making)
+      for (const std::string& id : call->FeatureIds())
+        if (!_document->Find(id))
+          throw EditRequestError(place + ": no feature has the id \"" + id + "\"");
+    making = making || call->Row().effect == CommandEffect::Make;
+    call->SetLine(static_cast<int>(i + 1), call->Text());
+    lines.push_back(std::move(*call));
   }
 
   Action action;
@@ -129,11 +116,16 @@ json EditSession::Apply(const std::vector<std::string>& commands, bool withBoxes
     // many commands it has (each of them a transaction of its own inside).
     VORIDibUndoHistory_var history(_document->Container());
     VORUndoTransaction transaction(static_cast<VORIDibUndoHistory*>(history));
-    for (const EditScript::Line& line : lines) {
+    for (const CommandCall& line : lines) {
       results.push_back(Outcome(line));
-      action.text += (action.text.empty() ? "" : "; ") + line.text;
-      action.ids.insert(action.ids.end(), line.ids.begin(), line.ids.end());
-      action.structural = action.structural || IsStructural(line.op);
+      action.text += (action.text.empty() ? "" : "; ") + line.Text();
+      const std::vector<std::string> ids = line.FeatureIds();
+      action.ids.insert(action.ids.end(), ids.begin(), ids.end());
+      // What a command made is a shape the answer shows too.
+      const json& outcome = results.back();
+      if (outcome.contains("values") && outcome["values"].contains("id"))
+        action.ids.push_back(outcome["values"]["id"].get<std::string>());
+      action.structural = action.structural || line.Row().Structural();
     }
   }
   bool structural = action.structural;
@@ -176,7 +168,7 @@ json EditSession::Step(bool undo, bool withBoxes) {
   // command takes it back or applies it again. When that fails (memory
   // ran out) nothing changed, and the action stays where it was.
   const Action& action = from.back();
-  json outcome = Outcome(*EditScript::ParseLine(undo ? "undo" : "redo", 1));
+  json outcome = Outcome(CommandCall::Of(*CommandTable::Find(undo ? "undo" : "redo")));
   outcome["action"] = action.text;
   answer["results"] = json::array({outcome});
   std::vector<std::string> ids = action.ids;

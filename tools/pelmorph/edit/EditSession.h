@@ -1,13 +1,12 @@
 // EditSession: one document edited from the browser, command by command.
 //
-// Every edit is a command of the script language of `pelmorph run`, parsed
-// by EditScript and executed by ScriptRunner, exactly as `run` executes a
-// line. A user action (one drag, one field change) is one request of one
-// or more commands and becomes one undo step: its commands run in one
-// transaction of the container's history, and undo and redo take back or
-// apply again the whole action through the runner's own `undo` and `redo`
-// commands. The session knows which actions are not
-// saved, so that they can be named before anything is lost.
+// Every edit is a command of the command table, sent by the page as a
+// structured call (its name, its feature ids and numbers by parameter) and
+// executed by ScriptRunner, exactly as `run` executes a script line. A user action (one drag, one
+// field change) is one request of one or more commands and becomes one undo step: its commands run
+// in one transaction of the container's history, and undo and redo take back or apply again the
+// whole action through the runner's own `undo` and `redo` commands. The session knows which actions
+// are not saved, so that they can be named before anything is lost.
 //
 // A session is not thread-safe: one thread (the document thread of the
 // server) calls it, and only that thread touches the document.
@@ -20,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "EditScript.h"
+#include "CommandCall.h"
 #include "SymbolDocument.h"
 
 /// A request that cannot be carried out as asked: nothing was changed.
@@ -47,15 +46,17 @@ class EditSession {
   /// steps and what is not saved.
   nlohmann::json State();
 
-  /// Runs `commands` (one script line each) as one action. Every command
-  /// is parsed, and its ids checked, before the first one runs; a command
-  /// that does not parse or names an unknown feature throws
-  /// EditRequestError and nothing runs. The answer lists each command's
-  /// outcome (its result code, and in plain words why the module refused
-  /// it) and the state after the action: the shapes the action touched,
-  /// or the whole state after a change of structure. `withBoxes` adds the
-  /// representations and their boxes.
-  nlohmann::json Apply(const std::vector<std::string>& commands, bool withBoxes);
+  /// Runs `commands` as one action: each a structured call of the command
+  /// table, {"command": NAME, "variant": ..., "arguments": {...}}
+  /// (CommandCall::FromJson), never a line of text. Every command is
+  /// checked against its row, and its ids against the document (up to the
+  /// first command that makes features), before the first one runs; one
+  /// that does not fit throws EditRequestError and nothing runs. The
+  /// answer lists each command's outcome (its result code, and in plain
+  /// words why the module refused it) and the state after the action: the
+  /// shapes the action touched, or the whole state after a change of
+  /// structure. `withBoxes` adds the representations and their boxes.
+  nlohmann::json Apply(const std::vector<nlohmann::json>& commands, bool withBoxes);
   /// Takes back the last action (S_FALSE when there is none).
   nlohmann::json Undo(bool withBoxes);
   /// Applies again the last action taken back (S_FALSE when there is none).
@@ -83,7 +84,7 @@ class EditSession {
   };
 
   nlohmann::json Step(bool undo, bool withBoxes);
-  nlohmann::json Outcome(const EditScript::Line& line);
+  nlohmann::json Outcome(const CommandCall& line);
   nlohmann::json Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes);
   nlohmann::json Common();
   nlohmann::json Shape(VORISpecObject* feature);

@@ -31,6 +31,8 @@ constexpr const char* kViewScaleName =
     "_ZN29VORDifViewPositioningServices17RetrieveViewScaleERK18VORBaseUnknown_varRd";
 constexpr const char* kCloneRepresentationsName =
     "_ZN19DibShapeRepServices20CloneRepresentationsEP14VORBaseUnknownS1_";
+constexpr const char* kCloneFeatureName =
+    "_ZN19DibShapeRepServices12CloneFeatureEP14VORBaseUnknownS1_";
 
 template <class F>
 F Find(const char* name) {
@@ -94,4 +96,8 @@ PelmorphModule::ViewScaleService PelmorphModule::ViewScale() {
 
 PelmorphModule::CloneRepresentationsService PelmorphModule::CloneRepresentations() {
   return Find<CloneRepresentationsService>(kCloneRepresentationsName);
+}
+
+PelmorphModule::CloneFeatureService PelmorphModule::CloneFeature() {
+  return Find<CloneFeatureService>(kCloneFeatureName);
 }

@@ -19,6 +19,7 @@ class PelmorphModule {
   using MatrixInViewService = decltype(&VORDifViewPositioningServices::RetrieveObjectMatrixInView);
   using ViewScaleService = decltype(&VORDifViewPositioningServices::RetrieveViewScale);
   using CloneRepresentationsService = decltype(&DibShapeRepServices::CloneRepresentations);
+  using CloneFeatureService = decltype(&DibShapeRepServices::CloneFeature);
 
   /// Loads the module once per process: `explicitPath`, or when it is
   /// empty DefaultPath(). On failure returns false and says why in `error`
@@ -39,4 +40,5 @@ class PelmorphModule {
   static MatrixInViewService MatrixInView();
   static ViewScaleService ViewScale();
   static CloneRepresentationsService CloneRepresentations();
+  static CloneFeatureService CloneFeature();
 };

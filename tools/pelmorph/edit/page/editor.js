@@ -1,6 +1,8 @@
 // The editor's page: draws what the server renders, lets the user select,
 // drag, resize and turn shapes, and sends every change to the server as
-// commands of the run language. While a drag lasts only the page's own
+// calls of the rows of its command table (GET /api/commands): a command's
+// name and its values by parameter, never a line of text. While a drag
+// lasts only the page's own
 // preview moves; the drop sends one request (one undo step), and the
 // server's answer, what the module made of it, replaces the preview.
 //
@@ -91,6 +93,21 @@
     return queue;
   }
 
+  // The server's command table, by a command's words ("position",
+  // "add rectangle"): commands are sent as calls of its rows, never as text.
+  const commandRows = new Map();
+
+  // A call of `words` with `values` for its parameters in their order
+  // (options left out).
+  function call(words, ...values) {
+    const row = commandRows.get(words);
+    if (!row) throw new Error(`the editor knows no command "${words}"`);
+    const args = {};
+    row.parameters.filter((p) => !p.option).forEach((p, i) => { args[p.name] = values[i]; });
+    const [command, variant] = words.split(' ');
+    return variant ? { command, variant, arguments: args } : { command, arguments: args };
+  }
+
   function send(commands) {
     return enqueue(async () => {
       const answer = await api('POST', '/api/command', { commands, boxes: view.boxes });
@@ -111,6 +128,10 @@
   }
 
   async function reload() {
+    if (!commandRows.size) {
+      for (const row of await api('GET', '/api/commands'))
+        commandRows.set(row.variant ? `${row.command} ${row.variant}` : row.command, row);
+    }
     applyState(await api('GET', '/api/state'));
   }
 
@@ -815,18 +836,18 @@
     const r = d.result;
     if (d.kind === 'move') {
       const [x, y] = r.position;
-      return x === shape.position[0] && y === shape.position[1] ? [] : [`position ${id} ${x} ${y}`];
+      return x === shape.position[0] && y === shape.position[1] ? [] : [call('position', id, x, y)];
     }
-    if (d.kind === 'turn') return r.shape.angle === shape.angle ? [] : [`angle ${id} ${r.shape.angle}`];
+    if (d.kind === 'turn') return r.shape.angle === shape.angle ? [] : [call('angle', id, r.shape.angle)];
     if (d.kind === 'corner') {
-      if (shape.type === 'DifArcCircle') return r.shape.radius === shape.radius ? [] : [`radius ${id} ${r.shape.radius}`];
+      if (shape.type === 'DifArcCircle') return r.shape.radius === shape.radius ? [] : [call('radius', id, r.shape.radius)];
       const commands = [];
-      if (r.shape.width !== shape.width) commands.push(`width ${id} ${r.shape.width}`);
-      if (r.shape.height !== shape.height) commands.push(`height ${id} ${r.shape.height}`);
+      if (r.shape.width !== shape.width) commands.push(call('width', id, r.shape.width));
+      if (r.shape.height !== shape.height) commands.push(call('height', id, r.shape.height));
       return commands;
     }
     const name = d.kind === 'start' ? 'startAngle' : 'endAngle';
-    return r.shape[name] === shape[name] ? [] : [`${d.kind}-angle ${id} ${r.shape[name]}`];
+    return r.shape[name] === shape[name] ? [] : [call(`${d.kind}-angle`, id, r.shape[name])];
   }
 
   function endDrag(event, cancelled) {
@@ -907,7 +928,7 @@
       }
       const x = round(shape.position[0] + dx * stepSize, shape);
       const y = round(shape.position[1] + dy * stepSize, shape);
-      send([`position ${shape.id} ${x} ${y}`]);
+      send([call('position', shape.id, x, y)]);
       event.preventDefault();
     }
   });
@@ -936,7 +957,7 @@
     const shape = view.selected ? model.shapes.get(view.selected) : null;
     if (!shape) return;
     if (field === ui['p-filled']) {
-      send([`${field.checked ? 'fill' : 'unfill'} ${shape.id}`]);
+      send([call(field.checked ? 'fill' : 'unfill', shape.id)]);
       return;
     }
     const command = field.dataset.command;
@@ -950,8 +971,8 @@
     const x = Number(ui['p-x'].value);
     const y = Number(ui['p-y'].value);
     if (command === 'position' && !(Number.isFinite(x) && Number.isFinite(y))) return;
-    const text = command === 'position' ? `position ${shape.id} ${x} ${y}` : `${command} ${shape.id} ${value}`;
-    send([text]).then(() => showSelection(field));
+    const sent = command === 'position' ? call('position', shape.id, x, y) : call(command, shape.id, value);
+    send([sent]).then(() => showSelection(field));
   });
   ui.properties.addEventListener('keydown', (event) => {
     // Escape puts the module's value back into the field.
@@ -969,7 +990,7 @@
   });
   ui['make-current'].addEventListener('click', () => {
     const set = setOf(view.shown);
-    if (set) send([`set-current ${set.id} ${view.shown}`]);
+    if (set) send([call('set-current', set.id, view.shown)]);
   });
   ui.undo.addEventListener('click', () => step('undo'));
   ui.redo.addEventListener('click', () => step('redo'));

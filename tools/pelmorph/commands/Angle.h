@@ -1,0 +1,40 @@
+// Angle: an angle as a value that knows its unit, so that degrees (what
+// people type and read, and a shape's rotation in the catalog) and radians
+// (the catalog's arc angles) are never mixed up by a bare double.
+//
+// A value keeps the number it was made from: Degrees(30).InDegrees() is
+// exactly 30, and so are radians made from radians.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "VORMath.h"
+
+class Angle {
+ public:
+  constexpr Angle() = default;
+  static constexpr Angle Degrees(double degrees) { return Angle(degrees, false); }
+  static constexpr Angle Radians(double radians) { return Angle(radians, true); }
+
+  constexpr double InDegrees() const { return _radians ? _value * VORRadianToDegree : _value; }
+  constexpr double InRadians() const { return _radians ? _value : _value * VORDegreeToRadian; }
+  /// Whether the value is a finite number.
+  bool IsFinite() const;
+
+  /// An angle as people write it: a number of degrees ("90", "-22.5"), or
+  /// a number with its unit ("90deg", "90°", "1.5rad"). Nothing for any
+  /// other text, and for a number that is not finite.
+  static std::optional<Angle> Parse(std::string_view text);
+  /// "90°", the degrees in the tool's plain form.
+  std::string Text() const;
+  /// The angle as a script writes it, reading back as the same value in
+  /// the same unit: "90", "1.2rad".
+  std::string Written() const;
+
+ private:
+  constexpr Angle(double value, bool radians) : _value(value), _radians(radians) {}
+  double _value = 0.0;
+  bool _radians = false;
+};

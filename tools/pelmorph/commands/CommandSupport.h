@@ -1,0 +1,46 @@
+// CommandSupport: what the command handlers share: the feature a call
+// names, what a command needs its features to be, said in plain words,
+// and values added to a result.
+#pragma once
+
+#include <string>
+
+#include "CommandCall.h"
+#include "CommandResult.h"
+#include "FeatureKinds.h"
+#include "SymbolDocument.h"
+
+namespace CommandSupport {
+
+/// The feature parameter `name` of `call` names (the runner checked that
+/// it exists), at `index`.
+inline VORISpecObject* FeatureOf(SymbolDocument& document, const CommandCall& call,
+                                 const char* name, std::size_t index = 0) {
+  return document.Find(call.Word(name, index));
+}
+
+/// Empty when `feature` is a 2D shape; else why `call` cannot run:
+/// "valve.main, a DifRepresentation; width needs a 2D shape".
+inline std::string NeedsShape(VORISpecObject* feature, const CommandCall& call) {
+  if (FeatureKinds::IsShape(FeatureKinds::TypeOf(feature))) return std::string();
+  return FeatureKinds::Named(feature) + "; " + call.Row().Words() + " needs a 2D shape";
+}
+
+/// Empty when `accepted`; else "dial, a DifArcEllipse; radius needs `what`".
+inline std::string Needs(VORISpecObject* feature, const CommandCall& call, bool accepted,
+                         const char* what) {
+  if (accepted) return std::string();
+  return FeatureKinds::Named(feature) + "; " + call.Row().Words() + " needs " + what;
+}
+
+/// Empty when `feature` is a representation; else why `call` cannot run.
+inline std::string NeedsRepresentation(VORISpecObject* feature, const CommandCall& call) {
+  return Needs(feature, call, FeatureKinds::IsRepresentation(FeatureKinds::TypeOf(feature)),
+               "a representation");
+}
+
+inline void AddPointValue(CommandResult& result, const std::string& name, double x, double y) {
+  result.Add(name, nlohmann::ordered_json::array({x, y}), PlainPoint(x, y));
+}
+
+}  // namespace CommandSupport

@@ -1,0 +1,210 @@
+// ShapeMaker: makes symbols and their shapes in a document the way the
+// modeler does. Every feature is made by the host's container
+// (CreateFeature) and set through the module's own operations: position,
+// width, height, angle, fill, corner radius, radius and radii, arc angles,
+// shape data (Compute2DShapeData), and a representation's AddGeometry or
+// AddText. No shape attribute is written behind the module's back; what
+// the module has no operation for (a text's content, the vertices a line
+// is drawn by, a symbol container's set) goes through the feature's
+// attribute access.
+//
+// Importers, the `add` command, the editor and scripting all make shapes
+// here. Each call makes one feature (or one symbol) whole or not at all:
+// when the container or the module refuses a step, whatever was made of it
+// is discarded again, and the call gives the module's result code (or the
+// container's) with a plain reason naming the shape. A call runs inside
+// the caller's undo transaction, if one is open, and is one undo step of
+// its own otherwise; a Batch makes many calls (an import) one step.
+//
+// Coordinates are those of the representation the shape goes into, lengths
+// are in model units, and angles are Angle values: a rotation is stored in
+// degrees and arc angles in radians, as the catalog keeps them. Every made
+// feature is listed in the document's symbol that lists its representation
+// (SymbolDocument::Symbols), behind what that symbol lists already.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Angle.h"
+#include "SymbolDocument.h"
+#include "VORMath.h"
+#include "VORTypes.h"
+
+class ShapeMaker {
+ public:
+  /// A rectangle about its centre, turned by `angle` about it.
+  struct Rectangle {
+    Rectangle() = default;
+    Rectangle(VORMathPoint2D c, double w, double h, Angle a = Angle(), double r = 0.0,
+              bool f = false)
+        : centre(c), width(w), height(h), angle(a), cornerRadius(r), filled(f) {}
+    VORMathPoint2D centre;
+    double width = 0.0;
+    double height = 0.0;
+    Angle angle;
+    double cornerRadius = 0.0;  ///< a length, at most half the smaller side
+    bool filled = false;
+  };
+  /// A polyline through `vertices` (two or more), in the order given.
+  struct Polyline {
+    Polyline() = default;
+    explicit Polyline(std::vector<VORMathPoint2D> v, bool f = false)
+        : vertices(std::move(v)), filled(f) {}
+    std::vector<VORMathPoint2D> vertices;
+    bool filled = false;
+  };
+  /// A line from one point to another.
+  struct Line {
+    Line() = default;
+    Line(VORMathPoint2D a, VORMathPoint2D b) : from(a), to(b) {}
+    VORMathPoint2D from;
+    VORMathPoint2D to;
+  };
+  /// An arc of a circle from `start` to `end`, in the direction of growing
+  /// angles (from the x axis towards the y axis). An end a whole turn or
+  /// more from the start gives the whole circle; an end at the start
+  /// itself gives no arc and is refused.
+  struct ArcCircle {
+    ArcCircle() = default;
+    ArcCircle(VORMathPoint2D c, double r, Angle s, Angle e, bool f = false)
+        : centre(c), radius(r), start(s), end(e), filled(f) {}
+    VORMathPoint2D centre;
+    double radius = 0.0;
+    Angle start;
+    Angle end;
+    bool filled = false;
+  };
+  /// An arc of an ellipse whose x axis is turned by `rotation`; `start`
+  /// and `end` are measured in the ellipse's own frame, as for a circle.
+  struct ArcEllipse {
+    ArcEllipse() = default;
+    ArcEllipse(VORMathPoint2D c, double rx, double ry, Angle turned, Angle s, Angle e,
+               bool f = false)
+        : centre(c), xRadius(rx), yRadius(ry), rotation(turned), start(s), end(e), filled(f) {}
+    VORMathPoint2D centre;
+    double xRadius = 0.0;
+    double yRadius = 0.0;
+    Angle rotation;
+    Angle start;
+    Angle end;
+    bool filled = false;
+  };
+  struct Point {
+    Point() = default;
+    explicit Point(VORMathPoint2D p) : position(p) {}
+    VORMathPoint2D position;
+  };
+  struct Text {
+    Text() = default;
+    Text(std::string c, VORMathPoint2D p) : content(std::move(c)), position(p) {}
+    std::string content;
+    VORMathPoint2D position;
+  };
+  using Shape = std::variant<Rectangle, Polyline, Line, ArcCircle, ArcEllipse, Point, Text>;
+
+  /// What one call made: the feature, or why not.
+  struct Made {
+    /// S_OK; otherwise the code of the step that was refused: the
+    /// module's, the container's (E_OUTOFMEMORY, or E_FAIL for a feature
+    /// it could not make) or E_INVALIDARG for values refused before the
+    /// module was asked (a number that is not finite, a taken id, ...).
+    HRESULT code = E_FAIL;
+    /// Plain words naming the shape, when the code is not S_OK.
+    std::string reason;
+    /// The feature made (the container holds it; no reference here), or
+    /// null.
+    VORISpecObject* feature = nullptr;
+    explicit operator bool() const { return feature != nullptr; }
+  };
+
+  /// A symbol as the document knows it: a symbol container ("DifSymbolContainer")
+  /// aggregating its representation set ("DifCompBaseRepresentation"),
+  /// which holds a main representation ("DifRepresentation") and any
+  /// number of complementary ones ("DifComplementaryRepresentation").
+  struct Symbol {
+    Symbol() = default;
+    Symbol(std::string n, std::string i = "", std::vector<std::string> alternatives = {}, int c = 0)
+        : name(std::move(n)),
+          id(std::move(i)),
+          complementary(std::move(alternatives)),
+          current(c) {}
+    /// The symbol's name in the document, and the base of the ids made.
+    std::string name;
+    /// The symbol container's id; empty: the name. The set is "<id>.set",
+    /// the main representation "<id>.main", complementary ones as given.
+    std::string id;
+    /// One id for each complementary representation to make; an empty
+    /// one is made ("<id>.alt", "<id>.alt-2", ...).
+    std::vector<std::string> complementary;
+    /// The set's current representation: 0 the main one, k the k-th
+    /// complementary one, -1 none.
+    int current = 0;
+  };
+  struct MadeSymbol {
+    HRESULT code = E_FAIL;  ///< as Made::code
+    std::string reason;
+    VORISpecObject* container = nullptr;
+    VORISpecObject* set = nullptr;
+    VORISpecObject* main = nullptr;
+    std::vector<VORISpecObject*> complementary;
+    std::size_t symbol = 0;  ///< its index in SymbolDocument::Symbols
+    explicit operator bool() const { return container != nullptr; }
+  };
+
+  /// One undo step for everything made while it lives (an import): a
+  /// transaction of the document's history, when it keeps one.
+  class Batch {
+   public:
+    explicit Batch(SymbolDocument& document);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    VORBaseUnknown_var _history;
+  };
+
+  explicit ShapeMaker(SymbolDocument& document) : _document(document) {}
+
+  /// Makes a symbol: its container, set and representations, listed as a
+  /// new symbol of the document. Ids given must be free; the others are
+  /// made free. On failure nothing of it is left (and no symbol added).
+  MadeSymbol MakeSymbol(const Symbol& symbol);
+
+  /// Makes `shape` and appends it to `representation` (a "DifRepresentation"
+  /// or "DifComplementaryRepresentation" of the document): shapes to its
+  /// geometries, texts to its texts. `id` must be free; empty: one is made
+  /// from the shape's kind ("rectangle-1", "arc-circle-3", ...).
+  Made Add(VORISpecObject* representation, const Shape& shape, const std::string& id = "");
+
+  /// The features of the document's symbol `symbol` that the container
+  /// holds, in document order.
+  std::vector<VORISpecObject*> Features(std::size_t symbol) const;
+
+  /// The word for a shape's kind in the tool ("rectangle", "line",
+  /// "polyline", "arc-circle", "arc-ellipse", "point", "text") and its
+  /// feature type in the catalog ("DifRectangle", ...).
+  static const char* KindOf(const Shape& shape);
+  static const char* TypeOf(const Shape& shape);
+  /// The word for the kind of feature type `type`, or null for a type
+  /// that is none of the shapes above.
+  static const char* KindOf(const std::string& type);
+
+  /// Start and end angles of an arc, in radians, as the arc is stored: the
+  /// start in [0, 2π) and the end in [0, 2π) too (less than the start for
+  /// an arc crossing angle 0), or 0 and 2π for the whole turn, so that the
+  /// module's box and every drawing agree on the arc. False, with the
+  /// angles untouched, for an arc without length (its end at its start)
+  /// or angles that are not finite.
+  static bool StoredArcAngles(Angle start, Angle end, double& storedStart, double& storedEnd);
+
+ private:
+  class Making;   // one call: its transaction, what it made, its refusal
+  struct Values;  // checks a shape's values before anything is made
+  struct Steps;   // sets a made feature through the module
+
+  SymbolDocument& _document;
+};
