@@ -250,8 +250,14 @@ void DeclareBuiltInTypes(Catalog& c) {
                          {{"radius", 0.5}});
   Builder::DeclareLocked(c, "DifArcEllipse", nullptr, shape, with(placed, {startAngle, endAngle}),
                          {{"xRadius", 0.5}, {"yRadius", 0.5}});
-  const std::vector<VORAttributeDeclaration> content{aggregating("geometries"), aggregating("text"),
-                                                     aggregating("pictures")};
+  // A representation may be named (a unit of a symbol, its body style),
+  // and keep the view box of the drawing it was made from (x, y, width,
+  // height), which a picture of it shows.
+  const std::vector<VORAttributeDeclaration> content{aggregating("geometries"),
+                                                     aggregating("text"),
+                                                     aggregating("pictures"),
+                                                     {"name", K::String, 1, false},
+                                                     {"viewBox", K::RealList, 4, false}};
   Builder::DeclareLocked(c, "DifRepresentation", nullptr, VORTraitActivation, content, {});
   Builder::DeclareLocked(c, "DifComplementaryRepresentation", nullptr, VORTraitActivation, content,
                          {});
@@ -264,9 +270,12 @@ void DeclareBuiltInTypes(Catalog& c) {
   Builder::DeclareLocked(c, "DifGroup", nullptr,
                          VORTraitGroup | VORTraitViewable | VORTraitActivation,
                          {aggregating("members")}, {});
+  // A symbol container holds the graphic styles of its shapes.
   Builder::DeclareLocked(c, "DifSymbolContainer", nullptr,
                          VORTraitSymbolContainer | VORTraitViewable | VORTraitActivation,
-                         {aggregating("components"), {"representations", K::Component, 1, true}},
+                         {aggregating("components"),
+                          {"representations", K::Component, 1, true},
+                          aggregating("styles")},
                          {});
   Builder::DeclareLocked(c, "DifSymbolReference", nullptr,
                          VORTraitSymbolContainer | VORTraitStretchableParent | VORTraitViewable,
@@ -275,6 +284,60 @@ void DeclareBuiltInTypes(Catalog& c) {
                          {{"text", K::String, 1, false}, position}, {});
   Builder::DeclareLocked(c, "DifPicture", nullptr, VORTraitActivation,
                          {{"source", K::String, 1, false}, position, width, height}, {});
+
+  // What a schematic symbol library keeps besides the graphics, so that a
+  // symbol read from one can be written back to it. Each type derives from
+  // the drawing type it is drawn as, so that the module's behaviour of that
+  // type (placement, box) is its behaviour.
+  auto text = [](const char* name) { return VORAttributeDeclaration{name, K::String, 1, false}; };
+  auto flag = [](const char* name) { return VORAttributeDeclaration{name, K::Boolean, 1, false}; };
+  auto real = [](const char* name) { return VORAttributeDeclaration{name, K::Real, 1, false}; };
+  // How a text is set: size (height, width), stroke thickness, face,
+  // bold, italic, justification ("left top", ...), hidden.
+  const std::vector<VORAttributeDeclaration> textLook{{"textSize", K::RealList, 2, false},
+                                                      real("textThickness"),
+                                                      text("fontFace"),
+                                                      flag("bold"),
+                                                      flag("italic"),
+                                                      text("justify"),
+                                                      flag("hidden")};
+  Builder::DeclareLocked(c, "DifSymbolText", "DifText", 0, with(textLook, {angle}), {});
+  Builder::DeclareLocked(c, "DifProperty", "DifSymbolText", 0,
+                         {text("name"), flag("showName"), flag("doNotAutoplace")}, {});
+  Builder::DeclareLocked(c, "DifTextBox", "DifRectangle", 0, with(textLook, {text("text")}), {});
+  // A pin is drawn as its line, from the connection point (the first
+  // vertex, and the point the pin aggregates) outwards.
+  Builder::DeclareLocked(c, "DifPinAlternate", nullptr, 0,
+                         {text("name"), text("electricalType"), text("pinStyle")}, {});
+  Builder::DeclareLocked(c, "DifPin", "DifLine", 0,
+                         {text("number"),
+                          text("name"),
+                          text("electricalType"),
+                          text("pinStyle"),
+                          flag("hidden"),
+                          {"nameTextSize", K::RealList, 2, false},
+                          {"numberTextSize", K::RealList, 2, false},
+                          {"connection", K::Component, 1, true},
+                          aggregating("alternates")},
+                         {});
+  // The stroke and fill of the shapes it lists (by reference); the ends
+  // and corners of the strokes as SVG names them ("butt", "round",
+  // "square"; "miter", "round", "bevel").
+  Builder::DeclareLocked(c, "DifGraphicStyle", nullptr, 0,
+                         {real("strokeWidth"),
+                          text("strokeType"),
+                          {"strokeColor", K::RealList, 4, false},
+                          text("fillKind"),
+                          {"fillColor", K::RealList, 4, false},
+                          {"shapes", K::ComponentList, 0, false},
+                          text("lineCap"),
+                          text("lineJoin")},
+                         {});
+  Builder::DeclareLocked(
+      c, "DifLibrarySymbol", "DifSymbolContainer", 0,
+      {aggregating("properties"), flag("power"), flag("pinNumbersHidden"), flag("pinNamesHidden"),
+       real("pinNameOffset"), flag("inBom"), flag("onBoard"), flag("excludeFromSim")},
+      {});
 }
 
 Catalog& LoadedCatalog() {

@@ -145,7 +145,8 @@ TEST(CommandLineTest, EachCommandsHelpDescribesItself) {
   } rows[] = {
       {"--help", {"inspect", "render", "run", "validate", "--module", "Exit codes", "'-'"}},
       {"inspect --help", {"Report every feature", "--json", "-o,--output", "--force"}},
-      {"render --help", {"Draw a document as SVG", "--view", "--same-scale", "--boxes"}},
+      {"render --help",
+       {"Draw a document as SVG (or PNG)", "--view", "--same-scale", "--boxes", "--size"}},
       {"validate --help", {"Check a document", "0 the document is valid"}},
       {"run --help",
        {"clone-representations SOURCE-SET TARGET-SET", "undo", "-o,--output", "--json", "quotes"}},

@@ -20,9 +20,14 @@ extern char** environ;
 
 class EditorProcess {
  public:
+  /// `pelmorph edit sample.json -o out.json` on a copy of `edited`.
   explicit EditorProcess(const ToolRunner& tool, const std::string& edited = ToolRunner::Sample(
-                                                     "sample-symbol.pelmorph.json")) {
-    tool.Write("sample.json", edited);
+                                                     "sample-symbol.pelmorph.json"))
+      : EditorProcess(tool, (tool.Write("sample.json", edited),
+                             std::vector<std::string>{tool.Path("sample.json"), "-o",
+                                                      tool.Path("out.json")})) {}
+  /// `pelmorph edit ARGUMENTS`.
+  EditorProcess(const ToolRunner& tool, std::vector<std::string> arguments) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -32,8 +37,8 @@ class EditorProcess {
     std::string errors = tool.Path("editor.stderr");
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::string document = tool.Path("sample.json"), output = tool.Path("out.json");
-    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit", document, "-o", output};
+    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -45,17 +45,19 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndAReadOnlyOneIsRefusedWithoutF
   EXPECT_NE(tool.Read("private.json"), "OLD");
 
   tool.Write("locked.json", "LOCKED");
+  tool.Write("locked.svg", "LOCKED");
   ASSERT_EQ(chmod(tool.Path("locked.json").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(tool.Path("locked.svg").c_str(), 0444), 0);
   for (const char* command :
-       {"run sample.json empty.txt -o locked.json", "render sample.json -o locked.json",
+       {"run sample.json empty.txt -o locked.json", "render sample.json -o locked.svg",
         "inspect sample.json -o locked.json"}) {
     SCOPED_TRACE(command);
+    const std::string target = std::string(command).substr(std::string(command).rfind(' ') + 1);
     ToolResult refused = tool.Run(command);
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(
-        refused.err,
-        "pelmorph: error: locked.json: is read-only (mode 0444); pass --force to replace it\n");
-    EXPECT_EQ(tool.Read("locked.json"), "LOCKED");
+    EXPECT_EQ(refused.err, "pelmorph: error: " + target +
+                               ": is read-only (mode 0444); pass --force to replace it\n");
+    EXPECT_EQ(tool.Read(target), "LOCKED");
   }
   ToolResult forced = tool.Run("run sample.json empty.txt -o locked.json --force");
   ASSERT_EQ(forced.exitCode, 0) << forced.err;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "CommandTable.h"
 #include "DocumentError.h"
@@ -18,9 +19,12 @@
 #include "EditCommand.h"
 #include "EditScript.h"
 #include "EmbeddedSample.h"
+#include "ExportCommand.h"
+#include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
 #include "PelmorphModule.h"
+#include "PngPicture.h"
 #include "ProgressBar.h"
 #include "ScriptRunner.h"
 #include "ShapeInspector.h"
@@ -65,15 +69,29 @@ struct Common {
   bool force = false;
 };
 
-int Edit(const std::string& path, const std::string& output, int port, bool open,
-         const Common& common) {
+int Edit(const std::string& path, const std::string& output, const ImportOptions& symbols, int port,
+         bool open, const Common& common) {
   // The editor saves to a file: standard output is where it talks.
   const std::string target = output.empty() ? path : output;
   if (target == "-")
     return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
                                   "needs -o OUT"
                                 : "edit saves to a file: -o - is not one");
-  return EditCommand::Run(Load(path), target, common.force, port, open);
+  ProgressBar bar("reading " + Shown(path));
+  ImportReport report;
+  bool imported = false;
+  std::unique_ptr<SymbolDocument> document = ImportCommand::Open(
+      path, symbols, &report,
+      [&bar](std::size_t read, std::size_t size) { bar.Update(read, size, "bytes"); }, &imported);
+  bar.Finish();
+  if (imported && output.empty())
+    return Error("edit saves a document: " + Shown(path) +
+                 " is imported, not written back; give -o OUT");
+  if (!imported && !symbols.symbols.empty())
+    return Error("--symbol chooses the symbols of a library to import; " + Shown(path) +
+                 " is a symbol document");
+  for (const std::string& note : report.notes) std::cerr << "pelmorph edit: " << note << "\n";
+  return EditCommand::Run(std::move(document), target, common.force, port, open);
 }
 
 int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
@@ -90,10 +108,21 @@ int Inspect(const std::string* path, bool asJson, const std::string& output, con
 }
 
 int Render(const std::string& path, const std::string& output, const SvgRenderer::Options& options,
-           const Common& common) {
+           int size, const Common& common) {
+  // A picture is written as its name says, never under a name of another
+  // format.
+  const std::string format = PngPicture::FormatOfPath(output);
+  if (format.empty())
+    return Error(output + ": its name says no picture format: name it .svg or .png");
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   std::unique_ptr<SymbolDocument> document = Load(path);
-  SvgRenderer::Render(*document, out->Stream(), options);
+  if (format == "png") {
+    std::ostringstream svg;
+    SvgRenderer::Render(*document, svg, options);
+    PngPicture::Write(svg.str(), size, out->Stream(), out->Name());
+  } else {
+    SvgRenderer::Render(*document, out->Stream(), options);
+  }
   out->Commit();
   return 0;
 }
@@ -211,10 +240,14 @@ int main(int argc, char** argv) {
   SvgRenderer::Options renderOptions;
   CLI::App* render = app.add_subcommand(
       "render",
-      "Draw a document as SVG: a panel for each representation, each symbol container "
+      "Draw a document as SVG (or PNG): a panel for each representation, each symbol container "
       "and each group, or the view as placed");
   render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
-  render->add_option("-o,--output", renderOutput, "The SVG file to write ('-': standard output)")
+  int renderSize = 0;
+  render
+      ->add_option("-o,--output", renderOutput,
+                   "The picture to write: SVG, or PNG for a name ending in .png ('-': SVG on "
+                   "standard output)")
       ->required();
   render->add_flag("--boxes", renderOptions.boxes,
                    "Also draw each shape's box and each representation's box");
@@ -222,6 +255,10 @@ int main(int argc, char** argv) {
                    "Draw the document's view: the shown symbols as placed in it");
   render->add_flag("--same-scale", renderOptions.sameScale,
                    "One scale for every panel, so that sizes compare");
+  render
+      ->add_option("--size", renderSize,
+                   "PNG: the picture's larger side in pixels (default: the drawing's own size)")
+      ->check(CLI::Range(1, PngPicture::kMaxSize));
   forceOption(render);
   render->footer(
       "Exit codes: 0 success, 2 bad usage, a document that cannot be loaded, or an "
@@ -257,7 +294,12 @@ int main(int argc, char** argv) {
   bool editOpen = false;
   CLI::App* edit = app.add_subcommand(
       "edit", "Edit a document in the web browser, every change made through the module");
-  edit->add_option("DOC", editPath, "The symbol document")->required();
+  edit->add_option("DOC", editPath,
+                   "The symbol document, or a file of a format import reads (a KiCad library)")
+      ->required();
+  ImportOptions editSymbols;
+  edit->add_option("--symbol", editSymbols.symbols,
+                   "Of a library DOC, open only this symbol (again for more)");
   edit->add_option("-o,--output", editOutput,
                    "Save here (atomically); without it saving replaces DOC");
   edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
@@ -270,6 +312,13 @@ int main(int argc, char** argv) {
       "a drag is one undo step. Ctrl+C ends the editor and names the changes that were not "
       "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
       "a port that cannot be had.");
+
+  ImportCommand::Arguments importArguments;
+  CLI::App* import = ImportCommand::Define(app, &importArguments);
+  forceOption(import);
+  ExportCommand::Arguments exportArguments;
+  CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
+  forceOption(exportCommand);
 
   app.require_subcommand(0, 1);
   try {
@@ -292,13 +341,17 @@ int main(int argc, char** argv) {
     if (*inspect)
       code = Inspect(&inspectPath, inspectJson, inspectOutput, common);
     else if (*render)
-      code = Render(renderPath, renderOutput, renderOptions, common);
+      code = Render(renderPath, renderOutput, renderOptions, renderSize, common);
     else if (*validate)
       code = Validate(validatePath);
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
-      code = Edit(editPath, editOutput, editPort, editOpen, common);
+      code = Edit(editPath, editOutput, editSymbols, editPort, editOpen, common);
+    else if (*import)
+      code = ImportCommand::Run(importArguments, common.force);
+    else if (*exportCommand)
+      code = ExportCommand::Run(exportArguments, common.force);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {

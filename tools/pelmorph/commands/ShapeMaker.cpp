@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "ModuleCalls.h"
 #include "ModuleRefusals.h"
@@ -44,10 +45,23 @@ HRESULT WritePoint(VORISpecObject* feature, const char* name, const VORMathPoint
   return hr < 0 ? hr : S_OK;
 }
 
+HRESULT WriteFlag(VORISpecObject* feature, const char* name, bool value) {
+  VORISpecAttrAccess_var access(feature);
+  VORISpecAttrKey_var key = access ? KeyOf(access, name) : VORISpecAttrKey_var();
+  return key ? access->WriteBooleanAttribute(key, value ? 1 : 0, 0) : E_NOINTERFACE;
+}
+
 HRESULT WriteFeature(VORISpecObject* feature, const char* name, VORISpecObject* value) {
   VORISpecAttrAccess_var access(feature);
   VORISpecAttrKey_var key = access ? KeyOf(access, name) : VORISpecAttrKey_var();
   return key ? access->WriteComponentAttribute(key, value, 0, false) : E_NOINTERFACE;
+}
+
+// Whether the catalog's type `type` is `base` or derives from it.
+bool DerivesFrom(const std::string& type, const char* base) {
+  for (const VORFeatureType* t = FeatureKinds::Declared(type); t; t = t->Base())
+    if (t->Name() == base) return true;
+  return false;
 }
 
 }  // namespace
@@ -87,6 +101,9 @@ class ShapeMaker::Making {
              "the id \"" + id + "\" is taken by " + FeatureKinds::Named(_document.Find(id)));
       return nullptr;
     }
+    // Room first: a feature made and then lost for want of it could not
+    // be discarded.
+    _made.reserve(_made.size() + 1);
     VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
         _document.Container()->CreateFeature(type, id.c_str()));
     if (!made) {
@@ -124,14 +141,14 @@ class ShapeMaker::Making {
   bool _kept = false;
 };
 
-static_assert(std::variant_size_v<ShapeMaker::Shape> == 7, "a kind and a type for each shape");
+static_assert(std::variant_size_v<ShapeMaker::Shape> == 8, "a kind and a type for each shape");
 
 namespace {
 
 const char* const kKinds[] = {"rectangle",   "polyline", "line", "arc-circle",
-                              "arc-ellipse", "point",    "text"};
+                              "arc-ellipse", "point",    "text", "pin"};
 const char* const kTypes[] = {"DifRectangle",  "DifPolyline", "DifLine", "DifArcCircle",
-                              "DifArcEllipse", "DifPoint",    "DifText"};
+                              "DifArcEllipse", "DifPoint",    "DifText", "DifPin"};
 
 }  // namespace
 
@@ -226,6 +243,9 @@ struct ShapeMaker::Values {
     Finite(FinitePoint(t.position), "position");
     if (t.content.empty()) making.Refuse(E_INVALIDARG, "a text needs content");
   }
+  void operator()(const Pin& p) {
+    Finite(FinitePoint(p.connection) && FinitePoint(p.end), "connection point or end");
+  }
 };
 
 struct ShapeMaker::Steps {
@@ -248,6 +268,12 @@ struct ShapeMaker::Steps {
       return ModuleInterface<VORIDif2DShapeAccess>();
     if (filled && !making.Check(access->Fill(), "the module does not fill it"))
       return ModuleInterface<VORIDif2DShapeAccess>();
+    // The module does not look at the result of its write of the fill:
+    // read it back.
+    if (filled && access->IsFilled() != 1) {
+      making.Refuse(E_FAIL, "the feature modeler kept no fill");
+      return ModuleInterface<VORIDif2DShapeAccess>();
+    }
     return access;
   }
   // Sizes a polyline or line drawn through `vertices` (in the
@@ -342,6 +368,36 @@ struct ShapeMaker::Steps {
     }
     making.Check(access->SetPosition(p.position), "the module does not take its position");
   }
+  void operator()(const Pin& p) {
+    Drawn({p.connection, p.end}, false);
+    if (making.Refused()) return;
+    // The connection point, aggregated by the pin (the module has no
+    // operation that holds it) and placed through the module.
+    VORISpecObject* point = making.Make("DifPoint", std::string(feature->GetFeatureId()) + ".end");
+    if (!point) return;
+    auto access = ModuleCalls::ShapeAccess(point);
+    if (!access) {
+      making.Refuse(E_NOINTERFACE, "the module gives no shape access for its connection point");
+      return;
+    }
+    if (!making.Check(access->SetPosition(p.connection),
+                      "the module does not take its connection point") ||
+        !making.Check(WriteFeature(feature, "connection", point),
+                      "the pin does not take its connection point"))
+      return;
+    // A pin's fields are the host's.
+    for (const auto& [name, value] :
+         {std::pair<const char*, const std::string*>{"number", &p.number},
+          {"name", &p.name},
+          {"electricalType", &p.electricalType},
+          {"pinStyle", &p.style}})
+      if (!making.Check(WriteText(feature, name, *value),
+                        std::string("the feature modeler does not store its ") + name))
+        return;
+    if (p.hidden)
+      making.Check(WriteFlag(feature, "hidden", true),
+                   "the feature modeler does not store that it is hidden");
+  }
   void operator()(const Text& t) {
     // Texts are the host's: the module has no operation for them.
     making.Check(WriteText(feature, "text", t.content),
@@ -377,9 +433,16 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
       if (making.Refused()) return nullptr;
       return making.Make(type, given);
     };
-    VORISpecObject* container = make("DifSymbolContainer", id);
-    VORISpecObject* set = make("DifCompBaseRepresentation", _document.UniqueId(id + ".set"));
-    VORISpecObject* main = make("DifRepresentation", _document.UniqueId(id + ".main"));
+    const std::string type = symbol.type.empty() ? "DifSymbolContainer" : symbol.type;
+    if (!making.Refused() && !DerivesFrom(type, "DifSymbolContainer"))
+      making.Refuse(E_INVALIDARG, "a " + type + " is no symbol container");
+    VORISpecObject* container = make(type.c_str(), id);
+    VORISpecObject* set =
+        make("DifCompBaseRepresentation",
+             symbol.setId.empty() ? _document.UniqueId(id + ".set") : symbol.setId);
+    VORISpecObject* main =
+        make("DifRepresentation",
+             symbol.mainId.empty() ? _document.UniqueId(id + ".main") : symbol.mainId);
     std::vector<VORISpecObject*> complementary;
     for (const std::string& given : symbol.complementary) {
       VORISpecObject* made = make("DifComplementaryRepresentation",
@@ -406,8 +469,12 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
     if (!making.Refused() && symbol.current >= 0) {
       VORISpecObject* current =
           symbol.current == 0 ? main : complementary[static_cast<std::size_t>(symbol.current - 1)];
-      making.Check(setAccess->SetCurrentRepresentation(VORBaseUnknown_var(current)),
-                   "the set does not take its current representation");
+      // The module does not look at the result of its write: read it back.
+      if (making.Check(setAccess->SetCurrentRepresentation(VORBaseUnknown_var(current)),
+                       "the set does not take its current representation") &&
+          VORISpecObject_var(setAccess->GetCurrentRepresentation().GetPointer()).GetPointer() !=
+              current)
+        making.Refuse(E_FAIL, "the feature modeler kept no current representation");
     }
     if (making.Refused()) {
       result.code = making.Code();
@@ -439,7 +506,7 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
 }
 
 ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& shape,
-                                 const std::string& id) {
+                                 const std::string& id, const std::string& type) {
   Made result;
   const std::string kind = KindOf(shape);
   try {
@@ -459,7 +526,10 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     // but no document could hold.
     Values values{making};
     std::visit(values, shape);
-    VORISpecObject* feature = making.Refused() ? nullptr : making.Make(TypeOf(shape), made);
+    const std::string madeType = type.empty() ? TypeOf(shape) : type;
+    if (!making.Refused() && !DerivesFrom(madeType, TypeOf(shape)))
+      making.Refuse(E_INVALIDARG, "a " + madeType + " is no kind of " + std::string(TypeOf(shape)));
+    VORISpecObject* feature = making.Refused() ? nullptr : making.Make(madeType.c_str(), made);
     if (feature) {
       Steps steps{making, _document, feature};
       std::visit(steps, shape);
@@ -481,7 +551,13 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     try {
       long symbol = _document.SymbolOf(representation);
       if (symbol < 0) symbol = static_cast<long>(_document.Symbols().size()) - 1;
-      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
+      if (symbol >= 0) {
+        _document.List(static_cast<std::size_t>(symbol), feature);
+        // A pin's connection point after it.
+        if (std::holds_alternative<Pin>(shape))
+          if (VORISpecObject* point = _document.Find(made + ".end"))
+            _document.List(static_cast<std::size_t>(symbol), point);
+      }
     } catch (const std::bad_alloc&) {
       // Made whole and held by its representation: saving lists it with
       // the symbol of its representation.
@@ -494,6 +570,78 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     result = Made();
     result.code = E_UNEXPECTED;
     result.reason = kind + ": the module raised an error: " + error.what();
+  }
+  return result;
+}
+
+ShapeMaker::Made ShapeMaker::AddStyle(VORISpecObject* container, const Style& style,
+                                      const std::vector<VORISpecObject*>& shapes,
+                                      const std::string& id) {
+  Made result;
+  try {
+    const std::string base = container ? std::string(container->GetFeatureId()) + ".style" : "";
+    const std::string made = id.empty() ? _document.UniqueId(base) : id;
+    Making making(_document, "style " + made);
+    if (!container || !_document.Holds(container) ||
+        !FeatureKinds::IsSymbolContainer(FeatureKinds::TypeOf(container)))
+      making.Refuse(E_INVALIDARG, container ? FeatureKinds::Named(container) +
+                                                  " is not a symbol container of the document"
+                                            : "it is given no symbol container");
+    if (!std::isfinite(style.strokeWidth) || style.strokeWidth < 0)
+      making.Refuse(E_INVALIDARG, "its stroke width " + PlainNumber(style.strokeWidth) +
+                                      " is not a finite length of 0 or more");
+    auto oneOf = [&](const std::string& value, std::initializer_list<const char*> allowed,
+                     const char* what) {
+      for (const char* word : allowed)
+        if (value == word) return;
+      making.Refuse(E_INVALIDARG, std::string("its ") + what + " \"" + value + "\" is none of " +
+                                      *allowed.begin() + ", " + allowed.begin()[1] + " and " +
+                                      allowed.begin()[2]);
+    };
+    oneOf(style.lineCap, {"butt", "round", "square"}, "line cap");
+    oneOf(style.lineJoin, {"miter", "round", "bevel"}, "line join");
+    for (VORISpecObject* shape : shapes)
+      if (!making.Refused() && (!shape || !_document.Holds(shape) ||
+                                !FeatureKinds::IsShape(FeatureKinds::TypeOf(shape))))
+        making.Refuse(E_INVALIDARG, (shape ? FeatureKinds::Named(shape) : std::string("nothing")) +
+                                        " is not a shape of the document");
+    VORISpecObject* feature = making.Refused() ? nullptr : making.Make("DifGraphicStyle", made);
+    if (feature) {
+      FeatureAttributes attributes(feature);
+      making.Check(attributes.SetReal("strokeWidth", style.strokeWidth),
+                   "the feature modeler does not store its stroke width") &&
+          making.Check(attributes.SetText("strokeType", style.strokeWidth > 0 ? "solid" : "none"),
+                       "the feature modeler does not store its stroke type") &&
+          making.Check(attributes.SetText("lineCap", style.lineCap),
+                       "the feature modeler does not store its line cap") &&
+          making.Check(attributes.SetText("lineJoin", style.lineJoin),
+                       "the feature modeler does not store its line join");
+      for (VORISpecObject* shape : shapes)
+        if (!making.Refused())
+          making.Check(attributes.Add("shapes", shape),
+                       "the feature modeler does not list " + FeatureKinds::Named(shape));
+      if (!making.Refused())
+        making.Check(FeatureAttributes(container).Add("styles", feature),
+                     FeatureKinds::Named(container) + " does not take it");
+    }
+    if (making.Refused()) {
+      result.code = making.Code();
+      result.reason = making.Reason();
+      return result;
+    }
+    making.Keep();
+    result.code = S_OK;
+    result.feature = feature;
+    try {
+      long symbol = _document.SymbolOf(container);
+      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
+    } catch (const std::bad_alloc&) {
+      // Held by its container: saving lists it with the container's symbol.
+    }
+  } catch (const std::bad_alloc&) {
+    result = Made();
+    result.code = E_OUTOFMEMORY;
+    result.reason = "style: not enough memory";
   }
   return result;
 }

@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "FeatureKinds.h"
+
 struct DocumentFormat {
   static constexpr const char* kFormatName = "pelmorph-document";
   static constexpr int kVersion = 1;
-  /// Polylines and lines are drawn from vertices.
+  /// Polylines and lines, and the types derived from them (a pin), are
+  /// drawn from vertices.
   static bool HasVertices(const std::string& type) {
-    return type == "DifPolyline" || type == "DifLine";
+    const std::string drawn = FeatureKinds::DrawnAs(type);
+    return drawn == "DifPolyline" || drawn == "DifLine";
   }
 };

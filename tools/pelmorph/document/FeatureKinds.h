@@ -25,6 +25,15 @@ struct FeatureKinds {
     if (type) seen.push_back(type);
     return type;
   }
+  /// The built-in type `type` is drawn as: itself, or the type it derives
+  /// from at the root of its bases (a DifPin is a DifLine, a DifProperty
+  /// a DifText). Empty for an undeclared type.
+  static std::string DrawnAs(const std::string& type) {
+    const VORFeatureType* declared = Declared(type);
+    if (!declared) return std::string();
+    while (declared->Base()) declared = declared->Base();
+    return declared->Name();
+  }
   static bool HasTrait(const std::string& type, VORFeatureTrait trait) {
     const VORFeatureType* declared = Declared(type);
     return declared && declared->HasTrait(trait);
@@ -32,7 +41,8 @@ struct FeatureKinds {
   /// A 2D shape: rectangle, polyline, line, point or arc.
   static bool IsShape(const std::string& type) { return HasTrait(type, VORTraitShape2D); }
   static bool IsArc(const std::string& type) {
-    return type == "DifArcCircle" || type == "DifArcEllipse";
+    const std::string drawn = DrawnAs(type);
+    return drawn == "DifArcCircle" || drawn == "DifArcEllipse";
   }
   static bool IsRepresentation(const std::string& type) {
     return type == "DifRepresentation" || type == "DifComplementaryRepresentation";
@@ -47,8 +57,8 @@ struct FeatureKinds {
   static bool IsSymbolContainer(const std::string& type) {
     return HasTrait(type, VORTraitSymbolContainer);
   }
-  static bool IsText(const std::string& type) { return type == "DifText"; }
-  static bool IsPicture(const std::string& type) { return type == "DifPicture"; }
+  static bool IsText(const std::string& type) { return DrawnAs(type) == "DifText"; }
+  static bool IsPicture(const std::string& type) { return DrawnAs(type) == "DifPicture"; }
 
   /// Whether the module's GetOwner names an owner for `shape` (else it
   /// reports and gives none); when not, `why` says so in plain words. A

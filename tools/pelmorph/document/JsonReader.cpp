@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::size_t kChunkSize = 1 << 16;
+constexpr std::size_t kHeadSize = 512;
 
 }  // namespace
 
@@ -76,6 +77,10 @@ std::unique_ptr<JsonSource> JsonSource::Text(std::string text, std::string name)
 }
 
 bool JsonSource::Next() {
+  if (_headPending) {
+    _headPending = false;
+    return true;
+  }
   if (_ended) return false;
   // What the finished chunk says of the lines after it.
   Chunk& old = _current;
@@ -142,6 +147,32 @@ void JsonSource::LineAndColumn(std::size_t offset, std::size_t* line, std::size_
     }
   *line = lines + 1;
   *column = offset >= lineStart ? offset - lineStart + 1 : 1;
+}
+
+std::string_view JsonSource::Head() {
+  if (!_headRead) {
+    _headRead = true;
+    _headPending = Next();
+    // A pipe hands out what was written so far: read on into the same
+    // chunk until the head is long enough to tell a format by.
+    while (_headPending && _fd >= 0 && _current.size < kHeadSize) {
+      ssize_t n = read(_fd, _current.bytes.data() + _current.size, kChunkSize - _current.size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) _error = errno;
+      if (n <= 0) break;
+      _current.size += static_cast<std::size_t>(n);
+      if (_progress) _progress(_current.start + _current.size);
+    }
+  }
+  return _headPending ? std::string_view(_current.data, _current.size) : std::string_view();
+}
+
+bool JsonSource::NextChunk(std::string_view* chunk) {
+  const bool more = Next();
+  if (_error)
+    throw DocumentError(_name, "", std::string("cannot be read: ") + std::strerror(_error));
+  *chunk = more ? std::string_view(_current.data, _current.size) : std::string_view();
+  return more;
 }
 
 std::string JsonSource::ReadAll() {

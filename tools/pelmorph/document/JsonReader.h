@@ -40,6 +40,16 @@ class JsonSource {
   /// Reads the whole input as text (for scripts).
   std::string ReadAll();
 
+  /// The first bytes of the input (at least 512 of them unless it is
+  /// shorter), read ahead and not taken: whoever reads the input next
+  /// starts with them. So a format is known by its content, also on
+  /// standard input. Call before reading; empty for an empty input.
+  std::string_view Head();
+  /// The next chunk of the input, for readers of other formats: false at
+  /// its end. Throws DocumentError naming the source when it cannot be
+  /// read.
+  bool NextChunk(std::string_view* chunk);
+
  private:
   friend class JsonReader;
   friend class JsonSourceIterator;
@@ -56,7 +66,9 @@ class JsonSource {
   std::function<void(std::size_t)> _progress;
   int _error = 0;
   bool _ended = false;
-  std::string _text;  // a text source's bytes, as its one chunk
+  bool _headRead = false;     // Head() was called
+  bool _headPending = false;  // the current chunk is the head, not yet taken
+  std::string _text;          // a text source's bytes, as its one chunk
 
   // The current chunk and the one before it (an error may point one
   // character back), with what is known of the lines before each.

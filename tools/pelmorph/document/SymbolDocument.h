@@ -78,6 +78,9 @@ class SymbolDocument {
   /// Lists `feature` in symbol `symbol`, behind what it lists. Throws
   /// std::bad_alloc (the feature is then listed where saving adopts it).
   void List(std::size_t symbol, VORISpecObject* feature);
+  /// Drops the symbols from index `count` on (a maker that gave up on
+  /// them, their features taken out of the container).
+  void DropSymbols(std::size_t count);
 
   /// The vertices x1, y1, x2, y2, ... of `feature`; empty when it has none.
   static std::vector<double> Vertices(VORISpecObject* feature);
@@ -111,4 +114,5 @@ class SymbolDocument {
   // with List; made again when asked for a feature it lacks (listed by
   // another hand).
   std::unordered_map<const VORBaseUnknown*, std::size_t> _symbolOf;
+  std::size_t _indexed = 0;  // symbols the index was made from
 };

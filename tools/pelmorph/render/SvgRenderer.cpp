@@ -207,7 +207,8 @@ bool Collector::FrameInView(VORISpecObject* feature, VORMathTransformation2D* fr
 
 void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransformation2D& frame) {
   const std::string id = shape->GetFeatureId();
-  const std::string type = FeatureKinds::TypeOf(shape);
+  // A pin is drawn as the line it is, a text box as its rectangle.
+  const std::string type = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(shape));
   auto access = ModuleCalls::ShapeAccess(shape);
   if (!access) return Skip(id, "the module gives no shape access");
   VORMathTransformation2D local;
