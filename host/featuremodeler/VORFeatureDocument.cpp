@@ -447,15 +447,13 @@ std::size_t VORFeatureDocument::PositionOf(const VORFeature* feature) const noex
 }
 
 void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noexcept {
-  _byId.Erase(feature->Id());
-  _features.erase(_features.begin() + static_cast<std::ptrdiff_t>(position));
   // Features behind it (none, when the history is replayed in order) move
-  // up by one: their entries are made again, which needs no room the
-  // index did not have.
-  for (std::size_t k = position; k < _features.size(); ++k) {
-    _byId.Erase(_features[k]->Id());
-    _byId.Insert(k);
-  }
+  // up by one: their entries are taken out while they still name where
+  // the features are, and made again once they have moved, which needs no
+  // room the index did not have.
+  for (std::size_t k = position; k < _features.size(); ++k) _byId.Erase(_features[k]->Id());
+  _features.erase(_features.begin() + static_cast<std::ptrdiff_t>(position));
+  for (std::size_t k = position; k < _features.size(); ++k) _byId.Insert(k);
   feature->SetInDocument(false);
 }
 

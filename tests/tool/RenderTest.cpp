@@ -1,46 +1,17 @@
 // `pelmorph render`: pictures that a real SVG renderer draws, checked pixel
 // by pixel where the shapes must be.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
 #include <regex>
 
+#include "PngImage.h"
 #include "ToolRunner.h"
 
 namespace {
 
-struct Image {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  // Pixel (x, y) from the top left, as RGB.
-  std::array<int, 3> At(double x, double y) const {
-    unsigned px = static_cast<unsigned>(std::lround(x)), py = static_cast<unsigned>(std::lround(y));
-    if (px >= width || py >= height) return {-1, -1, -1};
-    const unsigned char* p = &rgba[4 * (static_cast<std::size_t>(py) * width + px)];
-    // Transparent (outside every panel) reads as white.
-    if (p[3] == 0) return {255, 255, 255};
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Image ReadPng(const std::string& path) {
-  Image image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << "cannot read " << path << ": " << png.message;
-    return image;
-  }
-  png.format = PNG_FORMAT_RGBA;
-  image.width = png.width;
-  image.height = png.height;
-  image.rgba.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr))
-    ADD_FAILURE() << "cannot decode " << path << ": " << png.message;
-  return image;
-}
+using Image = PngImage;
 
 bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance = 40) {
   for (int i = 0; i < 3; ++i)

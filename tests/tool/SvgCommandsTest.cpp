@@ -1,10 +1,10 @@
 // SVG through the tool: import, export and its pictures, render to PNG,
 // and the files and names the tool refuses.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 
+#include "PngImage.h"
 #include "ToolRunner.h"
 
 namespace {
@@ -25,29 +25,6 @@ const char* const kDrawing = R"svg(<?xml version="1.0" encoding="UTF-8"?>
   <text x="20" y="15">V</text>
 </svg>
 )svg";
-
-struct Png {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  unsigned char Alpha(unsigned x, unsigned y) const { return rgba[4 * (y * width + x) + 3]; }
-};
-
-Png ReadPng(const std::string& path) {
-  Png image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << "cannot read " << path << ": " << png.message;
-    return image;
-  }
-  png.format = PNG_FORMAT_RGBA;
-  image.width = png.width;
-  image.height = png.height;
-  image.rgba.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr))
-    ADD_FAILURE() << "cannot decode " << path;
-  return image;
-}
 
 // The features of a saved document by id, without their ids' order.
 std::map<std::string, nlohmann::json> Features(const std::string& text) {
@@ -138,7 +115,7 @@ TEST(SvgCommands, PicturesAreDrawnAsTheirNameSaysOrRefused) {
   ASSERT_EQ(tool.Run("import valve.svg -o valve.json").exitCode, 0);
   ToolResult png = tool.Run("export valve.json -o valve.png --size 200");
   ASSERT_EQ(png.exitCode, 0) << png.err;
-  Png picture = ReadPng(tool.Path("valve.png"));
+  PngImage picture = ReadPng(tool.Path("valve.png"));
   ASSERT_EQ(picture.width, 200u);  // the larger side
   ASSERT_EQ(picture.height, 150u);
   // The filled circle at (30, 8) is ink; the middle of the ellipse at
@@ -152,7 +129,7 @@ TEST(SvgCommands, PicturesAreDrawnAsTheirNameSaysOrRefused) {
 
   ToolResult rendered = tool.Run("render valve.json -o panels.png --size 300");
   ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
-  Png panels = ReadPng(tool.Path("panels.png"));
+  PngImage panels = ReadPng(tool.Path("panels.png"));
   EXPECT_EQ(std::max(panels.width, panels.height), 300u);
   EXPECT_EQ(tool.Read("panels.png").substr(1, 3), "PNG");
   ASSERT_EQ(tool.Run("render valve.json -o PANELS.SVG").exitCode, 0);

@@ -82,6 +82,44 @@ TEST(VORFeatureRemovalTest, DiscardedFeaturesLeaveNoTraceInTheContainerOrTheHist
   EXPECT_TRUE(!!MakeFeature(d.container, "DifSymbolContainer", "symbol"));
 }
 
+TEST(VORFeatureRemovalTest, TheFeaturesBehindDiscardedOnesAreFoundByTheirIds) {
+  LiveComponentsScope scope;
+  Document d;
+  VORUndoTransaction transaction(d.history);
+  // Four discarded in the middle of what the step made, the others kept:
+  // each taking out moves the features behind it.
+  std::vector<VORISpecObject_var> kept, discarded;
+  kept.push_back(MakeFeature(d.container, "DifRectangle", "kept-0"));
+  for (int i = 0; i < 4; ++i)
+    discarded.push_back(
+        MakeFeature(d.container, "DifRectangle", ("gone-" + std::to_string(i)).c_str()));
+  for (int i = 1; i < 12; ++i)
+    kept.push_back(MakeFeature(d.container, "DifRectangle", ("kept-" + std::to_string(i)).c_str()));
+  // And four made last, which nothing stands behind once they are gone.
+  for (int i = 4; i < 8; ++i)
+    discarded.push_back(
+        MakeFeature(d.container, "DifRectangle", ("gone-" + std::to_string(i)).c_str()));
+  const int count = d.container->CountFeatures();
+  ASSERT_EQ(d.Discard({discarded[0], discarded[1], discarded[2], discarded[3]}), S_OK);
+  ASSERT_EQ(d.Discard({discarded[4], discarded[5], discarded[6], discarded[7]}), S_OK);
+  EXPECT_EQ(d.container->CountFeatures(), count - 8);
+  // The test's handles are the last ones: the features end here, and no
+  // entry of the index may still lead to them.
+  std::vector<std::string> ids;
+  for (const VORISpecObject_var& feature : discarded) ids.push_back(feature->GetFeatureId());
+  discarded.clear();
+  for (const VORISpecObject_var& feature : kept) {
+    SCOPED_TRACE(feature->GetFeatureId());
+    EXPECT_EQ(d.container->FindFeature(feature->GetFeatureId()), feature.GetPointer());
+  }
+  for (const std::string& id : ids) EXPECT_EQ(d.container->FindFeature(id.c_str()), nullptr) << id;
+  for (int i = 1; i <= d.container->CountFeatures(); ++i) {
+    VORISpecObject* feature = d.container->GetFeature(i);
+    EXPECT_EQ(d.container->FindFeature(feature->GetFeatureId()), feature)
+        << feature->GetFeatureId();
+  }
+}
+
 TEST(VORFeatureRemovalTest, AGivenUpMakingIsNoStep) {
   LiveComponentsScope scope;
   Document d;

@@ -505,6 +505,28 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
   return result;
 }
 
+ShapeMaker::Made ShapeMaker::Outcome(Making& making, VORISpecObject* feature, VORISpecObject* owner,
+                                     bool orLastSymbol) {
+  Made result;
+  if (making.Refused()) {
+    result.code = making.Code();
+    result.reason = making.Reason();
+    return result;
+  }
+  making.Keep();
+  result.code = S_OK;
+  result.feature = feature;
+  try {
+    long symbol = _document.SymbolOf(owner);
+    if (symbol < 0 && orLastSymbol) symbol = static_cast<long>(_document.Symbols().size()) - 1;
+    if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
+  } catch (const std::bad_alloc&) {
+    // Made whole and held by its owner: saving lists it with the symbol
+    // of its owner.
+  }
+  return result;
+}
+
 ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& shape,
                                  const std::string& id, const std::string& type) {
   Made result;
@@ -540,27 +562,17 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
                         : representationAccess->AddGeometry(feature),
                    FeatureKinds::Named(representation) + " does not take it");
     }
-    if (making.Refused()) {
-      result.code = making.Code();
-      result.reason = making.Reason();
-      return result;
-    }
-    making.Keep();
-    result.code = S_OK;
-    result.feature = feature;
-    try {
-      long symbol = _document.SymbolOf(representation);
-      if (symbol < 0) symbol = static_cast<long>(_document.Symbols().size()) - 1;
-      if (symbol >= 0) {
-        _document.List(static_cast<std::size_t>(symbol), feature);
-        // A pin's connection point after it.
-        if (std::holds_alternative<Pin>(shape))
-          if (VORISpecObject* point = _document.Find(made + ".end"))
-            _document.List(static_cast<std::size_t>(symbol), point);
+    result = Outcome(making, feature, representation, true);
+    // A pin's connection point after it.
+    if (result.code == S_OK && std::holds_alternative<Pin>(shape)) {
+      try {
+        VORISpecObject* point = _document.Find(made + ".end");
+        const long symbol = point ? _document.SymbolOf(feature) : -1;
+        if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), point);
+      } catch (const std::bad_alloc&) {
+        // Made whole and held by its pin: saving lists it with the pin's
+        // symbol.
       }
-    } catch (const std::bad_alloc&) {
-      // Made whole and held by its representation: saving lists it with
-      // the symbol of its representation.
     }
   } catch (const std::bad_alloc&) {
     result = Made();
@@ -624,20 +636,7 @@ ShapeMaker::Made ShapeMaker::AddStyle(VORISpecObject* container, const Style& st
         making.Check(FeatureAttributes(container).Add("styles", feature),
                      FeatureKinds::Named(container) + " does not take it");
     }
-    if (making.Refused()) {
-      result.code = making.Code();
-      result.reason = making.Reason();
-      return result;
-    }
-    making.Keep();
-    result.code = S_OK;
-    result.feature = feature;
-    try {
-      long symbol = _document.SymbolOf(container);
-      if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), feature);
-    } catch (const std::bad_alloc&) {
-      // Held by its container: saving lists it with the container's symbol.
-    }
+    result = Outcome(making, feature, container, false);
   } catch (const std::bad_alloc&) {
     result = Made();
     result.code = E_OUTOFMEMORY;

@@ -256,6 +256,9 @@ class ShapeMaker {
   class Making;   // one call: its transaction, what it made, its refusal
   struct Values;  // checks a shape's values before anything is made
   struct Steps;   // sets a made feature through the module
+  // What a call made: its refusal, or `feature` kept and listed with the
+  // document's symbol of `owner` (else, with `orLastSymbol`, the last).
+  Made Outcome(Making& making, VORISpecObject* feature, VORISpecObject* owner, bool orLastSymbol);
 
   SymbolDocument& _document;
 };

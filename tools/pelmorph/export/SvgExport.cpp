@@ -15,6 +15,7 @@
 #include "PelmorphModule.h"
 #include "PngPicture.h"
 #include "VORLists.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -30,29 +31,6 @@ std::string Number(double value) {
   std::snprintf(buffer, sizeof buffer, "%.12g", value);
   std::string text = buffer;
   return text == "-0" ? "0" : text;
-}
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // A KiCad colour (red, green, blue from 0 to 255, alpha from 0 to 1); all
@@ -214,18 +192,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
   }
   if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    bool known = false;
-    if (type == "DifArcCircle") {
-      auto circle = ModuleCalls::ArcCircle(shape);
-      known = circle && circle->GetRadius(rx) >= 0 && circle->GetStartAngle(start) >= 0 &&
-              circle->GetEndAngle(end) >= 0;
-      ry = rx;
-    } else {
-      auto ellipse = ModuleCalls::ArcEllipse(shape);
-      known = ellipse && ellipse->GetXRadius(rx) >= 0 && ellipse->GetYRadius(ry) >= 0 &&
-              ellipse->GetStartAngle(start) >= 0 && ellipse->GetEndAngle(end) >= 0;
-    }
-    if (!known) {
+    if (!ModuleCalls::ArcValues(shape, type == "DifArcCircle", &rx, &ry, &start, &end)) {
       Note(shape, "is left out: the module gives no radius or angles for it");
       return false;
     }
@@ -304,7 +271,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
     element.name = "text";
     element.attributes = "x=\"" + Number(X(a.Real("position", 1))) + "\" y=\"" +
                          Number(Y(a.Real("position", 2))) + "\"";
-    element.content = Escaped(a.Text("text"));
+    element.content = XmlEscaped(a.Text("text"));
     element.look.stroke = "none";
     element.look.fill = "currentColor";
     elements.push_back(std::move(element));
@@ -341,7 +308,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
       << Number(box[2]) << " " << Number(box[3]) << "\"";
   for (int f = 0; f < 5; ++f) out << " " << kLookNames[f] << "=\"" << *Field(shared, f) << "\"";
   out << ">\n";
-  if (!title.empty()) out << "  <title>" << Escaped(title) << "</title>\n";
+  if (!title.empty()) out << "  <title>" << XmlEscaped(title) << "</title>\n";
   for (Element& e : elements) {
     out << "  <" << e.name << " " << e.attributes;
     for (int f = 0; f < 5; ++f)

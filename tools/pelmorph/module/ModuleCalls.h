@@ -48,6 +48,22 @@ struct ModuleCalls {
     return ModuleInterface<VORIDifRepresentationSetAccess>::Query(feature,
                                                                   "VORIDifRepresentationSetAccess");
   }
+  /// The radii (equal for an arc of a circle, `circle`) and the start and
+  /// end angles of an arc, as the module reads them. False when it gives
+  /// no arc access for it or a read fails; the outputs are then unset.
+  static bool ArcValues(VORBaseUnknown* feature, bool circle, double* rx, double* ry, double* start,
+                        double* end) {
+    if (circle) {
+      auto arc = ArcCircle(feature);
+      const bool read = arc && arc->GetRadius(*rx) >= 0 && arc->GetStartAngle(*start) >= 0 &&
+                        arc->GetEndAngle(*end) >= 0;
+      *ry = *rx;
+      return read;
+    }
+    auto arc = ArcEllipse(feature);
+    return arc && arc->GetXRadius(*rx) >= 0 && arc->GetYRadius(*ry) >= 0 &&
+           arc->GetStartAngle(*start) >= 0 && arc->GetEndAngle(*end) >= 0;
+  }
   /// The id of the feature behind any of its interfaces, or "" for null.
   static std::string FeatureId(VORBaseUnknown* component) {
     if (!component) return std::string();

@@ -13,6 +13,7 @@
 #include "PelmorphModule.h"
 #include "VORISpecAttrAccess.h"
 #include "VORLists.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -23,29 +24,6 @@ std::string Number(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.9g", value);
   return buffer;
-}
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // The model maps (x, y) to (c0 x + c1 y + c4, c2 x + c3 y + c5); SVG's
@@ -249,18 +227,9 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
     drawing.body = "<polyline points=\"" + points + "\"/>";
   } else if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    bool known = false;
-    if (type == "DifArcCircle") {
-      auto circle = ModuleCalls::ArcCircle(shape);
-      known = circle && circle->GetRadius(rx) >= 0 && circle->GetStartAngle(start) >= 0 &&
-              circle->GetEndAngle(end) >= 0;
-      ry = rx;
-    } else {
-      auto ellipse = ModuleCalls::ArcEllipse(shape);
-      known = ellipse && ellipse->GetXRadius(rx) >= 0 && ellipse->GetYRadius(ry) >= 0 &&
-              ellipse->GetStartAngle(start) >= 0 && ellipse->GetEndAngle(end) >= 0;
-    }
-    if (!known) return Skip(id, "no radius or angles");
+    if (!ModuleCalls::ArcValues(shape, FeatureKinds::DrawnAs(type) == "DifArcCircle", &rx, &ry,
+                                &start, &end))
+      return Skip(id, "no radius or angles");
     drawing.body = "<path d=\"" + ArcPath(rx, ry, start, end) + "\"/>";
     outline = {{rx * std::cos(start), ry * std::sin(start)},
                {rx * std::cos(end), ry * std::sin(end)}};
@@ -424,28 +393,28 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
   };
   switch (drawing.kind) {
     case Drawing::Outline:
-      out << "      <g data-feature=\"" << Escape(drawing.id) << "\" transform=\""
+      out << "      <g data-feature=\"" << XmlEscaped(drawing.id) << "\" transform=\""
           << SvgMatrix(drawing.placement) << "\" "
           << (drawing.filled ? "fill=\"#9ecae1\"" : "fill=\"none\"") << " stroke=\"#08519c\">"
           << drawing.body << "</g>\n";
       break;
     case Drawing::Point:
-      out << "      <circle data-feature=\"" << Escape(drawing.id) << "\" cx=\""
+      out << "      <circle data-feature=\"" << XmlEscaped(drawing.id) << "\" cx=\""
           << Number(drawing.points[0].x) << "\" cy=\"" << Number(drawing.points[0].y) << "\" r=\""
           << Number(3 / s) << "\" fill=\"#08519c\" stroke=\"none\"/>\n";
       break;
     case Drawing::Text:
       // Upright, at its position, the same size in every panel.
-      out << "      <text data-feature=\"" << Escape(drawing.id) << "\" transform=\"matrix("
+      out << "      <text data-feature=\"" << XmlEscaped(drawing.id) << "\" transform=\"matrix("
           << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(drawing.points[0].x) << " "
           << Number(drawing.points[0].y)
           << ")\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#252525\">"
-          << Escape(drawing.text) << "</text>\n";
+          << XmlEscaped(drawing.text) << "</text>\n";
       break;
     case Drawing::Picture: {
       const VORMathPoint2D& a = drawing.points[0];
       const VORMathPoint2D& c = drawing.points[2];
-      out << "      <g data-feature=\"" << Escape(drawing.id) << "\" class=\"picture\">"
+      out << "      <g data-feature=\"" << XmlEscaped(drawing.id) << "\" class=\"picture\">"
           << "<polygon points=\"" << polygon(drawing.points)
           << "\" fill=\"#f0f0f0\" stroke=\"#636363\"/><line x1=\"" << Number(a.x) << "\" y1=\""
           << Number(a.y) << "\" x2=\"" << Number(c.x) << "\" y2=\"" << Number(c.y)
@@ -453,15 +422,15 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
           << Number(-1 / s) << " " << Number(drawing.points[3].x) << " "
           << Number(drawing.points[3].y)
           << ")\" dy=\"11\" font-family=\"sans-serif\" font-size=\"9\" fill=\"#636363\">"
-          << Escape(drawing.text) << "</text></g>\n";
+          << XmlEscaped(drawing.text) << "</text></g>\n";
       break;
     }
     case Drawing::ShapeBox:
-      out << "      <polygon class=\"shape-box\" data-feature=\"" << Escape(drawing.id)
+      out << "      <polygon class=\"shape-box\" data-feature=\"" << XmlEscaped(drawing.id)
           << "\" points=\"" << polygon(drawing.points) << "\" fill=\"none\" stroke=\"#e6550d\"/>\n";
       break;
     case Drawing::RepresentationBox:
-      out << "      <polygon class=\"representation-box\" data-feature=\"" << Escape(drawing.id)
+      out << "      <polygon class=\"representation-box\" data-feature=\"" << XmlEscaped(drawing.id)
           << "\" points=\"" << polygon(drawing.points)
           << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\"" << Number(6 / s) << " "
           << Number(3 / s) << "\"/>\n";
@@ -482,10 +451,11 @@ void Emit(const Panel& panel, const Layout& layout, double left, double top, std
   const double stroke = 1.5 / s;
   // The pixel of model (0, 0): y up, so the panel's top is at yMax.
   const double originX = left - panel.xMin * s, originY = top + panel.yMax * s;
-  out << "  <g class=\"panel\" id=\"panel-" << Escape(panel.id) << "\" data-origin=\""
+  out << "  <g class=\"panel\" id=\"panel-" << XmlEscaped(panel.id) << "\" data-origin=\""
       << Number(originX) << " " << Number(originY) << "\" data-scale=\"" << Number(s) << "\">\n";
   out << "    <text x=\"" << Number(left) << "\" y=\"" << Number(top - 6)
-      << "\" font-family=\"sans-serif\" font-size=\"12\">" << Escape(panel.label) << "</text>\n";
+      << "\" font-family=\"sans-serif\" font-size=\"12\">" << XmlEscaped(panel.label)
+      << "</text>\n";
   out << "    <rect x=\"" << Number(left) << "\" y=\"" << Number(top) << "\" width=\""
       << Number(layout.width) << "\" height=\"" << Number(layout.height)
       << "\" fill=\"white\" stroke=\"#bbbbbb\"/>\n";
@@ -493,7 +463,7 @@ void Emit(const Panel& panel, const Layout& layout, double left, double top, std
     out << "    <text class=\"note\" x=\"" << Number(left) << "\" y=\""
         << Number(top + layout.height + kNotePixels * static_cast<double>(i + 1))
         << "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#a63603\">"
-        << Escape(panel.notes[i]) << "</text>\n";
+        << XmlEscaped(panel.notes[i]) << "</text>\n";
   out << "    <g transform=\"matrix(" << Number(s) << " 0 0 " << Number(-s) << " "
       << Number(originX) << " " << Number(originY) << ")\" stroke-width=\"" << Number(stroke)
       << "\">\n";
@@ -624,10 +594,10 @@ void SvgRenderer::Render(SymbolDocument& document, std::ostream& out, const Opti
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(widthPixels)
       << "\" height=\"" << Number(heightPixels) << "\" viewBox=\"0 0 " << Number(widthPixels) << " "
       << Number(heightPixels) << "\">\n"
-      << "  <title>" << Escape(document.File()) << "</title>\n";
+      << "  <title>" << XmlEscaped(document.File()) << "</title>\n";
   if (!skipped.empty()) {
     // "--" may not appear inside an XML comment.
-    std::string text = Escape(skipped);
+    std::string text = XmlEscaped(skipped);
     for (std::string::size_type at; (at = text.find("--")) != std::string::npos;)
       text.replace(at, 2, "- -");
     out << "  <!-- not drawn:" << text << " -->\n";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -58,6 +59,7 @@ struct Style {
   // Not inherited: each element says them for itself.
   bool displayed = true;
   bool transparent = false;  // opacity 0
+  double translucent = 1;    // the least opacity this element gives below 1, which is not kept
 };
 
 // A namespace scope: what one element's xmlns attributes declare.
@@ -164,6 +166,14 @@ class Reader {
   bool Length(std::string_view text, double reference, double* value) const;
   double LengthAttribute(const pugi::xml_node& node, const char* name, double reference,
                          double otherwise) const;
+  // A radius rx or ry of a rect or ellipse; -1 when it is not given, is
+  // "auto" or is negative (so the other one stands for it).
+  double Radius(const pugi::xml_node& node, const char* name, double reference) const {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a || Trim(a.value()) == "auto") return -1;
+    const double r = LengthAttribute(node, name, reference, 0);
+    return r < 0 ? -1 : r;
+  }
   double Diagonal(const Frame& f) const {
     return std::sqrt((f.viewportWidth * f.viewportWidth + f.viewportHeight * f.viewportHeight) / 2);
   }
@@ -311,6 +321,8 @@ void Reader::ApplyProperty(const pugi::xml_node& node, std::string_view local,
     std::size_t at = 0;
     if (!inherit && ReadSvgNumber(value, &at, &opacity) && opacity <= 0)
       (name == "fill-opacity" ? s.fill : s.stroke) = false;
+    else if (opacity < 1)
+      s.translucent = std::min(s.translucent, opacity);
   } else if (name == "stroke-width") {
     if (inherit) {
       s.strokeWidth = parent.strokeWidth;
@@ -331,6 +343,7 @@ void Reader::ApplyProperty(const pugi::xml_node& node, std::string_view local,
     double opacity = 1;
     std::size_t at = 0;
     s.transparent = ReadSvgNumber(value, &at, &opacity) && opacity <= 0;
+    if (!s.transparent && opacity < 1) s.translucent = std::min(s.translucent, opacity);
   } else if (name == "visibility") {
     s.visible = inherit ? parent.visible : value == "visible";
   } else if (name == "clip-path" || name == "mask" || name == "filter" || name == "marker" ||
@@ -349,14 +362,22 @@ void Reader::ApplyStyle(const pugi::xml_node& node, std::string_view local, Fram
   const Style parent = frame.style;
   frame.style.displayed = true;
   frame.style.transparent = false;
+  frame.style.translucent = 1;
   static const char* const kProperties[] = {
       "fill",         "fill-rule",    "stroke-width",   "stroke-linecap", "stroke-linejoin",
       "stroke",       "fill-opacity", "stroke-opacity", "visibility",     "display",
       "opacity",      "clip-path",    "mask",           "filter",         "marker",
       "marker-start", "marker-mid",   "marker-end"};
-  for (const char* property : kProperties)
-    if (pugi::xml_attribute a = node.attribute(property))
-      ApplyProperty(node, local, property, a.value(), frame, parent);
+  // The element's attributes once each, rather than a look-up of every
+  // property by name.
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    for (const char* property : kProperties)
+      if (name == property) {
+        ApplyProperty(node, local, name, a.value(), frame, parent);
+        break;
+      }
+  }
   // The style attribute's declarations come after, and win.
   std::string_view declarations = node.attribute("style").value();
   while (!declarations.empty()) {
@@ -573,13 +594,8 @@ void Reader::Rect(const pugi::xml_node& node, const Frame& frame) {
   if (!(w > 0) || !(h > 0)) return LeaveOut(node, "rect", "it has no area");
   // rx and ry: one given stands for both; "auto" or a negative value is
   // not given; each at most half its side.
-  auto radius = [&](const char* name, double reference) {
-    pugi::xml_attribute a = node.attribute(name);
-    if (!a || Trim(a.value()) == "auto") return -1.0;
-    double r = LengthAttribute(node, name, reference, 0);
-    return r < 0 ? -1.0 : r;
-  };
-  double rx = radius("rx", frame.viewportWidth), ry = radius("ry", frame.viewportHeight);
+  double rx = Radius(node, "rx", frame.viewportWidth),
+         ry = Radius(node, "ry", frame.viewportHeight);
   if (rx < 0) rx = ry < 0 ? 0 : ry;
   if (ry < 0) ry = rx;
   rx = std::min(rx, w / 2);
@@ -649,13 +665,8 @@ void Reader::Ellipse(const pugi::xml_node& node, std::string_view local, const F
   if (local == "circle") {
     rx = ry = LengthAttribute(node, "r", Diagonal(frame), 0);
   } else {
-    auto radius = [&](const char* name, double reference) {
-      pugi::xml_attribute a = node.attribute(name);
-      if (!a || Trim(a.value()) == "auto") return -1.0;
-      return LengthAttribute(node, name, reference, 0);
-    };
-    rx = radius("rx", frame.viewportWidth);
-    ry = radius("ry", frame.viewportHeight);
+    rx = Radius(node, "rx", frame.viewportWidth);
+    ry = Radius(node, "ry", frame.viewportHeight);
     if (rx < 0) rx = ry;
     if (ry < 0) ry = rx;
   }
@@ -794,6 +805,12 @@ void Reader::Element(Frame& frame, std::string_view local, std::vector<Frame>* s
   ApplyStyle(node, local, frame);
   if (!frame.style.displayed) return LeaveOut(node, local, "it is not displayed");
   if (frame.style.transparent) return LeaveOut(node, local, "its opacity is 0");
+  if (frame.style.translucent < 1) {
+    char opacity[32];
+    std::snprintf(opacity, sizeof opacity, "%g", frame.style.translucent);
+    _drawing.approximations.push_back("the " + Source(node, local) +
+                                      " is drawn opaque (its opacity " + opacity + " is not kept)");
+  }
   if (pugi::xml_attribute transform = node.attribute("transform")) {
     SvgMatrix m;
     std::string problem;
