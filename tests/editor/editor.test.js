@@ -321,8 +321,9 @@ test('keyboard, the turn and arc handles, the fill box, redo, and the warning be
     answer = await h.answered(page, '/api/command',
       () => h.drag(page, end, [wheel[0] + radius * Math.cos(0.3), end[1] - radius * Math.sin(0.3)]));
     assert.match(answer.results[0].command, /^end-angle wheel /);
+    // Degrees, as every angle the editor reads and sends.
     const endAngle = h.shapeOf(answer.state, 'wheel').endAngle;
-    assert.ok(Math.abs(endAngle - 0.3) < 0.05, `end angle ${endAngle}`);
+    assert.ok(Math.abs(endAngle - 0.3 * 180 / Math.PI) < 3, `end angle ${endAngle}`);
 
     // The fill box, then undo and redo (Ctrl+Shift+Z) of that action.
     answer = await h.answered(page, '/api/command', () => page.click('#p-filled'));

@@ -44,7 +44,18 @@ TEST(CommandLineTest, TheJsonInspectionHoldsWhatTheModuleAnswers) {
   EXPECT_EQ(body["matrixInView"], nlohmann::json::array({1, 0, 0, 1, 110, 45}));
   EXPECT_EQ(body["viewScale"], 2);
   EXPECT_EQ(body["box"], nlohmann::json::parse("[[-20,-12],[20,-12],[-20,12],[20,12]]"));
-  EXPECT_EQ(ToolRunner::Item(inspection, "wheel")["radius"], 6);
+  // The radius is a length; the parameter the document stores it by, a
+  // fraction of the height, goes by a name of its own. Angles in degrees.
+  nlohmann::json wheel = ToolRunner::Item(inspection, "wheel");
+  EXPECT_EQ(wheel["radius"], 6);
+  EXPECT_EQ(wheel["radiusParameter"], 0.5);
+  EXPECT_EQ(wheel["startAngle"], 0);
+  EXPECT_EQ(wheel["endAngle"], 180);
+  nlohmann::json dial = ToolRunner::Item(inspection, "dial");
+  EXPECT_EQ(dial["xRadius"], 8);
+  EXPECT_EQ(dial["xRadiusParameter"], 0.5);
+  EXPECT_EQ(dial["startAngle"], -90);
+  EXPECT_EQ(dial["angle"], 30);
   EXPECT_EQ(ToolRunner::Item(inspection, "pipe")["vertices"],
             nlohmann::json::parse("[[-15,-4],[-5,4],[5,-4],[15,4]]"));
   // A point has no width, angle, fill or box; its owner is a symbol

@@ -204,6 +204,29 @@ TEST_F(EditScriptTest, ClonedRepresentationsAreSavedWithTheSymbol) {
   EXPECT_EQ(tool.Read("again.json"), tool.Read("out.json"));
 }
 
+// Every angle a script gives is in degrees unless it says its unit; the
+// document keeps the arcs' in radians, as the catalog does.
+TEST_F(EditScriptTest, AnglesAreDegreesUnlessWrittenWithTheirUnit) {
+  ToolResult result = RunScript(
+      "start-angle wheel 90\n"
+      "end-angle wheel 1rad\n"
+      "start-angle dial -45deg\n"
+      "angle body 0.5rad\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  const double pi = 3.141592653589793;
+  EXPECT_DOUBLE_EQ(Saved("wheel", "startAngle").get<double>(), pi / 2);
+  EXPECT_EQ(Saved("wheel", "endAngle"), 1);
+  EXPECT_DOUBLE_EQ(Saved("dial", "startAngle").get<double>(), -pi / 4);
+  EXPECT_DOUBLE_EQ(Saved("body", "angle").get<double>(), 0.5 * 180 / pi);
+  nlohmann::json inspection = tool.Inspect("out.json");
+  EXPECT_EQ(ToolRunner::Item(inspection, "wheel")["startAngle"], 90);
+  EXPECT_DOUBLE_EQ(ToolRunner::Item(inspection, "wheel")["endAngle"].get<double>(), 180 / pi);
+  EXPECT_EQ(ToolRunner::Item(inspection, "dial")["startAngle"], -45);
+  // The table says the unit.
+  ToolResult table = tool.Run("inspect out.json");
+  EXPECT_NE(table.out.find("startAngle      90\xC2\xB0\n"), std::string::npos) << table.out;
+}
+
 // A script may name the shapes it makes; an unknown id behind the first
 // command that makes features is found out when its line runs.
 TEST_F(EditScriptTest, AScriptDrawsWithTheShapesItMakes) {

@@ -18,6 +18,9 @@ class EditServerTest : public ::testing::Test {
   void SetUp() override { Start(ToolRunner::Sample("sample-symbol.pelmorph.json")); }
   // Edits `text` (the editor running before is stopped).
   void Start(const std::string& text) {
+    // An editor stopped before it serves may miss its Ctrl+C (the HTTP
+    // library's stop before its listen): it answers once first.
+    if (client) State();
     client.reset();
     editor.reset();
     editor = std::make_unique<EditorProcess>(tool, text);

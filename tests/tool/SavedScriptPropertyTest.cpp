@@ -51,6 +51,11 @@ class ScriptMaker {
         {"box-list", -1, 0},
         {"box-representation", 1, 0},
         {"matrix-in-view", 1, 0},
+        {"delete", -1, 0},
+        {"remove", 2, 0},
+        {"move-to", 2, 0},
+        {"duplicate", -1, 0},
+        {"turn", -1, 1},
         {"undo", 0, 0},
         {"redo", 0, 0},
     };
@@ -80,6 +85,7 @@ class ScriptMaker {
     if (command == "corner-radius") wanted = "DifRectangle";
     if (command.rfind("add-", 0) == 0 || command == "box-representation")
       wanted = position == 0 ? "DifRepresentation" : "Dif";
+    if (command == "remove" || command == "move-to") wanted = position == 1 ? "DifRep" : "Dif";
     if (command.find("current") != std::string::npos || command == "set-main" ||
         command == "add-complementary" || command == "clone-representations")
       wanted = position == 0 || command == "clone-representations" ? "DifCompBase" : "DifRep";

@@ -87,6 +87,11 @@ TEST(CommandCallTest, AScriptLineBindsItsWordsByKind) {
   call = EditScript::ParseLine("angle body 1.5rad", 1);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->AngleOf("angle").InRadians(), 1.5);
+  // Arc angles too are degrees unless written with their unit.
+  call = EditScript::ParseLine("start-angle wheel 30", 1);
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->AngleOf("angle").InDegrees(), 30);
+  EXPECT_EQ(call->Text(), "start-angle wheel 30");
   call = EditScript::ParseLine("box-list a 'b c' d", 1);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->Words("shapes"), (std::vector<std::string>{"a", "b c", "d"}));

@@ -621,6 +621,11 @@ TEST(AngleTest, ReadsDegreesUnlessAUnitSaysOtherwise) {
       EXPECT_DOUBLE_EQ(angle->InDegrees(), c.degrees);
     }
   }
+  // Degrees stored as radians read back as the degrees typed, where they
+  // give back the same radians; others at full precision.
+  for (double degrees : {30.0, 60.0, -15.0, 0.1, 359.5, 12.345678})
+    EXPECT_EQ(Angle::Radians(Angle::Degrees(degrees).InRadians()).InDegrees(), degrees);
+  EXPECT_EQ(Angle::Radians(1).InDegrees(), 57.295779513082323);
   // What was given is kept exactly, in its unit.
   EXPECT_EQ(Angle::Parse("30")->InDegrees(), 30.0);
   EXPECT_EQ(Angle::Parse("1.2rad")->InRadians(), 1.2);

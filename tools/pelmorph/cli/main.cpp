@@ -183,7 +183,8 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
 
 std::string CommandList() {
   std::string text =
-      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes):\n";
+      "Script commands, one a line ('#' starts a comment; an id with blanks or '#' in quotes;\n"
+      "lengths in model units, angles in degrees unless written with a unit: 1.2rad, 90deg):\n";
   for (const CommandRow& row : CommandTable::Rows()) {
     std::string usage = "  " + row.Usage();
     if (usage.size() < 46) usage.resize(46, ' ');

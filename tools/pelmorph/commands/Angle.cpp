@@ -2,12 +2,22 @@
 #include "Angle.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "FeatureKinds.h"
 #include "JsonText.h"
 
 bool Angle::IsFinite() const { return std::isfinite(_value); }
+
+double Angle::PlainDegrees(double radians) {
+  const double degrees = radians * VORRadianToDegree;
+  if (!std::isfinite(degrees)) return degrees;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", degrees);
+  const double plain = std::strtod(text, nullptr);
+  return plain * VORDegreeToRadian == radians ? plain : degrees;
+}
 
 std::optional<Angle> Angle::Parse(std::string_view text) {
   const std::string copy(text);

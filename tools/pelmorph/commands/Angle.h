@@ -18,7 +18,12 @@ class Angle {
   static constexpr Angle Degrees(double degrees) { return Angle(degrees, false); }
   static constexpr Angle Radians(double radians) { return Angle(radians, true); }
 
-  constexpr double InDegrees() const { return _radians ? _value * VORRadianToDegree : _value; }
+  /// For an angle made from radians, the degrees that people read: the
+  /// number of twelve significant digits nearest to them when that number
+  /// of degrees gives back the same radians (an angle typed as 30 degrees
+  /// and stored in radians reads as 30, not 29.999999999999996), else the
+  /// degrees at full precision.
+  double InDegrees() const { return _radians ? PlainDegrees(_value) : _value; }
   constexpr double InRadians() const { return _radians ? _value : _value * VORDegreeToRadian; }
   /// Whether the value is a finite number.
   bool IsFinite() const;
@@ -35,6 +40,7 @@ class Angle {
 
  private:
   constexpr Angle(double value, bool radians) : _value(value), _radians(radians) {}
+  static double PlainDegrees(double radians);
   double _value = 0.0;
   bool _radians = false;
 };

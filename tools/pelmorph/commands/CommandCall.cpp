@@ -79,8 +79,7 @@ bool CommandCall::Read(std::size_t p, const Token& word) {
       return true;
     }
     case ParameterKind::Number:
-    case ParameterKind::Length:
-    case ParameterKind::Radians: {
+    case ParameterKind::Length: {
       if (word.quoted || word.text.empty()) return false;
       char* end = nullptr;
       errno = 0;
@@ -251,9 +250,8 @@ CommandCall CommandCall::FromJson(const json& object) {
     const json list = many ? *member : json::array({*member});
     for (const json& value : list) {
       Token word;
-      const bool numeric = parameter.kind == ParameterKind::Number ||
-                           parameter.kind == ParameterKind::Length ||
-                           parameter.kind == ParameterKind::Radians;
+      const bool numeric =
+          parameter.kind == ParameterKind::Number || parameter.kind == ParameterKind::Length;
       if (value.is_number() && (numeric || parameter.kind == ParameterKind::Angle)) {
         const double number = value.get<double>();
         if (!std::isfinite(number)) throw CommandError(what + " must be a finite number");

@@ -62,7 +62,7 @@ class CommandCall {
   /// The feature id, or the word (choice, text), at `index`.
   const std::string& Word(const char* name, std::size_t index = 0) const;
   const std::vector<std::string>& Words(const char* name) const;
-  /// The number (plain, length, radians) at `index`.
+  /// The number (plain, length) at `index`.
   double Number(const char* name, std::size_t index = 0) const;
   const std::vector<double>& Numbers(const char* name) const;
   /// The angle at `index`.
@@ -74,7 +74,7 @@ class CommandCall {
   struct Values {
     bool given = false;
     std::vector<std::string> words;  ///< features, choices, texts
-    std::vector<double> numbers;     ///< numbers, lengths, radians
+    std::vector<double> numbers;     ///< numbers, lengths
     std::vector<Angle> angles;
   };
 

@@ -113,7 +113,7 @@ const std::vector<CommandRow>& TheRows() {
       {"start-angle",
        nullptr,
        nullptr,
-       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Radians, "where it starts")},
+       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Angle, "where it starts")},
        Effect::Edit,
        "sets where an arc starts",
        H::StartAngle,
@@ -121,7 +121,7 @@ const std::vector<CommandRow>& TheRows() {
       {"end-angle",
        nullptr,
        nullptr,
-       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Radians, "where it ends")},
+       {One("arc", Kind::Feature, "the arc"), One("angle", Kind::Angle, "where it ends")},
        Effect::Edit,
        "sets where an arc ends",
        H::EndAngle,
@@ -451,8 +451,6 @@ const char* CommandTable::KindName(ParameterKind kind) {
       return "length";
     case ParameterKind::Angle:
       return "angle";
-    case ParameterKind::Radians:
-      return "radians";
     case ParameterKind::Choice:
       return "choice";
     case ParameterKind::Text:

@@ -25,7 +25,6 @@ enum class ParameterKind {
   Number,   ///< a plain number
   Length,   ///< a length, in model units
   Angle,    ///< an angle: degrees, unless written with a unit ("1.2rad", "90deg")
-  Radians,  ///< an angle in radians, as a plain number
   Choice,   ///< one of the words `choices` lists
   Text,     ///< any text
   Flag      ///< an option that is given or not, without a value

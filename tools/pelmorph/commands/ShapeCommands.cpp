@@ -81,7 +81,8 @@ CommandResult ArcAngle(SymbolDocument& document, const CommandCall& call, bool s
   const std::string type = FeatureKinds::TypeOf(arc);
   std::string wrong = Needs(arc, call, FeatureKinds::IsArc(type), "an arc");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
-  const double angle = call.Number("angle");
+  // The module keeps arc angles in radians.
+  const double angle = call.AngleOf("angle").InRadians();
   if (type == "DifArcCircle") {
     if (auto circle = ModuleCalls::ArcCircle(arc))
       return CommandResult::Code(start ? circle->SetStartAngle(angle) : circle->SetEndAngle(angle));

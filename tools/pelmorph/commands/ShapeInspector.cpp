@@ -5,12 +5,14 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "Angle.h"
 #include "FeatureKinds.h"
 #include "JsonText.h"
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
 #include "ResultCode.h"
 #include "VORISpecAttrAccess.h"
+#include "VORKnowledge.h"
 #include "VORLists.h"
 #include "VORLogs.h"
 #include "VORPathElement.h"
@@ -181,6 +183,30 @@ json AttributeValue(VORISpecAttrAccess* access, const VORAttributeDeclaration& d
   return json(nullptr);
 }
 
+// An arc's angles, which the module keeps in radians, in degrees.
+void ArcAngles(Item& item, HRESULT startRead, double start, HRESULT endRead, double end) {
+  const double startDegrees = Angle::Radians(start).InDegrees();
+  const double endDegrees = Angle::Radians(end).InDegrees();
+  item.Read("startAngle", startRead, startDegrees);
+  item.Read("endAngle", endRead, endDegrees);
+}
+
+// A radius parameter as the document stores it, a fraction of the box,
+// under a name of its own ("radiusParameter"): the module's radius, a
+// length, is "radius".
+void Parameter(VORISpecObject* feature, const char* name, Item& item) {
+  VORISpecAttrAccess_var access(feature);
+  VORIZulParm_var parameter;
+  if (access) parameter = VORZul_GetParm(access, name, 1);
+  VORIZulValue_var value;
+  if (parameter) value = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
+  const std::string key = std::string(name) + "Parameter";
+  if (value)
+    item.Number(key.c_str(), value->GetReal());
+  else
+    item.Null(key.c_str());
+}
+
 class Inspector {
  public:
   explicit Inspector(SymbolDocument& document) : _hasView(document.View().has_value()) {}
@@ -269,8 +295,9 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
     double radius = 0, start = 0, end = 0;
     if (circle) {
       item.Read("radius", circle->GetRadius(radius), radius);
-      item.Read("startAngle", circle->GetStartAngle(start), start);
-      item.Read("endAngle", circle->GetEndAngle(end), end);
+      Parameter(feature, "radius", item);
+      HRESULT startRead = circle->GetStartAngle(start), endRead = circle->GetEndAngle(end);
+      ArcAngles(item, startRead, start, endRead, end);
     } else {
       missing.push_back("VORIDifArcCircleAccess");
     }
@@ -280,8 +307,10 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
     if (ellipse) {
       item.Read("xRadius", ellipse->GetXRadius(xRadius), xRadius);
       item.Read("yRadius", ellipse->GetYRadius(yRadius), yRadius);
-      item.Read("startAngle", ellipse->GetStartAngle(start), start);
-      item.Read("endAngle", ellipse->GetEndAngle(end), end);
+      Parameter(feature, "xRadius", item);
+      Parameter(feature, "yRadius", item);
+      HRESULT startRead = ellipse->GetStartAngle(start), endRead = ellipse->GetEndAngle(end);
+      ArcAngles(item, startRead, start, endRead, end);
     } else {
       missing.push_back("VORIDifArcEllipseAccess");
     }
@@ -517,8 +546,12 @@ class TablePrinter {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "    %-16s", label);
     bool failed = value.is_object() && value.contains("result");
+    // Angles are degrees, said so.
+    const std::string name = label;
+    const bool angle =
+        value.is_number() && (name == "angle" || name == "startAngle" || name == "endAngle");
     _out << _dim << buffer << _reset << (failed ? _warn : "") << Text(value)
-         << (failed ? _reset : "") << "\n";
+         << (angle ? "\xC2\xB0" : "") << (failed ? _reset : "") << "\n";
   }
   std::ostream& _out;
   const char *_bold, *_dim, *_warn, *_reset;

@@ -4,8 +4,10 @@
 //
 // Every feature of the document is listed once, in its section:
 // - shapes: what the module answers for the shape's type: position, and
-//   but for points width, height, angle and fill; the radii and angles of
-//   arcs, a rectangle's corner radius; a polyline's or line's vertices;
+//   but for points width, height, angle and fill; the radii of arcs
+//   (lengths, "radius", "xRadius", "yRadius") and the parameters they are
+//   stored by (fractions of the box, "radiusParameter", ...), their start
+//   and end angles, a rectangle's corner radius; a polyline's or line's vertices;
 //   the local matrix, the owner, the box corners under the local matrix;
 //   in a document with a view, the matrix in the view and the view's
 //   scale. A point is asked nothing about width, height, angle, fill or a
@@ -16,7 +18,9 @@
 //   those that have one (the others are named as left out);
 // - representation sets: main, complementary and current representation;
 // - other features: their type.
-// The document's view (its top, nodes and scale) heads the report. An
+// Every angle is in degrees, the arcs' too (the document keeps those in
+// radians). The document's view (its top, nodes and scale) heads the
+// report. An
 // operation that fails is shown with its result code; the module's reports
 // appear under the item they concern.
 #pragma once

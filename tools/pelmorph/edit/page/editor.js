@@ -487,7 +487,11 @@
     return null;
   }
 
-  // The same outline as the server draws for an arc, for the preview.
+  // Arc angles come and go in degrees; the drawing works in radians.
+  const RADIANS = Math.PI / 180;
+
+  // The same outline as the server draws for an arc, for the preview
+  // (angles in radians).
   function arcPath(rx, ry, start, end) {
     let sweep = (end - start) % (2 * Math.PI);
     if (sweep < 0) sweep += 2 * Math.PI;
@@ -619,10 +623,9 @@
     }
     const radii = arcRadii(shape);
     if (radii && num(shape.startAngle) && num(shape.endAngle)) {
-      handle('end start', radii[0] * Math.cos(shape.startAngle), radii[1] * Math.sin(shape.startAngle),
-        { 'data-handle': 'start' });
-      handle('end', radii[0] * Math.cos(shape.endAngle), radii[1] * Math.sin(shape.endAngle),
-        { 'data-handle': 'end' });
+      const start = shape.startAngle * RADIANS, end = shape.endAngle * RADIANS;
+      handle('end start', radii[0] * Math.cos(start), radii[1] * Math.sin(start), { 'data-handle': 'start' });
+      handle('end', radii[0] * Math.cos(end), radii[1] * Math.sin(end), { 'data-handle': 'end' });
     }
   }
 
@@ -769,7 +772,8 @@
       const radii = arcRadii(shape);
       const inner = element.firstElementChild;
       if (inner && radii) {
-        inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle, previewShape.endAngle));
+        inner.setAttribute('d', arcPath(radii[0], radii[1], previewShape.startAngle * RADIANS,
+          previewShape.endAngle * RADIANS));
       }
     }
     drawOverlay(previewShape);
@@ -823,11 +827,11 @@
     }
     const radii = arcRadii(shape);
     const name = d.kind === 'start' ? 'startAngle' : 'endAngle';
-    let angle = Math.atan2(ly / radii[1], lx / radii[0]);
+    let angle = Math.atan2(ly / radii[1], lx / radii[0]) / RADIANS;
     // The turn nearest to the angle the arc had, so that a small drag is
     // a small change.
-    angle += 2 * Math.PI * Math.round((shape[name] - angle) / (2 * Math.PI));
-    return { shape: { [name]: Number(angle.toFixed(4)) } };
+    angle += 360 * Math.round((shape[name] - angle) / 360);
+    return { shape: { [name]: Number(angle.toFixed(2)) } };
   }
 
   function commandsFor(d) {
