@@ -163,13 +163,14 @@ void Reading(const FeatureRef& self, const char* what, Read&& read) {
         problem.code = code;
         problem.what = what;
       }
-      if (capture && problem.kind == Problem::Failed) {
+      if (capture) {
         problem.reports = capture->Errors();
         for (const std::string& abend : capture->Abends()) problem.reports.push_back(abend);
       }
     }
   }
   if (problem.kind != Problem::None) RaiseProblem(self, problem);
+  PythonValues::WarnReports(std::string(what) + " of " + self.id, problem.reports);
 }
 
 // Missing: what the feature lacks ("the module gives no shape access").

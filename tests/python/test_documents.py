@@ -6,13 +6,15 @@ import json
 import os
 import pathlib
 import stat
+import subprocess
+import sys
 
 import pytest
 
 import pelmorph
 from pelmorph.geometry import Box, Matrix, Point
 
-from conftest import PANEL, VALVE, run_tool
+from conftest import PANEL, ROOT, VALVE, run_tool
 
 KICAD_LIBRARY = pathlib.Path("/usr/share/kicad/symbols/Device.kicad_sym")
 
@@ -264,3 +266,16 @@ def test_a_file_that_cannot_be_read_is_a_document_error(tmp_path):
         with pytest.raises(pelmorph.DocumentError) as error:
             pelmorph.open(path)
         assert str(error.value) == tool_error(command, path)
+
+
+def test_the_readme_script_rounds_every_rectangle(tmp_path):
+    (tmp_path / "valve.json").write_bytes(VALVE.read_bytes())
+    script = ROOT / "samples" / "round_corners.py"
+    result = subprocess.run(
+        [sys.executable, script], cwd=tmp_path, capture_output=True, text=True, check=True
+    )
+    readme = (ROOT / "README.md").read_text()
+    assert script.read_text() in readme and result.stdout in readme, "the README shows them"
+    with pelmorph.open(tmp_path / "valve.json") as saved:
+        for rectangle in (f for f in saved if isinstance(f, pelmorph.Rectangle)):
+            assert rectangle.corner_radius == min(rectangle.width, rectangle.height) / 4
