@@ -53,6 +53,11 @@ std::vector<HandedFeature> Features(DocumentSession& session, SymbolDocument& do
   return features;
 }
 
+HandedFeature Find(const Session& session, const std::string& id) {
+  DocumentSession::Read lock(*session);
+  return FeatureObjects::Hand(*session, lock.Document().Find(id));
+}
+
 bool IsSymbol(VORISpecObject* feature) {
   for (const VORFeatureType* type = FeatureKinds::Declared(feature->GetFeatureTypeName()); type;
        type = type->Base())
@@ -195,11 +200,7 @@ void DocumentObject::Bind(py::module_& m) {
       .def(
           "get",
           [](const Session& self, const std::string& id, py::object otherwise) {
-            HandedFeature feature;
-            {
-              DocumentSession::Read lock(*self);
-              feature = FeatureObjects::Hand(*self, lock.Document().Find(id));
-            }
+            HandedFeature feature = Find(self, id);
             return feature.feature ? FeatureObjects::Make(self, feature) : otherwise;
           },
           py::arg("id"), py::arg("default") = py::none(),
@@ -207,11 +208,7 @@ void DocumentObject::Bind(py::module_& m) {
       .def(
           "__getitem__",
           [](const Session& self, const std::string& id) {
-            HandedFeature feature;
-            {
-              DocumentSession::Read lock(*self);
-              feature = FeatureObjects::Hand(*self, lock.Document().Find(id));
-            }
+            HandedFeature feature = Find(self, id);
             if (!feature.feature) throw py::key_error(id);
             return FeatureObjects::Make(self, feature);
           },

@@ -64,27 +64,41 @@ VORISpecObject* DocumentSession::Hold(VORISpecObject* feature) {
   return feature;
 }
 
-DocumentSession::Read::Read(DocumentSession& session) : _session(session) {
+template <bool kExclusive>
+bool DocumentSession::Locked<kExclusive>::TryLock() {
+  return kExclusive ? _session._lock.try_lock() : _session._lock.try_lock_shared();
+}
+
+template <bool kExclusive>
+void DocumentSession::Locked<kExclusive>::Lock() {
+  if (kExclusive)
+    _session._lock.lock();
+  else
+    _session._lock.lock_shared();
+}
+
+template <bool kExclusive>
+void DocumentSession::Locked<kExclusive>::Unlock() {
+  if (kExclusive)
+    _session._lock.unlock();
+  else
+    _session._lock.unlock_shared();
+}
+
+template <bool kExclusive>
+DocumentSession::Locked<kExclusive>::Locked(DocumentSession& session) : _session(session) {
   if (!session._document) PythonValues::RaiseClosed("document", session._name);
-  if (!session._lock.try_lock_shared()) {
-    // A save or a close holds it, without the GIL: wait without it too.
+  if (!TryLock()) {
+    // A save, a drawing or a close holds it, without the GIL: wait
+    // without it too.
     py::gil_scoped_release unlocked;
-    session._lock.lock_shared();
+    Lock();
   }
   if (!session._document) {
-    session._lock.unlock_shared();
+    Unlock();
     PythonValues::RaiseClosed("document", session._name);
   }
 }
 
-DocumentSession::Write::Write(DocumentSession& session) : _session(session) {
-  if (!session._document) PythonValues::RaiseClosed("document", session._name);
-  if (!session._lock.try_lock()) {
-    py::gil_scoped_release unlocked;
-    session._lock.lock();
-  }
-  if (!session._document) {
-    session._lock.unlock();
-    PythonValues::RaiseClosed("document", session._name);
-  }
-}
+template class DocumentSession::Locked<false>;
+template class DocumentSession::Locked<true>;

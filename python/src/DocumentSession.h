@@ -60,31 +60,26 @@ class DocumentSession : public std::enable_shared_from_this<DocumentSession> {
   /// again does nothing.
   void Close();
 
-  /// The lock, for one read or one change, taken for the life of the
-  /// object. Raises pelmorph.ClosedError (a Python error) when the
-  /// document is closed. Called with the GIL held.
-  class Read {
+  /// The lock, for one read (shared) or one change (exclusive), taken for
+  /// the life of the object. Raises pelmorph.ClosedError (a Python error)
+  /// when the document is closed. Called with the GIL held.
+  template <bool kExclusive>
+  class Locked {
    public:
-    explicit Read(DocumentSession& session);
-    ~Read() { _session._lock.unlock_shared(); }
-    Read(const Read&) = delete;
-    Read& operator=(const Read&) = delete;
+    explicit Locked(DocumentSession& session);
+    ~Locked() { Unlock(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
     SymbolDocument& Document() const { return *_session._document; }
 
    private:
+    bool TryLock();
+    void Lock();
+    void Unlock();
     DocumentSession& _session;
   };
-  class Write {
-   public:
-    explicit Write(DocumentSession& session);
-    ~Write() { _session._lock.unlock(); }
-    Write(const Write&) = delete;
-    Write& operator=(const Write&) = delete;
-    SymbolDocument& Document() const { return *_session._document; }
-
-   private:
-    DocumentSession& _session;
-  };
+  using Read = Locked<false>;
+  using Write = Locked<true>;
 
   /// `feature` held for Python until the document closes; the same
   /// pointer back. Under Read or Write.

@@ -193,9 +193,21 @@ double ReadDouble(const FeatureRef& self, const char* what,
   return value;
 }
 
-double ShapeDouble(const FeatureRef& self, const char* what,
-                   HRESULT (VORIDif2DShapeAccess::*get)(double&)) {
-  return ReadDouble<VORIDif2DShapeAccess>(self, what, ModuleCalls::ShapeAccess, get);
+// Adds property `name` to `cls`: a number the module reads through `I`
+// (`what`, for messages), set by the row of the command table whose field
+// is `field`.
+template <class I, class Cls>
+Cls& Number(Cls& cls, const char* name, const char* what,
+            ModuleInterface<I> (*query)(VORBaseUnknown*), HRESULT (I::*get)(double&),
+            const char* field, const char* doc) {
+  using Ref = typename Cls::type;
+  cls.def_property(
+      name, [what, query, get](const Ref& self) { return ReadDouble<I>(self, what, query, get); },
+      [field](const Ref& self, py::object value) {
+        CommandCalls::SetField(self.session, self.id, field, value);
+      },
+      doc);
+  return cls;
 }
 
 // The corners the module gives for the shape under its own placement, as
@@ -560,132 +572,110 @@ void FeatureObjects::Bind(py::module_& m) {
       .def("__hash__",
            [](const FeatureRef& self) { return std::hash<const void*>()(self.feature); });
 
-  Class<ShapeRef, FeatureRef>(
-      m, "Shape",
-      "A 2D shape: its placement and fill, read and written through the module's shape "
-      "access, and its box.",
-      SizeDetail)
-      .def_property(
-          "position",
-          [](const ShapeRef& self) {
-            VORMathPoint2D p;
-            Reading(self, "the position", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
-              auto access = ModuleCalls::ShapeAccess(f);
-              if (!access) return Missing(pr, "the module gives it no shape access");
-              return access->GetPosition(p);
-            });
-            return PythonValues::Point(p.x, p.y);
-          },
-          [](const ShapeRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "position", value);
-          },
-          "Where it stands, a Point(x, y) in its owner's frame; set with any pair of numbers.")
-      .def_property(
-          "width",
-          [](const ShapeRef& self) {
-            return ShapeDouble(self, "the width", &VORIDif2DShapeAccess::GetWidth);
-          },
-          [](const ShapeRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "width", value);
-          },
-          "Its width, in model units.")
-      .def_property(
-          "height",
-          [](const ShapeRef& self) {
-            return ShapeDouble(self, "the height", &VORIDif2DShapeAccess::GetHeight);
-          },
-          [](const ShapeRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "height", value);
-          },
-          "Its height, in model units.")
-      .def_property(
-          "angle",
-          [](const ShapeRef& self) {
-            return ShapeDouble(self, "the angle", &VORIDif2DShapeAccess::GetAngle);
-          },
-          [](const ShapeRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "angle", value);
-          },
-          "The angle it is turned by, in degrees (set: a number of degrees, or a str with its "
-          "unit, \"1.2rad\").")
-      .def_property(
-          "filled",
-          [](const ShapeRef& self) {
-            HRESULT filled = S_FALSE;
-            Reading(self, "the fill", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
-              auto access = ModuleCalls::ShapeAccess(f);
-              if (!access) return Missing(pr, "the module gives it no shape access");
-              filled = access->IsFilled();
-              return filled;
-            });
-            return filled == 1;
-          },
-          [](const ShapeRef& self, py::object value) {
-            if (!PyBool_Check(value.ptr()))
-              PythonValues::Raise(PyExc_TypeError, "filled must be True or False");
-            CommandCalls::RunOn(self.session, value.ptr() == Py_True ? "fill" : "unfill", self.id);
-          },
-          "Whether it is filled.")
-      .def(
-          "box", [](const ShapeRef& self) { return Envelope(ShapeCorners(self).c); },
-          "Its box as the module computes it under its placement: Box(xmin, ymin, xmax, ymax) "
-          "around the four corners of corners().")
-      .def(
-          "corners",
-          [](const ShapeRef& self) {
-            Corners c = ShapeCorners(self);
-            return py::make_tuple(
-                PythonValues::Point(c.c[0].x, c.c[0].y), PythonValues::Point(c.c[1].x, c.c[1].y),
-                PythonValues::Point(c.c[2].x, c.c[2].y), PythonValues::Point(c.c[3].x, c.c[3].y));
-          },
-          "The four corners of its box as the module gives them, (xmin, ymin), (xmax, ymin), "
-          "(xmin, ymax), (xmax, ymax) of its own frame placed as the shape is: not square to "
-          "the axes when it is turned.")
-      .def(
-          "matrix",
-          [](const ShapeRef& self) {
-            VORMathTransformation2D matrix;
-            Reading(self, "the matrix", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
-              auto access = ModuleCalls::ShapeAccess(f);
-              if (!access) return Missing(pr, "the module gives it no shape access");
-              return access->GetMatrix(matrix);
-            });
-            return MatrixValue(matrix);
-          },
-          "Its placement in its owner's frame, a Matrix.")
-      .def(
-          "matrix_in_view",
-          [](py::object self) { return self.attr("document").attr("matrix_in_view")(self); },
-          "The placement of its owner in the document's view, a Matrix (the command "
-          "matrix_in_view).")
-      .def_property_readonly(
-          "owner",
-          [](const ShapeRef& self) {
-            Handed owner;
-            Reading(self, "the owner", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
-              std::string why;
-              if (!FeatureKinds::OwnerKnown(f, &why)) return S_OK;
-              auto access = ModuleCalls::ShapeAccess(f);
-              if (!access) return Missing(pr, "the module gives it no shape access");
-              owner = Hand(*self.session, AsFeature(access->GetOwner()));
-              return S_OK;
-            });
-            return MakeHanded(self.session, owner);
-          },
-          "What the module says owns it: its representation's set, its group or its symbol "
-          "container; None where it names none.");
+  auto shape =
+      Class<ShapeRef, FeatureRef>(
+          m, "Shape",
+          "A 2D shape: its placement and fill, read and written through the module's shape "
+          "access, and its box.",
+          SizeDetail)
+          .def_property(
+              "position",
+              [](const ShapeRef& self) {
+                VORMathPoint2D p;
+                Reading(self, "the position", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
+                  auto access = ModuleCalls::ShapeAccess(f);
+                  if (!access) return Missing(pr, "the module gives it no shape access");
+                  return access->GetPosition(p);
+                });
+                return PythonValues::Point(p.x, p.y);
+              },
+              [](const ShapeRef& self, py::object value) {
+                CommandCalls::SetField(self.session, self.id, "position", value);
+              },
+              "Where it stands, a Point(x, y) in its owner's frame; set with any pair of numbers.")
+          .def_property(
+              "filled",
+              [](const ShapeRef& self) {
+                HRESULT filled = S_FALSE;
+                Reading(self, "the fill", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
+                  auto access = ModuleCalls::ShapeAccess(f);
+                  if (!access) return Missing(pr, "the module gives it no shape access");
+                  filled = access->IsFilled();
+                  return filled;
+                });
+                return filled == 1;
+              },
+              [](const ShapeRef& self, py::object value) {
+                if (!PyBool_Check(value.ptr()))
+                  PythonValues::Raise(PyExc_TypeError, "filled must be True or False");
+                CommandCalls::RunOn(self.session, value.ptr() == Py_True ? "fill" : "unfill",
+                                    self.id);
+              },
+              "Whether it is filled.")
+          .def(
+              "box", [](const ShapeRef& self) { return Envelope(ShapeCorners(self).c); },
+              "Its box as the module computes it under its placement: Box(xmin, ymin, xmax, ymax) "
+              "around the four corners of corners().")
+          .def(
+              "corners",
+              [](const ShapeRef& self) {
+                Corners c = ShapeCorners(self);
+                return py::make_tuple(PythonValues::Point(c.c[0].x, c.c[0].y),
+                                      PythonValues::Point(c.c[1].x, c.c[1].y),
+                                      PythonValues::Point(c.c[2].x, c.c[2].y),
+                                      PythonValues::Point(c.c[3].x, c.c[3].y));
+              },
+              "The four corners of its box as the module gives them, (xmin, ymin), (xmax, ymin), "
+              "(xmin, ymax), (xmax, ymax) of its own frame placed as the shape is: not square to "
+              "the axes when it is turned.")
+          .def(
+              "matrix",
+              [](const ShapeRef& self) {
+                VORMathTransformation2D matrix;
+                Reading(self, "the matrix", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
+                  auto access = ModuleCalls::ShapeAccess(f);
+                  if (!access) return Missing(pr, "the module gives it no shape access");
+                  return access->GetMatrix(matrix);
+                });
+                return MatrixValue(matrix);
+              },
+              "Its placement in its owner's frame, a Matrix.")
+          .def(
+              "matrix_in_view",
+              [](py::object self) { return self.attr("document").attr("matrix_in_view")(self); },
+              "The placement of its owner in the document's view, a Matrix (the command "
+              "matrix_in_view).")
+          .def_property_readonly(
+              "owner",
+              [](const ShapeRef& self) {
+                Handed owner;
+                Reading(self, "the owner", [&](SymbolDocument&, VORISpecObject* f, Problem& pr) {
+                  std::string why;
+                  if (!FeatureKinds::OwnerKnown(f, &why)) return S_OK;
+                  auto access = ModuleCalls::ShapeAccess(f);
+                  if (!access) return Missing(pr, "the module gives it no shape access");
+                  owner = Hand(*self.session, AsFeature(access->GetOwner()));
+                  return S_OK;
+                });
+                return MakeHanded(self.session, owner);
+              },
+              "What the module says owns it: its representation's set, its group or its symbol "
+              "container; None where it names none.");
 
-  Class<RectangleRef, ShapeRef>(m, "Rectangle", "A rectangle, with rounded corners or not.")
-      .def_property(
-          "corner_radius",
-          [](const RectangleRef& self) {
-            return ReadDouble<VORIDifRectangle>(self, "the corner radius", ModuleCalls::Rectangle,
-                                                &VORIDifRectangle::GetCornerRadius);
-          },
-          [](const RectangleRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "cornerRadius", value);
-          },
-          "The radius of its corners, a length; at most half its smaller side.");
+  Number(shape, "width", "the width", ModuleCalls::ShapeAccess, &VORIDif2DShapeAccess::GetWidth,
+         "width", "Its width, in model units.");
+  Number(shape, "height", "the height", ModuleCalls::ShapeAccess, &VORIDif2DShapeAccess::GetHeight,
+         "height", "Its height, in model units.");
+  Number(shape, "angle", "the angle", ModuleCalls::ShapeAccess, &VORIDif2DShapeAccess::GetAngle,
+         "angle",
+         "The angle it is turned by, in degrees (set: a number of degrees, or a str with its "
+         "unit, \"1.2rad\").");
+
+  auto rectangle =
+      Class<RectangleRef, ShapeRef>(m, "Rectangle", "A rectangle, with rounded corners or not.");
+  Number(rectangle, "corner_radius", "the corner radius", ModuleCalls::Rectangle,
+         &VORIDifRectangle::GetCornerRadius, "cornerRadius",
+         "The radius of its corners, a length; at most half its smaller side.");
 
   auto vertices = [](const FeatureRef& self) {
     std::vector<double> values;
@@ -753,44 +743,19 @@ void FeatureObjects::Bind(py::module_& m) {
   const char* startDoc =
       "Where it starts, in degrees from its x axis (set: degrees, or a str with its unit).";
   const char* endDoc = "Where it ends, in degrees, counter-clockwise from its x axis.";
-  Class<ArcCircleRef, ShapeRef>(m, "ArcCircle", "An arc of a circle.", CircleDetail)
-      .def_property(
-          "radius",
-          [](const ArcCircleRef& self) {
-            return ReadDouble<VORIDifArcCircleAccess>(self, "the radius", ModuleCalls::ArcCircle,
-                                                      &VORIDifArcCircleAccess::GetRadius);
-          },
-          [](const ArcCircleRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "radius", value);
-          },
-          "Its radius, a length.")
-      .def_property("start_angle", startAngle, setStart, startDoc)
-      .def_property("end_angle", endAngle, setEnd, endDoc);
-  Class<ArcEllipseRef, ShapeRef>(m, "ArcEllipse", "An arc of an ellipse.", EllipseDetail)
-      .def_property(
-          "x_radius",
-          [](const ArcEllipseRef& self) {
-            return ReadDouble<VORIDifArcEllipseAccess>(self, "the x radius",
-                                                       ModuleCalls::ArcEllipse,
-                                                       &VORIDifArcEllipseAccess::GetXRadius);
-          },
-          [](const ArcEllipseRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "xRadius", value);
-          },
-          "Its radius along its x axis, a length.")
-      .def_property(
-          "y_radius",
-          [](const ArcEllipseRef& self) {
-            return ReadDouble<VORIDifArcEllipseAccess>(self, "the y radius",
-                                                       ModuleCalls::ArcEllipse,
-                                                       &VORIDifArcEllipseAccess::GetYRadius);
-          },
-          [](const ArcEllipseRef& self, py::object value) {
-            CommandCalls::SetField(self.session, self.id, "yRadius", value);
-          },
-          "Its radius along its y axis, a length.")
-      .def_property("start_angle", startAngle, setStart, startDoc)
-      .def_property("end_angle", endAngle, setEnd, endDoc);
+  auto circle = Class<ArcCircleRef, ShapeRef>(m, "ArcCircle", "An arc of a circle.", CircleDetail)
+                    .def_property("start_angle", startAngle, setStart, startDoc)
+                    .def_property("end_angle", endAngle, setEnd, endDoc);
+  Number(circle, "radius", "the radius", ModuleCalls::ArcCircle, &VORIDifArcCircleAccess::GetRadius,
+         "radius", "Its radius, a length.");
+  auto ellipse =
+      Class<ArcEllipseRef, ShapeRef>(m, "ArcEllipse", "An arc of an ellipse.", EllipseDetail)
+          .def_property("start_angle", startAngle, setStart, startDoc)
+          .def_property("end_angle", endAngle, setEnd, endDoc);
+  Number(ellipse, "x_radius", "the x radius", ModuleCalls::ArcEllipse,
+         &VORIDifArcEllipseAccess::GetXRadius, "xRadius", "Its radius along its x axis, a length.");
+  Number(ellipse, "y_radius", "the y radius", ModuleCalls::ArcEllipse,
+         &VORIDifArcEllipseAccess::GetYRadius, "yRadius", "Its radius along its y axis, a length.");
 
   Class<TextRef, FeatureRef>(m, "Text", "A text of a representation.", TextDetail)
       .def_property_readonly(

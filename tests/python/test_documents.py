@@ -271,8 +271,11 @@ def test_a_file_that_cannot_be_read_is_a_document_error(tmp_path):
 def test_the_readme_script_rounds_every_rectangle(tmp_path):
     (tmp_path / "valve.json").write_bytes(VALVE.read_bytes())
     script = ROOT / "samples" / "round_corners.py"
+    package = pathlib.Path(pelmorph.__file__).parents[1]  # as imported here
+    environment = dict(os.environ, PYTHONPATH=str(package))
     result = subprocess.run(
-        [sys.executable, script], cwd=tmp_path, capture_output=True, text=True, check=True
+        [sys.executable, script], cwd=tmp_path, env=environment, capture_output=True, text=True,
+        check=True,
     )
     readme = (ROOT / "README.md").read_text()
     assert script.read_text() in readme and result.stdout in readme, "the README shows them"

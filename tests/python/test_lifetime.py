@@ -139,4 +139,7 @@ def test_ten_thousand_documents_opened_and_closed_leave_nothing():
     gc.collect()
     grown = resident_kib() - settled
     assert live_components() == start
-    assert grown < 2048, f"resident memory grew by {grown} KiB over 10^4 documents"
+    # AddressSanitizer keeps freed memory aside (its quarantine) to catch
+    # uses after free: the resident size says nothing there.
+    if os.environ.get("PELMORPH_SANITIZER") != "address":
+        assert grown < 2048, f"resident memory grew by {grown} KiB over 10^4 documents"
