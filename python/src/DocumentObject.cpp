@@ -40,7 +40,7 @@ std::vector<HandedFeature> Features(DocumentSession& session, SymbolDocument& do
   for (const SymbolDocument::Symbol& symbol : document.Symbols())
     for (const VORISpecObject_var& feature : symbol.features) {
       VORISpecObject* f = static_cast<VORISpecObject*>(feature);
-      if (!document.Holds(f) || !listed.insert(f).second) continue;
+      if (!FeatureObjects::Held(document, f) || !listed.insert(f).second) continue;
       if (!wanted || wanted(f)) features.push_back(FeatureObjects::Hand(session, f));
     }
   VORIContainer* container = document.Container();

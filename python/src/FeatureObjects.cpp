@@ -152,7 +152,7 @@ void Reading(const FeatureRef& self, const char* what, Read&& read) {
   {
     if (self.session->Closed()) PythonValues::RaiseClosed(self.id, self.session->Name());
     DocumentSession::Read lock(*self.session);
-    if (!lock.Document().Holds(self.feature)) {
+    if (!FeatureObjects::Held(lock.Document(), self.feature)) {
       problem.kind = Problem::Removed;
     } else {
       std::optional<VORLogCapture> capture;
@@ -463,6 +463,11 @@ py::class_<R, Base> Class(py::module_& module, const char* name, const char* doc
 
 }  // namespace
 
+bool FeatureObjects::Held(const SymbolDocument& document, VORISpecObject* feature) {
+  VORIContainer_var container = VORTakeHandedOut<VORIContainer_var>(feature->GetContainer());
+  return container && static_cast<VORIContainer*>(container) == document.Container();
+}
+
 std::string FeatureObjects::ClassName(const std::string& type) {
   return kClasses[ClassIndex(type)].name;
 }
@@ -536,7 +541,7 @@ void FeatureObjects::Bind(py::module_& m) {
           [](const FeatureRef& self) {
             if (self.session->Closed()) return false;
             DocumentSession::Read lock(*self.session);
-            return lock.Document().Holds(self.feature);
+            return FeatureObjects::Held(lock.Document(), self.feature);
           },
           "Whether its document is open and holds it (False once it is deleted, or its making "
           "undone).")

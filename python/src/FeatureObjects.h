@@ -56,10 +56,14 @@ class FeatureObjects {
   /// The feature a Python feature object names, when it is one of
   /// `session`'s (null when `object` is no feature object); raises
   /// ValueError for a feature of another document. Without the lock: the
-  /// caller checks under it that the document still holds the feature
-  /// (Holds).
+  /// caller checks under it that the document still holds the feature.
   static VORISpecObject* FeatureOf(pybind11::handle object, const DocumentSession& session,
                                    std::string* id);
+  /// Whether `document` holds `feature` now (not deleted, its making not
+  /// undone), as SymbolDocument::Holds says, from the container the
+  /// feature has only while it is held: a pointer compared, where the look
+  /// up of its id would hash it (a tenth of a box read from Python).
+  static bool Held(const SymbolDocument& document, VORISpecObject* feature);
   /// The name of the Python class for feature type `type` ("Rectangle").
   static std::string ClassName(const std::string& type);
 };
