@@ -9,7 +9,10 @@
 //   rectangles, polylines, lines, points, arcs of circles and ellipses) in
 //   one representation of a set shown in a view;
 // - views and aggregation chains PELMORPH_BENCH_DEPTH deep (default
-//   100,000), and a quarter and a half as deep, to see the time per level.
+//   100,000), and a quarter and a half as deep, to see the time per level;
+// - scripts that draw PELMORPH_BENCH_ADDS shapes (default 20,000), and half
+//   as many, with `add`, to see the time per shape, without and with the
+//   undo history.
 // Every command is repeated (5 times unless --benchmark_repetitions says
 // otherwise), the repetitions of all commands interleaved in random order,
 // so that the ratios to Python compare runs made under the same load of
@@ -176,6 +179,35 @@ void MakeDeepChain(int depth, const std::string& name) {
               name);
 }
 
+// A small symbol to draw in: a set and its representation.
+void MakeDrawing(const std::string& name) {
+  WriteText(g_dir + "/" + name,
+            "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+            "\"features\": [{\"id\": \"set\", \"type\": \"DifCompBaseRepresentation\", "
+            "\"attributes\": {\"compRepresentation\": {\"ref\": \"rep\"}}}, {\"id\": \"rep\", "
+            "\"type\": \"DifRepresentation\"}]}]}");
+}
+
+// A script of `count` add commands of every kind into "rep"; with `undo`,
+// a last line takes the last one back, so that the run keeps a history.
+void MakeAddScript(std::size_t count, bool undo, const std::string& name) {
+  std::ofstream out(g_dir + "/" + name, std::ios::binary);
+  static const char* const kinds[] = {"rectangle rep %g %g 4 2 --angle 15 --corner-radius 0.5",
+                                      "line rep %g %g 3 4",
+                                      "polyline rep %g %g 4 0 4 4",
+                                      "arc-circle rep %g %g 2 30 300",
+                                      "arc-ellipse rep %g %g 3 1 0 180 --angle 45",
+                                      "point rep %g %g",
+                                      "text rep label %g %g"};
+  char line[128];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, kinds[i % 7], static_cast<double>(i % 100),
+                  static_cast<double>(i / 100));
+    out << "add " << line << "\n";
+  }
+  if (undo) out << "undo\n";
+}
+
 // The tool's three ways through a document: read and check, read and
 // inspect, read and save.
 void RegisterTool(const std::string& prefix, const std::string& document) {
@@ -194,23 +226,8 @@ void RegisterTool(const std::string& prefix, const std::string& document) {
         ->Unit(benchmark::kMillisecond);
 }
 
-// The first line of `path` that starts with `key`, without the key and its
-// colon ("model name : AMD EPYC" gives "AMD EPYC"); with no key, the first
-// line.
-std::string LineOf(const char* path, const std::string& key = "") {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (key.empty()) return line;
-    if (line.rfind(key, 0) != 0) continue;
-    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return "unknown";
-}
-
 void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
-                  const std::vector<int>& depths) {
+                  const std::vector<int>& depths, std::size_t adds) {
   auto seconds = [&](const std::string& name) {
     return reporter.NanosecondsPerIteration(name) / 1e9;
   };
@@ -240,6 +257,17 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
     std::printf("  %-34s %9.2f %9.0f %9.2f  %s\n", row.name, seconds(row.name), peak(row.name),
                 ratio, target.c_str());
   }
+  // The same for each further shape a script adds, without a history and
+  // with one (a script that undoes keeps it).
+  std::printf("\nDrawing: microseconds per further shape added, %zu to %zu shapes\n", adds / 2,
+              adds);
+  for (const char* script : {"script", "script_undo"}) {
+    const double half = seconds("draw" + std::to_string(adds / 2) + "/" + script);
+    const double whole = seconds("draw" + std::to_string(adds) + "/" + script);
+    std::printf("  %-19s %8.2f   peak MB %.0f\n", script, (whole - half) / (adds - adds / 2) * 1e6,
+                peak("draw" + std::to_string(adds) + "/" + script));
+  }
+
   // The time each further level costs, between the shallow documents and
   // between the deep ones (the start of the process drops out): the same
   // in both when the work is linear in the depth, twice as much in the
@@ -261,16 +289,7 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions interleaved by default; flags given later override these.
-  std::vector<char*> arguments{argv[0]};
-  char repetitions[] = "--benchmark_repetitions=5";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.push_back(repetitions);
-  arguments.push_back(interleaving);
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  int count = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  benchmark::Initialize(&count, arguments.data());
+  InitializeInterleaved(argc, argv);
   char pattern[] = "/tmp/pelmorph-tool-benchmark-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   g_dir = pattern;
@@ -278,6 +297,7 @@ int main(int argc, char** argv) {
   const std::size_t shapes = EnvironmentSize("PELMORPH_BENCH_SHAPES", 1000000);
   const int depth = static_cast<int>(EnvironmentSize("PELMORPH_BENCH_DEPTH", 100000));
   const std::vector<int> depths = {depth / 4, depth / 2, depth};
+  const std::size_t adds = EnvironmentSize("PELMORPH_BENCH_ADDS", 20000);
   std::fprintf(stderr, "making the documents in %s ...\n", g_dir.c_str());
   MakeShapes(shapes, "shapes.json");
   for (int d : depths) {
@@ -297,10 +317,23 @@ int main(int argc, char** argv) {
     RegisterTool("view" + std::to_string(d), "view" + std::to_string(d) + ".json");
     RegisterTool("chain" + std::to_string(d), "chain" + std::to_string(d) + ".json");
   }
+  MakeDrawing("drawing.json");
+  for (std::size_t n : {adds / 2, adds})
+    for (bool undo : {false, true}) {
+      const std::string script = "adds" + std::to_string(n) + (undo ? "-undo" : "") + ".txt";
+      MakeAddScript(n, undo, script);
+      benchmark::RegisterBenchmark(
+          ("draw" + std::to_string(n) + "/" + (undo ? "script_undo" : "script")).c_str(), Measure,
+          std::vector<std::string>{PELMORPH_TOOL_PATH, "run", g_dir + "/drawing.json",
+                                   g_dir + "/" + script, "-o", g_dir + "/drawn.json"})
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
 
   PeerSummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintSummary(reporter, shapes, depths);
+  PrintSummary(reporter, shapes, depths, adds);
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(g_dir, ignored);

@@ -205,8 +205,10 @@ HRESULT VORFeatureDocument::DiscardFeatures(VORISpecObject* const* features, int
   // while the history journals, made in its open step (whose entries
   // about them then go with them).
   std::vector<VORFeature*> discarded;
+  std::vector<std::size_t> positions;
   try {
     discarded.reserve(static_cast<std::size_t>(count));
+    positions.reserve(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -239,8 +241,14 @@ HRESULT VORFeatureDocument::DiscardFeatures(VORISpecObject* const* features, int
   // Their values go before any of them leaves, so that features holding
   // each other let go of each other and end with their last handle.
   for (VORFeature* feature : discarded) feature->UnlinkComponents();
-  for (VORFeature* feature : discarded) TakeOut(feature, PositionOf(feature));
-  for (VORFeature* feature : discarded) feature->Release();  // the document's
+  for (VORFeature* feature : discarded) positions.push_back(PositionOf(feature));  // room was made
+  // In the list's order (a few features: sorted in place, by insertion).
+  for (std::size_t i = 1; i < discarded.size(); ++i)
+    for (std::size_t j = i; j > 0 && positions[j - 1] > positions[j]; --j) {
+      std::swap(positions[j - 1], positions[j]);
+      std::swap(discarded[j - 1], discarded[j]);
+    }
+  TakeOutAll(discarded, positions);
   return S_OK;
 }
 
@@ -447,13 +455,12 @@ std::size_t VORFeatureDocument::PositionOf(const VORFeature* feature) const noex
 }
 
 void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noexcept {
-  // Features behind it (none, when the history is replayed in order) move
-  // up by one: their entries are taken out while they still name where
-  // the features are, and made again once they have moved, which needs no
-  // room the index did not have.
-  for (std::size_t k = position; k < _features.size(); ++k) _byId.Erase(_features[k]->Id());
+  _byId.Erase(feature->Id());
   _features.erase(_features.begin() + static_cast<std::ptrdiff_t>(position));
-  for (std::size_t k = position; k < _features.size(); ++k) _byId.Insert(k);
+  // Features behind it (none, when the history is replayed in order) move
+  // up by one, and their entries with them.
+  if (position < _features.size())
+    _byId.Renumber([position](std::size_t p) { return p > position ? p - 1 : p; });
   feature->SetInDocument(false);
 }
 

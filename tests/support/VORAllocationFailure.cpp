@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace {
@@ -12,12 +13,23 @@ namespace {
 std::atomic<long> g_failAt{0};  // 0: disarmed
 std::atomic<long> g_count{0};
 std::atomic<bool> g_injected{false};
+std::atomic<long> g_runAt{0};  // 0: nothing to run
+std::function<void()> g_work;  // set before g_runAt, taken by the one allocation it names
 thread_local int t_suspended = 0;
 
 // True when this allocation is the one to fail.
 bool ShouldFail() {
   if (t_suspended) return false;
   long n = g_count.fetch_add(1, std::memory_order_relaxed) + 1;
+  long runAt = n;
+  if (g_runAt.load(std::memory_order_acquire) == n &&
+      g_runAt.compare_exchange_strong(runAt, 0, std::memory_order_acq_rel)) {
+    ++t_suspended;
+    std::function<void()> work;
+    work.swap(g_work);
+    work();
+    --t_suspended;
+  }
   long at = g_failAt.load(std::memory_order_relaxed);
   if (at == 0 || n != at) return false;
   g_injected.store(true, std::memory_order_relaxed);
@@ -50,10 +62,23 @@ void FailNthAllocation(long n) {
 
 bool DisarmAllocationFailure() {
   g_failAt.store(0, std::memory_order_seq_cst);
+  long pending = g_runAt.exchange(0, std::memory_order_acq_rel);
+  if (pending) {
+    ++t_suspended;
+    g_work = nullptr;
+    --t_suspended;
+  }
   return g_injected.load(std::memory_order_relaxed);
 }
 
 long AllocationsSinceArmed() { return g_count.load(std::memory_order_relaxed); }
+
+void RunAtNthAllocation(long n, std::function<void()> work) {
+  ++t_suspended;
+  g_work = std::move(work);
+  --t_suspended;
+  g_runAt.store(n, std::memory_order_release);
+}
 
 AllocationFailureSuspended::AllocationFailureSuspended() { ++t_suspended; }
 AllocationFailureSuspended::~AllocationFailureSuspended() { --t_suspended; }

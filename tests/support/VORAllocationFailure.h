@@ -24,6 +24,13 @@ bool DisarmAllocationFailure();
 /// The allocations counted since the last arming (armed or not).
 long AllocationsSinceArmed();
 
+/// Runs `work` once, just before the `n`th allocation counted since the
+/// last arming (call it after FailNthAllocation), on the thread that makes
+/// it, whose allocations are not counted meanwhile: a change that comes in
+/// at a chosen moment of the work under test, as another thread's could.
+/// Disarming drops it if it has not run.
+void RunAtNthAllocation(long n, std::function<void()> work);
+
 /// Allocations made on this thread while an object of this class lives are
 /// neither counted nor failed: for the test's own bookkeeping (assertion
 /// messages, expected values) inside an armed region.

@@ -84,6 +84,13 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
                 "{\"members\": [{\"ref\": \"a\"}]}}"),
        "doc.json: at /symbols/0/features/2/attributes/members/0: cyclic reference: the "
        "aggregation a -> b -> c -> a comes back to its start"},
+      {"a key given twice in a list's second element",
+       Document(
+           "{\"id\": \"m\", \"type\": \"DifRepresentation\", \"attributes\": {\"geometries\": "
+           "[{\"ref\": \"p\"}, {\"ref\": \"p\", \"ref\": \"q\"}]}},\n{\"id\": \"p\", \"type\": "
+           "\"DifPoint\"}"),
+       "doc.json: at /symbols/0/features/0/attributes/geometries/1/ref: the key \"ref\" is given "
+       "twice in one object"},
       {"a member given twice",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"version\": 1, \"symbols\": []}",
        "doc.json: at /version: the key \"version\" is given twice in one object"},
@@ -105,11 +112,57 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "\"q\"}}]}]}}, \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
        "doc.json: at /view/top/children/1/shows/0/feature/ref: dangling reference: no feature "
        "has the id \"q\""},
+      {"a placement of seven numbers",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"children\": [{\"name\": \"a\", "
+       "\"placement\": [1, 0, 0, 1, 0, 0, 7]}]}}}",
+       "doc.json: at /view/top/children/0/placement: a placement has 6 numbers (a, b, c, d, tx, "
+       "ty), found 7"},
+      {"a placement of five numbers",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"children\": [{\"name\": \"a\", "
+       "\"placement\": [1, 0, 0, 1, 0]}]}}}",
+       "doc.json: at /view/top/children/0/placement: a placement has 6 numbers (a, b, c, d, tx, "
+       "ty), found 5"},
       {"a top node with a placement",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
        "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, "
        "0]}}}",
        "doc.json: at /view/top/placement: unknown member \"placement\""},
+      // The feature modeler keeps ids, names and texts as C strings: a
+      // U+0000 would cut them, so that two ids could become one.
+      {"an id holding U+0000", Document("{\"id\": \"a\\u0000x\", \"type\": \"DifPoint\"}"),
+       "doc.json: at /symbols/0/features/0/id: a feature id cannot hold the character U+0000"},
+      {"two ids that differ after U+0000",
+       Document("{\"id\": \"a\\u0000x\", \"type\": \"DifPoint\"},\n"
+                "{\"id\": \"a\\u0000y\", \"type\": \"DifPoint\"}"),
+       "doc.json: at /symbols/0/features/0/id: a feature id cannot hold the character U+0000"},
+      {"a reference holding U+0000",
+       Document("{\"id\": \"a\", \"type\": \"DifPoint\"},\n{\"id\": \"m\", \"type\": "
+                "\"DifRepresentation\", \"attributes\": {\"geometries\": [{\"ref\": "
+                "\"a\\u0000x\"}]}}"),
+       "doc.json: at /symbols/0/features/1/attributes/geometries/0/ref: a feature id cannot hold "
+       "the character U+0000"},
+      {"an attribute name holding U+0000", Document(rect + "\"width\\u0000x\": 3}}"),
+       "doc.json: at /symbols/0/features/0/attributes/width\\u0000x: feature type DifRectangle "
+       "has no attribute \"width\\u0000x\""},
+      {"a parameter name holding U+0000",
+       Document(rect + "}, \"parameters\": {\"cornerRadius\\u0000\": 1}}"),
+       "doc.json: at /symbols/0/features/0/parameters/cornerRadius\\u0000: feature type "
+       "DifRectangle has no knowledge parameter \"cornerRadius\\u0000\""},
+      {"a text holding U+0000",
+       Document("{\"id\": \"t\", \"type\": \"DifText\", \"attributes\": {\"text\": "
+                "\"V\\u0000101\"}}"),
+       "doc.json: at /symbols/0/features/0/attributes/text: the attribute \"text\" cannot hold "
+       "the character U+0000"},
+      {"a view node name holding U+0000",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
+       "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\\u0000op\"}}}",
+       "doc.json: at /view/top/name: a view node name cannot hold the character U+0000"},
+      // Messages are one line: what a document holds is shown escaped.
+      {"an unknown type with a newline",
+       Document("{\"id\": \"h\", \"type\": \"Dif\\nHexagon\\u001b[2J\"}"),
+       "doc.json: at /symbols/0/features/0/type: unknown feature type \"Dif\\nHexagon\\u001b[2J\""},
   };
   for (const BadDocument& row : rows) {
     SCOPED_TRACE(row.label);

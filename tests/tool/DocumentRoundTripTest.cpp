@@ -3,6 +3,10 @@
 // inspect.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ToolRunner.h"
 
 namespace {
@@ -43,6 +47,41 @@ TEST(DocumentRoundTripTest, SavingWritesTheCatalogsOrderAndTheParametersDefaults
             "        {\n          \"id\": \"r\",\n          \"type\": \"DifRectangle\",\n"
             "          \"attributes\": {\"position\": [1, 2], \"width\": 2, \"fill\": true},\n"
             "          \"parameters\": {\"cornerRadius\": 0}\n        }\n      ]\n    }\n  ]\n}\n");
+}
+
+TEST(DocumentRoundTripTest, AListThatFitsOnItsLineStaysOnItAndALongerOneTakesALineAnItem) {
+  // Six references of two-letter ids fit a line of 120 after the
+  // attribute's name (the attributes then take a line each); seven do not.
+  std::string features, six, seven;
+  for (int i = 1; i <= 7; ++i) {
+    const std::string p = "p" + std::to_string(i), q = "q" + std::to_string(i);
+    features += ",\n{\"id\": \"" + q + "\", \"type\": \"DifPoint\"}";
+    seven += std::string(i > 1 ? ", " : "") + "{\"ref\": \"" + q + "\"}";
+    if (i > 6) continue;
+    features += ",\n{\"id\": \"" + p + "\", \"type\": \"DifPoint\"}";
+    six += std::string(i > 1 ? ", " : "") + "{\"ref\": \"" + p + "\"}";
+  }
+  ToolRunner tool;
+  tool.Write("doc.json",
+             "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+             "[{\"name\": \"s\", \"features\": [\n"
+             "{\"id\": \"six\", \"type\": \"DifRepresentation\", \"attributes\": "
+             "{\"geometries\": [" +
+                 six +
+                 "]}},\n{\"id\": \"seven\", \"type\": \"DifRepresentation\", "
+                 "\"attributes\": {\"geometries\": [" +
+                 seven + "]}}" + features + "]}]}");
+  tool.Write("empty.txt", "");
+  ASSERT_EQ(tool.Run("run doc.json empty.txt -o out.json").exitCode, 0);
+  const std::string saved = tool.Read("out.json");
+  EXPECT_NE(saved.find("          \"attributes\": {\n            \"geometries\": [" + six + "]\n"),
+            std::string::npos)
+      << saved;
+  std::string broken = "          \"attributes\": {\n            \"geometries\": [\n";
+  for (int i = 1; i <= 7; ++i)
+    broken += "              {\"ref\": \"q" + std::to_string(i) + "\"}" + (i < 7 ? ",\n" : "\n");
+  broken += "            ]\n          }\n";
+  EXPECT_NE(saved.find(broken), std::string::npos) << saved;
 }
 
 TEST(DocumentRoundTripTest, ValuesThatAreNotFiniteAreRefusedAtSaveAndNothingIsWritten) {
@@ -91,6 +130,80 @@ TEST(DocumentRoundTripTest, AFeatureListedTwiceByItsOneParentLoadsAndSaves) {
   // Listed twice, saved twice.
   nlohmann::json geometries = tool.Saved("once.json", "rep", "geometries");
   EXPECT_EQ(geometries, nlohmann::json::parse(R"([{"ref": "r"}, {"ref": "r"}])"));
+}
+
+// Ids, texts and names are whole strings: any Unicode, control characters
+// and the characters JSON and its pointers escape, kept byte for byte
+// through load, edit and save. (U+0000, which the feature modeler cannot
+// hold, is refused with a message: BadDocumentTest.)
+TEST(DocumentRoundTripTest, IdsAndTextsOfAnyUnicodeAreKeptWhole) {
+  using nlohmann::json;
+  const std::vector<std::string> ids = {"é-中文-🙂",
+                                        "tab\there",
+                                        "new\nline",
+                                        "ctl\x01\x1f\x7f",
+                                        "line\u2028sep",
+                                        "quote\"back\\slash",
+                                        "~0/1",
+                                        "\xEF\xBB\xBF"
+                                        "bom",
+                                        "a",
+                                        "a ",
+                                        std::string(10000, 'x')};
+  json geometries = json::array();
+  json features = json::array();
+  for (const std::string& id : ids) {
+    geometries.push_back({{"ref", id}});
+    features.push_back({{"id", id}, {"type", "DifRectangle"}, {"attributes", {{"width", 4}}}});
+  }
+  features.push_back(
+      {{"id", "rep"}, {"type", "DifRepresentation"}, {"attributes", {{"geometries", geometries}}}});
+  features.push_back({{"id", "label \U0001F642"},
+                      {"type", "DifText"},
+                      {"attributes", {{"text", "V-101 \u00e9\t\u2028 \x01"}}}});
+  json symbolIn = {{"name", std::string("sym\0bol", 7)}, {"features", features}};
+  json shown = json::array({{{"feature", {{"ref", "rep"}}}}});
+  json document = {{"format", "pelmorph-document"},
+                   {"version", 1},
+                   {"symbols", json::array({symbolIn})},
+                   {"view", {{"top", {{"name", "nœud 🙂"}, {"shows", shown}}}}}};
+  ToolRunner tool;
+  tool.Write("doc.json", document.dump());
+  // Four of them edited by a script, which quotes what has blanks.
+  tool.Write("script.txt",
+             "width \"é-中文-🙂\" 7\nwidth \"quote\\\"back\\\\slash\" 8\n"
+             "width 'tab\there' 9\nwidth \"a \" 10\n");
+  ToolResult run = tool.Run("run doc.json script.txt -o out.json");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  json saved = json::parse(tool.Read("out.json"));
+  const json& symbol = saved["symbols"][0];
+  EXPECT_EQ(symbol["name"], std::string("sym\0bol", 7));
+  std::vector<std::string> savedIds;
+  for (const json& feature : symbol["features"]) savedIds.push_back(feature["id"]);
+  std::vector<std::string> expectedIds = ids;
+  expectedIds.push_back("rep");
+  expectedIds.push_back("label \U0001F642");
+  EXPECT_EQ(savedIds, expectedIds);
+  EXPECT_EQ(tool.Saved("out.json", "rep", "geometries"), geometries);
+  EXPECT_EQ(tool.Saved("out.json", "label \U0001F642", "text"), "V-101 \u00e9\t\u2028 \x01");
+  EXPECT_EQ(saved["view"]["top"]["name"], "nœud 🙂");
+  const std::pair<const char*, int> widths[] = {
+      {"é-中文-🙂", 7}, {"quote\"back\\slash", 8}, {"tab\there", 9}, {"a ", 10}, {"a", 4}};
+  for (const auto& [id, width] : widths)
+    EXPECT_EQ(tool.Saved("out.json", id, "width"), width) << id;
+  // Saving what was saved changes nothing.
+  tool.Write("empty.txt", "");
+  ASSERT_EQ(tool.Run("run out.json empty.txt -o again.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("again.json"), tool.Read("out.json"));
+
+  // A script's id is whole too: cut at a U+0000 it would name "a".
+  tool.Write("nul.txt", std::string("width \"a\0x\" 99\n", 15));
+  ToolResult refused = tool.Run("run out.json nul.txt -o nul.json");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err,
+            "pelmorph: error: nul.txt:1: no feature has the id \"a\\u0000x\" (nothing was run or "
+            "saved)\n");
+  EXPECT_FALSE(tool.Exists("nul.json"));
 }
 
 // A document of `depth` nested view nodes, the symbol shown at the

@@ -146,6 +146,13 @@ class DocumentSchemaTest(unittest.TestCase):
             ("a feature without a type", lambda d: first_feature(d).pop("type")),
             ("an empty id", lambda d: first_feature(d).__setitem__("id", "")),
             ("an id that is a number", lambda d: first_feature(d).__setitem__("id", 3)),
+            ("an id holding U+0000", lambda d: first_feature(d).__setitem__("id", "r\u0000x")),
+            ("a reference holding U+0000", lambda d: d["symbols"][0]["features"][0][
+                "attributes"]["compRepresentation"].__setitem__("ref", "rep\u0000")),
+            ("a text holding U+0000", lambda d: d["symbols"][0]["features"][9][
+                "attributes"].__setitem__("text", "a\u0000b")),
+            ("a node name holding U+0000", lambda d: d["view"]["top"]["children"][0].__setitem__(
+                "name", "fr\u0000ame")),
             ("attributes as a list", lambda d: first_feature(d).__setitem__("attributes", [])),
             ("a parameter that is text", lambda d: first_feature(d)["parameters"].__setitem__(
                 "cornerRadius", "1")),

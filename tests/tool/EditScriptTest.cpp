@@ -69,6 +69,7 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
       {"unfill body", "    S_FALSE: nothing to do: the shape is not filled", 0},
       {"width port 3", "    E_FAIL: refused: a point has no width", 1},
       {"fill port", "    E_FAIL: refused: a point cannot be filled", 1},
+      {"shape-data pipe 1", "    E_UNEXPECTED: failed: the module's report says where", 1},
       {"undo", "    S_FALSE: nothing to undo", 0},
       {"width valve.main 5", "    not run: valve.main, a DifRepresentation; width needs a 2D shape",
        1},
@@ -145,6 +146,15 @@ TEST_F(EditScriptTest, JsonLinesGiveEachCommandAsData) {
   EXPECT_EQ(lines[1]["reports"], nlohmann::json::array());
   EXPECT_EQ(lines[2]["result"], "not run");
   EXPECT_FALSE(lines[2].contains("code"));
+
+  // Undo and redo give the steps left each way.
+  result = RunScript("width body 50\nangle body 3\nheight body 20\nundo\n", "--json");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  std::istringstream steps(result.out);
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(steps, line);
+  EXPECT_EQ(nlohmann::json::parse(line)["values"]["steps"],
+            nlohmann::json::parse(R"({"undo": 2, "redo": 1})"));
 }
 
 TEST_F(EditScriptTest, IdsMayBeQuotedAndScriptsMayCarryAByteOrderMark) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EditorProcess.h"
+#include "RawConnection.h"
 
 namespace {
 
@@ -142,6 +143,40 @@ TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
   EXPECT_NE(state["viewSvg"].get<std::string>().find(viewSvg), std::string::npos) << viewSvg;
 }
 
+// Ids of any length: the scale each shape is drawn at comes from the
+// renderer, not from reading back the picture it has just written.
+TEST(EditServerDocumentTest, RepresentationsWithHugeIdsAreEditedAtTheirPanelsScale) {
+  std::string document = ToolRunner::Sample("sample-symbol.pelmorph.json");
+  const std::string huge(50000, 'r');
+  for (std::string::size_type at; (at = document.find("\"valve.main\"")) != std::string::npos;)
+    document.replace(at, 12, "\"" + huge + "\"");
+  ToolRunner tool;
+  EditorProcess editor(tool, document);
+  ASSERT_GT(editor.Port(), 0) << "no address printed: " << editor.Printed()
+                              << tool.Read("editor.stderr");
+  httplib::Client client("127.0.0.1", editor.Port());
+  httplib::Headers token = {{"X-Pelmorph-Token", editor.Token()}};
+  httplib::Result result = client.Post(
+      "/api/command", token,
+      R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 30}}]})",
+      "application/json");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->status, 200) << result->body;
+  const json answer = json::parse(result->body);
+  json body;
+  for (const json& shape : answer["state"]["shapes"])
+    if (shape["id"] == "body") body = shape;
+  ASSERT_TRUE(body.is_object()) << result->body.substr(0, 500);
+  // The new drawing of the shape is the one the whole drawing has, at its
+  // panel's scale.
+  result = client.Get("/api/state", token);
+  ASSERT_TRUE(result && result->status == 200);
+  const std::string svg = json::parse(result->body)["svg"];
+  EXPECT_NE(svg.find("id=\"panel-" + huge + "\""), std::string::npos);
+  EXPECT_NE(svg.find(body["svg"].get<std::string>()), std::string::npos) << body["svg"];
+  EXPECT_EQ(editor.Stop(), 0) << tool.Read("editor.stderr");
+}
+
 TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
   json answer =
       Command({Call("set-current", {{"set", "valve"}, {"representation", "valve.simple"}})});
@@ -170,6 +205,13 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   EXPECT_EQ(answer["results"][0]["code"], "E_FAIL");
   EXPECT_EQ(answer["results"][0]["reason"], "refused: a point has no width");
   EXPECT_FALSE(answer["results"][0]["reports"].empty());
+
+  // A command that fails is refused, whatever its reason says.
+  answer = Command({Call("shape-data", {{"shape", "pipe"}, {"values", {1}}})});
+  EXPECT_EQ(answer["results"][0]["code"], "E_UNEXPECTED");
+  EXPECT_TRUE(answer["results"][0]["refused"].get<bool>());
+  EXPECT_EQ(answer["results"][0]["reason"], "failed: the module's report says where");
+  EXPECT_TRUE(answer["state"]["undo"].is_null());
 }
 
 TEST_F(EditServerTest, UndoAndRedoTakeBackAndReapplyWholeActions) {
@@ -334,6 +376,110 @@ TEST_F(EditServerTest, RequestsFromElsewhereAreRefusedBeforeAnythingChanges) {
   EXPECT_EQ(status, 200) << answer.dump();
 }
 
+// The token is compared byte for byte over its whole length, and the Host
+// and Origin are the editor's own loopback names exactly (a name that only
+// begins like one is another site's, as DNS rebinding makes it).
+TEST_F(EditServerTest, EveryByteOfTheTokenAndTheWholeHostAndOriginAreChecked) {
+  const std::string token = editor->Token(), port = std::to_string(editor->Port());
+  ASSERT_EQ(token.size(), 32u);
+  struct Row {
+    std::string label;
+    const char* header;
+    std::string value;
+    const char* says;
+  };
+  std::vector<Row> rows = {
+      {"the token and more", "X-Pelmorph-Token", token + "0", "not this editor's"},
+      {"the token twice", "X-Pelmorph-Token", token + token, "not this editor's"},
+      {"all but its last byte", "X-Pelmorph-Token", token.substr(0, 31), "not this editor's"},
+      {"its first byte", "X-Pelmorph-Token", token.substr(0, 1), "not this editor's"},
+      {"one byte short, of other bytes", "X-Pelmorph-Token", std::string(31, 'g'),
+       "not this editor's"},
+      {"one byte long, of other bytes", "X-Pelmorph-Token", std::string(33, 'g'),
+       "not this editor's"},
+  };
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    std::string wrong = token;
+    wrong[i] = wrong[i] == 'f' ? 'e' : 'f';
+    rows.push_back(
+        {"byte " + std::to_string(i) + " wrong", "X-Pelmorph-Token", wrong, "not this editor's"});
+  }
+  for (const std::string& host : std::vector<std::string>{
+           "localhost.evil.example", "localhost.evil.example:" + port, "localhostx:" + port,
+           "127.0.0.1.evil.example:" + port, "localhost:" + port + ".evil.example",
+           "127.0.0.1:" + port + "0", "localhost:" + port + "0", "localhost", "127.0.0.1",
+           "evil.localhost:" + port})
+    rows.push_back({"Host " + host, "Host", host, "addressed to"});
+  for (const std::string& origin : std::vector<std::string>{
+           "http://localhost.evil", "http://localhost.evil.example:" + port,
+           "http://localhost:" + port + ".evil.example",
+           "http://127.0.0.1:" + port + ".evil.example", "http://127.0.0.1:" + port + "0",
+           "http://localhost:" + port + "/", "https://localhost:" + port, "http://localhost",
+           "http://127.0.0.1", "http://evil.localhost:" + port})
+    rows.push_back({"Origin " + origin, "Origin", origin, "comes from the page"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    auto [status, answer] =
+        Post("/api/command",
+             R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 50}}]})",
+             Headers(row.header, row.value));
+    EXPECT_EQ(status, 403);
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_NE(answer["error"].get<std::string>().find(row.says), std::string::npos)
+        << answer.dump();
+  }
+  EXPECT_EQ(State()["revision"], 0) << "a refused request changed something";
+  // The editor's own names pass, as Host and as Origin.
+  for (const std::string& name :
+       std::vector<std::string>{"127.0.0.1:" + port, "localhost:" + port}) {
+    SCOPED_TRACE(name);
+    httplib::Headers headers = Headers("Host", name);
+    headers.emplace("Origin", "http://" + name);
+    auto [status, answer] =
+        Post("/api/command",
+             R"({"commands": [{"command": "fill", "arguments": {"shape": "body"}}]})", headers);
+    EXPECT_EQ(status, 200) << answer.dump();
+  }
+}
+
+// What the page and Ctrl+C name as not saved is counted from the save:
+// actions done since, actions undone since (the last undone first), and, once the
+// history went another way past the save, the file's edits that were
+// replaced.
+TEST_F(EditServerTest, TheUnsavedActionsAreCountedFromTheSave) {
+  auto save = [this] {
+    auto [status, answer] = Post("/api/save", "{}", Headers());
+    EXPECT_EQ(status, 200) << answer.dump();
+    EXPECT_TRUE(answer["state"]["unsaved"].empty());
+  };
+  Command({Call("width", {{"shape", "body"}, {"width", 41}})});
+  Command({Call("width", {{"shape", "body"}, {"width", 42}})});
+  Command({Call("width", {{"shape", "body"}, {"width", 43}})});
+  Step("undo");
+  save();  // holds 41 and 42
+  EXPECT_EQ(Step("redo")["state"]["unsaved"], json::array({"width body 43"}));
+  EXPECT_TRUE(Step("undo")["state"]["unsaved"].empty()) << "back to what the file holds";
+  EXPECT_EQ(Step("undo")["state"]["unsaved"], json::array({"undone: width body 42"}));
+  EXPECT_EQ(Step("undo")["state"]["unsaved"],
+            json::array({"undone: width body 41", "undone: width body 42"}));
+  EXPECT_EQ(Step("redo")["state"]["unsaved"], json::array({"undone: width body 42"}));
+  // A new action where the file's second one was: no undoing gets back to
+  // the file.
+  json answer = Command({Call("height", {{"shape", "body"}, {"height", 20}})});
+  EXPECT_EQ(answer["state"]["unsaved"],
+            json::array({"the file holds edits that were undone since, and replaced",
+                         "width body 41", "height body 20"}));
+  EXPECT_EQ(
+      Step("undo")["state"]["unsaved"],
+      json::array({"the file holds edits that were undone since, and replaced", "width body 41"}));
+  save();
+  EXPECT_EQ(Command({Call("angle", {{"shape", "body"}, {"angle", 5}})})["state"]["unsaved"],
+            json::array({"angle body 5"}));
+  EXPECT_EQ(editor->Stop(), 0);
+  EXPECT_NE(tool.Read("editor.stderr").find(":\n  angle body 5\n"), std::string::npos)
+      << tool.Read("editor.stderr");
+}
+
 TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {
   struct Row {
     const char* label;
@@ -398,6 +544,76 @@ TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
   EXPECT_EQ(ShapeIn(State(), "body")["filled"], false);
 }
 
+// Every body is bounded before it is read, however it is framed: a
+// chunked one, one that says no length, one that would unpack to more.
+TEST_F(EditServerTest, EveryBodyIsBoundedBeforeItIsRead) {
+  const std::string head =
+      "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(editor->Port()) +
+      "\r\nX-Pelmorph-Token: " + editor->Token() + "\r\nContent-Type: application/json\r\n";
+  const std::string fill =
+      R"({"commands": [{"command": "fill", "arguments": {"shape": "body"}}], "padding": ")";
+  // 8 MiB of JSON in chunks of 64 KiB, the first of them a whole command.
+  std::string chunked;
+  auto chunk = [&](const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    chunked += size + data + "\r\n";
+  };
+  chunk(fill);
+  for (int i = 0; i < 128; ++i) chunk(std::string(65536, 'x'));
+  chunk("\"}");
+  chunked += "0\r\n\r\n";
+  struct Row {
+    const char* label;
+    std::string request;
+    int status;
+  } rows[] = {
+      {"chunked, past the limit", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked, 413},
+      {"a length past the limit", head + "Content-Length: 10000000000\r\n\r\n" + fill, 413},
+      {"compressed",
+       head + "Content-Encoding: gzip\r\nContent-Length: 20\r\n\r\n" + std::string(20, '\x1f'),
+       415},
+      {"both a length and chunks",
+       head + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{...}\r\n0\r\n\r\n",
+       400},
+      {"another transfer coding", head + "Transfer-Encoding: gzip, chunked\r\n\r\n", 501},
+      {"two lengths", head + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400},
+      {"a length that is no number", head + "Content-Length: 1e3\r\n\r\n{}", 400},
+      {"a chunk size that is no number", head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+      {"a chunk size past any limit",
+       head + "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffffff\r\n", 413},
+      {"a head past 16 KiB", head + "X-Padding: " + std::string(20000, 'p') + "\r\n\r\n", 431},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    RawConnection connection(editor->Port());
+    connection.Send(row.request);  // may stop early: the server has answered and closed
+    std::string answer = connection.ReadAll(5);
+    EXPECT_EQ(RawConnection::Status(answer), row.status) << answer.substr(0, 300);
+    EXPECT_NE(answer.find("{\"error\":"), std::string::npos) << answer.substr(0, 300);
+    EXPECT_TRUE(connection.ClosedByServer());
+  }
+  // A body without a length is no body: the bytes after the head are no
+  // part of the request, which asks for nothing.
+  RawConnection unframed(editor->Port());
+  unframed.Send(head + "\r\n" + fill + "\"}");
+  unframed.EndSending();
+  EXPECT_EQ(RawConnection::Status(unframed.ReadAll(5)), 400);
+
+  json state = State();
+  EXPECT_EQ(ShapeIn(state, "body")["filled"], false) << "no command ran";
+  EXPECT_EQ(state["revision"], 0);
+  // Bodies within the limit, chunked or not, are read.
+  chunked.clear();
+  chunk(R"({"commands": )");
+  chunk(R"([{"command": "fill", "arguments": {"shape": "body"}}]})");
+  chunked += "0\r\n\r\n";
+  RawConnection framed(editor->Port());
+  framed.Send(head + "Transfer-Encoding: chunked\r\n\r\n" + chunked);
+  EXPECT_EQ(RawConnection::Status(framed.ReadAll(2)), 200);
+  EXPECT_EQ(ShapeIn(State(), "body")["filled"], true);
+}
+
 TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
   // (Run through `timeout`: a second editor that got the port would serve
   // until stopped.)
@@ -407,6 +623,45 @@ TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
   EXPECT_NE(second.err.find("cannot listen on 127.0.0.1:" + std::to_string(editor->Port())),
             std::string::npos)
       << second.err;
+}
+
+// An output that cannot be written is found when the editor starts, not
+// at the first save. (Run through `timeout`: an editor that started would
+// serve until stopped.)
+TEST(EditServerStartTest, AnOutputThatCannotBeWrittenStopsTheEditorAtOnce) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("locked.json", "LOCKED");
+  ASSERT_EQ(chmod(tool.Path("locked.json").c_str(), 0444), 0);
+  ASSERT_EQ(tool.Shell("cp sample.json readonly.json && chmod 0444 readonly.json && mkdir folder"),
+            0);
+  struct Row {
+    const char* arguments;
+    const char* message;
+  } rows[] = {
+      {"sample.json -o /nonexistent/x.json",
+       "/nonexistent/x.json: cannot be written: the folder /nonexistent does not exist"},
+      {"sample.json -o locked.json",
+       "locked.json: is read-only (mode 0444); pass --force to replace it"},
+      {"readonly.json", "readonly.json: is read-only (mode 0444); pass --force to replace it"},
+      {"sample.json -o folder", "folder: is a directory, not a file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    ToolResult result = tool.Run(std::string("edit ") + row.arguments, "timeout 10");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, std::string("pelmorph: error: ") + row.message + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(tool.Read("locked.json"), "LOCKED");
+  // With --force a read-only output is taken.
+  ToolRunner other;
+  other.Write("locked.json", "LOCKED");
+  ASSERT_EQ(chmod(other.Path("locked.json").c_str(), 0444), 0);
+  std::string document = ToolRunner::Sample("sample-symbol.pelmorph.json");
+  EditorProcess forced(other, document, {"--force", "-o", other.Path("locked.json")});
+  EXPECT_GT(forced.Port(), 0) << forced.Printed() << other.Read("editor.stderr");
+  EXPECT_EQ(forced.Stop(), 0);
 }
 
 TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {

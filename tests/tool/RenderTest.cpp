@@ -70,6 +70,30 @@ class RenderTest : public ::testing::Test {
   ToolRunner tool;
 };
 
+// Ids and texts may hold any Unicode; the picture stays well-formed XML,
+// and what XML can carry (tabs, newlines) reads back exactly.
+TEST_F(RenderTest, IdsAndTextsWithControlCharactersGiveAWellFormedPicture) {
+  tool.Write("doc.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [
+    {"name": "s\u0001", "features": [
+      {"id": "rep\tone", "type": "DifRepresentation",
+       "attributes": {"geometries": [{"ref": "a\u0001b"}, {"ref": "new\nline"}],
+                      "text": [{"ref": "t"}]}},
+      {"id": "a\u0001b", "type": "DifRectangle", "attributes": {"width": 4, "height": 2}},
+      {"id": "new\nline", "type": "DifPoint", "attributes": {"position": [3, 3]}},
+      {"id": "t", "type": "DifText", "attributes": {"text": "V\u0002\uFFFF-\r101"}}]}]})");
+  for (const char* options : {"", "--boxes"}) {
+    SCOPED_TRACE(options);
+    std::string svg = Render(options);  // rsvg-convert reads it without a complaint
+    EXPECT_NE(svg.find("id=\"panel-rep&#9;one\""), std::string::npos);
+    EXPECT_NE(svg.find("data-feature=\"new&#10;line\""), std::string::npos);
+    for (char control = 1; control < 0x20; ++control) {
+      if (control == '\n') continue;  // between the lines
+      EXPECT_EQ(svg.find(control), std::string::npos) << int(control);
+    }
+    EXPECT_EQ(svg.find("\xEF\xBF\xBF"), std::string::npos) << "U+FFFF is no XML character";
+  }
+}
+
 TEST_F(RenderTest, ShapesAreWhereTheModulePlacesThemWithYUp) {
   // A filled block at the origin, a half circle above it (0 to π), and an
   // empty rectangle below.

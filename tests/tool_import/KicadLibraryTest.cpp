@@ -5,7 +5,6 @@
 // The counts are printed.
 //
 // PELMORPH_KICAD_SYMBOLS names another folder of libraries to read.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,19 +26,7 @@ std::string Folder() {
   return folder && *folder ? folder : "/usr/share/kicad/symbols";
 }
 
-std::vector<std::string> Libraries() {
-  std::vector<std::string> files;
-  if (DIR* dir = opendir(Folder().c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() > 10 && name.compare(name.size() - 10, 10, ".kicad_sym") == 0)
-        files.push_back(Folder() + "/" + name);
-    }
-    closedir(dir);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> Libraries() { return KicadImport::LibraryFiles(Folder()); }
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,9 +4,13 @@
 // history stays consistent, and nothing leaks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FeatureTestSupport.h"
@@ -210,3 +214,93 @@ TEST(VORFeatureAllocationFailureTest, AFailedCloneLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// Another thread makes a feature in the target while a clone is being
+// made (at a chosen allocation of the clone), then the clone fails at a
+// later one: its clones are taken out from around that feature, which is
+// found by its id afterwards.
+TEST(VORFeatureAllocationFailureTest, AFailedCloneTakesOutItsOwnFromAmongOtherFeatures) {
+  const long start = VORLiveComponentCount();
+  VORIContainer_var source = VORFeatureContainer::New();
+  VORISpecObject_var representation = MakeFeature(source, "DifRepresentation");
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(Append(representation, "geometries", MakeFeature(source, "DifRectangle")), S_OK);
+  auto clone = [&](VORIContainer* into) {
+    VOROsmCloningService service;
+    HRESULT hr = service.OpenTransaction(representation, into);
+    if (SUCCEEDED(hr)) hr = service.AddFeatureToClone(representation, into);
+    if (SUCCEEDED(hr)) hr = service.Clone();
+    return hr;
+  };
+  vortest::FailNthAllocation(0);
+  ASSERT_EQ(clone(VORFeatureContainer::New()), S_OK);
+  const long allocations = vortest::AllocationsSinceArmed();
+
+  // The other thread, asked by the clone's thread at one of its allocations.
+  std::mutex mutex;
+  std::condition_variable changed;
+  VORIContainer* target = nullptr;
+  bool asked = false, stop = false;
+  VORISpecObject_var other;
+  int before = 0;  // features in the target when the other one was made
+  std::thread maker([&] {
+    AllocationFailureSuspended own;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return asked || stop; });
+      if (stop) return;
+      VORIContainer* into = target;
+      lock.unlock();
+      const int count = into->CountFeatures();
+      VORISpecObject_var made = MakeFeature(into, "DifPoint", "other");
+      lock.lock();
+      before = count;
+      other = made;
+      asked = false;
+      changed.notify_all();
+    }
+  });
+  auto ask = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    asked = true;
+    changed.notify_all();
+    // Made at once, unless the clone's thread holds a lock the other one
+    // needs: then right after it lets go.
+    changed.wait_for(lock, std::chrono::milliseconds(2), [&] { return !asked; });
+  };
+  int between = 0;  // runs whose other feature came after clones and before the failure
+  for (long made = 1; made < allocations; ++made) {
+    for (long failed = made + 1; failed <= allocations; ++failed) {
+      VORIContainer_var into = VORFeatureContainer::New();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        target = into;
+        other = VORISpecObject_var();
+      }
+      vortest::FailNthAllocation(failed);
+      vortest::RunAtNthAllocation(made, ask);
+      const HRESULT hr = clone(into);
+      const bool injected = vortest::DisarmAllocationFailure();
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return !asked; });
+      if (!injected || !other) continue;  // past the clone's end
+      AllocationFailureSuspended own;
+      EXPECT_EQ(hr, E_OUTOFMEMORY);
+      const int count = into->CountFeatures();
+      EXPECT_EQ(into->FindFeature("other"), other.GetPointer()) << made << ", " << failed;
+      if (count == 1 && before > 0) ++between;
+      EXPECT_TRUE(count == 1 || before == 0) << "clones left after " << made << ", " << failed;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    other = VORISpecObject_var();
+  }
+  changed.notify_all();
+  maker.join();
+  EXPECT_GT(between, 0) << "no run made the other feature between clones";
+  representation = VORISpecObject_var();
+  source = VORIContainer_var();
+  EXPECT_EQ(VORLiveComponentCount(), start);
+}

@@ -136,6 +136,29 @@ TEST(VORFeatureRemovalTest, AGivenUpMakingIsNoStep) {
   EXPECT_EQ(d.history->CountUndoSteps(), 0);
 }
 
+// Features behind a discarded one move up in the list and are still found
+// by their ids.
+TEST(VORFeatureRemovalTest, FeaturesBehindADiscardedOneAreStillFound) {
+  LiveComponentsScope scope;
+  Document d;
+  VORUndoTransaction transaction(d.history);
+  std::vector<VORISpecObject_var> made;
+  for (const char* id : {"p1", "p2", "p3", "p4", "p5"})
+    made.push_back(MakeFeature(d.container, "DifPoint", id));
+  ASSERT_EQ(d.Discard({made[3], made[0]}), S_OK);
+  for (const char* id : {"p2", "p3", "p5", "set", "main", "body"}) {
+    VORISpecObject* found = d.container->FindFeature(id);
+    ASSERT_NE(found, nullptr) << id;
+    EXPECT_STREQ(found->GetFeatureId(), id);
+  }
+  EXPECT_EQ(d.container->FindFeature("p1"), nullptr);
+  EXPECT_EQ(d.container->FindFeature("p4"), nullptr);
+  std::vector<std::string> order;
+  for (int i = 1; i <= d.container->CountFeatures(); ++i)
+    order.push_back(d.container->GetFeature(i)->GetFeatureId());
+  EXPECT_EQ(order, (std::vector<std::string>{"set", "main", "body", "p2", "p3", "p5"}));
+}
+
 TEST(VORFeatureRemovalTest, DiscardingWhatItMayNotChangesNothing) {
   LiveComponentsScope scope;
   Document d;

@@ -6,6 +6,7 @@
 
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
+#include "VORFeatureCatalog.h"
 #include "VORKnowledge.h"
 #include "VOROsmCloningService.h"
 
@@ -23,6 +24,18 @@ struct RecordingVisitor : VOROsmCloningService::Visitor {
 
 class VOROsmCloningServiceTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // A type whose features hold single features only (its keys live as
+    // long as the process, so it is declared before any test counts).
+    if (!VORFeatureCatalog::Find("TestClonedPair")) {
+      ASSERT_NE(VORFeatureCatalog::Declare("TestClonedPair", nullptr, 0,
+                                           {{"held", VORAttrKind::Component, 1, true},
+                                            {"peer", VORAttrKind::Component, 1, false}},
+                                           {}),
+                nullptr);
+    }
+  }
+
   void SetUp() override {
     // A set whose main representation holds a rectangle and a text, with
     // the set's current representation pointing into the cloned set and a
@@ -45,6 +58,18 @@ class VOROsmCloningServiceTest : public ::testing::Test {
     ASSERT_EQ(AccessOf(outsider)->WriteComponentAttribute(KeyOf(outsider, "currentRepresentation"),
                                                           main, 0, false),
               S_OK);
+  }
+
+  /// Clones `feature` and what it aggregates into `into`: the pairs visited.
+  static std::vector<std::pair<VORBaseUnknown_var, VORBaseUnknown_var>> Cloned(
+      VORBaseUnknown* feature, VORIContainer* into) {
+    VOROsmCloningService service;
+    RecordingVisitor visitor;
+    EXPECT_EQ(service.OpenTransaction(feature, into), S_OK);
+    EXPECT_EQ(service.AddFeatureToClone(feature, into), S_OK);
+    EXPECT_EQ(service.Clone(), S_OK);
+    EXPECT_EQ(service.VisitAssociations(visitor), S_OK);
+    return visitor.pairs;
   }
 
   VORISpecObject_var CloneOf(
@@ -184,6 +209,56 @@ TEST_F(VOROsmCloningServiceTest, AManyMemberedSetIsClonedOnceEachAndRepointed) {
     EXPECT_EQ(ParentOf(clone), mainClone);
     EXPECT_EQ(ReadReal(clone, "width"), static_cast<double>(k));
   }
+}
+
+TEST_F(VOROsmCloningServiceTest, SetsOfEverySizeAroundTheTablesGrowthKeepOutsideReferences) {
+  // The set, its main representation and points: the set's current
+  // representation lies outside it, so its clone looks up a feature that
+  // is no member, in a table of members grown to every size around a
+  // doubling.
+  for (int members : {63, 64, 65, 127, 128, 129, 255, 256, 257}) {
+    SCOPED_TRACE(members);
+    VORIContainer_var source = VORFeatureContainer::New();
+    VORIContainer_var into = VORFeatureContainer::New();
+    VORISpecObject_var owner = MakeFeature(source, "DifCompBaseRepresentation");
+    VORISpecObject_var inside = MakeFeature(source, "DifRepresentation");
+    VORISpecObject_var elsewhere = MakeFeature(source, "DifRepresentation");
+    ASSERT_EQ(AccessOf(owner)->WriteComponentAttribute(KeyOf(owner, "compRepresentation"), inside,
+                                                       0, false),
+              S_OK);
+    ASSERT_EQ(AccessOf(owner)->WriteComponentAttribute(KeyOf(owner, "currentRepresentation"),
+                                                       elsewhere, 0, false),
+              S_OK);
+    for (int i = 2; i < members; ++i)
+      ASSERT_EQ(Append(inside, "geometries", MakeFeature(source, "DifPoint")), S_OK);
+    const auto pairs = Cloned(owner, into);
+    EXPECT_EQ(into->CountFeatures(), members);
+    VORISpecObject_var ownerClone = CloneOf(owner, pairs);
+    EXPECT_EQ(ReadComponent(ownerClone, "currentRepresentation", 0), elsewhere);
+    EXPECT_EQ(ReadComponent(ownerClone, "compRepresentation", 0), CloneOf(inside, pairs));
+  }
+}
+
+TEST_F(VOROsmCloningServiceTest, ATypeOfSingleFeatureValuesOnlyIsRepointedToo) {
+  // No list among its values: a feature it aggregates, and a reference to
+  // it, both in the cloned set.
+  VORISpecObject_var pair = MakeFeature(container, "TestClonedPair");
+  VORISpecObject_var held = MakeFeature(container, "DifRectangle");
+  ASSERT_EQ(AccessOf(pair)->WriteComponentAttribute(KeyOf(pair, "held"), held, 0, false), S_OK);
+  ASSERT_EQ(AccessOf(pair)->WriteComponentAttribute(KeyOf(pair, "peer"), held, 0, false), S_OK);
+  const auto pairs = Cloned(pair, target);
+  ASSERT_EQ(pairs.size(), 2u);
+  VORISpecObject_var pairClone = CloneOf(pair, pairs);
+  VORISpecObject_var heldClone = CloneOf(held, pairs);
+  ASSERT_TRUE(!!pairClone);
+  ASSERT_TRUE(!!heldClone);
+  EXPECT_EQ(ReadComponent(pairClone, "held", 0), heldClone);
+  EXPECT_EQ(ReadComponent(pairClone, "peer", 0), heldClone);
+  EXPECT_EQ(ParentOf(heldClone), pairClone);
+  // The source is as it was.
+  EXPECT_EQ(ReadComponent(pair, "held", 0), held);
+  EXPECT_EQ(ReadComponent(pair, "peer", 0), held);
+  EXPECT_EQ(ParentOf(held), pair);
 }
 
 TEST_F(VOROsmCloningServiceTest, CallsOutOfOrderOrWithWrongArgumentsAreRefused) {

@@ -4,6 +4,9 @@
 // and lists.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "PelmorphTestSupport.h"
 #include "VORBaseUnknown_var.h"
 #include "VORDictionary.h"
@@ -71,8 +74,10 @@ VORMetaClass* TIEITestCounterCounterImpl::MetaObject() {
 namespace {
 
 int g_tiesCreated = 0;
+int g_counterCreations = 0;  // calls of the creation function, a tie made or not
 
 VORBaseUnknown* CreateCounterTie(VORBaseUnknown* object, VORBaseUnknown* second) {
+  ++g_counterCreations;
   if (VORBaseUnknown* linked = Tie_Link(object, second, IID_ITestCounter)) return linked;
   ++g_tiesCreated;
   auto* tie = new TIEITestCounterCounterImpl;
@@ -110,6 +115,22 @@ class Thing : public VORKeepingComponent {
  private:
   VORMetaClass* _type;
 };
+
+// A root component of late type "TestThing" that keeps nothing: its ties
+// hold it and count their own references.
+class PlainThing : public VORBaseUnknown {
+ public:
+  VORMetaClass* GetMetaObject() const override {
+    return kvr::internal::fct_FindMetaObject("TestThing");
+  }
+};
+
+// The references held on `c` now.
+ULONG CountOf(VORBaseUnknown* c) {
+  const ULONG count = c->AddRef();
+  c->Release();
+  return count - 1;
+}
 
 class ObjectModel : public ::testing::Test {
  protected:
@@ -253,6 +274,300 @@ TEST_F(ObjectModel, DerivedLateTypesTakeTheExtensionsOfTheirBase) {
   }
   derived->Release();
   unrelated->Release();
+}
+
+TEST_F(ObjectModel, AKeptTieComesWithAReferenceWhereverItIsFound) {
+  LiveComponentsScope live;
+  Thing* thing = new Thing;
+  void* out = nullptr;
+  ASSERT_EQ(thing->QueryInterface(IID_ITestCounter, &out), S_OK);
+  VORBaseUnknown* tie = static_cast<VORBaseUnknown*>(out);
+  // Adapters kept after the tie stand behind it in what the thing keeps.
+  VORBaseUnknown* adapters[2] = {};
+  for (VORBaseUnknown*& adapter : adapters) {
+    ASSERT_EQ(thing->QueryInterface(IID_ITestNamed, &out), S_OK);
+    adapter = static_cast<VORBaseUnknown*>(out);
+  }
+  for (VORBaseUnknown* adapter : adapters) adapter->Release();
+  const int tiesMade = g_tiesCreated;
+  const struct {
+    const char* label;
+    bool asksTheDictionary;
+    std::function<VORBaseUnknown*()> find;
+  } ways[] = {
+      {"a query", false,
+       [&] {
+         void* found = nullptr;
+         thing->QueryInterface(IID_ITestCounter, &found);
+         return static_cast<VORBaseUnknown*>(found);
+       }},
+      {"what the thing keeps", false,
+       [&] { return kvr::internal::FindKeptExtension(thing, IID_ITestCounter); }},
+      {"Tie_Link", false, [&] { return Tie_Link(thing, nullptr, IID_ITestCounter); }},
+      {"the dictionary's row", true,
+       [&] {
+         void* found = nullptr;
+         kvr::internal::QueryExtensionRows(thing, thing->GetMetaObject(), IID_ITestCounter, &found);
+         return static_cast<VORBaseUnknown*>(found);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.label);
+    const ULONG before = CountOf(thing);
+    const int creations = g_counterCreations;
+    VORBaseUnknown* found = way.find();
+    EXPECT_EQ(found, tie);
+    EXPECT_EQ(CountOf(thing), before + 1) << "one reference for the caller";
+    EXPECT_EQ(g_counterCreations, creations + (way.asksTheDictionary ? 1 : 0))
+        << "the kept tie is found before the dictionary is asked";
+    if (found) found->Release();
+  }
+  EXPECT_EQ(g_tiesCreated, tiesMade) << "no second tie";
+  EXPECT_EQ(tie->Release(), 1u);
+  EXPECT_EQ(thing->Release(), 0u);
+}
+
+TEST_F(ObjectModel, OnAComponentThatKeepsNothingATieCountsItsOwnReferences) {
+  LiveComponentsScope live;
+  PlainThing* plain = new PlainThing;
+  const int tiesMade = g_tiesCreated;
+  void* out = nullptr;
+  ASSERT_EQ(plain->QueryInterface(IID_ITestCounter, &out), S_OK);
+  ITestCounter* tie = static_cast<ITestCounter*>(out);
+  EXPECT_EQ(CountOf(plain), 2u) << "the tie holds its component";
+  EXPECT_EQ(tie->AddRef(), 2u) << "the count after";
+  EXPECT_EQ(tie->Release(), 1u) << "the count left";
+  EXPECT_EQ(CountOf(plain), 2u) << "the tie's references are its own";
+  EXPECT_EQ(tie->Increment(3), 3);
+  ASSERT_EQ(plain->QueryInterface(IID_ITestCounter, &out), S_OK);
+  ITestCounter* other = static_cast<ITestCounter*>(out);
+  EXPECT_NE(other, tie) << "nothing is kept, so nothing is found again";
+  EXPECT_EQ(other->Read(), 0);
+  EXPECT_EQ(g_tiesCreated, tiesMade + 2);
+  EXPECT_EQ(VORBaseUnknown::Identity(tie), plain);
+
+  // A release of a tie that holds no reference is refused and reported,
+  // and the tie stays whole.
+  auto* own = static_cast<TIEITestCounterCounterImpl*>(tie);
+  own->_tieRefCount.store(0);
+  {
+    VORLogCapture capture;
+    EXPECT_EQ(tie->Release(), 1u);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("holds no reference"), std::string::npos);
+  }
+  EXPECT_EQ(own->_tieRefCount.load(), 0u);
+  own->_tieRefCount.store(1);
+  EXPECT_EQ(tie->Read(), 3);
+
+  EXPECT_EQ(tie->Release(), 0u);
+  EXPECT_EQ(other->Release(), 0u);
+  EXPECT_EQ(plain->Release(), 0u);
+}
+
+TEST_F(ObjectModel, ALinkedTieDestroyedBeforeItsComponentIsReportedAndNotFoundAgain) {
+  LiveComponentsScope live;
+  Thing* thing = new Thing;
+  void* out = nullptr;
+  ASSERT_EQ(thing->QueryInterface(IID_ITestCounter, &out), S_OK);
+  static_cast<ITestCounter*>(out)->Increment(5);
+  {
+    VORLogCapture capture;
+    delete static_cast<TIEITestCounterCounterImpl*>(out);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("destroyed before its component"), std::string::npos);
+  }
+  thing->Release();  // the query's reference, which was the thing's
+  // The next query makes a tie of its own.
+  ASSERT_EQ(thing->QueryInterface(IID_ITestCounter, &out), S_OK);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(static_cast<ITestCounter*>(out)->Read(), 0);
+  static_cast<VORBaseUnknown*>(out)->Release();
+  EXPECT_EQ(thing->Release(), 0u);
+}
+
+TEST(Identity, FollowsEveryLevelOfExtension) {
+  LiveComponentsScope live;
+  for (int depth = 0; depth <= 4; ++depth) {
+    SCOPED_TRACE(depth);
+    VORBaseUnknown* root = new VORBaseUnknown;
+    VORBaseUnknown* outer = root;
+    for (int level = 0; level < depth; ++level) {
+      VORBaseUnknown* extension = new VORBaseUnknown;
+      extension->SetImpl(outer);  // holds it
+      if (outer != root) outer->Release();
+      outer = extension;
+    }
+    EXPECT_EQ(VORBaseUnknown::Identity(outer), root);
+    EXPECT_TRUE(outer->IsEqual(root));
+    EXPECT_TRUE(root->IsEqual(outer));
+    VORBaseUnknown* unrelated = new VORBaseUnknown;
+    EXPECT_FALSE(outer->IsEqual(unrelated));
+    unrelated->Release();
+    if (outer != root) outer->Release();  // and with it every level down to the root's
+    EXPECT_EQ(root->Release(), 0u);
+  }
+}
+
+namespace {
+
+// A class whose own base chain and late types name the kinds it is of.
+VORMetaClass* DerivedThingImplMeta() {
+  static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
+      "TestDerivedThingImpl", VORTypeDataExtension, ITestNamed::MetaObject(), "TestDerivedThing",
+      "Test", 16);
+  return meta;
+}
+
+}  // namespace
+
+TEST_F(ObjectModel, AClassIsAKindOfItsBasesAndOfTheLateTypesItExtends) {
+  const struct {
+    VORMetaClass* meta;
+    const char* name;
+    int kind;
+  } rows[] = {
+      {NamedAdapter::MetaObjectOfClass(), "TestNamedAdapter", 1},
+      {NamedAdapter::MetaObjectOfClass(), "ITestNamed", 1},
+      {NamedAdapter::MetaObjectOfClass(), "VORBaseUnknown", 1},
+      {NamedAdapter::MetaObjectOfClass(), "TestThing", 1},
+      {NamedAdapter::MetaObjectOfClass(), "ITestCounter", 0},
+      {NamedAdapter::MetaObjectOfClass(), "TestDerivedThing", 0},
+      {NamedAdapter::MetaObjectOfClass(), "", 0},
+      {DerivedThingImplMeta(), "TestDerivedThing", 1},
+      {DerivedThingImplMeta(), "TestThing", 1},  // the base of the type it extends
+      {DerivedThingImplMeta(), "VORBaseUnknown", 1},
+      {DerivedThingImplMeta(), "TestNamedAdapter", 0},
+      {CounterImplMeta(), "VORBaseUnknown", 1},
+      {CounterImplMeta(), "ITestCounter", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.meta->GetClassName()) + " of kind " + row.name);
+    EXPECT_EQ(row.meta->IsAKindOf(row.name), row.kind);
+  }
+  EXPECT_EQ(CounterImplMeta()->IsAKindOf(nullptr), 0);
+  LiveComponentsScope live;
+  Thing* thing = new Thing;
+  {
+    ITestNamed_var named(thing);
+    ASSERT_FALSE(!named);
+    EXPECT_EQ(named->IsAKindOf("ITestNamed"), 1);
+    EXPECT_EQ(named->IsAKindOf("TestThing"), 1);
+    EXPECT_EQ(named->IsAKindOf("ITestCounter"), 0);
+  }
+  thing->Release();
+}
+
+IID IID_ITestLater = {0x7e570004, 0x0001, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+class ITestLater : public VORBaseUnknown {
+  VORDeclareInterface(ITestLater);
+};
+VORDeclareHandle(, ITestLater);
+VORImplementInterface(ITestLater, "Test")
+
+    namespace {
+  // An adapter that does not derive from the interface it is registered
+  // for (its base is VORBaseUnknown's meta class, not ITestNamed's).
+  class NotNamed : public VORBaseUnknown {
+   public:
+    VORMetaClass* GetMetaObject() const override { return Meta(); }
+    static VORMetaClass* Meta() {
+      static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
+          "TestNotNamed", VORTypeDataExtension, VORBaseUnknown::MetaObject(), "TestMisboundThing",
+          "Test", sizeof(NotNamed));
+      return meta;
+    }
+    static VORBaseUnknown* Create(VORBaseUnknown* object, VORBaseUnknown* second) {
+      return ToCreateBOA(object, second, Meta(), IID_ITestNamed,
+                         [] { return static_cast<VORBaseUnknown*>(new NotNamed); });
+    }
+  };
+
+  // A second adapter class of ITestNamed, and an adapter of a later interface.
+  template <const char* kName, class I>
+  struct OtherAdapter : I {
+    VORMetaClass* GetMetaObject() const override { return Meta(); }
+    static VORMetaClass* Meta() {
+      static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
+          kName, VORTypeDataExtension, I::MetaObject(), "TestThing", "Test", sizeof(OtherAdapter));
+      return meta;
+    }
+    static VORBaseUnknown* Create(VORBaseUnknown* object, VORBaseUnknown* second) {
+      return ToCreateBOA(object, second, Meta(), I::ClassId(),
+                         [] { return static_cast<VORBaseUnknown*>(new OtherAdapter); });
+    }
+    const char* Name() { return kName; }
+  };
+  constexpr char kOtherNamed[] = "TestOtherNamedAdapter";
+  constexpr char kLater[] = "TestLaterAdapter";
+
+}  // namespace
+
+TEST_F(ObjectModel, AClassThatDoesNotDeriveFromItsInterfaceIsNotServed) {
+  LiveComponentsScope live;
+  VORFillDictionary entry(NotNamed::Meta(), ITestNamed::MetaObject(), &NotNamed::Create, nullptr,
+                          1);
+  Thing* thing = new Thing("TestMisboundThing");
+  {
+    VORLogCapture capture;
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(thing->QueryInterface(IID_ITestNamed, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("TestNotNamed does not derive from the interface"),
+              std::string::npos)
+        << capture.Errors()[0];
+  }
+  thing->Release();
+}
+
+TEST_F(ObjectModel, ARowIsEnteredOnceAndAnotherClassesRowForTheSameInterfaceIsRefused) {
+  LiveComponentsScope live;
+  VORMetaClass* type = kvr::internal::fct_FindMetaObject("TestThing");
+  {
+    // Its own class again, through the registration and the late type.
+    VORLogCapture capture;
+    VORFillDictionary again(NamedAdapter::MetaObjectOfClass(), ITestNamed::MetaObject(),
+                            &CreateNamedBOA, nullptr, 1);
+    NamedAdapter::MetaObjectOfClass()->SetExtensionOf(type);
+    EXPECT_TRUE(capture.Errors().empty()) << capture.Errors()[0];
+  }
+  EXPECT_EQ(NamedAdapter::MetaObjectOfClass()->CountExtendedTypes(), 1)
+      << "a late type is extended once";
+  {
+    VORLogCapture capture;
+    using Other = OtherAdapter<kOtherNamed, ITestNamed>;
+    VORFillDictionary other(Other::Meta(), ITestNamed::MetaObject(), &Other::Create, nullptr, 1);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_EQ(capture.Errors()[0],
+              "dictionary: TestThing already has an extension for ITestNamed (TestNamedAdapter); "
+              "TestOtherNamedAdapter ignored");
+  }
+  const VORExtensionRow* row = type->FindExtension(IID_ITestNamed);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->classMeta, NamedAdapter::MetaObjectOfClass());
+  Thing* thing = new Thing;
+  {
+    ITestNamed_var named(thing);
+    ASSERT_FALSE(!named);
+    EXPECT_STREQ(named->Name(), "named");
+  }
+  thing->Release();
+}
+
+TEST_F(ObjectModel, ARowFoundStaysReadableWhileMoreRowsAreRegistered) {
+  VORMetaClass* type = kvr::internal::fct_FindMetaObject("TestThing");
+  const VORExtensionRow* row = type->FindExtension(IID_ITestNamed);
+  ASSERT_NE(row, nullptr);
+  // A module loaded meanwhile enters a row of its own: the type's table is
+  // made anew, and a reader may still be walking the old one.
+  using Later = OtherAdapter<kLater, ITestLater>;
+  VORFillDictionary later(Later::Meta(), ITestLater::MetaObject(), &Later::Create, nullptr, 1);
+  ASSERT_NE(type->FindExtension(IID_ITestLater), nullptr);
+  EXPECT_EQ(row->create, &CreateNamedBOA);
+  EXPECT_EQ(row->classMeta, NamedAdapter::MetaObjectOfClass());
+  EXPECT_EQ(row->iid, IID_ITestNamed);
 }
 
 TEST(Handles, ReferencesBalanceThroughCopiesMovesAndCasts) {

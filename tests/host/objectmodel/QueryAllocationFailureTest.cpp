@@ -9,6 +9,7 @@
 
 #include "PelmorphTestSupport.h"
 #include "VORAllocationFailure.h"
+#include "VORDictionary.h"
 #include "VORFeatureContainer.h"
 #include "VORIContainer.h"
 #include "VORIDif2DShapeAccess.h"
@@ -18,22 +19,26 @@
 
 namespace {
 
+enum class Asked { kById, kThroughAHandle, kByName };
+
 struct QueryCase {
   const char* label;
   const char* type;
   const IID* iid;
-  bool handle;  // through a handle's cast instead of QueryInterface
+  Asked asked;
 };
 
 }  // namespace
 
 TEST(QueryAllocationFailure, EachAllocationOfAFirstQueryFailsInTurn) {
   const QueryCase cases[] = {
-      {"a tie made", "DifRectangle", &IID_VORIDif2DShapeAccess, false},
-      {"a second tie on one feature", "DifArcCircle", &IID_VORIDifArcCircleAccess, false},
-      {"an adapter made", "DifArcCircle", &IID_VORIDifBoundingBoxAccess, false},
-      {"an adapter through a handle", "DifArcCircle", &IID_VORIDifBoundingBoxAccess, true},
-      {"a tear-off", "DifRectangle", &IID_VORIDif2DShape, false},
+      {"a tie made", "DifRectangle", &IID_VORIDif2DShapeAccess, Asked::kById},
+      {"a second tie on one feature", "DifArcCircle", &IID_VORIDifArcCircleAccess, Asked::kById},
+      {"an adapter made", "DifArcCircle", &IID_VORIDifBoundingBoxAccess, Asked::kById},
+      {"an adapter through a handle", "DifArcCircle", &IID_VORIDifBoundingBoxAccess,
+       Asked::kThroughAHandle},
+      {"a tie by name", "DifRectangle", &IID_VORIDif2DShapeAccess, Asked::kByName},
+      {"a tear-off", "DifRectangle", &IID_VORIDif2DShape, Asked::kById},
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -55,12 +60,15 @@ TEST(QueryAllocationFailure, EachAllocationOfAFirstQueryFailsInTurn) {
           void* out = reinterpret_cast<void*>(1);
           HRESULT hr = S_OK;
           try {
-            if (c.handle) {
+            if (c.asked == Asked::kThroughAHandle) {
               VORBaseUnknown_var handle;
               handle.CastTo(feature, *c.iid);
               out = handle.GetPointer();
               hr = handle ? S_OK : E_OUTOFMEMORY;
               if (out) static_cast<VORBaseUnknown*>(out)->AddRef();
+            } else if (c.asked == Asked::kByName) {
+              hr = feature->QueryInterface(kvr::internal::LookupInterface(*c.iid)->GetClassName(),
+                                           &out);
             } else {
               hr = feature->QueryInterface(*c.iid, &out);
             }
@@ -96,4 +104,46 @@ TEST(QueryAllocationFailure, EachAllocationOfAFirstQueryFailsInTurn) {
     (void)runs;
 #endif
   }
+}
+
+namespace {
+
+// A component whose meta class is made on its first query (a class known
+// only at run time): a query when that cannot be made is out of memory.
+class MadeOnFirstQuery : public VORBaseUnknown {
+ public:
+  ~MadeOnFirstQuery() override { delete _meta; }
+  VORMetaClass* GetMetaObject() const override {
+    if (!_meta)
+      _meta = new VORMetaClass(nullptr, "TestMadeOnFirstQueryClass", VORBaseUnknown::MetaObject(),
+                               nullptr, VORTypeComponent);
+    return _meta;
+  }
+
+ private:
+  mutable VORMetaClass* _meta = nullptr;
+};
+
+}  // namespace
+
+TEST(QueryAllocationFailure, AMetaClassThatCannotBeMadeIsOutOfMemoryNotAMissingInterface) {
+  const long start = VORLiveComponentCount();
+  HRESULT last = E_FAIL;
+  vortest::ForEachAllocationFailure(
+      [&] {
+        MadeOnFirstQuery* component;
+        {
+          vortest::AllocationFailureSuspended own;
+          component = new MadeOnFirstQuery;
+        }
+        void* out = reinterpret_cast<void*>(1);
+        last = component->QueryInterface(IID_VORBaseUnknown, &out);
+        vortest::AllocationFailureSuspended own;
+        EXPECT_TRUE(last == S_OK || last == E_OUTOFMEMORY) << std::hex << last;
+        EXPECT_EQ(out != nullptr, last == S_OK);
+        if (out) static_cast<VORBaseUnknown*>(out)->Release();
+        component->Release();
+      },
+      [&](long n, bool) { EXPECT_EQ(VORLiveComponentCount(), start) << "allocation " << n; });
+  EXPECT_EQ(last, S_OK) << "the query without a failure";
 }

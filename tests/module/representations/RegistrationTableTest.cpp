@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,34 @@ const std::vector<ClassRow> kTableRows = {VORPelmorphClassTable(PELMORPH_CLASS_R
 const char* const kInterfaces[] = {VORPelmorphInterfaceTable(PELMORPH_NAME)};
 #undef PELMORPH_NAME
 
+// The classes in the order the module's contract fixes: the table's
+// order is part of it, so a class missing, added or moved fails here.
+const char* const kContractOrder[] = {
+    "VOR2DShapeExtIDifBoundingBoxAccess",
+    "VORDifArcCircleExtICompute2DShapeData",
+    "VORDifArcCircleExtIDifBoundingBoxAccess",
+    "VORDifArcEllipseExtICompute2DShapeData",
+    "VORDifArcEllipseExtIDifBoundingBoxAccess",
+    "VORDifPointExtI2DShapeAccess",
+    "VORDifPolylineExtICompute2DShapeData",
+    "VORDifPolylineExtIDif2DShapeAccess",
+    "VORDifRectangleExtIDif2DShapeAccess",
+    "VOREDif2DShapeAccess",
+    "VOREDifArcCircle",
+    "VOREDifArcCircleAccess",
+    "VOREDifArcEllipse",
+    "VOREDifArcEllipseAccess",
+    "VOREDifRectangle",
+    "VOREDifRepresentationAccess",
+    "VOREDifRepresentationSetAccess",
+};
+
+TEST(RegistrationTableTest, TheTableKeepsTheContractsOrderOfClasses) {
+  std::vector<std::string> listed, expected(std::begin(kContractOrder), std::end(kContractOrder));
+  for (const ClassRow& row : kTableRows) listed.push_back(row.className);
+  EXPECT_EQ(listed, expected) << "the module's table differs from the contract's order";
+}
+
 TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
   LiveComponentsScope live;
   void* module = dlopen(PELMORPH_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
@@ -46,6 +75,8 @@ TEST(RegistrationTableTest, EveryClassAsTheTableStatesIt) {
     ASSERT_NE(meta, nullptr);
     EXPECT_STREQ(meta->GetClassName(), row.className);
     EXPECT_STREQ(meta->GetFWname(), "Pelmorph");
+    // No class holds data beyond what every component has.
+    EXPECT_EQ(meta->GetInstanceSize(), sizeof(VORBaseUnknown));
     VORMetaClass* interfaceMeta = kvr::internal::LookupMetaObject(row.interfaceName);
     ASSERT_NE(interfaceMeta, nullptr);
     EXPECT_EQ(meta->GetTypeOfClass(), row.typeCode);
@@ -88,6 +119,17 @@ TEST(RegistrationTableTest, QueriesReachTheRegisteredClass) {
         EXPECT_EQ(answer->GetMetaObject()->GetTypeOfClass(), kTie);
         EXPECT_EQ(answer->GetMetaObject()->GetSecondMetaObject(),
                   kvr::internal::LookupMetaObject(row.className));
+        // The row's creation function, asked again (as a query that does
+        // not find the kept tie first asks it), finds the linked tie
+        // before it makes one.
+        const VORExtensionRow* entry = feature->GetMetaObject()->FindExtension(
+            kvr::internal::LookupMetaObject(row.interfaceName)->GetClassId());
+        ASSERT_NE(entry, nullptr);
+        const long live = VORLiveComponentCount();
+        VORBaseUnknown* again = entry->create(VORBaseUnknown::Identity(feature), nullptr);
+        EXPECT_EQ(again, answer.GetPointer());
+        EXPECT_EQ(VORLiveComponentCount(), live) << "a second tie was made";
+        if (again) again->Release();
       } else {
         EXPECT_STREQ(answer->IsA(), row.className);
       }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "EditScript.h"
 #include "EmbeddedSample.h"
 #include "ExportCommand.h"
+#include "GalleryCommand.h"
 #include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
@@ -46,7 +48,7 @@ bool ColourOn(int fd) {
 int Error(const std::string& message) {
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
-            << message << std::endl;
+            << DocumentError::Shown(message) << std::endl;
   return kExitBadInput;
 }
 
@@ -77,6 +79,8 @@ int Edit(const std::string& path, const std::string& output, const ImportOptions
     return Error(output.empty() ? "edit saves over DOC: a document read from standard input "
                                   "needs -o OUT"
                                 : "edit saves to a file: -o - is not one");
+  // Found now, not at the first save.
+  OutputFile::Check(target, common.force);
   ProgressBar bar("reading " + Shown(path));
   ImportReport report;
   bool imported = false;
@@ -161,8 +165,13 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   if (!unknown.empty())
     return Error(Shown(scriptPath) + ":" + unknown.front() + " (nothing was run or saved)");
 
+  // Only undo and redo read the history: a script without them keeps
+  // none, which spares each command the copy of every list it changes.
+  const bool stepsBack = std::any_of(lines.begin(), lines.end(), [](const CommandCall& line) {
+    return line.Row().effect == CommandEffect::History;
+  });
   VORIDibUndoHistory_var history(document->Container());
-  if (history) history->EnableUndo(true);
+  if (history && stepsBack) history->EnableUndo(true);
   std::ostream& reportStream = report ? report->Stream() : std::cerr;
   // The report shows how far a script is when it goes to the terminal;
   // when it goes elsewhere, a bar does.
@@ -173,12 +182,24 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
                         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   bar.Finish();
   if (report) report->Commit();
+  // A report on standard error that could not be written stopped the
+  // script where it did: what ran is not saved as if the whole had run.
+  if (!report && !std::cerr)
+    throw DocumentError("standard error", "",
+                        "cannot write the report: the script stopped there and nothing was saved");
   if (saved) {
     ProgressBar bar("writing " + saved->Name());
     DocumentWriter::Save(*document, *saved,
                          [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   }
   return succeeded ? 0 : kExitFailed;
+}
+
+int Gallery(const GalleryCommand::Arguments& arguments, const Common& common) {
+  ProgressBar bar("reading libraries");
+  return GalleryCommand::Run(arguments, common.force, [&bar](std::size_t done, std::size_t total) {
+    bar.Update(done, total, "libraries");
+  });
 }
 
 std::string CommandList() {
@@ -311,8 +332,8 @@ int main(int argc, char** argv) {
       "The editor listens on 127.0.0.1 only and prints the page's address, with a token that "
       "every request must carry. Each change is one command of `run`, made through the module; "
       "a drag is one undo step. Ctrl+C ends the editor and names the changes that were not "
-      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded or "
-      "a port that cannot be had.");
+      "saved.\nExit codes: 0 ended by Ctrl+C, 2 bad usage, a document that cannot be loaded, an "
+      "output that cannot be written (found at start) or a port that cannot be had.");
 
   ImportCommand::Arguments importArguments;
   CLI::App* import = ImportCommand::Define(app, &importArguments);
@@ -320,6 +341,9 @@ int main(int argc, char** argv) {
   ExportCommand::Arguments exportArguments;
   CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
   forceOption(exportCommand);
+  GalleryCommand::Arguments galleryArguments;
+  CLI::App* gallery = GalleryCommand::Define(app, &galleryArguments);
+  forceOption(gallery);
 
   app.require_subcommand(0, 1);
   try {
@@ -353,6 +377,8 @@ int main(int argc, char** argv) {
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)
       code = ExportCommand::Run(exportArguments, common.force);
+    else if (*gallery)
+      code = Gallery(galleryArguments, common);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {

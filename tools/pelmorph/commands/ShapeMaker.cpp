@@ -485,14 +485,14 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
     listed.features.reserve(3 + complementary.size());
     for (VORISpecObject* feature : {container, set, main}) listed.features.emplace_back(feature);
     for (VORISpecObject* feature : complementary) listed.features.emplace_back(feature);
-    _document.Symbols().push_back(std::move(listed));  // room was made
+    const std::size_t index = _document.AddSymbol(std::move(listed));  // room was made
     making.Keep();
     result.code = S_OK;
     result.container = container;
     result.set = set;
     result.main = main;
     result.complementary = complementary;
-    result.symbol = _document.Symbols().size() - 1;
+    result.symbol = index;
   } catch (const std::bad_alloc&) {
     result = MadeSymbol();
     result.code = E_OUTOFMEMORY;
@@ -563,15 +563,14 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
                    FeatureKinds::Named(representation) + " does not take it");
     }
     result = Outcome(making, feature, representation, true);
-    // A pin's connection point after it.
-    if (result.code == S_OK && std::holds_alternative<Pin>(shape)) {
+    // A pin's connection point after it, in the pin's symbol.
+    if (result && std::holds_alternative<Pin>(shape)) {
       try {
+        long symbol = _document.SymbolOf(representation);
         VORISpecObject* point = _document.Find(made + ".end");
-        const long symbol = point ? _document.SymbolOf(feature) : -1;
-        if (symbol >= 0) _document.List(static_cast<std::size_t>(symbol), point);
+        if (symbol >= 0 && point) _document.List(static_cast<std::size_t>(symbol), point);
       } catch (const std::bad_alloc&) {
-        // Made whole and held by its pin: saving lists it with the pin's
-        // symbol.
+        // Held by its pin: saving lists it with the pin's symbol.
       }
     }
   } catch (const std::bad_alloc&) {

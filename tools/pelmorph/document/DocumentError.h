@@ -1,7 +1,10 @@
 // DocumentError: why a symbol document cannot be read, loaded or saved.
 //
 // Each error names the file, the place in it (a line and column for JSON
-// syntax, a JSON pointer for content) and the problem, in one line.
+// syntax, a JSON pointer for content) and the problem, in one line: the
+// control characters of what a document holds (an id, a key) are shown
+// escaped as in JSON ("\n", "\u001b"), so that a message stays one line
+// and cannot drive the terminal.
 #pragma once
 
 #include <stdexcept>
@@ -20,12 +23,36 @@ class DocumentError : public std::runtime_error {
   const std::string& Place() const { return _place; }
   const std::string& Problem() const { return _problem; }
 
+  /// `text` with its control characters escaped as in JSON, for a message.
+  static std::string Shown(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      if (byte >= 0x20 && byte != 0x7f) {
+        shown += c;
+      } else if (c == '\n') {
+        shown += "\\n";
+      } else if (c == '\t') {
+        shown += "\\t";
+      } else if (c == '\r') {
+        shown += "\\r";
+      } else {
+        static const char* kDigits = "0123456789abcdef";
+        shown += "\\u00";
+        shown += kDigits[byte >> 4];
+        shown += kDigits[byte & 15];
+      }
+    }
+    return shown;
+  }
+
  private:
   static std::string Format(const std::string& file, const std::string& place,
                             const std::string& problem) {
-    if (place.empty()) return file + ": " + problem;
-    if (place[0] == '/') return file + ": at " + place + ": " + problem;
-    return file + ":" + place + ": " + problem;
+    if (place.empty()) return Shown(file) + ": " + Shown(problem);
+    if (place[0] == '/') return Shown(file) + ": at " + Shown(place) + ": " + Shown(problem);
+    return Shown(file) + ":" + Shown(place) + ": " + Shown(problem);
   }
 
   std::string _file;

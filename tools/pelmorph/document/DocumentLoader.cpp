@@ -396,6 +396,21 @@ class DocumentReader final : public JsonHandler {
     return value.text();
   }
 
+  // A text the host keeps as a C string, where a U+0000 would cut it:
+  // refused, so that nothing is kept shorter than the document says.
+  void Whole(const std::string& text, const Place& place, const std::string& what) const {
+    if (text.find('\0') != std::string::npos)
+      Fail(place.Pointer(), what + " cannot hold the character U+0000");
+  }
+  // The index of attribute `key` of `type`, -1 when it has none.
+  static int AttributeIndexOf(const VORFeatureType* type, const std::string& key) {
+    return key.find('\0') == std::string::npos ? type->AttributeIndex(key.c_str()) : -1;
+  }
+  static bool HasParameter(const VORFeatureType* type, std::string_view name) {
+    return name.find('\0') == std::string_view::npos &&
+           type->ParameterIndex(std::string(name).c_str()) >= 0;
+  }
+
   double Number(Value value, const Place& place) const {
     Expect(value.is_number(), value, place, "a number");
     double number = value.number();
@@ -440,6 +455,7 @@ class DocumentReader final : public JsonHandler {
     Place at = place.Key("ref");
     std::string id = Text(Member(value, place, "ref"), at);
     if (id.empty()) Fail(at.Pointer(), "a reference names a feature id, found an empty string");
+    Whole(id, at, "a feature id");
     return id;
   }
 
@@ -489,6 +505,7 @@ class DocumentReader final : public JsonHandler {
         break;
       case Capture::NodeName:
         _view.nodes[frame.node].name = Text(value, place);
+        Whole(_view.nodes[frame.node].name, place, "a view node name");
         break;
       case Capture::Placement:
         _view.nodes[frame.node].placement = Placement(value, place);
@@ -547,6 +564,7 @@ class DocumentReader final : public JsonHandler {
     Place idPlace = place.Key("id");
     std::string id = Text(Member(feature, place, "id"), idPlace);
     if (id.empty()) Fail(idPlace.Pointer(), "a feature id is not empty");
+    Whole(id, idPlace, "a feature id");
     Place typePlace = place.Key("type");
     std::string typeName = Text(Member(feature, place, "type"), typePlace);
     const VORFeatureType* type = FindType(typeName);
@@ -561,7 +579,7 @@ class DocumentReader final : public JsonHandler {
       Place at = place.Key("parameters");
       Expect(parameters.is_object(), parameters, at, "an object of knowledge parameters");
       for (const Value::Member& member : parameters.members()) {
-        if (type->ParameterIndex(std::string(member.key).c_str()) < 0)
+        if (!HasParameter(type, member.key))
           Fail(at.Key(member.key).Pointer(), "feature type " + typeName +
                                                  " has no knowledge parameter \"" +
                                                  std::string(member.key) + "\"");
@@ -636,7 +654,7 @@ class DocumentReader final : public JsonHandler {
     for (const Value::Member& member : attributes.members()) {
       Place place = at.Key(member.key);
       std::string key(member.key);
-      int index = type->AttributeIndex(key.c_str());
+      int index = AttributeIndexOf(type, key);
       if (index < 0)
         Fail(place.Pointer(), "feature type " + type->Name() + " has no attribute \"" + key + "\"");
       _attributeIndices.push_back(index);
@@ -688,7 +706,7 @@ class DocumentReader final : public JsonHandler {
           break;
         }
         case VORAttrKind::String:
-          Text(value, place);
+          Whole(Text(value, place), place, "the attribute \"" + name + "\"");
           break;
       }
     }

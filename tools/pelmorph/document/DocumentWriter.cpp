@@ -298,31 +298,28 @@ void Emitter::Document() {
   // agree every listed one is held, and none needs looking up.
   std::size_t listed = 0;
   for (const SymbolDocument::Symbol& symbol : _document.Symbols()) listed += symbol.features.size();
-  const bool allHeld = listed == static_cast<std::size_t>(_document.Container()->CountFeatures());
-  std::vector<std::vector<VORISpecObject*>> held;
-  std::size_t total = 0, done = 0;
-  for (const SymbolDocument::Symbol& symbol : _document.Symbols()) {
-    held.emplace_back();
-    held.back().reserve(symbol.features.size());
-    for (const VORISpecObject_var& feature : symbol.features)
-      if (allHeld || _document.Holds(feature)) held.back().push_back(feature);
-    total += held.back().size();
-  }
+  const std::size_t total = static_cast<std::size_t>(_document.Container()->CountFeatures());
+  const bool allHeld = listed == total;
+  auto held = [&](VORISpecObject* feature) { return allHeld || _document.Holds(feature); };
+  std::size_t done = 0;
   Put(std::string("{\n  \"format\": \"") + DocumentFormat::kFormatName +
       "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n  \"symbols\": [\n");
   const std::vector<SymbolDocument::Symbol>& symbols = _document.Symbols();
   for (std::size_t s = 0; s < symbols.size(); ++s) {
+    const std::vector<VORISpecObject_var>& features = symbols[s].features;
+    std::size_t end = features.size();  // one past the last feature held
+    while (end > 0 && !held(features[end - 1])) --end;
     std::string text = "    {\n      \"name\": ";
     AppendJsonString(text, symbols[s].name);
     text += ",\n      \"features\": [";
-    const std::vector<VORISpecObject*>& features = held[s];
-    text += features.empty() ? "]\n" : "\n";
+    text += end == 0 ? "]\n" : "\n";
     Put(text);
-    for (std::size_t f = 0; f < features.size(); ++f) {
-      Feature(features[f], 4, f + 1 == features.size());
+    for (std::size_t f = 0; f < end; ++f) {
+      if (!held(features[f])) continue;
+      Feature(features[f], 4, f + 1 == end);
       if (_progress && (++done & 0xFFF) == 0) _progress(done, total);
     }
-    if (!features.empty()) Put("      ]\n");
+    if (end > 0) Put("      ]\n");
     Put(s + 1 < symbols.size() ? "    },\n" : "    }\n");
   }
   _featureId.clear();

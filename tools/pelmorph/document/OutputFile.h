@@ -9,9 +9,15 @@
 //   its owner); a read-only one (no write permission for anyone, or not
 //   writable by this process) is refused unless `force` is given.
 // - A symbolic link is followed (link after link) and its final target is
-//   replaced that way; the link itself stays as it was.
-// - Anything else (a device, a named pipe) is written to directly: it is
-//   never replaced by a file.
+//   replaced that way; the link itself stays as it was. The path is
+//   resolved one entry at a time, each folder opened without following
+//   what may have been put in its place, and a link in a sticky folder
+//   others may write to (/tmp) is followed only when it is this user's or
+//   the folder owner's (the kernel's fs.protected_symlinks rule, applied
+//   whatever the system's setting).
+// - Anything else (a device, a named pipe), whatever links lead to it
+//   (/dev/stdout, /proc/self/fd/N), is written to directly: it is never
+//   replaced by a file.
 //
 // The temporary goes away whatever happens: when the OutputFile is
 // destroyed without Commit (an error, an exception), and when the process
@@ -27,10 +33,36 @@
 
 class OutputFile {
  public:
+  /// Lets another thread stop a write that waits: for a named pipe's
+  /// reader to come, for room in a pipe or a device. Without one, such a
+  /// write waits as any program's would (until Ctrl+C).
+  class Cancel {
+   public:
+    /// Throws std::system_error when no event descriptor can be had.
+    Cancel();
+    ~Cancel();
+    Cancel(const Cancel&) = delete;
+    Cancel& operator=(const Cancel&) = delete;
+    /// Stops every write that waits or will wait on it. Any thread.
+    void Trigger();
+    bool Triggered() const;
+    /// Readable once triggered.
+    int Descriptor() const { return _fd; }
+
+   private:
+    int _fd;
+  };
+
   /// Opens `path` as above. Throws DocumentError naming the path when it
   /// cannot be written (a directory, a read-only file without `force`, a
-  /// folder that does not exist or cannot take the temporary).
-  static std::unique_ptr<OutputFile> Open(const std::string& path, bool force);
+  /// folder that does not exist or cannot take the temporary), or when
+  /// `cancel` is triggered while a named pipe waits for its reader.
+  static std::unique_ptr<OutputFile> Open(const std::string& path, bool force,
+                                          const Cancel* cancel = nullptr);
+  /// Throws as Open would, and when the output cannot be made (a folder
+  /// that does not take files, a device or pipe this user may not write),
+  /// without making, opening or changing anything.
+  static void Check(const std::string& path, bool force);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -42,8 +74,9 @@ class OutputFile {
   bool Good() const { return _buffer.Good(); }
   /// Flushes the stream and makes the result final (renames the temporary
   /// over the target). Throws DocumentError naming the path when a write,
-  /// the flush to disk or the rename failed; the target is then as it was
-  /// and the temporary is gone.
+  /// the flush to disk or the rename failed, or the write was cancelled;
+  /// the target is then as it was and the temporary is gone (a pipe or a
+  /// device keeps what reached it).
   void Commit();
   /// The name messages use for the output: the path, or "standard output".
   const std::string& Name() const { return _name; }
@@ -70,7 +103,12 @@ class OutputFile {
   class FdBuffer : public std::streambuf {
    public:
     FdBuffer();
-    void Attach(int fd) { _fd = fd; }
+    /// Writes to `fd`; a write that waits ends when `cancel` (a descriptor,
+    /// or -1) is readable.
+    void Attach(int fd, int cancel = -1) {
+      _fd = fd;
+      _cancel = cancel;
+    }
     bool Good() const { return _error == 0; }
     int Error() const { return _error; }
     /// Writes out what is buffered; false after a failure.
@@ -84,19 +122,26 @@ class OutputFile {
    private:
     bool WriteAll(const char* data, std::size_t size);
     int _fd = -1;
+    int _cancel = -1;
     int _error = 0;
     char _space[1 << 16];
   };
 
-  OutputFile(std::string name, std::string target, std::string temporary, int fd, bool ownsFd);
+  // Written to directly.
+  OutputFile(std::string name, int fd, bool ownsFd);
+  // Written through `temporary`, renamed over `target`, both in `folder`.
+  OutputFile(std::string name, int folder, std::string target, std::string temporary, int fd);
   void RemoveTemporary();
+  void Watch(const Cancel* cancel);
 
   std::string _name;       // for messages
-  std::string _target;     // the final path, links followed; empty for a direct write
-  std::string _temporary;  // empty unless writing through a temporary
+  int _folder = -1;        // the target's folder (O_PATH); -1 for a direct write
+  std::string _target;     // the target's name in it
+  std::string _temporary;  // the temporary's name in it; empty unless writing through one
   int _fd;
   bool _ownsFd;
   int _cleanupSlot = -1;  // the signal-cleanup slot of the temporary
+  const Cancel* _cancel = nullptr;
   bool _committed = false;
   FdBuffer _buffer;
   std::ostream _stream;

@@ -23,7 +23,9 @@ void SymbolDocument::ReleaseView() {
 }
 
 VORISpecObject* SymbolDocument::Find(const std::string& id) const {
-  if (!_container) return nullptr;
+  // The feature modeler's ids hold no U+0000: cut there, `id` would name
+  // another feature.
+  if (!_container || id.find('\0') != std::string::npos) return nullptr;
   return _container->FindFeature(id.c_str());
 }
 
@@ -74,9 +76,20 @@ void SymbolDocument::DropSymbols(std::size_t count) {
   _symbols.resize(count);
 }
 
+std::size_t SymbolDocument::AddSymbol(Symbol&& symbol) {
+  // Entered in the index when it is next asked (SymbolOf enters the
+  // symbols added since it was made).
+  const std::size_t index = _symbols.size();
+  _symbols.push_back(std::move(symbol));
+  return index;
+}
+
 void SymbolDocument::List(std::size_t symbol, VORISpecObject* feature) {
+  // Not entered in the index: a lookup of the feature makes the index
+  // again. Lookups are of representations and containers, listed when
+  // their symbol is made; entering every shape an import lists costs it a
+  // tenth of its time.
   _symbols.at(symbol).features.emplace_back(feature);
-  if (!_symbolOf.empty()) _symbolOf.emplace(feature, symbol);
 }
 
 namespace {

@@ -6,7 +6,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "EditServer.h"
@@ -67,12 +70,38 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
             << "  Ctrl+C ends the editor" << std::endl;
   if (open) OpenBrowser(server.Address());
 
+  // The first Ctrl+C stops the editor; should the stop take long (the
+  // document thread finishing a long request), a second one ends the
+  // process at once, by the signal's usual course (OutputFile's handler
+  // removes a temporary on the way).
+  std::atomic<bool> served{false};
   std::thread signals([&] {
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    server.Stop();
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> stopping;
+    bool told = false;
+    const timespec tick{0, 100 * 1000 * 1000};
+    while (!served) {
+      siginfo_t info;
+      const int received = sigtimedwait(&stopSignals, &info, &tick);
+      if (received > 0 && stopping) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, received);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(received);
+      } else if (received > 0) {
+        stopping = Clock::now();
+        server.Stop();
+      } else if (stopping && !told && Clock::now() - *stopping > std::chrono::seconds(1)) {
+        told = true;
+        std::cerr << "pelmorph edit: stopping after the request being carried out (Ctrl+C again "
+                     "ends at once, saving nothing)"
+                  << std::endl;
+      }
+    }
   });
   server.Serve();
+  served = true;
   signals.join();
 
   std::vector<std::string> unsaved = session.Unsaved();

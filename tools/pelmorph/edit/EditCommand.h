@@ -1,8 +1,9 @@
 // EditCommand: `pelmorph edit DOC [-o OUT] [--port N] [--open]`.
 //
 // Serves the document to the browser until Ctrl+C (SIGINT) or SIGTERM,
-// then names every change that was not saved. Saving writes OUT, or DOC
-// itself without -o.
+// then names every change that was not saved; a second one, while the
+// editor finishes a long request, ends it at once. Saving writes OUT, or
+// DOC itself without -o.
 #pragma once
 
 #include <memory>

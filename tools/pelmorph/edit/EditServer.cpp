@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "BoundedHttpServer.h"
 #include "CommandTable.h"
 #include "DocumentError.h"
 #include "EditorPage.h"
@@ -15,6 +16,24 @@
 namespace {
 
 using json = nlohmann::json;
+
+// The bounds of a connection: a request in its first 3 s, sent whole in
+// 3 s more; an answer that makes no progress for 5 s is given up.
+HttpConnection::Limits ConnectionLimits() {
+  HttpConnection::Limits limits;
+  limits.maxHead = 16 * 1024;
+  limits.maxBody = EditServer::kMaxBody;
+  limits.idle = std::chrono::seconds(5);
+  limits.request = std::chrono::seconds(3);
+  limits.write = std::chrono::seconds(5);
+  return limits;
+}
+
+// Time the requests being served get to send their answers once the
+// editor stops.
+constexpr std::chrono::milliseconds kStopGrace{500};
+
+const char kStopping[] = "the editor is stopping: the request was not carried out";
 
 std::string NewToken() {
   unsigned char bytes[16];
@@ -32,13 +51,16 @@ std::string NewToken() {
   return token;
 }
 
-// Compares without stopping at the first difference, so that the time
-// taken tells nothing about the token.
+// Compares every byte of the token whatever is given, so that the time
+// taken tells nothing of it: neither where a guess first differs nor
+// whether it has the token's length. A text of another length differs,
+// the token's prefixes and the token with more behind it included.
 bool SameToken(const std::string& given, const std::string& token) {
-  if (given.size() != token.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < token.size(); ++i)
-    difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+  std::size_t difference = given.size() ^ token.size();
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const unsigned char got = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+    difference |= got ^ static_cast<unsigned char>(token[i]);
+  }
   return difference == 0;
 }
 
@@ -95,7 +117,7 @@ std::vector<json> Commands(const json& body) {
 }  // namespace
 
 EditServer::EditServer(EditSession& session)
-    : _session(session), _http(new httplib::Server), _token(NewToken()) {
+    : _session(session), _http(new BoundedHttpServer(ConnectionLimits())), _token(NewToken()) {
   Routes();
 }
 
@@ -116,6 +138,10 @@ bool EditServer::Bind(int port, std::string* error) {
              " (is the port taken by another program?)";
     return false;
   }
+  if (!_http->WidenBacklog()) {
+    *error = "cannot listen on 127.0.0.1:" + std::to_string(_port);
+    return false;
+  }
   return true;
 }
 
@@ -123,12 +149,16 @@ std::string EditServer::Address() const {
   return "http://127.0.0.1:" + std::to_string(_port) + "/?token=" + _token;
 }
 
-void EditServer::Post(std::function<void()> task) {
+void EditServer::Post(Task task) {
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    _tasks.push_back(std::move(task));
+    if (!_stopped) {
+      _tasks.push_back(std::move(task));
+      _wake.notify_one();
+      return;
+    }
   }
-  _wake.notify_one();
+  task(false);
 }
 
 void EditServer::Stop() {
@@ -140,40 +170,33 @@ void EditServer::Stop() {
 }
 
 void EditServer::Serve() {
-  std::thread http([this] {
-    _http->listen_after_bind();
-    std::lock_guard<std::mutex> lock(_mutex);
-    _httpEnded = true;
-    _wake.notify_one();
-  });
-  bool stopping = false;
+  std::thread http([this] { _http->listen_after_bind(); });
   for (;;) {
-    std::function<void()> task;
-    bool stopNow = false;
+    Task task;
     {
       std::unique_lock<std::mutex> lock(_mutex);
-      _wake.wait(lock,
-                 [&] { return !_tasks.empty() || _httpEnded || (_stopRequested && !stopping); });
-      if (_stopRequested && !stopping) {
-        // Before any further task: under a steady stream of requests the
-        // queue may never be empty.
-        stopNow = stopping = true;
-      } else if (!_tasks.empty()) {
-        task = std::move(_tasks.front());
-        _tasks.pop_front();
-      } else if (_httpEnded) {
-        break;
-      }
+      _wake.wait(lock, [&] { return !_tasks.empty() || _stopRequested; });
+      // Before any further task: under a steady stream of requests the
+      // queue may never be empty.
+      if (_stopRequested) break;
+      task = std::move(_tasks.front());
+      _tasks.pop_front();
     }
-    if (stopNow) {
-      // No new connection is taken and each open one ends after the
-      // request it holds; those requests' document work still runs here,
-      // before listen returns.
-      _http->stop();
-    } else if (task) {
-      task();
-    }
+    task(true);
   }
+  // The save being written stops where it waits; what the saver has done
+  // is told to this thread below, as tasks.
+  _saver.Stop();
+  // What was asked and not carried out is answered 503 and changes
+  // nothing; so is everything asked from now on.
+  std::deque<Task> left;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stopped = true;
+    left.swap(_tasks);
+  }
+  for (Task& task : left) task(false);
+  _http->Stop(kStopGrace);
   http.join();
 }
 
@@ -251,36 +274,54 @@ void EditServer::Routes() {
     Static(response, std::string(EditorPage::Style()), "text/css; charset=utf-8");
   });
 
-  // Runs `work` on the document thread and answers with what it gives;
-  // the request's own faults are answered with 400.
-  auto onDocument = [this](httplib::Response& response, std::function<json()> work) {
+  // Runs `work`; false when it failed, the failure answered: the
+  // request's own faults with 400, a save that cannot be made with 500.
+  auto attempt = [](httplib::Response& response, const std::function<void()>& work) {
+    try {
+      work();
+      return true;
+    } catch (const EditRequestError& error) {
+      Refuse(response, 400, error.what());
+    } catch (const DocumentError& error) {
+      Refuse(response, 500, std::string("cannot save: ") + error.what());
+    } catch (const std::exception& error) {
+      Refuse(response, 500, std::string("unexpected failure: ") + error.what());
+    }
+    return false;
+  };
+  // Answers with what `work` gives, or with its failure.
+  auto answer = [attempt](httplib::Response& response, const std::function<json()>& work) {
+    json result;
+    if (attempt(response, [&] { result = work(); })) Answer(response, 200, result);
+  };
+  // Runs `work` on the document thread and answers with what it gives.
+  auto onDocument = [this, answer](httplib::Response& response, std::function<json()> work) {
     std::promise<void> done;
-    Post([&] {
-      try {
-        Answer(response, 200, work());
-      } catch (const EditRequestError& error) {
-        Refuse(response, 400, error.what());
-      } catch (const DocumentError& error) {
-        Refuse(response, 500, std::string("cannot save: ") + error.what());
-      } catch (const std::exception& error) {
-        Refuse(response, 500, std::string("unexpected failure: ") + error.what());
-      }
+    Post([&](bool carryOut) {
+      if (carryOut)
+        answer(response, work);
+      else
+        Refuse(response, 503, kStopping);
       done.set_value();
     });
     done.get_future().wait();
   };
-  auto post = [this, onDocument](const char* path,
-                                 std::function<json(EditSession&, const json&)> work) {
-    _http->Post(path, [onDocument, work, this](const httplib::Request& request,
-                                               httplib::Response& response) {
-      json body;
-      try {
-        body = Body(request);
-      } catch (const EditRequestError& error) {
-        Refuse(response, 400, error.what());
-        return;
-      }
-      onDocument(response, [&] { return work(_session, body); });
+  auto body = [](const httplib::Request& request, httplib::Response& response, json* out) {
+    try {
+      *out = Body(request);
+      return true;
+    } catch (const EditRequestError& error) {
+      Refuse(response, 400, error.what());
+      return false;
+    }
+  };
+  auto post = [this, onDocument, body](const char* path,
+                                       std::function<json(EditSession&, const json&)> work) {
+    _http->Post(path, [onDocument, body, work, this](const httplib::Request& request,
+                                                     httplib::Response& response) {
+      json given;
+      if (!body(request, response, &given)) return;
+      onDocument(response, [&] { return work(_session, given); });
     });
   };
 
@@ -300,5 +341,37 @@ void EditServer::Routes() {
        [](EditSession& session, const json& body) { return session.Undo(WithBoxes(body)); });
   post("/api/redo",
        [](EditSession& session, const json& body) { return session.Redo(WithBoxes(body)); });
-  post("/api/save", [](EditSession& session, const json&) { return session.Save(); });
+  // The text is made on the document thread and written by the saver;
+  // once it is written, the document thread takes note and answers.
+  _http->Post("/api/save", [this, attempt, answer, body](const httplib::Request& request,
+                                                         httplib::Response& response) {
+    json given;
+    if (!body(request, response, &given)) return;
+    std::promise<void> done;
+    Post([&](bool carryOut) {
+      if (!carryOut) {
+        Refuse(response, 503, kStopping);
+        return done.set_value();
+      }
+      auto text = std::make_shared<EditSession::SaveText>();
+      if (!attempt(response, [&] { *text = _session.PrepareSave(); })) return done.set_value();
+      std::string bytes = std::move(text->text);
+      _saver.Write(
+          _session.Output(), _session.Force(), std::move(bytes),
+          [&, text](SaveWriter::Outcome outcome, const std::string& failure, bool superseded) {
+            // Carried out even once the editor stops: the saver
+            // has ended by then, and what it wrote is noted.
+            Post([&, text, outcome, failure, superseded](bool) {
+              if (outcome == SaveWriter::Outcome::Stopped)
+                Refuse(response, 503, failure);
+              else if (outcome == SaveWriter::Outcome::Failed)
+                Refuse(response, 500, "cannot save: " + failure);
+              else
+                answer(response, [&] { return _session.Saved(superseded ? nullptr : text.get()); });
+              done.set_value();
+            });
+          });
+    });
+    done.get_future().wait();
+  });
 }

@@ -50,12 +50,18 @@
 // parameter `token` or the header X-Pelmorph-Token; its Host must be the
 // server's own address and its Origin, when it has one, the server's own
 // origin. Anything else is refused with 403 before it is read further.
-// POST bodies are JSON of at most kMaxBody bytes; a body that is not, or
-// asks for what cannot be done, gets a 400 with a message and changes
-// nothing. Answers are JSON, errors {"error": "..."}.
+// POST bodies are JSON of at most kMaxBody bytes, however they are framed
+// (BoundedHttpServer bounds every connection and request before the
+// library reads it); a body that is not, or asks for what cannot be done,
+// gets a 400 with a message and changes nothing. Answers are JSON, errors
+// {"error": "..."}.
 //
-// Requests are received on the HTTP library's threads; everything that
-// touches the document runs on the one thread that called Serve.
+// Requests are received on a thread per connection; everything that
+// touches the document runs on the one thread that called Serve. A save
+// makes its text there and is written by a SaveWriter, so that an output
+// that makes writes wait holds no other request; the save's answer comes
+// once it is written. Stop ends it all at once: a request not yet carried
+// out, or a save not yet written, is answered 503 and changes nothing.
 #pragma once
 
 #include <condition_variable>
@@ -66,10 +72,9 @@
 #include <string>
 
 #include "EditSession.h"
+#include "SaveWriter.h"
 
-namespace httplib {
-class Server;
-}
+class BoundedHttpServer;
 
 class EditServer {
  public:
@@ -88,25 +93,30 @@ class EditServer {
   /// The page's address with the token: http://127.0.0.1:PORT/?token=...
   std::string Address() const;
 
-  /// Serves until Stop is called: HTTP on threads of the library, every
+  /// Serves until Stop is called: HTTP on a thread per connection, every
   /// request on the document on the calling thread. Returns once no
   /// request is being served any more.
   void Serve();
-  /// Makes Serve return. Any thread may call it, at any time.
+  /// Makes Serve return at once. Any thread may call it, at any time.
   void Stop();
 
  private:
-  void Post(std::function<void()> task);
+  /// Work on the document: called with true on the document thread, or
+  /// with false (on any thread) when the server has stopped and it must
+  /// answer 503 instead.
+  using Task = std::function<void(bool carryOut)>;
+  void Post(Task task);
   void Routes();
 
   EditSession& _session;
-  std::unique_ptr<httplib::Server> _http;
+  std::unique_ptr<BoundedHttpServer> _http;
+  SaveWriter _saver;
   int _port = 0;
   std::string _token;
 
   std::mutex _mutex;
   std::condition_variable _wake;
-  std::deque<std::function<void()>> _tasks;
+  std::deque<Task> _tasks;
   bool _stopRequested = false;
-  bool _httpEnded = false;
+  bool _stopped = false;  // no task is carried out any more
 };

@@ -1,10 +1,9 @@
 // Editing one document through the script runner, action by action.
 #include "EditSession.h"
 
-#include <cstdlib>
 #include <optional>
-#include <regex>
 #include <sstream>
+#include <unordered_map>
 
 #include "DocumentWriter.h"
 #include "ModuleCalls.h"
@@ -35,24 +34,15 @@ EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string o
   State();  // learns where each shape is drawn
 }
 
-void EditSession::IndexScales(const json& representations, const std::string& svg) {
-  // Each panel of the drawing says its scale; a representation's panel is
-  // named after it.
-  std::map<std::string, double> panels;
-  static const std::regex kPanel(
-      "<g class=\"panel\" id=\"panel-([^\"]*)\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
-  for (std::sregex_iterator at(svg.begin(), svg.end(), kPanel), end; at != end; ++at) {
-    std::string id = (*at)[1];
-    for (const auto& [escaped, plain] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
-      for (std::string::size_type found; (found = id.find(escaped)) != std::string::npos;)
-        id.replace(found, escaped.size(), plain);
-    panels[id] = std::strtod((*at)[2].str().c_str(), nullptr);
-  }
+void EditSession::IndexScales(const json& representations,
+                              const std::vector<SvgRenderer::PanelScale>& panels) {
+  // A representation's panel shows it by its id.
+  std::unordered_map<std::string, double> scales;
+  for (const SvgRenderer::PanelScale& panel : panels) scales.emplace(panel.id, panel.scale);
   _scales.clear();
   for (const json& representation : representations) {
-    auto panel = panels.find(representation.value("id", std::string()));
-    if (panel == panels.end() || !representation.contains("geometries") ||
+    auto panel = scales.find(representation.value("id", std::string()));
+    if (panel == scales.end() || !representation.contains("geometries") ||
         !representation["geometries"].is_array())
       continue;
     for (const json& id : representation["geometries"])
@@ -139,9 +129,8 @@ json EditSession::Apply(const std::vector<nlohmann::json>& commands, bool withBo
 }
 
 void EditSession::Record(Action action) {
-  // A new step drops the steps taken back; if the file held one of them,
-  // no undoing gets back to what it holds.
-  if (static_cast<long>(_done.size()) < _savedDepth) _savedDepth = -1;
+  // A new step drops the steps taken back.
+  action.serial = ++_lastSerial;
   _undone.clear();
   _done.push_back(std::move(action));
   ++_revision;
@@ -182,12 +171,19 @@ json EditSession::Step(bool undo, bool withBoxes) {
   return answer;
 }
 
-json EditSession::Save() {
+EditSession::SaveText EditSession::PrepareSave() {
   if (_output.empty())
     throw EditRequestError("there is no file to save to: start the editor with -o OUT");
-  std::unique_ptr<OutputFile> output = OutputFile::Open(_output, _force);
-  DocumentWriter::Save(*_document, *output);
-  _savedDepth = static_cast<long>(_done.size());
+  SaveText saved;
+  std::ostringstream text;
+  DocumentWriter::Write(*_document, text, _output);
+  saved.text = std::move(text).str();
+  for (const Action& action : _done) saved.actions.push_back(action.serial);
+  return saved;
+}
+
+json EditSession::Saved(const SaveText* saved) {
+  if (saved) _saved = saved->actions;
   ++_revision;
   json answer;
   answer["saved"] = _output;
@@ -196,19 +192,30 @@ json EditSession::Save() {
 }
 
 std::vector<std::string> EditSession::Unsaved() const {
+  // The actions done now and those the file holds share a start; past it,
+  // what is done and not saved, or saved and undone since.
+  std::size_t shared = 0;
+  while (shared < _done.size() && shared < _saved.size() && _done[shared].serial == _saved[shared])
+    ++shared;
   std::vector<std::string> lines;
-  long depth = static_cast<long>(_done.size());
-  if (_savedDepth == depth) return lines;
-  if (_savedDepth < 0) {
-    lines.push_back("the file holds edits that were undone since, and replaced");
-    for (const Action& action : _done) lines.push_back(action.text);
-  } else if (_savedDepth < depth) {
-    for (long i = _savedDepth; i < depth; ++i) lines.push_back(_done[i].text);
-  } else {
-    // Undone since the save: the file still holds them.
-    for (long i = 0; i < _savedDepth - depth; ++i)
-      lines.push_back("undone: " + _undone[_undone.size() - 1 - i].text);
+  if (shared == _saved.size()) {
+    for (std::size_t i = shared; i < _done.size(); ++i) lines.push_back(_done[i].text);
+    return lines;
   }
+  // Saved, then undone: those are the last ones taken back, in order.
+  std::vector<std::string> undone;
+  for (std::size_t i = shared; i < _saved.size(); ++i) {
+    const std::size_t back = i - shared + 1;
+    if (back > _undone.size() || _undone[_undone.size() - back].serial != _saved[i]) {
+      undone.clear();
+      break;
+    }
+    undone.push_back("undone: " + _undone[_undone.size() - back].text);
+  }
+  if (shared == _done.size() && !undone.empty()) return undone;
+  // The file holds actions that were undone and replaced by others.
+  lines.push_back("the file holds edits that were undone since, and replaced");
+  for (const Action& action : _done) lines.push_back(action.text);
   return lines;
 }
 
@@ -256,22 +263,17 @@ json EditSession::State() {
   state["representations"] = parts["representations"];
   state["representationSets"] = parts["representationSets"];
   std::ostringstream svg;
-  SvgRenderer::Render(*_document, svg, SvgRenderer::Options());
-  IndexScales(state["representations"], svg.str());
+  IndexScales(state["representations"],
+              SvgRenderer::Render(*_document, svg, SvgRenderer::Options()));
   // The view, drawn as `render --view` draws it, when the document has one.
   _viewScale.reset();
   if (_document->View()) {
     SvgRenderer::Options options;
     options.view = true;
     std::ostringstream viewSvg;
-    SvgRenderer::Render(*_document, viewSvg, options);
-    static const std::regex kViewPanel(
-        "<g class=\"panel\" id=\"panel-view\" data-origin=\"[^\"]*\" data-scale=\"([^\"]*)\"");
-    std::smatch panel;
-    const std::string text = viewSvg.str();
-    if (std::regex_search(text, panel, kViewPanel))
-      _viewScale = std::strtod(panel[1].str().c_str(), nullptr);
-    state["viewSvg"] = text;
+    std::vector<SvgRenderer::PanelScale> panels = SvgRenderer::Render(*_document, viewSvg, options);
+    if (!panels.empty()) _viewScale = panels.front().scale;  // the view's one panel
+    state["viewSvg"] = viewSvg.str();
   }
   json shapes = json::array();
   VORIContainer* container = _document->Container();

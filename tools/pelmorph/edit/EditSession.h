@@ -12,6 +12,7 @@
 // server) calls it, and only that thread touches the document.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "CommandCall.h"
+#include "SvgRenderer.h"
 #include "SymbolDocument.h"
 
 /// A request that cannot be carried out as asked: nothing was changed.
@@ -61,10 +63,21 @@ class EditSession {
   nlohmann::json Undo(bool withBoxes);
   /// Applies again the last action taken back (S_FALSE when there is none).
   nlohmann::json Redo(bool withBoxes);
-  /// Writes the document to the output file atomically. Throws
-  /// EditRequestError when there is no output file, DocumentError when
-  /// writing fails (the file is then as it was).
-  nlohmann::json Save();
+  /// What a save writes: the document's text as it is now, and the
+  /// actions it holds.
+  struct SaveText {
+    std::string text;
+    std::vector<std::uint64_t> actions;
+  };
+  /// The text to save (writing it is the caller's, off this thread).
+  /// Throws EditRequestError when there is no output file, DocumentError
+  /// when the document cannot be saved (a value that is not finite).
+  SaveText PrepareSave();
+  /// Takes note that the output holds `saved` (null: the text of a newer
+  /// save, noted already); the answer to the save.
+  nlohmann::json Saved(const SaveText* saved);
+  const std::string& Output() const { return _output; }
+  bool Force() const { return _force; }
 
   /// Every representation with its boxes, and every representation set.
   nlohmann::json Boxes() { return Representations(); }
@@ -72,13 +85,13 @@ class EditSession {
   /// The changes the output file does not hold, one line each (empty
   /// when everything is saved).
   std::vector<std::string> Unsaved() const;
-  const std::string& Output() const { return _output; }
   SymbolDocument& Document() { return *_document; }
 
  private:
   /// One user action: one step of the container's undo history.
   struct Action {
-    std::string text;  ///< the commands, "; " between them
+    std::uint64_t serial = 0;  ///< which action it is, for what a save holds
+    std::string text;          ///< the commands, "; " between them
     std::vector<std::string> ids;
     bool structural = false;  ///< changes what lists what
   };
@@ -90,16 +103,18 @@ class EditSession {
   nlohmann::json Shape(VORISpecObject* feature);
   nlohmann::json Representations();
   void Record(Action action);
-  void IndexScales(const nlohmann::json& representations, const std::string& svg);
+  void IndexScales(const nlohmann::json& representations,
+                   const std::vector<SvgRenderer::PanelScale>& panels);
 
   std::unique_ptr<SymbolDocument> _document;
   std::string _output;
   bool _force = false;
   std::vector<Action> _done;
   std::vector<Action> _undone;
-  /// Actions done when the output file was written (-1: the file holds an
-  /// action that was taken back and replaced).
-  long _savedDepth = 0;
+  /// The actions done (their serials, in order) when the output file was
+  /// last written.
+  std::vector<std::uint64_t> _saved;
+  std::uint64_t _lastSerial = 0;
   long _revision = 0;
   /// The scale (pixels a model unit) each shape is drawn at, by shape id:
   /// that of the panel of the first representation that lists it.

@@ -170,13 +170,9 @@ void SymbolReader::Pin(VORISpecObject* shape, const VORMathTransformation2D& m, 
   std::vector<double> v = SymbolDocument::Vertices(shape);
   const Point first = v.size() >= 2 ? Mapped(m, v[0], v[1]) : Mapped(m, 0, 0);
   const Point far = v.size() >= 4 ? Mapped(m, v[v.size() - 2], v[v.size() - 1]) : first;
+  // The line is where the pin is (edits move it); its first vertex is
+  // where it connects.
   pin->at = first;
-  // The connection point says exactly where the pin connects.
-  if (VORISpecObject_var point = a.Feature("connection")) {
-    auto access = ModuleCalls::ShapeAccess(point);
-    VORMathPoint2D p;
-    if (access && access->GetPosition(p) >= 0) pin->at = Point{p.x, p.y};
-  }
   const double dx = far.x - pin->at.x, dy = far.y - pin->at.y;
   pin->length = std::hypot(dx, dy);
   double angle = pin->length > 0 ? std::atan2(dy, dx) * 180 / VORPI : 0;
@@ -306,18 +302,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
   }
   if (drawn == "DifArcCircle" || drawn == "DifArcEllipse") {
     double rx = 0, ry = 0, a = 0, b = 0;
-    bool known = false;
-    if (drawn == "DifArcCircle") {
-      auto circle = ModuleCalls::ArcCircle(shape);
-      known = circle && circle->GetRadius(rx) >= 0 && circle->GetStartAngle(a) >= 0 &&
-              circle->GetEndAngle(b) >= 0;
-      ry = rx;
-    } else {
-      auto ellipse = ModuleCalls::ArcEllipse(shape);
-      known = ellipse && ellipse->GetXRadius(rx) >= 0 && ellipse->GetYRadius(ry) >= 0 &&
-              ellipse->GetStartAngle(a) >= 0 && ellipse->GetEndAngle(b) >= 0;
-    }
-    if (!known) {
+    if (!ModuleCalls::ArcValues(shape, drawn == "DifArcCircle", &rx, &ry, &a, &b)) {
       Note(id, "is left out: the module gives no radius or angles of it");
       return false;
     }

@@ -31,23 +31,6 @@ bool StartsLibrary(std::string_view head) {
   return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '(' || next == ')';
 }
 
-// The `.kicad_sym` files of a folder, sorted by name.
-std::vector<std::string> LibraryFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return files;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    const std::string suffix = ".kicad_sym";
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      files.push_back(folder + "/" + name);
-  }
-  closedir(dir);
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 struct ReadLibrary {
   std::string file;
   kicad::Library library;
@@ -75,6 +58,22 @@ const kicad::Item* FirstCurve(const kicad::Symbol& root) {
 }
 
 }  // namespace
+
+std::vector<std::string> KicadImport::LibraryFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return files;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    const std::string suffix = ".kicad_sym";
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      files.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 bool KicadImport::Recognizes(const ImportInput& input) {
   if (!input.folder) return StartsLibrary(input.head);

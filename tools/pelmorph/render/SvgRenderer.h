@@ -29,6 +29,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "SymbolDocument.h"
 
@@ -38,11 +39,24 @@ class SvgRenderer {
     bool boxes = false;
     bool view = false;
     bool sameScale = false;
+    /// When set, the panel of this feature alone (a representation, a
+    /// symbol container or a group of the document).
+    VORISpecObject* only = nullptr;
+    /// The drawing alone: no label, frame, notes or origin mark (a
+    /// catalogue's picture).
+    bool plain = false;
   };
-  /// Writes the SVG document to `out`. Features that cannot be drawn are
-  /// named in an XML comment; with `view` and no view in the document,
-  /// the panel says so.
-  static void Render(SymbolDocument& document, std::ostream& out, const Options& options);
+  /// A panel as drawn: the id of the feature it shows ("view" for the
+  /// view's) and its scale, in pixels a model unit.
+  struct PanelScale {
+    std::string id;
+    double scale;
+  };
+  /// Writes the SVG document to `out` and returns its panels, in order.
+  /// Features that cannot be drawn are named in an XML comment; with
+  /// `view` and no view in the document, the panel says so.
+  static std::vector<PanelScale> Render(SymbolDocument& document, std::ostream& out,
+                                        const Options& options);
   /// What Render draws for one shape in a representation's panel drawn
   /// at `scale` pixels a model unit, or with `inView` in the view's panel
   /// (empty when it cannot be drawn there).
