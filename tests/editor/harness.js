@@ -34,10 +34,12 @@ function runTool(args, cwd) {
   });
 }
 
-// `pelmorph edit` on `document` in `dir`, once it has printed its address.
+// `pelmorph edit` on `document` in `dir` (null: `edit --new output`), once
+// it has printed its address.
 async function startEditor(dir, document, output) {
   if (!TOOL) throw new Error('PELMORPH_TOOL names no pelmorph tool');
-  const child = spawn(TOOL, ['edit', document, '-o', output], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = document === null ? ['edit', '--new', output] : ['edit', document, '-o', output];
+  const child = spawn(TOOL, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
@@ -55,6 +57,7 @@ async function startEditor(dir, document, output) {
   });
   const url = new URL(address);
   const token = url.searchParams.get('token');
+  let stopped = null;
   return {
     address,
     // The editor's API, as the page uses it.
@@ -66,13 +69,17 @@ async function startEditor(dir, document, output) {
       });
       return response.json();
     },
-    // Ctrl+C; what it printed on the way out.
+    // Ctrl+C; what it printed on the way out (once: a test may stop the
+    // editor before the harness does).
     stop() {
-      return new Promise((resolve) => {
-        child.stdout.on('data', (d) => { out += d; });
-        child.on('close', (code) => resolve({ code, out, err }));
-        child.kill('SIGINT');
-      });
+      if (!stopped) {
+        stopped = new Promise((resolve) => {
+          child.stdout.on('data', (d) => { out += d; });
+          child.on('close', (code) => resolve({ code, out, err }));
+          child.kill('SIGINT');
+        });
+      }
+      return stopped;
     },
   };
 }
@@ -91,7 +98,7 @@ async function launchBrowser(dir) {
 }
 
 // A page of the editor whose errors fail the test that opened it.
-async function openEditor(browser, editor, width = 1100, height = 640) {
+async function openEditor(browser, editor, width = 1100, height = 640, ready = 'g[data-shape]') {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -100,7 +107,7 @@ async function openEditor(browser, editor, width = 1100, height = 640) {
   });
   await page.setViewport({ width, height });
   await page.goto(editor.address);
-  await page.waitForSelector('g[data-shape]');
+  await page.waitForSelector(ready, { timeout: 60000 });
   return { page, problems };
 }
 
@@ -117,6 +124,36 @@ function shapeRect(page, id, scope = 'svg') {
 function toScreen(page, id, points, scope = 'svg') {
   return page.$eval(`${scope} g[data-shape="${id}"]`, (g, pts) => {
     const ctm = g.parentNode.getScreenCTM();
+    return pts.map(([x, y]) => {
+      const p = new DOMPoint(x, y).matrixTransform(ctm);
+      return [p.x, p.y];
+    });
+  }, points);
+}
+
+// The screen centre of the element `selector` selects.
+function centreOf(page, selector) {
+  return page.$eval(selector, (element) => {
+    const r = element.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  });
+}
+
+// Presses `key` with the modifiers `modifiers` held (['Control', 'Shift']).
+async function chord(page, modifiers, key) {
+  for (const modifier of modifiers) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+}
+
+// Maps model points of the shown representation to screen points, through
+// its panel's layer (which holds its shapes, or nothing when they are
+// painted into a canvas).
+function modelToScreen(page, points) {
+  return page.evaluate((pts) => {
+    const panel = [...document.querySelectorAll('svg g.panel[data-representation]')]
+      .find((p) => p.style.display !== 'none');
+    const ctm = panel.querySelector(':scope > g').getScreenCTM();
     return pts.map(([x, y]) => {
       const p = new DOMPoint(x, y).matrixTransform(ctm);
       return [p.x, p.y];
@@ -150,6 +187,7 @@ async function withEditor(files, document, work) {
   const dir = scratch();
   for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
   const editor = await startEditor(dir, document, 'out.json');
+  editor.output = 'out.json';
   let browser;
   let ended;
   try {
@@ -168,6 +206,6 @@ function shapeOf(state, id) {
 }
 
 module.exports = {
-  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, drag,
-  answered, shapeOf, withEditor, SOURCE_DIR,
+  scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, modelToScreen, centreOf,
+  chord, drag, answered, shapeOf, withEditor, SOURCE_DIR,
 };

@@ -163,6 +163,18 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
       {"an unknown type with a newline",
        Document("{\"id\": \"h\", \"type\": \"Dif\\nHexagon\\u001b[2J\"}"),
        "doc.json: at /symbols/0/features/0/type: unknown feature type \"Dif\\nHexagon\\u001b[2J\""},
+      {"a grid of no spacing",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {\"spacing\": 0}, "
+       "\"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /grid/spacing: a grid's spacing is above zero, found 0"},
+      {"a grid without its spacing",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {}, \"symbols\": "
+       "[{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /grid: the member \"spacing\" is missing"},
+      {"a grid with a member it does not have",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {\"spacing\": 2, "
+       "\"snap\": true}, \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
+       "doc.json: at /grid/snap: unknown member \"snap\""},
   };
   for (const BadDocument& row : rows) {
     SCOPED_TRACE(row.label);

@@ -196,6 +196,13 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
       {"validate folder", "folder: is a directory, not a file"},
       {"run - - ", "the document and the script cannot both come from standard input"},
       {"render sample.json -o folder", "folder: is a directory, not a file"},
+      {"edit", "edit needs DOC, or --new OUT for a new symbol"},
+      {"edit --new sample.json",
+       "sample.json is there already: edit it with `pelmorph edit "
+       "sample.json`, or name a new file"},
+      {"edit sample.json --new new.json",
+       "edit --new OUT starts from an empty symbol saved to "
+       "OUT: give no DOC and no -o"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);

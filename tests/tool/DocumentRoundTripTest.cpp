@@ -33,6 +33,25 @@ TEST(DocumentRoundTripTest, LoadSaveLoadGivesTheSameDocument) {
   }
 }
 
+TEST(DocumentRoundTripTest, TheGridIsKeptAndWrittenBeforeTheSymbols) {
+  ToolRunner tool;
+  nlohmann::json doc = nlohmann::json::parse(ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  doc["grid"] = {{"spacing", 2.5}};
+  tool.Write("doc.json", doc.dump());
+  tool.Write("empty.txt", "");
+  ToolResult saved = tool.Run("run doc.json empty.txt -o out.json");
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  const std::string text = tool.Read("out.json");
+  EXPECT_EQ(nlohmann::json::parse(text), doc);
+  EXPECT_LT(text.find("\"grid\": {\"spacing\": 2.5}"), text.find("\"symbols\""));
+  // Without one, none is written.
+  EXPECT_EQ(tool.Run("run out.json empty.txt -o again.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("again.json"), text);
+  tool.Write("plain.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  ASSERT_EQ(tool.Run("run plain.json empty.txt -o plain-out.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("plain-out.json").find("grid"), std::string::npos);
+}
+
 TEST(DocumentRoundTripTest, SavingWritesTheCatalogsOrderAndTheParametersDefaults) {
   ToolRunner tool;
   // Members and attributes in an order of their own, no corner radius.

@@ -53,6 +53,7 @@ EVERY_KIND = {
         ]},
         {"name": "second", "features": []},
     ],
+    "grid": {"spacing": 1.27},
     "view": {"scale": 0.5, "top": {"name": "sheet", "shows": [], "children": [
         {"name": "frame", "placement": [0, -1, 1, 0, 10, 5], "navigation": {"location": [1, 2]},
          "shows": [{"feature": {"ref": "box"}, "placement": [1, 0, 0, 1, 2, 3]}], "children": []}]}},
@@ -171,6 +172,8 @@ class DocumentSchemaTest(unittest.TestCase):
             ("a node without a name", lambda d: d["view"]["top"]["children"][0].pop("name")),
             ("a view without a top", lambda d: d["view"].pop("top")),
             ("a scale that is text", lambda d: d["view"].__setitem__("scale", "2")),
+            ("a grid of negative spacing", lambda d: d["grid"].__setitem__("spacing", -1)),
+            ("a grid as a number", lambda d: d.__setitem__("grid", 2)),
             ("a navigation without a location", lambda d: d["view"]["top"]["children"][0].__setitem__(
                 "navigation", {})),
             ("a showing with another member", lambda d: d["view"]["top"]["children"][0]["shows"][0]

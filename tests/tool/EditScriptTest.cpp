@@ -297,3 +297,26 @@ TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditScriptTest, ATextsContentAndPlaceAreOneStepThatUndoTakesBack) {
+  ToolResult result = RunScript(
+      "text label \"V-102 # b\" 4 -30\n"
+      "text label Second 5 -29\n"
+      "undo\n"
+      "text body X 0 0\n"
+      "text label \"\" 0 0\n");
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_NE(
+      result.out.find("[4] text body X 0 0\n    not run: body, a DifRectangle; text needs a text"),
+      std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("[5] text label \"\" 0 0\n    not run: a text needs content"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(Saved("label", "text"), "V-102 # b");
+  EXPECT_EQ(Saved("label", "position"), nlohmann::json::array({4, -30}));
+}
+
+}  // namespace

@@ -130,8 +130,15 @@ TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
   ToolResult placed = tool.Run("render --view " + tool.Path("sample.json") + " -o -");
   ASSERT_EQ(panels.exitCode, 0) << panels.err;
   ASSERT_EQ(placed.exitCode, 0) << placed.err;
-  EXPECT_EQ(state["svg"], panels.out);
-  EXPECT_EQ(state["viewSvg"], placed.out);
+  // The same drawings but for render's style sheet: the page has its own.
+  auto withoutStyle = [](std::string svg) {
+    std::string::size_type at = svg.find("  <style>");
+    EXPECT_NE(at, std::string::npos) << "render keeps strokes of one width on the screen";
+    if (at != std::string::npos) svg.erase(at, svg.find('\n', at) + 1 - at);
+    return svg;
+  };
+  EXPECT_EQ(state["svg"], withoutStyle(panels.out));
+  EXPECT_EQ(state["viewSvg"], withoutStyle(placed.out));
 
   json answer = Command({Call("position", {{"shape", "body"}, {"x", 5}, {"y", -6}})});
   json body = ShapeIn(answer["state"], "body");
@@ -672,10 +679,18 @@ TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
   EXPECT_EQ(page->body.find("@TOKEN@"), std::string::npos);
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"),
             std::string::npos);
-  httplib::Result script = client->Get(("/editor.js?token=" + editor->Token()).c_str());
+  // The modules carry the token in their path, as their relative imports do.
+  httplib::Result script = client->Get(("/page/" + editor->Token() + "/main.js").c_str());
   ASSERT_TRUE(script);
   EXPECT_EQ(script->status, 200);
   EXPECT_EQ(script->get_header_value("Content-Type").rfind("text/javascript", 0), 0u);
+  EXPECT_NE(script->body.find("import "), std::string::npos);
+  httplib::Result foreign = client->Get(("/page/" + std::string(32, 'a') + "/main.js").c_str());
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  httplib::Result none = client->Get(("/page/" + editor->Token() + "/nothing.js").c_str());
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
   // Nothing else is served: not the document, nor any file beside it.
   for (const char* path : {"/sample.json", "/out.json", "/../sample.json", "/editor.stderr"}) {
     SCOPED_TRACE(path);

@@ -4,6 +4,7 @@
 // Exit codes: 0 success, 1 a command of a script failed, 2 bad usage or
 // bad input, or an output that cannot be written (nothing is left half
 // written then).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "CommandTable.h"
@@ -71,8 +73,45 @@ struct Common {
   bool force = false;
 };
 
-int Edit(const std::string& path, const std::string& output, const ImportOptions& symbols, int port,
-         bool open, const Common& common) {
+// An empty symbol named after the file `out` ("opamp" for opamp.json): a
+// representation set and its main representation, which is current.
+std::unique_ptr<SymbolDocument> EmptySymbol(const std::string& out) {
+  std::string name = out.substr(out.find_last_of('/') + 1);
+  for (const char* extension : {".json", ".pelmorph"})
+    if (name.size() > std::strlen(extension) &&
+        name.compare(name.size() - std::strlen(extension), std::string::npos, extension) == 0)
+      name.erase(name.size() - std::strlen(extension));
+  if (name.empty()) name = "symbol";
+  const std::string main = name + ".main";
+  nlohmann::json set = {
+      {"id", name},
+      {"type", "DifCompBaseRepresentation"},
+      {"attributes",
+       {{"compRepresentation", {{"ref", main}}}, {"currentRepresentation", {{"ref", main}}}}}};
+  nlohmann::json representation = {{"id", main}, {"type", "DifRepresentation"}};
+  nlohmann::json document = {{"format", "pelmorph-document"},
+                             {"version", 1},
+                             {"symbols", {{{"name", name}, {"features", {set, representation}}}}}};
+  return DocumentLoader::LoadText(document.dump(), out);
+}
+
+int Edit(const std::string& path, const std::string& output, const ImportOptions& symbols,
+         const std::string& fresh, int port, bool open, const Common& common) {
+  if (!fresh.empty()) {
+    // A new symbol is saved to its own file, which must not be there yet.
+    if (!path.empty() || !output.empty())
+      return Error(
+          "edit --new OUT starts from an empty symbol saved to OUT: give no DOC and no -o");
+    if (!symbols.symbols.empty())
+      return Error("--symbol chooses the symbols of a library DOC; --new starts from none");
+    if (fresh == "-") return Error("edit --new saves to a file: - is not one");
+    struct stat existing;
+    if (stat(fresh.c_str(), &existing) == 0)
+      return Error(fresh + " is there already: edit it with `pelmorph edit " + fresh +
+                   "`, or name a new file");
+    return EditCommand::Run(EmptySymbol(fresh), fresh, common.force, port, open);
+  }
+  if (path.empty()) return Error("edit needs DOC, or --new OUT for a new symbol");
   // The editor saves to a file: standard output is where it talks.
   const std::string target = output.empty() ? path : output;
   if (target == "-")
@@ -311,17 +350,18 @@ int main(int argc, char** argv) {
               "usage, a script or document that cannot be read (nothing runs), or an output "
               "that cannot be written.");
 
-  std::string editPath, editOutput;
+  std::string editPath, editOutput, editNew;
   int editPort = 0;
   bool editOpen = false;
   CLI::App* edit = app.add_subcommand(
       "edit", "Edit a document in the web browser, every change made through the module");
   edit->add_option("DOC", editPath,
-                   "The symbol document, or a file of a format import reads (a KiCad library)")
-      ->required();
+                   "The symbol document, or a file of a format import reads (a KiCad library)");
   ImportOptions editSymbols;
   edit->add_option("--symbol", editSymbols.symbols,
                    "Of a library DOC, open only this symbol (again for more)");
+  edit->add_option("--new", editNew,
+                   "Start from an empty symbol, saved to this file (which must not exist yet)");
   edit->add_option("-o,--output", editOutput,
                    "Save here (atomically); without it saving replaces DOC");
   edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
@@ -372,7 +412,7 @@ int main(int argc, char** argv) {
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
-      code = Edit(editPath, editOutput, editSymbols, editPort, editOpen, common);
+      code = Edit(editPath, editOutput, editSymbols, editNew, editPort, editOpen, common);
     else if (*import)
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)

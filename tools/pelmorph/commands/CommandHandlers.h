@@ -25,6 +25,9 @@ CommandResult StartAngle(SymbolDocument& document, const CommandCall& call);
 CommandResult EndAngle(SymbolDocument& document, const CommandCall& call);
 CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call);
 CommandResult ShapeData(SymbolDocument& document, const CommandCall& call);
+/// A text's content and position, written through the feature modeler
+/// (journaled, so one undo step takes both back).
+CommandResult SetText(SymbolDocument& document, const CommandCall& call);
 
 // Shapes made, deleted, taken out, moved, copied, mirrored and turned
 // (DrawingCommands.cpp).

@@ -4,6 +4,7 @@
 #include "CommandSupport.h"
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
+#include "VORISpecAttrAccess.h"
 #include "VORLists.h"
 
 using namespace CommandSupport;
@@ -69,6 +70,30 @@ namespace CommandHandlers {
 
 CommandResult AddGeometry(SymbolDocument& document, const CommandCall& call) {
   return AddContent(document, call, Content::Geometry, "shape");
+}
+
+CommandResult SetText(SymbolDocument& document, const CommandCall& call) {
+  VORISpecObject* text = FeatureOf(document, call, "text");
+  std::string wrong = Needs(text, call, FeatureKinds::IsText(FeatureKinds::TypeOf(text)), "a text");
+  if (!wrong.empty()) return CommandResult::NotRun(wrong);
+  const std::string& content = call.Word("content");
+  if (content.empty()) return CommandResult::NotRun("a text needs content");
+  VORISpecAttrAccess_var access(text);
+  if (!access) return CommandResult::NotRun(FeatureKinds::Named(text) + " has no attributes");
+  auto key = [&](const char* name) {
+    return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+  };
+  VORISpecAttrKey_var said = key("text"), position = key("position");
+  if (!said || !position)
+    return CommandResult::NotRun(FeatureKinds::Named(text) + " has no text or position");
+  // The position is a list of two reals, written whole (x at 1, y at 2).
+  HRESULT hr = access->WriteStringAttribute(said, content.c_str());
+  if (hr >= 0) hr = access->ResetListAttribute(position);
+  if (hr >= 0) hr = access->WriteRealAttribute(position, call.Number("x"), 1);
+  if (hr >= 0) hr = access->WriteRealAttribute(position, call.Number("y"), 2);
+  CommandResult result = CommandResult::Code(hr);
+  if (hr < 0) result.reason = "the feature modeler did not store the text";
+  return result;
 }
 
 CommandResult AddText(SymbolDocument& document, const CommandCall& call) {

@@ -12,6 +12,7 @@
 
 #include "DocumentError.h"
 #include "DocumentFormat.h"
+#include "FeatureKinds.h"
 #include "VORFeatureCatalog.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
@@ -141,6 +142,7 @@ class DocumentReader final : public JsonHandler {
     Version,
     SymbolName,
     Feature,
+    Grid,
     Scale,
     NodeName,
     Placement,
@@ -235,6 +237,7 @@ class DocumentReader final : public JsonHandler {
         if (frame.key == "version") return {Slot::Capture, {}, Capture::Version, false, nullptr};
         if (frame.key == "symbols")
           return {Slot::Structure, Role::Symbols, {}, true, "an array of symbols"};
+        if (frame.key == "grid") return {Slot::Capture, {}, Capture::Grid, false, nullptr};
         return {Slot::Structure, Role::View, {}, false, "a view object"};
       case Role::Symbols:
         return {Slot::Structure, Role::Symbol, {}, false, "a symbol object"};
@@ -313,7 +316,7 @@ class DocumentReader final : public JsonHandler {
 
   // Members each kind of object may have, with their bit.
   int MemberBit(Role role, const std::string& name, bool top) const {
-    static const char* const root[] = {"format", "version", "symbols", "view"};
+    static const char* const root[] = {"format", "version", "symbols", "view", "grid"};
     static const char* const symbol[] = {"name", "features"};
     static const char* const view[] = {"scale", "top"};
     static const char* const node[] = {"name", "placement", "navigation", "shows", "children"};
@@ -322,7 +325,7 @@ class DocumentReader final : public JsonHandler {
     switch (role) {
       case Role::Root:
         names = root;
-        count = 4;
+        count = 5;
         break;
       case Role::Symbol:
         names = symbol;
@@ -500,6 +503,16 @@ class DocumentReader final : public JsonHandler {
       case Capture::Feature:
         AddFeature(value, place);
         break;
+      case Capture::Grid: {
+        Expect(value.is_object(), value, place, "an object {\"spacing\": number}");
+        OnlyMembers(value, place, {"spacing"});
+        Place at = place.Key("spacing");
+        double spacing = Number(Member(value, place, "spacing"), at);
+        if (!(spacing > 0))
+          Fail(at.Pointer(), "a grid's spacing is above zero, found " + PlainNumber(spacing));
+        _document->SetGrid(DocumentGrid{spacing});
+        break;
+      }
       case Capture::Scale:
         _view.scale = Number(value, place);
         break;

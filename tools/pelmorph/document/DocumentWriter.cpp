@@ -303,7 +303,13 @@ void Emitter::Document() {
   auto held = [&](VORISpecObject* feature) { return allHeld || _document.Holds(feature); };
   std::size_t done = 0;
   Put(std::string("{\n  \"format\": \"") + DocumentFormat::kFormatName +
-      "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n  \"symbols\": [\n");
+      "\",\n  \"version\": " + std::to_string(DocumentFormat::kVersion) + ",\n");
+  if (const std::optional<DocumentGrid>& grid = _document.Grid()) {
+    std::string text = "  \"grid\": {\"spacing\": ";
+    AppendNumber(text, grid->spacing, "grid's spacing");
+    Put(text + "},\n");
+  }
+  Put("  \"symbols\": [\n");
   const std::vector<SymbolDocument::Symbol>& symbols = _document.Symbols();
   for (std::size_t s = 0; s < symbols.size(); ++s) {
     const std::vector<VORISpecObject_var>& features = symbols[s].features;

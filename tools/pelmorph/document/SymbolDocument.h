@@ -35,6 +35,11 @@ struct ViewNodeDescription {
   std::vector<std::size_t> children;  ///< indices of the child nodes, in order
 };
 
+/// The grid a document is drawn on in the editor: where it snaps.
+struct DocumentGrid {
+  double spacing = 1;  ///< in model units, above zero
+};
+
 struct ViewDescription {
   std::optional<double> scale;
   /// Node 0 is the top; a node comes after its parent.
@@ -94,6 +99,10 @@ class SymbolDocument {
   /// feature modeler (E_FAIL when the feature has no vertices to store).
   static HRESULT SetVertices(VORISpecObject* feature, const std::vector<double>& vertices);
 
+  /// The document's grid, when it has one (the editor keeps it there).
+  const std::optional<DocumentGrid>& Grid() const { return _grid; }
+  void SetGrid(std::optional<DocumentGrid> grid) { _grid = grid; }
+
   const std::optional<ViewDescription>& View() const { return _view; }
   /// Builds the view with the host's view nodes. False when a node cannot
   /// be made or a feature cannot be shown; `problem` then says which.
@@ -112,6 +121,7 @@ class SymbolDocument {
   std::string _file;
   VORIContainer_var _container;
   std::vector<Symbol> _symbols;
+  std::optional<DocumentGrid> _grid;
   std::optional<ViewDescription> _view;
   std::vector<VORBaseUnknown_var> _viewNodes;  // by node index
   std::vector<VORBaseUnknown_var> _shownFeatures;

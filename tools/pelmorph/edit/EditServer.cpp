@@ -233,6 +233,10 @@ void EditServer::Routes() {
     }
     std::string given = request.has_param("token") ? request.get_param_value("token")
                                                    : request.get_header_value("X-Pelmorph-Token");
+    // The page's modules import one another by relative paths, which
+    // carry no query: their token is in the path, /page/TOKEN/NAME.
+    if (given.empty() && request.path.compare(0, 6, "/page/") == 0)
+      given = request.path.substr(6, request.path.find('/', 6) - 6);
     if (!SameToken(given, _token)) {
       Refuse(response, 403,
              given.empty() ? "refused: the request carries no token (open the address the "
@@ -267,12 +271,15 @@ void EditServer::Routes() {
       page.replace(at, 7, _token);
     Static(response, page, "text/html; charset=utf-8");
   });
-  http.Get("/editor.js", [](const httplib::Request&, httplib::Response& response) {
-    Static(response, std::string(EditorPage::Script()), "text/javascript; charset=utf-8");
-  });
-  http.Get("/editor.css", [](const httplib::Request&, httplib::Response& response) {
-    Static(response, std::string(EditorPage::Style()), "text/css; charset=utf-8");
-  });
+  http.Get(R"(/page/[0-9a-f]+/([A-Za-z0-9_-]+\.(js|css)))",
+           [](const httplib::Request& request, httplib::Response& response) {
+             const EditorPage::File* file = EditorPage::Find(request.matches[1].str());
+             if (!file) {
+               Refuse(response, 404, "the page has no file " + request.matches[1].str());
+               return;
+             }
+             Static(response, std::string(file->content), file->type.data());
+           });
 
   // Runs `work`; false when it failed, the failure answered: the
   // request's own faults with 400, a save that cannot be made with 500.
@@ -373,5 +380,10 @@ void EditServer::Routes() {
           });
     });
     done.get_future().wait();
+  });
+  post("/api/grid", [](EditSession& session, const json& body) {
+    if (!body.contains("spacing") || !body["spacing"].is_number())
+      throw EditRequestError("the body needs \"spacing\", the grid's spacing as a number");
+    return session.SetGrid(body["spacing"].get<double>());
   });
 }

@@ -1,11 +1,14 @@
 // Editing one document through the script runner, action by action.
 #include "EditSession.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
 
 #include "DocumentWriter.h"
+#include "FeatureKinds.h"
 #include "ModuleCalls.h"
 #include "OutputFile.h"
 #include "ResultCode.h"
@@ -29,6 +32,7 @@ int CountSteps(SymbolDocument& document) {
 
 EditSession::EditSession(std::unique_ptr<SymbolDocument> document, std::string output, bool force)
     : _document(std::move(document)), _output(std::move(output)), _force(force) {
+  _savedGrid = _document->Grid();
   VORIDibUndoHistory_var history(_document->Container());
   if (history) history->EnableUndo(true);
   State();  // learns where each shape is drawn
@@ -40,13 +44,15 @@ void EditSession::IndexScales(const json& representations,
   std::unordered_map<std::string, double> scales;
   for (const SvgRenderer::PanelScale& panel : panels) scales.emplace(panel.id, panel.scale);
   _scales.clear();
+  // The page edits a representation's shapes and its texts.
   for (const json& representation : representations) {
     auto panel = scales.find(representation.value("id", std::string()));
-    if (panel == scales.end() || !representation.contains("geometries") ||
-        !representation["geometries"].is_array())
-      continue;
-    for (const json& id : representation["geometries"])
-      if (id.is_string()) _scales.emplace(id.get<std::string>(), panel->second);
+    if (panel == scales.end()) continue;
+    for (const char* list : {"geometries", "texts"}) {
+      if (!representation.contains(list) || !representation[list].is_array()) continue;
+      for (const json& id : representation[list])
+        if (id.is_string()) _scales.emplace(id.get<std::string>(), panel->second);
+    }
   }
 }
 
@@ -179,14 +185,28 @@ EditSession::SaveText EditSession::PrepareSave() {
   DocumentWriter::Write(*_document, text, _output);
   saved.text = std::move(text).str();
   for (const Action& action : _done) saved.actions.push_back(action.serial);
+  saved.grid = _document->Grid();
   return saved;
 }
 
 json EditSession::Saved(const SaveText* saved) {
-  if (saved) _saved = saved->actions;
+  if (saved) {
+    _saved = saved->actions;
+    _savedGrid = saved->grid;
+  }
   ++_revision;
   json answer;
   answer["saved"] = _output;
+  answer["state"] = Changed({}, false, false);
+  return answer;
+}
+
+json EditSession::SetGrid(double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing))
+    throw EditRequestError("a grid's spacing is a number above zero, not " + PlainNumber(spacing));
+  _document->SetGrid(DocumentGrid{spacing});
+  ++_revision;
+  json answer;
   answer["state"] = Changed({}, false, false);
   return answer;
 }
@@ -198,6 +218,9 @@ std::vector<std::string> EditSession::Unsaved() const {
   while (shared < _done.size() && shared < _saved.size() && _done[shared].serial == _saved[shared])
     ++shared;
   std::vector<std::string> lines;
+  const std::optional<DocumentGrid>& grid = _document->Grid();
+  if (grid && (!_savedGrid || _savedGrid->spacing != grid->spacing))
+    lines.push_back("grid spacing " + PlainNumber(grid->spacing));
   if (shared == _saved.size()) {
     for (std::size_t i = shared; i < _done.size(); ++i) lines.push_back(_done[i].text);
     return lines;
@@ -212,7 +235,10 @@ std::vector<std::string> EditSession::Unsaved() const {
     }
     undone.push_back("undone: " + _undone[_undone.size() - back].text);
   }
-  if (shared == _done.size() && !undone.empty()) return undone;
+  if (shared == _done.size() && !undone.empty()) {
+    lines.insert(lines.end(), undone.begin(), undone.end());
+    return lines;
+  }
   // The file holds actions that were undone and replaced by others.
   lines.push_back("the file holds edits that were undone since, and replaced");
   for (const Action& action : _done) lines.push_back(action.text);
@@ -228,6 +254,8 @@ json EditSession::Common() {
   state["undo"] = _done.empty() ? json(nullptr) : json(_done.back().text);
   state["redo"] = _undone.empty() ? json(nullptr) : json(_undone.back().text);
   state["full"] = false;
+  const std::optional<DocumentGrid>& grid = _document->Grid();
+  state["grid"] = grid ? json{{"spacing", grid->spacing}} : json(nullptr);
   return state;
 }
 
@@ -262,13 +290,14 @@ json EditSession::State() {
   json parts = Representations();
   state["representations"] = parts["representations"];
   state["representationSets"] = parts["representationSets"];
+  // The page's own style sheet says how strokes look.
+  SvgRenderer::Options options;
+  options.strokeStyle = false;
   std::ostringstream svg;
-  IndexScales(state["representations"],
-              SvgRenderer::Render(*_document, svg, SvgRenderer::Options()));
+  IndexScales(state["representations"], SvgRenderer::Render(*_document, svg, options));
   // The view, drawn as `render --view` draws it, when the document has one.
   _viewScale.reset();
   if (_document->View()) {
-    SvgRenderer::Options options;
     options.view = true;
     std::ostringstream viewSvg;
     std::vector<SvgRenderer::PanelScale> panels = SvgRenderer::Render(*_document, viewSvg, options);

@@ -68,6 +68,7 @@ class EditSession {
   struct SaveText {
     std::string text;
     std::vector<std::uint64_t> actions;
+    std::optional<DocumentGrid> grid;
   };
   /// The text to save (writing it is the caller's, off this thread).
   /// Throws EditRequestError when there is no output file, DocumentError
@@ -78,6 +79,11 @@ class EditSession {
   nlohmann::json Saved(const SaveText* saved);
   const std::string& Output() const { return _output; }
   bool Force() const { return _force; }
+
+  /// Gives the document the grid `spacing` (a number above zero, else
+  /// EditRequestError and nothing changes). The grid is saved with the
+  /// document; it is no undo step.
+  nlohmann::json SetGrid(double spacing);
 
   /// Every representation with its boxes, and every representation set.
   nlohmann::json Boxes() { return Representations(); }
@@ -115,6 +121,8 @@ class EditSession {
   /// last written.
   std::vector<std::uint64_t> _saved;
   std::uint64_t _lastSerial = 0;
+  /// The grid the output file holds (as loaded until the first save).
+  std::optional<DocumentGrid> _savedGrid;
   long _revision = 0;
   /// The scale (pixels a model unit) each shape is drawn at, by shape id:
   /// that of the panel of the first representation that lists it.

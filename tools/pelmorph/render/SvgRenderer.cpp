@@ -378,6 +378,17 @@ void Collector::Draw(Panel& panel, VORISpecObject* start, bool inView) {
 
 const double kPanelPixels = 240, kLabelPixels = 20, kNotePixels = 14, kGapPixels = 16;
 
+// Strokes are as wide in the picture's pixels at every size it is shown
+// at. Each panel's stroke width is 1.5 pixels at the picture's own size,
+// in model units; where the viewer keeps strokes of constant width on the
+// screen (vector-effect), they are 1.5 of its pixels at any zoom. A viewer
+// that does not know the property ignores the whole rule and keeps the
+// first.
+const char* const kStrokeStyle =
+    "  <style>@supports (vector-effect: non-scaling-stroke) { g.panel * { vector-effect: "
+    "non-scaling-stroke; } g.panel g { stroke-width: 1.5px; } g.panel [stroke-dasharray] { "
+    "stroke-dasharray: 6 3; } }</style>\n";
+
 struct Layout {
   double scale;  // pixels per model unit
   double width, height;
@@ -607,7 +618,8 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(widthPixels)
       << "\" height=\"" << Number(heightPixels) << "\" viewBox=\"0 0 " << Number(widthPixels) << " "
       << Number(heightPixels) << "\">\n"
-      << "  <title>" << XmlEscaped(document.File()) << "</title>\n";
+      << "  <title>" << XmlEscaped(document.File()) << "</title>\n"
+      << (options.strokeStyle ? kStrokeStyle : "");
   if (!skipped.empty()) {
     // "--" may not appear inside an XML comment.
     std::string text = XmlEscaped(skipped);

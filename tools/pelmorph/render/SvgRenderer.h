@@ -25,6 +25,11 @@
 // box that does not exist is said missing in the panel's label, never
 // drawn at the origin. Each panel carries `data-origin` (the pixel of its
 // frame's origin) and `data-scale` (pixels per model unit).
+//
+// Strokes are 1.5 pixels wide at the picture's size; in a viewer that
+// knows `vector-effect: non-scaling-stroke` they stay 1.5 pixels at every
+// zoom, so that a drawing of thousands of small shapes shows them apart
+// when looked at closely.
 #pragma once
 
 #include <ostream>
@@ -45,6 +50,9 @@ class SvgRenderer {
     /// The drawing alone: no label, frame, notes or origin mark (a
     /// catalogue's picture).
     bool plain = false;
+    /// The style sheet that keeps strokes 1.5 pixels wide at every zoom;
+    /// off for a page that has its own (and refuses inline style).
+    bool strokeStyle = true;
   };
   /// A panel as drawn: the id of the feature it shows ("view" for the
   /// view's) and its scale, in pixels a model unit.

@@ -1,0 +1,272 @@
+// The editor's page: draws what the server renders, lets the user select,
+// move, resize, turn and reshape shapes, and sends every change to the
+// server as commands of the run language, one request one undo step.
+//
+// Each concern has its module: api (the server), state (what the page
+// knows), geometry, snap and commands (plain computations, tested under
+// node), drawing (the server's drawing and the grid), overlay (selection,
+// handles, previews), panel, toolbar (and the status bar) and input (the
+// pointer and the keys). This one wires them together.
+import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
+import { rowsByWords, toCall } from './commands.js';
+import { drawAll, fit, lookAt, redrawShape, repaint, show, shownBox } from './drawing.js';
+import { download, panelSvg, pngOf } from './export.js';
+import { installInput } from './input.js';
+import { drawOverlay } from './overlay.js';
+import { installPanel } from './panel.js';
+import { DEFAULT_SPACING } from './snap.js';
+import { indexBox, indexShown, model, primary, setOf, view } from './state.js';
+import { installToolbar } from './toolbar.js';
+
+const token = document.querySelector('meta[name="pelmorph-token"]').content;
+
+// The page's own elements, taken before any drawing with ids of its own
+// comes into the document.
+const ui = {};
+for (const id of ['doc-name', 'tools', 'representation', 'make-current', 'undo', 'redo', 'boxes', 'fit', 'save',
+  'export-svg', 'export-png',
+  'save-state', 'grid-spacing', 'snap', 'canvas', 'panel', 'shape-select', 'selection-count',
+  'no-selection', 'properties', 'p-type', 'p-owner', 'p-content', 'p-x', 'p-y', 'p-vertices', 'p-filled', 'p-matrix',
+  'p-matrixInView', 'p-box', 'p-reports', 'representation-box', 'message', 'status-pointer',
+  'status-zoom', 'status-grid', 'status-snap']) {
+  ui[id] = document.getElementById(id);
+}
+
+const api = createApi({
+  token,
+  onPending: (count) => { document.body.dataset.pending = count; },
+  onError: (error) => {
+    if (error instanceof EditorNotRunning) {
+      document.body.dataset.server = 'gone';
+      ui['save-state'].textContent = `Editor not running: ${model.unsaved.length} unsaved`;
+      ui['save-state'].classList.add('unsaved');
+      app.say(notRunningMessage(error.action || 'do that', model.unsaved.length), true);
+    } else {
+      app.say(error.message, true);
+    }
+  },
+});
+
+// Queues `work`; its failure is said as a failure of `action`.
+function run(action, work) {
+  return api.enqueue(() => work().catch((error) => {
+    error.action = action;
+    throw error;
+  }));
+}
+
+const app = {
+  ui,
+  /// Sends `specs` ([words, ...values] each, see commands.js) as one
+  /// action.
+  /// With `selectMade`, what the action made is selected after it.
+  send(specs, { selectMade = false } = {}) {
+    return run('change the document', async () => {
+      const commands = specs.map((spec) => toCall(rows, spec));
+      const answer = await api.request('POST', '/api/command', { commands, boxes: view.showBoxes });
+      received(answer);
+      if (selectMade) {
+        const made = answer.results.flatMap((r) => (r.values ? [r.values.id, ...(r.values.ids || [])] : []));
+        app.select(made.filter((id) => typeof id === 'string'));
+      }
+    });
+  },
+  step(which) {
+    return run(which, async () => received(await api.request('POST', `/api/${which}`, { boxes: view.showBoxes })));
+  },
+  save() {
+    return run('save', async () => {
+      const answer = await api.request('POST', '/api/save', {});
+      applyState(answer.state);
+      app.say(`Saved to ${answer.saved}`, false);
+    });
+  },
+  setGrid(spacing) {
+    return run('set the grid', async () => applyState((await api.request('POST', '/api/grid', { spacing })).state));
+  },
+  /// Selects `ids` (the last is the one the panel shows).
+  select(ids) {
+    view.selection = [...new Set(ids)].filter((id) => model.shapes.has(id) && view.shownSet.has(id));
+    if (view.canvas) listShapes();
+    ui['shape-select'].value = view.selection.length ? view.selection[view.selection.length - 1] : '';
+    app.refresh();
+  },
+  /// Draws the selection again and fills the panel; `typed`: the field
+  /// the user just sent.
+  refresh(typed) {
+    panel.showPanel(typed);
+    drawOverlay(primary());
+    toolbar.showStatus();
+  },
+  say: (message, refused) => toolbar.say(message, refused),
+  showStatus: () => toolbar.showStatus(),
+};
+
+const toolbar = installToolbar(app);
+const panel = installPanel(app);
+installInput(app);
+
+function applyState(state) {
+  model.document = state.document;
+  model.output = state.output;
+  model.revision = state.revision;
+  model.unsaved = state.unsaved;
+  model.undo = state.undo;
+  model.redo = state.redo;
+  model.grid = state.grid || null;
+  view.spacing = model.grid ? model.grid.spacing : DEFAULT_SPACING;
+  if (state.full) {
+    model.shapes = new Map(state.shapes.map((shape) => [shape.id, shape]));
+    model.representations = state.representations;
+    model.sets = state.representationSets;
+    // The drawing is scaled anew to its panels: what was looked at is
+    // looked at again, in the model's units.
+    const looked = view.layer && !view.inView ? { shown: view.shown, box: shownBox() } : null;
+    if (!drawAll(ui.canvas, state.svg, state.viewSvg, ui.representation)) {
+      app.say('The drawing could not be read.', true);
+      return;
+    }
+    showShown(false);
+    if (looked && looked.box && looked.shown === view.shown && !view.inView) lookAt(looked.box);
+  } else {
+    // A large drawing paints anew where the shapes were and are.
+    let region = null;
+    const extend = (box) => {
+      if (box) region = region ? [Math.min(region[0], box[0]), Math.min(region[1], box[1]),
+        Math.max(region[2], box[2]), Math.max(region[3], box[3])] : box.slice();
+    };
+    for (const shape of state.shapes || []) {
+      extend(view.boxes.get(shape.id));
+      model.shapes.set(shape.id, shape);
+      redrawShape(shape);
+      indexBox(shape);
+      extend(view.boxes.get(shape.id));
+    }
+    if (state.shapes && state.shapes.length) {
+      repaint(view.inView ? null : region);
+      view.paintedSelection = null; // the selection's copies are drawn anew
+    }
+    if (state.representations) {
+      model.representations = state.representations;
+      model.sets = state.representationSets;
+    }
+  }
+  toolbar.showToolbar();
+  app.refresh();
+}
+
+// Fills the shape picker: every shape shown, or in a large drawing (whose
+// list would take the browser seconds) the selected ones, with [ and ]
+// to go through the others.
+function listShapes() {
+  const large = view.canvas !== null;
+  const ids = large ? view.selection : view.shownIds;
+  const options = [new Option(large ? `(${view.shownIds.length} shapes: [ and ] go through them)` : '(none)', '')];
+  for (const id of ids) {
+    const shape = model.shapes.get(id);
+    options.push(new Option(`${id} (${shape ? shape.type.replace(/^Dif/, '') : '?'})`, id));
+  }
+  ui['shape-select'].replaceChildren(...options);
+}
+
+// Shows what view.shown and view.inView say, and lists its shapes.
+function showShown(fitIt) {
+  show(view.shown, view.inView, fitIt);
+  ui.representation.value = view.inView ? 'view' : (view.shown ? `r:${view.shown}` : '');
+  listShapes();
+  app.select(view.selection);
+  toolbar.showToolbar();
+}
+
+function received(answer) {
+  const expected = model.revision;
+  applyState(answer.state);
+  if (!answer.state.full && answer.state.revision > expected + 1) {
+    // Another page changed the document meanwhile.
+    run('reload', async () => applyState(await api.request('GET', '/api/state')));
+  }
+  const refused = answer.results.filter((result) => result.refused);
+  if (refused.length) {
+    app.say(refused.map((r) => `${r.command}: ${r.reason || `refused (${r.code})`}`).join('\n'), true);
+  } else {
+    const noted = answer.results.filter((result) => result.reason);
+    if (noted.length) app.say(noted.map((r) => `${r.command}: ${r.reason}`).join('\n'), false);
+    else toolbar.hideMessage();
+  }
+}
+
+ui['shape-select'].addEventListener('change', () => app.select(ui['shape-select'].value ? [ui['shape-select'].value] : []));
+ui.representation.addEventListener('change', () => {
+  const value = ui.representation.value;
+  if (value === 'view') view.inView = true;
+  else {
+    view.inView = false;
+    view.shown = value.slice(2);
+  }
+  view.viewBox = null;
+  showShown(true);
+});
+ui['make-current'].addEventListener('click', () => {
+  const set = setOf(view.shown);
+  if (set) app.send([['set-current', set.id, view.shown]]);
+});
+ui.undo.addEventListener('click', () => app.step('undo'));
+ui.redo.addEventListener('click', () => app.step('redo'));
+ui.save.addEventListener('click', () => app.save());
+ui.fit.addEventListener('click', () => {
+  fit();
+  app.refresh();
+});
+ui.boxes.addEventListener('change', () => {
+  view.showBoxes = ui.boxes.checked;
+  if (!view.showBoxes) {
+    app.refresh();
+    return;
+  }
+  run('show the boxes', async () => {
+    const answer = await api.request('GET', '/api/boxes');
+    model.representations = answer.representations;
+    model.sets = answer.representationSets;
+    indexShown();
+    app.refresh();
+  });
+});
+
+// Export: the shown representation (or the view) as SVG or PNG.
+function exported() {
+  const text = view.inView ? panelSvg(view.viewSvgText, 'panel-view') : panelSvg(view.svgText, `panel-${view.shown}`);
+  const stem = model.document.replace(/^.*\//, '').replace(/\.json$/, '');
+  const name = `${stem}-${(view.inView ? 'view' : view.shown).replace(/[^\w.-]+/g, '_')}`;
+  if (!text) app.say('Nothing is shown to export', true);
+  return text ? { text, name } : null;
+}
+ui['export-svg'].addEventListener('click', () => {
+  const picture = exported();
+  if (picture) download(new Blob([picture.text], { type: 'image/svg+xml' }), `${picture.name}.svg`);
+});
+ui['export-png'].addEventListener('click', async () => {
+  const picture = exported();
+  if (!picture) return;
+  try {
+    download(await pngOf(picture.text, 2), `${picture.name}.png`);
+  } catch (error) {
+    app.say(error.message, true);
+  }
+});
+
+window.addEventListener('beforeunload', (event) => {
+  if (!model.unsaved.length) return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+window.addEventListener('resize', () => {
+  repaint();
+  app.refresh();
+});
+
+// The server's command table: commands are sent as calls of its rows.
+let rows = new Map();
+run('load the document', async () => {
+  rows = rowsByWords(await api.request('GET', '/api/commands'));
+  applyState(await api.request('GET', '/api/state'));
+});
