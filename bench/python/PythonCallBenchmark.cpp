@@ -146,10 +146,9 @@ void PrintSummary(const PeerSummaryReporter& reporter) {
     const double ratio = python / cpp;
     std::string target = "(the overhead alone)";
     if (row.target > 0)
-      target = "<= " + std::to_string(row.target).substr(0, 3) + "x: " +
-               (ratio <= row.target ? "met" : "NOT MET");
-    std::printf("  %-10s %12.1f %12.1f %9.2f  %s\n", row.name, cpp, python, ratio,
-                target.c_str());
+      target = "<= " + std::to_string(row.target).substr(0, 3) +
+               "x: " + (ratio <= row.target ? "met" : "NOT MET");
+    std::printf("  %-10s %12.1f %12.1f %9.2f  %s\n", row.name, cpp, python, ratio, target.c_str());
   }
 }
 
@@ -208,8 +207,7 @@ def widths():
       benchmark::RegisterBenchmark("BM_BoxCpp", BM_BoxCpp)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_BoxPython", BM_BoxPython)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("BM_WidthCpp", BM_WidthCpp)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("BM_WidthPython", BM_WidthPython)
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_WidthPython", BM_WidthPython)->Unit(benchmark::kMillisecond);
       PeerSummaryReporter reporter;
       benchmark::RunSpecifiedBenchmarks(&reporter);
       PrintSummary(reporter);
