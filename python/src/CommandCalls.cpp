@@ -310,9 +310,10 @@ void RaiseUnlessDone(const std::string& text, const CommandResult& result) {
 }
 
 // Runs `call` on the session's document under its write lock, as `run`
-// runs a line, and gives what it returned in Python.
+// runs a line, and gives what it returned in Python; the module's reports
+// of a call that succeeded are warnings `level` frames up.
 py::object Execute(const std::shared_ptr<DocumentSession>& session, const CommandCall& call,
-                   const Call& checked) {
+                   const Call& checked, int level = 1) {
   enum class Stop { None, Removed, Unknown, InTransaction } stop = Stop::None;
   std::string stopId;
   CommandResult result;
@@ -356,7 +357,7 @@ py::object Execute(const std::shared_ptr<DocumentSession>& session, const Comman
       break;
   }
   RaiseUnlessDone(call.Text(), result);
-  PythonValues::WarnReports(call.Text(), result.reports);
+  PythonValues::WarnReports(call.Text(), result.reports, level);
   return Values(session, values);
 }
 
@@ -426,7 +427,8 @@ py::object CommandCalls::Run(const std::shared_ptr<DocumentSession>& session, st
     if (parameter->kind == ParameterKind::Flag && value.ptr() == Py_False) continue;
     values[key] = Value(checked, *session, *parameter, value);
   }
-  return Execute(session, FromJson(CallObject(row, std::move(values))), checked);
+  // Called by the method made from the row: the warning names its caller.
+  return Execute(session, FromJson(CallObject(row, std::move(values))), checked, 2);
 }
 
 void CommandCalls::SetField(const std::shared_ptr<DocumentSession>& session, const std::string& id,

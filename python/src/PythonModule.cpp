@@ -26,7 +26,7 @@ PYBIND11_MODULE(_pelmorph, m) {
   CommandCalls::CheckFields();
   std::string why;
   if (!PelmorphModule::Load("", &why)) throw py::import_error("pelmorph: " + why);
-  m.attr("module_path") = PelmorphModule::Path();
+  m.attr("module_path") = py::module_::import("os.path").attr("normpath")(PelmorphModule::Path());
 
   py::register_exception_translator([](std::exception_ptr raised) {
     try {

@@ -139,9 +139,10 @@ void PythonValues::RaiseModuleError(const std::string& what, HRESULT code,
   RaiseCallError(g_types.moduleError, what + ": " + Summary(result), result);
 }
 
-void PythonValues::WarnReports(const std::string& call, const std::vector<std::string>& reports) {
+void PythonValues::WarnReports(const std::string& call, const std::vector<std::string>& reports,
+                               int level) {
   for (const std::string& report : reports) {
     const std::string text = call + ": the module reported: " + report;
-    if (PyErr_WarnEx(g_types.moduleWarning, text.c_str(), 1) < 0) throw py::error_already_set();
+    if (PyErr_WarnEx(g_types.moduleWarning, text.c_str(), level) < 0) throw py::error_already_set();
   }
 }

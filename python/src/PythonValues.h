@@ -45,8 +45,10 @@ class PythonValues {
   [[noreturn]] static void Raise(PyObject* type, const std::string& message);
 
   /// Warns, with errors.ModuleWarning, of each report made by a call that
-  /// succeeded all the same.
-  static void WarnReports(const std::string& call, const std::vector<std::string>& reports);
+  /// succeeded all the same; `level` 2 names the caller of the Python
+  /// function that made the call (a method made from the command table).
+  static void WarnReports(const std::string& call, const std::vector<std::string>& reports,
+                          int level = 1);
 
  private:
   [[noreturn]] static void RaiseCallError(PyObject* type, const std::string& message,
