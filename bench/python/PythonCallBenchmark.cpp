@@ -114,18 +114,6 @@ void RunPython(benchmark::State& state, const char* loop) {
 void BM_BoxPython(benchmark::State& state) { RunPython(state, "boxes"); }
 void BM_WidthPython(benchmark::State& state) { RunPython(state, "widths"); }
 
-std::string LineOf(const char* path, const std::string& key = "") {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (key.empty()) return line;
-    if (line.rfind(key, 0) != 0) continue;
-    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return "unknown";
-}
-
 void PrintSummary(const PeerSummaryReporter& reporter) {
   std::printf(
       "\nSummary (medians of the interleaved repetitions), %zu shapes, Python %s, on %s;\n"
@@ -155,15 +143,7 @@ void PrintSummary(const PeerSummaryReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> arguments{argv[0]};
-  char repetitions[] = "--benchmark_repetitions=5";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.push_back(repetitions);
-  arguments.push_back(interleaving);
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  int count = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  benchmark::Initialize(&count, arguments.data());
+  InitializeInterleaved(argc, argv);
   if (const char* shapes = std::getenv("PELMORPH_BENCH_SHAPES"); shapes && *shapes)
     g_shapes = std::strtoull(shapes, nullptr, 10);
 

@@ -65,7 +65,13 @@ bool IsSymbol(VORISpecObject* feature) {
   return false;
 }
 
-py::list Objects(const Session& session, const std::vector<HandedFeature>& features) {
+// The objects of the features Features gives.
+py::list Listed(const Session& session, bool (*wanted)(VORISpecObject*)) {
+  std::vector<HandedFeature> features;
+  {
+    DocumentSession::Read lock(*session);
+    features = Features(*session, lock.Document(), wanted);
+  }
   py::list list;
   for (const HandedFeature& feature : features) list.append(FeatureObjects::Make(session, feature));
   return list;
@@ -234,29 +240,13 @@ void DocumentObject::Bind(py::module_& m) {
           },
           "Whether it holds the feature (an id or a feature object).")
       .def(
-          "features",
-          [](const Session& self) {
-            std::vector<HandedFeature> features;
-            {
-              DocumentSession::Read lock(*self);
-              features = Features(*self, lock.Document(), nullptr);
-            }
-            return Objects(self, features);
-          },
+          "features", [](const Session& self) { return Listed(self, nullptr); },
           "Its features, in document order: each symbol's as it is saved, then the features no "
           "symbol lists yet.")
       .def("__iter__",
            [](const Session& self) { return py::iter(py::cast(self).attr("features")()); })
       .def(
-          "symbols",
-          [](const Session& self) {
-            std::vector<HandedFeature> features;
-            {
-              DocumentSession::Read lock(*self);
-              features = Features(*self, lock.Document(), IsSymbol);
-            }
-            return Objects(self, features);
-          },
+          "symbols", [](const Session& self) { return Listed(self, IsSymbol); },
           "Its symbol containers (pelmorph.Symbol and its kinds, such as a library's "
           "LibrarySymbol), in document order.")
       .def(
