@@ -95,15 +95,13 @@ std::unique_ptr<SymbolDocument> EmptySymbol(const std::string& out) {
   return DocumentLoader::LoadText(document.dump(), out);
 }
 
-int Edit(const std::string& path, const std::string& output, const ImportOptions& symbols,
-         const std::string& fresh, int port, bool open, const Common& common) {
+int Edit(const std::string& path, const std::string& output, const std::string& fresh,
+         const ImportOptions& symbols, int port, bool open, const Common& common) {
   if (!fresh.empty()) {
     // A new symbol is saved to its own file, which must not be there yet.
     if (!path.empty() || !output.empty())
       return Error(
           "edit --new OUT starts from an empty symbol saved to OUT: give no DOC and no -o");
-    if (!symbols.symbols.empty())
-      return Error("--symbol chooses the symbols of a library DOC; --new starts from none");
     if (fresh == "-") return Error("edit --new saves to a file: - is not one");
     struct stat existing;
     if (stat(fresh.c_str(), &existing) == 0)
@@ -358,10 +356,10 @@ int main(int argc, char** argv) {
   edit->add_option("DOC", editPath,
                    "The symbol document, or a file of a format import reads (a KiCad library)");
   ImportOptions editSymbols;
-  edit->add_option("--symbol", editSymbols.symbols,
-                   "Of a library DOC, open only this symbol (again for more)");
   edit->add_option("--new", editNew,
                    "Start from an empty symbol, saved to this file (which must not exist yet)");
+  edit->add_option("--symbol", editSymbols.symbols,
+                   "Of a library DOC, open only this symbol (again for more)");
   edit->add_option("-o,--output", editOutput,
                    "Save here (atomically); without it saving replaces DOC");
   edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
@@ -412,7 +410,7 @@ int main(int argc, char** argv) {
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
-      code = Edit(editPath, editOutput, editSymbols, editNew, editPort, editOpen, common);
+      code = Edit(editPath, editOutput, editNew, editSymbols, editPort, editOpen, common);
     else if (*import)
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)

@@ -66,15 +66,12 @@ bool DerivesFrom(const std::string& type, const char* base) {
 
 }  // namespace
 
-ShapeMaker::Batch::Batch(SymbolDocument& document) : _history(HistoryOf(document)) {
-  if (VORIDibUndoHistory* history = static_cast<VORIDibUndoHistory*>(_history.GetPointer()))
-    history->BeginTransaction();
+ShapeMaker::Batch::Batch(SymbolDocument& document) : _transaction(HistoryOf(document)) {
+  // A batch that would not be one step is not begun.
+  if (!_transaction.Opened()) throw std::bad_alloc();
 }
 
-ShapeMaker::Batch::~Batch() {
-  if (VORIDibUndoHistory* history = static_cast<VORIDibUndoHistory*>(_history.GetPointer()))
-    history->EndTransaction();
-}
+ShapeMaker::Batch::~Batch() = default;
 
 // One call's making: one transaction of the history, the features made so
 // far, and the first refusal. Unless it was kept, everything made is
@@ -96,6 +93,10 @@ class ShapeMaker::Making {
 
   /// A new feature of `type` with the free id `id`, or null after Refuse.
   VORISpecObject* Make(const char* type, const std::string& id) {
+    if (!_transaction.Opened()) {
+      Refuse(E_OUTOFMEMORY, "not enough memory to make it one undo step");
+      return nullptr;
+    }
     if (_document.Find(id)) {
       Refuse(E_INVALIDARG,
              "the id \"" + id + "\" is taken by " + FeatureKinds::Named(_document.Find(id)));

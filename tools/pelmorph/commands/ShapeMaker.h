@@ -182,7 +182,8 @@ class ShapeMaker {
   };
 
   /// One undo step for everything made while it lives (an import): a
-  /// transaction of the document's history, when it keeps one.
+  /// transaction of the document's history, when it keeps one. Throws
+  /// std::bad_alloc, nothing begun, when the history cannot open it.
   class Batch {
    public:
     explicit Batch(SymbolDocument& document);
@@ -191,7 +192,7 @@ class ShapeMaker {
     Batch& operator=(const Batch&) = delete;
 
    private:
-    VORBaseUnknown_var _history;
+    VORUndoTransaction _transaction;
   };
 
   explicit ShapeMaker(SymbolDocument& document) : _document(document) {}

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
@@ -112,6 +113,7 @@ json EditSession::Apply(const std::vector<nlohmann::json>& commands, bool withBo
     // many commands it has (each of them a transaction of its own inside).
     VORIDibUndoHistory_var history(_document->Container());
     VORUndoTransaction transaction(static_cast<VORIDibUndoHistory*>(history));
+    if (!transaction.Opened()) throw std::bad_alloc();  // the action would be no one step
     for (const CommandCall& line : lines) {
       results.push_back(Outcome(line));
       action.text += (action.text.empty() ? "" : "; ") + line.Text();

@@ -44,15 +44,15 @@ class SvgRenderer {
     bool boxes = false;
     bool view = false;
     bool sameScale = false;
+    /// The style sheet that keeps strokes 1.5 pixels wide at every zoom;
+    /// off for a page that has its own (and refuses inline style).
+    bool strokeStyle = true;
     /// When set, the panel of this feature alone (a representation, a
     /// symbol container or a group of the document).
     VORISpecObject* only = nullptr;
     /// The drawing alone: no label, frame, notes or origin mark (a
     /// catalogue's picture).
     bool plain = false;
-    /// The style sheet that keeps strokes 1.5 pixels wide at every zoom;
-    /// off for a page that has its own (and refuses inline style).
-    bool strokeStyle = true;
   };
   /// A panel as drawn: the id of the feature it shows ("view" for the
   /// view's) and its scale, in pixels a model unit.
