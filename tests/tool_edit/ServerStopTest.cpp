@@ -77,7 +77,7 @@ TEST(ServerStopTest, AnHttpServerStoppedAsItBeginsToListenReturns) {
   }
 }
 
-class EditServerStopTest : public ::testing::Test {
+class EditServerStartStopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
@@ -95,7 +95,7 @@ class EditServerStopTest : public ::testing::Test {
 
 // Ctrl+C before the editor serves, or a moment after, while the HTTP
 // library's thread is made or has just begun to listen.
-TEST_F(EditServerStopTest, StoppedBeforeOrAsItStartsItReturns) {
+TEST_F(EditServerStartStopTest, StoppedBeforeOrAsItStartsItReturns) {
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     EditServer server(*session);
