@@ -68,12 +68,11 @@ TEST(ServerStopTest, AnHttpServerStoppedAsItBeginsToListenReturns) {
     SCOPED_TRACE(round);
     BoundedHttpServer http(Limits());
     ASSERT_GT(http.bind_to_any_port("127.0.0.1"), 0);
-    ServeThenStop(
-        [&] { http.listen_after_bind(); }, [] {},
-        [&] {
-          std::this_thread::sleep_for(std::chrono::microseconds(round * 20));
-          http.Stop(100ms);
-        });
+    ServeThenStop([&] { http.listen_after_bind(); }, [] {},
+                  [&] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(round * 20));
+                    http.Stop(100ms);
+                  });
   }
 }
 
@@ -102,7 +101,10 @@ TEST_F(EditServerStartStopTest, StoppedBeforeOrAsItStartsItReturns) {
     std::string why;
     ASSERT_TRUE(server.Bind(0, &why)) << why;
     const bool first = round % 2 == 0;
-    ServeThenStop([&] { server.Serve(); }, [&] { if (first) server.Stop(); },
+    ServeThenStop([&] { server.Serve(); },
+                  [&] {
+                    if (first) server.Stop();
+                  },
                   [&] {
                     std::this_thread::sleep_for(std::chrono::microseconds(round * 20));
                     server.Stop();
