@@ -8,6 +8,7 @@
 #include "CommandCall.h"
 #include "CommandResult.h"
 #include "FeatureKinds.h"
+#include "ShapeMaker.h"
 #include "SymbolDocument.h"
 
 namespace CommandSupport {
@@ -41,6 +42,21 @@ inline std::string NeedsRepresentation(VORISpecObject* feature, const CommandCal
 
 inline void AddPointValue(CommandResult& result, const std::string& name, double x, double y) {
   result.Add(name, nlohmann::ordered_json::array({x, y}), PlainPoint(x, y));
+}
+
+/// `result` of a command that moved, turned or reshaped `shape`, once a
+/// pin's connection point is put back where its line starts; a failure to
+/// put it there fails the command.
+inline CommandResult ConnectionFollows(CommandResult result, VORISpecObject* shape) {
+  if (!result.called || !result.hasCode || result.code < 0 ||
+      !FeatureKinds::IsPin(FeatureKinds::TypeOf(shape)))
+    return result;
+  const HRESULT hr = ShapeMaker::PlaceConnection(shape);
+  if (hr < 0) {
+    result.code = hr;
+    result.reason = "failed: the module does not move its connection point with it";
+  }
+  return result;
 }
 
 }  // namespace CommandSupport
