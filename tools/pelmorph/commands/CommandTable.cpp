@@ -35,12 +35,17 @@ ParameterRow Filled() { return Flag("filled", "fill it"); }
 ParameterRow Choice(const char* name, const char* help, const char* choices, const char* display) {
   return ParameterRow{name, Kind::Choice, 1, 1, 1, true, help, choices, display};
 }
-// What a pin says and is, as KiCad names them.
-std::vector<ParameterRow> PinFields() {
-  return {Option("number", Kind::Text, "its number (\"1\", \"A3\")"),
-          Option("name", Kind::Text, "its name (\"~\" or empty: none)"),
-          Choice("type", "its electrical type", ShapeMaker::Pin::kTypes, "TYPE"),
-          Choice("style", "how it is drawn", ShapeMaker::Pin::kStyles, "STYLE")};
+// `front`, what a pin says and is (as KiCad names them) as options, and
+// `back`.
+std::vector<ParameterRow> WithPinFields(std::vector<ParameterRow> front,
+                                        const std::vector<ParameterRow>& back) {
+  front.insert(front.end(),
+               {Option("number", Kind::Text, "its number (\"1\", \"A3\")"),
+                Option("name", Kind::Text, "its name (\"~\" or empty: none)"),
+                Choice("type", "its electrical type", ShapeMaker::Pin::kTypes, "TYPE"),
+                Choice("style", "how it is drawn", ShapeMaker::Pin::kStyles, "STYLE")});
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
 }
 
 const std::vector<CommandRow>& TheRows() {
@@ -225,20 +230,12 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Make,
        "makes a text in a representation",
        H::MakeText},
-      {"add",
-       "pin",
-       "DifPin",
-       [] {
-         std::vector<ParameterRow> parameters{
-             Into(), One("x", Kind::Length, "where it connects, x"),
-             One("y", Kind::Length, "where it connects, y"),
-             One("length", Kind::Length, "its length, 0 or more"),
-             One("angle", Kind::Angle, "the way it points from where it connects")};
-         for (const ParameterRow& field : PinFields()) parameters.push_back(field);
-         parameters.push_back(Flag("hidden", "hide it"));
-         parameters.push_back(NewId());
-         return parameters;
-       }(),
+      {"add", "pin", "DifPin",
+       WithPinFields({Into(), One("x", Kind::Length, "where it connects, x"),
+                      One("y", Kind::Length, "where it connects, y"),
+                      One("length", Kind::Length, "its length, 0 or more"),
+                      One("angle", Kind::Angle, "the way it points from where it connects")},
+                     {Flag("hidden", "hide it"), NewId()}),
        Effect::Make,
        "makes a pin that connects at (X, Y) and runs LENGTH at ANGLE, in a representation "
        "(passive unless --type)",
@@ -251,18 +248,10 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets what a text says and where it stands",
        H::SetText},
-      {"pin",
-       nullptr,
-       nullptr,
-       [] {
-         std::vector<ParameterRow> parameters{One("pin", Kind::Feature, "the pin")};
-         for (const ParameterRow& field : PinFields()) parameters.push_back(field);
-         parameters.push_back(Flag("hidden", "hide it"));
-         parameters.push_back(Flag("shown", "show it"));
-         return parameters;
-       }(),
-       Effect::Edit,
-       "sets a pin's number, name, electrical type, style, and whether it is hidden",
+      {"pin", nullptr, nullptr,
+       WithPinFields({One("pin", Kind::Feature, "the pin")},
+                     {Flag("hidden", "hide it"), Flag("shown", "show it")}),
+       Effect::Edit, "sets a pin's number, name, electrical type, style, and whether it is hidden",
        H::SetPin},
       // Shapes taken out, moved and copied; selections mirrored and turned.
       {"delete",

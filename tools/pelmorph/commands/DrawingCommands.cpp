@@ -79,7 +79,7 @@ void AddAggregated(VORISpecObject* feature, std::unordered_set<const VORBaseUnkn
 // (which the cloning service made of it: every aggregated value cloned, in
 // order).
 std::vector<std::pair<VORISpecObject_var, VORISpecObject_var>> ClonedPairs(VORISpecObject* original,
-                                                                          VORISpecObject* copy) {
+                                                                           VORISpecObject* copy) {
   std::vector<std::pair<VORISpecObject_var, VORISpecObject_var>> pairs;
   std::vector<std::pair<VORISpecObject*, VORISpecObject*>> walk{{original, copy}};
   while (!walk.empty()) {

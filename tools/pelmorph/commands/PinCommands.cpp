@@ -15,7 +15,8 @@ CommandResult SetPin(SymbolDocument& document, const CommandCall& call) {
   std::string wrong = Needs(pin, call, FeatureKinds::IsPin(FeatureKinds::TypeOf(pin)), "a pin");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   if (call.Given("hidden") && call.Given("shown"))
-    return CommandResult::NotRun("a pin is hidden or shown: --hidden and --shown together say both");
+    return CommandResult::NotRun(
+        "a pin is hidden or shown: --hidden and --shown together say both");
   // The command's options and the attributes they set.
   static const std::pair<const char*, const char*> kTexts[] = {
       {"number", "number"}, {"name", "name"}, {"type", "electricalType"}, {"style", "pinStyle"}};

@@ -67,8 +67,9 @@ CommandResult Filling(SymbolDocument& document, const CommandCall& call, bool fi
 
 CommandResult EllipseRadius(SymbolDocument& document, const CommandCall& call, bool x) {
   VORISpecObject* ellipse = FeatureOf(document, call, "ellipse");
-  std::string wrong = Needs(ellipse, call, FeatureKinds::IsArcEllipse(FeatureKinds::TypeOf(ellipse)),
-                            "an arc of an ellipse");
+  std::string wrong =
+      Needs(ellipse, call, FeatureKinds::IsArcEllipse(FeatureKinds::TypeOf(ellipse)),
+            "an arc of an ellipse");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto access = ModuleCalls::ArcEllipse(ellipse);
   if (!access)

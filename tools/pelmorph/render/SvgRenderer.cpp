@@ -227,8 +227,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
     drawing.body = "<polyline points=\"" + points + "\"/>";
   } else if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry,
-                                &start, &end))
+    if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry, &start, &end))
       return Skip(id, "no radius or angles");
     drawing.body = "<path d=\"" + ArcPath(rx, ry, start, end) + "\"/>";
     outline = {{rx * std::cos(start), ry * std::sin(start)},
@@ -295,7 +294,8 @@ void Collector::RepresentationBox(Panel& panel, VORISpecObject* representation,
     for (int i = 1; i <= list->Size(); ++i) {
       VORISpecObject_var item((*list)[i]);
       std::string type = FeatureKinds::TypeOf(item);
-      if (FeatureKinds::IsShape(type) && !FeatureKinds::IsPoint(type) && ModuleCalls::BoundingBox(item))
+      if (FeatureKinds::IsShape(type) && !FeatureKinds::IsPoint(type) &&
+          ModuleCalls::BoundingBox(item))
         boxed.Append(VORBaseUnknown_var((*list)[i]));
       else
         leftOut += (leftOut.empty() ? "" : ", ") + ModuleCalls::FeatureId(item);
