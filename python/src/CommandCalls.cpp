@@ -376,8 +376,8 @@ const CommandRow& RowOfField(const char* field) {
 // The names of the rows the feature objects set their values with.
 const char* const kFields[] = {"position", "width",   "height",     "angle",    "radius",
                                "xRadius",  "yRadius", "startAngle", "endAngle", "cornerRadius"};
-const char* const kRows[] = {"fill",          "unfill",         "shape-data", "set-main",
-                             "set-current",   "clear-current",  "pin",        "matrix-in-view"};
+const char* const kRows[] = {"fill",        "unfill",        "shape-data", "set-main",
+                             "set-current", "clear-current", "pin",        "matrix-in-view"};
 
 }  // namespace
 

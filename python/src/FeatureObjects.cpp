@@ -908,11 +908,10 @@ void FeatureObjects::Bind(py::module_& m) {
   // A pin's fields, read as it holds them and set through the command
   // "pin", one undo step each.
   auto pinText = [](const char* attribute, const char* option) {
-    return std::make_pair(
-        [attribute](const PinRef& self) { return Attribute(self, attribute); },
-        [option](const PinRef& self, py::object value) {
-          CommandCalls::RunWith(self.session, "pin", self.id, option, value);
-        });
+    return std::make_pair([attribute](const PinRef& self) { return Attribute(self, attribute); },
+                          [option](const PinRef& self, py::object value) {
+                            CommandCalls::RunWith(self.session, "pin", self.id, option, value);
+                          });
   };
   auto pin = Class<PinRef, LineRef>(m, "Pin",
                                     "A pin of a schematic symbol: a line from its connection "
