@@ -125,13 +125,37 @@ TEST_F(PinCommandsTest, AddPinMakesALineFromWhereItConnectsWithAPointThereAndIts
        "inverted",
        true},
       // Along the axes the end is exact, whatever unit the angle is in.
-      {"add pin valve.main 1 1 2 1.5707963267948966rad --type power_in", "pin-2", {1, 3}, "", "",
-       "power_in", "line", false},
-      {"add pin valve.main 0 0 5 -90 --style edge_clock_high", "pin-3", {0, -5}, "", "", "passive",
-       "edge_clock_high", false},
-      {"add pin valve.main 0 0 2 45", "pin-4", {std::sqrt(2.0), std::sqrt(2.0)}, "", "", "passive",
-       "line", false},
-      {"add DifPin valve.simple 4 4 0 0 --number ~", "pin-5", {4, 4}, "~", "", "passive", "line",
+      {"add pin valve.main 1 1 2 1.5707963267948966rad --type power_in",
+       "pin-2",
+       {1, 3},
+       "",
+       "",
+       "power_in",
+       "line",
+       false},
+      {"add pin valve.main 0 0 5 -90 --style edge_clock_high",
+       "pin-3",
+       {0, -5},
+       "",
+       "",
+       "passive",
+       "edge_clock_high",
+       false},
+      {"add pin valve.main 0 0 2 45",
+       "pin-4",
+       {std::sqrt(2.0), std::sqrt(2.0)},
+       "",
+       "",
+       "passive",
+       "line",
+       false},
+      {"add DifPin valve.simple 4 4 0 0 --number ~",
+       "pin-5",
+       {4, 4},
+       "~",
+       "",
+       "passive",
+       "line",
        false},
   };
   for (const Case& c : cases) {
@@ -193,11 +217,11 @@ TEST_F(PinCommandsTest, ATypeOrStyleKiCadDoesNotNameIsRefusedWithTheNearestNames
     std::string problem;
   } cases[] = {
       {"add pin valve.main 0 0 1 0 --type inptu",
-       "argument 7 of \"add pin\" is \"inptu\", not one of " + std::string(ShapeMaker::Pin::kTypes) +
-           "; did you mean \"input\"?"},
-      {"pin p --style clok",
-       "argument 3 of \"pin\" is \"clok\", not one of " + std::string(ShapeMaker::Pin::kStyles) +
-           "; did you mean \"clock\"?"},
+       "argument 7 of \"add pin\" is \"inptu\", not one of " +
+           std::string(ShapeMaker::Pin::kTypes) + "; did you mean \"input\"?"},
+      {"pin p --style clok", "argument 3 of \"pin\" is \"clok\", not one of " +
+                                 std::string(ShapeMaker::Pin::kStyles) +
+                                 "; did you mean \"clock\"?"},
       {"pin p --type Passive", "argument 3 of \"pin\" is \"Passive\", not one of " +
                                    std::string(ShapeMaker::Pin::kTypes) +
                                    "; did you mean \"passive\"?"},
@@ -294,15 +318,23 @@ TEST_F(PinCommandsTest, ThePointWhereAPinConnectsGoesWithItsLineAndUndoTakesItBa
       {"width p 5", false, {}, nullptr},
       {"height p 3", false, {}, nullptr},
       {"angle p 90", true, {8.75, 1.25}, nullptr},
-      {"shape-data p 0 0 0 4", true, {8.75, 0}, [&](const std::string&) { ExpectAt(Vertex("p", 1), 8.75, 4); }},
+      {"shape-data p 0 0 0 4",
+       true,
+       {8.75, 0},
+       [&](const std::string&) { ExpectAt(Vertex("p", 1), 8.75, 4); }},
       {"turn p 90", true, {8.75, 1.25}, nullptr},
       {"turn p 0.5rad", true, {8.75 + 1.25 * std::cos(0.5), 1.25 * std::sin(0.5)}, nullptr},
       // With its point chosen too, the point still ends where the line starts.
       {"turn p p.end 90", true, {8.75, 1.25}, nullptr},
       {"turn p body 180", true, {-10, 0}, nullptr},
       {"mirror p x", true, {7.5, 0}, [&](const std::string&) { ExpectAt(Vertex("p", 1), 10, 0); }},
-      {"mirror p body x", true, {-10, 0}, [&](const std::string&) { ExpectAt(Vertex("p", 1), -7.5, 0); }},
-      {"duplicate p --offset 0 5", true, {10, 0},
+      {"mirror p body x",
+       true,
+       {-10, 0},
+       [&](const std::string&) { ExpectAt(Vertex("p", 1), -7.5, 0); }},
+      {"duplicate p --offset 0 5",
+       true,
+       {10, 0},
        [&](const std::string& copy) {
          ASSERT_NE(Find(copy), nullptr);
          ASSERT_NE(Find(copy + ".end"), nullptr) << "its point named after it";
@@ -311,19 +343,27 @@ TEST_F(PinCommandsTest, ThePointWhereAPinConnectsGoesWithItsLineAndUndoTakesItBa
          ExpectAt(Connection(copy), 10, 5);
          EXPECT_EQ(FeatureAttributes(Find(copy)).Text("number"), "1");
        }},
-      {"duplicate p", true, {10, 0},
+      {"duplicate p",
+       true,
+       {10, 0},
        [&](const std::string& copy) { ExpectAt(Connection(copy), 10, 0); }},
-      {"move-to p valve.simple", true, {10, 0},
+      {"move-to p valve.simple",
+       true,
+       {10, 0},
        [&](const std::string&) {
          EXPECT_EQ(Parent("p"), "valve.simple");
          EXPECT_EQ(Parent("p.end"), "p");
        }},
-      {"remove p valve.main", true, {10, 0},
+      {"remove p valve.main",
+       true,
+       {10, 0},
        [&](const std::string&) {
          EXPECT_EQ(Parent("p"), "");
          EXPECT_EQ(Parent("p.end"), "p");
        }},
-      {"delete p", false, {},
+      {"delete p",
+       false,
+       {},
        [&](const std::string&) {
          EXPECT_EQ(Find("p"), nullptr);
          EXPECT_EQ(Find("p.end"), nullptr) << "deleted with its pin";
@@ -364,10 +404,8 @@ TEST_F(PinCommandsTest, AMirroredPinPointsTheOtherWay) {
     const char* pin;
     Point from, to;
   } cases[] = {
-      {"mirror right x", "right", {2, 0}, {0, 0}},
-      {"mirror right y", "right", {0, 0}, {2, 0}},
-      {"mirror up y", "up", {5, 7}, {5, 5}},
-      {"mirror up x", "up", {5, 5}, {5, 7}},
+      {"mirror right x", "right", {2, 0}, {0, 0}},    {"mirror right y", "right", {0, 0}, {2, 0}},
+      {"mirror up y", "up", {5, 7}, {5, 5}},          {"mirror up x", "up", {5, 5}, {5, 7}},
       {"mirror right up x", "right", {5, 0}, {3, 0}},
   };
   for (const Case& c : cases) {
@@ -385,17 +423,16 @@ TEST_F(PinCommandsTest, AMirroredPinPointsTheOtherWay) {
 // rectangle, and inspect gives what it adds.
 TEST_F(PinCommandsTest, ATypeDerivedFromAShapesBehavesAsThatShape) {
   ShapeMaker maker(*document);
-  ShapeMaker::Made box = maker.Add(Find("valve.main"),
-                                   ShapeMaker::Rectangle(VORMathPoint2D(0, 0), 8, 4), "tb",
-                                   "DifTextBox");
+  ShapeMaker::Made box = maker.Add(
+      Find("valve.main"), ShapeMaker::Rectangle(VORMathPoint2D(0, 0), 8, 4), "tb", "DifTextBox");
   ASSERT_TRUE(box) << box.reason;
   ASSERT_EQ(FeatureAttributes(box.feature).SetText("text", "label"), S_OK);
   CommandResult result = Run("corner-radius tb 1");
   EXPECT_EQ(result.code, S_OK) << result.reason;
   result = Run("width tb 1");
   EXPECT_EQ(result.code, S_FALSE);
-  EXPECT_EQ(result.reason,
-            "refused: a width of 1 is below twice the corner radius 1") << "a rectangle's reason";
+  EXPECT_EQ(result.reason, "refused: a width of 1 is below twice the corner radius 1")
+      << "a rectangle's reason";
   result = Run("duplicate tb");
   ASSERT_EQ(result.code, S_OK) << result.reason;
   EXPECT_EQ(result.values[0].text, "(rectangle-1)");
