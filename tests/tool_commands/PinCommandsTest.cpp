@@ -6,65 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
-#include "DocumentLoader.h"
-#include "DocumentWriter.h"
-#include "EditScript.h"
 #include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "ModuleCalls.h"
-#include "PelmorphModule.h"
-#include "PelmorphTestSupport.h"
-#include "ScriptRunner.h"
+#include "SampleDocumentTest.h"
 #include "ShapeInspector.h"
 #include "ShapeMaker.h"
-#include "VORFeatureContainer.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-std::string SampleText() {
-  std::ifstream in(std::string(PELMORPH_SOURCE_DIR) + "/samples/sample-symbol.pelmorph.json");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct Point {
   double x, y;
 };
 
-class PinCommandsTest : public ::testing::Test {
+class PinCommandsTest : public SampleDocumentTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(PelmorphModule::Load(PELMORPH_MODULE_PATH, &why)) << why;
-  }
-  void SetUp() override {
-    document = DocumentLoader::LoadText(SampleText(), "sample.json");
-    VORIDibUndoHistory_var(document->Container())->EnableUndo(true);
-  }
-  void TearDown() override { document.reset(); }
-
-  CommandResult Run(const std::string& line) {
-    std::optional<CommandCall> call = EditScript::ParseLine(line, 1);
-    EXPECT_TRUE(call) << line;
-    return call ? ScriptRunner::Execute(*document, *call) : CommandResult::NotRun("no call");
-  }
-  std::string Saved() {
-    std::ostringstream out;
-    DocumentWriter::Write(*document, out, "saved");
-    return out.str();
-  }
-  VORISpecObject* Find(const std::string& id) { return document->Find(id); }
-  std::string Parent(const std::string& id) {
-    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(Find(id)->GetParentFeature());
-    return parent ? parent->GetFeatureId() : "";
-  }
   /// Where the pin's connection point stands, as the module gives it.
   Point Connection(const std::string& pin) {
     VORISpecObject_var point = FeatureAttributes(Find(pin)).Feature("connection");
@@ -98,9 +58,6 @@ class PinCommandsTest : public ::testing::Test {
     EXPECT_NEAR(p.x, x, 1e-12) << "x";
     EXPECT_NEAR(p.y, y, 1e-12) << "y";
   }
-
-  LiveComponentsScope scope;
-  std::unique_ptr<SymbolDocument> document;
 };
 
 TEST_F(PinCommandsTest, AddPinMakesALineFromWhereItConnectsWithAPointThereAndItsFields) {

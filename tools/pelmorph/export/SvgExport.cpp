@@ -98,7 +98,7 @@ void Writer::Styles() {
   const int count = container->CountFeatures();
   for (int i = 1; i <= count; ++i) {
     VORISpecObject* feature = container->GetFeature(i);
-    if (FeatureKinds::TypeOf(feature) != "DifGraphicStyle") continue;
+    if (!FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifGraphicStyle")) continue;
     FeatureAttributes a(feature);
     Look look;
     const double width = a.Real("strokeWidth", 1, 1);
