@@ -350,6 +350,32 @@ TEST_F(PinCommandsTest, ThePointWhereAPinConnectsGoesWithItsLineAndUndoTakesItBa
   }
 }
 
+// Where a pin connects is its line's start: its point is not moved or
+// taken out alone.
+TEST_F(PinCommandsTest, APinsConnectionPointGoesOnlyWithItsPin) {
+  ASSERT_EQ(Run("add pin valve.main 10 0 2.5 180 --id p").code, S_OK);
+  const std::string before = Saved();
+  struct Case {
+    const char* line;
+    const char* command;
+  } cases[] = {{"position p.end 1 1", "position"},
+               {"turn p.end 90", "turn"},
+               {"mirror p.end x", "mirror"},
+               {"delete p.end", "delete"},
+               {"move-to p.end valve.simple", "move-to"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CommandResult result = Run(c.line);
+    EXPECT_FALSE(result.called);
+    EXPECT_EQ(result.reason, "p.end is where the pin p connects, and goes with it: " +
+                                 std::string(c.command) + " the pin");
+    EXPECT_EQ(Saved(), before);
+  }
+  // With its pin it goes along.
+  ASSERT_EQ(Run("delete p.end p").code, S_OK);
+  EXPECT_EQ(Find("p.end"), nullptr);
+}
+
 // A pin mirrored is a line mirrored: its vertices change sign in its own
 // frame, so that it points the other way (left-right) or keeps its
 // direction (top-bottom, for a pin along x).

@@ -7,6 +7,7 @@
 
 #include "CommandCall.h"
 #include "CommandResult.h"
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "ShapeMaker.h"
 #include "SymbolDocument.h"
@@ -42,6 +43,25 @@ inline std::string NeedsRepresentation(VORISpecObject* feature, const CommandCal
 
 inline void AddPointValue(CommandResult& result, const std::string& name, double x, double y) {
   result.Add(name, nlohmann::ordered_json::array({x, y}), PlainPoint(x, y));
+}
+
+/// The pin `feature` is the connection point of, or null.
+inline VORISpecObject_var PinConnectedAt(VORISpecObject* feature) {
+  if (!FeatureKinds::IsPoint(FeatureKinds::TypeOf(feature))) return VORISpecObject_var();
+  VORISpecObject_var pin = VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
+  if (!pin || !FeatureKinds::IsPin(FeatureKinds::TypeOf(pin)) ||
+      FeatureAttributes(pin).Feature("connection").GetPointer() != feature)
+    return VORISpecObject_var();
+  return pin;
+}
+
+/// Empty unless `feature` is where a pin connects, which goes with the
+/// pin's line: then why `call` does not move or take it out alone.
+inline std::string NeedsNoConnection(VORISpecObject* feature, const CommandCall& call) {
+  VORISpecObject_var pin = PinConnectedAt(feature);
+  if (!pin) return std::string();
+  return std::string(feature->GetFeatureId()) + " is where the pin " + pin->GetFeatureId() +
+         " connects, and goes with it: " + call.Row().Words() + " the pin";
 }
 
 /// `result` of a command that moved, turned or reshaped `shape`, once a

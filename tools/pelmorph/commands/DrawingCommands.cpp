@@ -328,6 +328,10 @@ CommandResult MoveSelection(SymbolDocument& document, const CommandCall& call, M
                                    " moves shapes, texts and pictures");
     if (!Cover(feature, box))
       return CommandResult::NotRun("the module gives no place for " + FeatureKinds::Named(feature));
+    // A pin's connection point goes with its pin, when that goes too.
+    VORISpecObject_var pin = PinConnectedAt(feature);
+    if (pin && std::find(ids.begin(), ids.end(), pin->GetFeatureId()) == ids.end())
+      return CommandResult::NotRun(NeedsNoConnection(feature, call));
   }
   motion.centre = VORMathPoint2D(0.5 * (box[0] + box[2]), 0.5 * (box[1] + box[3]));
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -429,6 +433,12 @@ CommandResult Delete(SymbolDocument& document, const CommandCall& call) {
       return CommandResult::NotRun(ids[i] + " is named twice");
     AddAggregated(features.back(), going);
   }
+  // A pin's connection point goes with its pin alone.
+  for (VORISpecObject* feature : features) {
+    VORISpecObject_var pin = PinConnectedAt(feature);
+    if (pin && !going.count(pin.GetPointer()))
+      return CommandResult::NotRun(NeedsNoConnection(feature, call));
+  }
   // The view shows features by id: what it shows stays.
   if (document.View())
     for (const ViewNodeDescription& node : document.View()->nodes)
@@ -482,6 +492,8 @@ CommandResult MoveTo(SymbolDocument& document, const CommandCall& call) {
   if (!listing)
     return CommandResult::NotRun(FeatureKinds::Named(item) +
                                  "; a representation lists shapes, texts and pictures");
+  wrong = NeedsNoConnection(item, call);
+  if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto access = ModuleCalls::Representation(representation);
   if (!access)
     return CommandResult::NotRun("the module gives no representation access for " +

@@ -101,6 +101,7 @@ namespace CommandHandlers {
 
 CommandResult Position(SymbolDocument& document, const CommandCall& call) {
   Placed placed(document, call);
+  if (placed.wrong.empty()) placed.wrong = NeedsNoConnection(placed.shape, call);
   if (!placed.wrong.empty()) return CommandResult::NotRun(placed.wrong);
   return ConnectionFollows(CommandResult::Code(placed.access->SetPosition(
                                VORMathPoint2D(call.Number("x"), call.Number("y")))),
