@@ -113,13 +113,13 @@ TEST(CommandCallTest, WordsThatDoNotFitTheirRowAreNamed) {
        "unknown command \"Position\": did you mean \"position\"? (commands: ", true},
       {"add rectangl m 0 0 1 1",
        "\"add\" has no variant \"rectangl\": did you mean \"rectangle\"? (variants: rectangle, "
-       "line, polyline, arc-circle, arc-ellipse, point, text)"},
+       "line, polyline, arc-circle, arc-ellipse, point, text, pin)"},
       {"add DifArcCircl m 0 0 1 0 90",
        "\"add\" has no variant \"DifArcCircl\": did you mean \"DifArcCircle\"? (variants: "
-       "rectangle, line, polyline, arc-circle, arc-ellipse, point, text)"},
+       "rectangle, line, polyline, arc-circle, arc-ellipse, point, text, pin)"},
       {"add square m 0 0 1 1",
        "\"add\" has no variant \"square\" (variants: rectangle, line, polyline, arc-circle, "
-       "arc-ellipse, point, text)"},
+       "arc-ellipse, point, text, pin)"},
       {"add rectangle m 0 0 1 1 --ids r",
        "\"add rectangle\" has no option \"--ids\": did you mean \"--id\"? (options: --angle, "
        "--corner-radius, --filled, --id)"},
