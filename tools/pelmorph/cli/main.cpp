@@ -13,7 +13,6 @@
 #include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "CommandLineHelp.h"
 #include "CommandTable.h"
@@ -203,9 +202,7 @@ int Render(const std::string& path, const std::string& output, const SvgRenderer
   std::unique_ptr<SymbolDocument> document = Load(path);
   std::vector<SvgRenderer::PanelScale> panels;
   if (format == "png") {
-    std::ostringstream svg;
-    panels = SvgRenderer::Render(*document, svg, options);
-    PngPicture::Write(svg.str(), size, out->Stream(), out->Name());
+    panels = SvgRenderer::RenderPng(*document, size, out->Stream(), out->Name(), options);
   } else {
     panels = SvgRenderer::Render(*document, out->Stream(), options);
   }
