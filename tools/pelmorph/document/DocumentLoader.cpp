@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "ClosestNames.h"
 #include "DocumentError.h"
 #include "DocumentFormat.h"
 #include "FeatureKinds.h"
@@ -347,11 +348,25 @@ class DocumentReader final : public JsonHandler {
     return -1;
   }
 
+  // The members an object of `role` may have, for a message.
+  std::vector<std::string> MemberNames(Role role, bool top) const {
+    static const char* const all[] = {"format",    "version",    "symbols", "view",
+                                      "name",      "features",   "scale",   "top",
+                                      "placement", "navigation", "shows",   "children"};
+    std::vector<std::string> names;
+    for (const char* name : all)
+      if (MemberBit(role, name, top) >= 0) names.push_back(name);
+    return names;
+  }
+
   bool Key(std::string& name) {
     Frame& frame = _frames.back();
-    int bit = MemberBit(frame.role, name, frame.role == Role::Node && frame.node == 0);
+    const bool top = frame.role == Role::Node && frame.node == 0;
+    int bit = MemberBit(frame.role, name, top);
     frame.key = name;
-    if (bit < 0) Fail(CurrentPointer(), "unknown member \"" + name + "\"");
+    if (bit < 0)
+      Fail(CurrentPointer(), "unknown member \"" + name + "\"" +
+                                 ClosestNames::Hint(name, MemberNames(frame.role, top), "members"));
     if (frame.seen & (1u << bit))
       Fail(CurrentPointer(), "the key \"" + name + "\" is given twice in one object");
     frame.seen |= 1u << bit;
@@ -427,7 +442,11 @@ class DocumentReader final : public JsonHandler {
       bool known = false;
       for (const char* name : allowed) known = known || member.key == name;
       if (!known)
-        Fail(place.Key(member.key).Pointer(), "unknown member \"" + std::string(member.key) + "\"");
+        Fail(place.Key(member.key).Pointer(),
+             "unknown member \"" + std::string(member.key) + "\"" +
+                 ClosestNames::Hint(std::string(member.key),
+                                    std::vector<std::string>(allowed.begin(), allowed.end()),
+                                    "members"));
     }
   }
 
@@ -563,6 +582,13 @@ class DocumentReader final : public JsonHandler {
 
   // The catalog's type `name`; the few types a document uses are kept at
   // hand, so that a million features ask the catalog a few times.
+  // The near type names and the list of them, for an unknown type.
+  static std::string TypeHint(const std::string& name) {
+    std::vector<std::string> names;
+    for (const VORFeatureType* type : VORFeatureCatalog::All()) names.push_back(type->Name());
+    return ClosestNames::Hint(name, names, "types");
+  }
+
   const VORFeatureType* FindType(const std::string& name) {
     for (const VORFeatureType* type : _typesSeen)
       if (type->Name() == name) return type;
@@ -581,7 +607,8 @@ class DocumentReader final : public JsonHandler {
     Place typePlace = place.Key("type");
     std::string typeName = Text(Member(feature, place, "type"), typePlace);
     const VORFeatureType* type = FindType(typeName);
-    if (!type) Fail(typePlace.Pointer(), "unknown feature type \"" + typeName + "\"");
+    if (!type)
+      Fail(typePlace.Pointer(), "unknown feature type \"" + typeName + "\"" + TypeHint(typeName));
 
     Value attributes, parameters, vertexList;
     const bool hasAttributes = feature.find("attributes", &attributes);
@@ -592,10 +619,17 @@ class DocumentReader final : public JsonHandler {
       Place at = place.Key("parameters");
       Expect(parameters.is_object(), parameters, at, "an object of knowledge parameters");
       for (const Value::Member& member : parameters.members()) {
-        if (!HasParameter(type, member.key))
-          Fail(at.Key(member.key).Pointer(), "feature type " + typeName +
-                                                 " has no knowledge parameter \"" +
-                                                 std::string(member.key) + "\"");
+        if (!HasParameter(type, member.key)) {
+          std::vector<std::string> names;
+          for (const VORParameterDeclaration& parameter : type->Parameters())
+            names.push_back(parameter.name);
+          Fail(at.Key(member.key).Pointer(),
+               "feature type " + typeName + " has no knowledge parameter \"" +
+                   std::string(member.key) + "\"" +
+                   (names.empty()
+                        ? std::string(": it has none")
+                        : ClosestNames::Hint(std::string(member.key), names, "its parameters")));
+        }
         Number(member.value(), at.Key(member.key));
       }
     }
@@ -668,8 +702,15 @@ class DocumentReader final : public JsonHandler {
       Place place = at.Key(member.key);
       std::string key(member.key);
       int index = AttributeIndexOf(type, key);
-      if (index < 0)
-        Fail(place.Pointer(), "feature type " + type->Name() + " has no attribute \"" + key + "\"");
+      if (index < 0) {
+        std::vector<std::string> names;
+        for (const VORAttributeDeclaration& attribute : type->Attributes())
+          names.push_back(attribute.name);
+        Fail(place.Pointer(),
+             "feature type " + type->Name() + " has no attribute \"" + key + "\"" +
+                 (names.empty() ? std::string(": it has none")
+                                : ClosestNames::Hint(key, names, "its attributes")));
+      }
       _attributeIndices.push_back(index);
       // The vertices have a member of their own, in pairs, so that a
       // document has one way to give them.
