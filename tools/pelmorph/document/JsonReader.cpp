@@ -22,30 +22,6 @@ namespace {
 constexpr std::size_t kChunkSize = 1 << 16;
 constexpr std::size_t kHeadSize = 512;
 
-// The newlines in `size` bytes from `data`, eight bytes at a time: the
-// reader counts every byte of its input, for the places of errors.
-std::size_t CountNewlines(const char* data, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
-  constexpr std::uint64_t kPairs = 0x00FF00FF00FF00FFu;
-  std::size_t count = 0, i = 0;
-  while (i + 8 <= size) {
-    // One counter a byte, each below 256 over at most 255 words.
-    std::uint64_t counters = 0;
-    for (const std::size_t end = std::min(size, i + 8 * 255); i + 8 <= end; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      const std::uint64_t x = word ^ (kOnes * '\n');  // a zero byte for each newline
-      const std::uint64_t nonzero = ((x & kLow) + kLow) | x;
-      counters += (~nonzero >> 7) & kOnes;
-    }
-    counters = (counters & kPairs) + ((counters >> 8) & kPairs);
-    count += static_cast<std::size_t>((counters * 0x0001000100010001u) >> 48);
-  }
-  for (; i < size; ++i) count += data[i] == '\n';
-  return count;
-}
-
 }  // namespace
 
 std::string JsonPointerToken(const std::string& key) {
@@ -112,7 +88,8 @@ bool JsonSource::Next() {
   // What the finished chunk says of the lines after it.
   Chunk& old = _current;
   std::size_t start = old.start + old.size;
-  std::size_t linesBefore = old.linesBefore + CountNewlines(old.data, old.size);
+  std::size_t linesBefore =
+      old.linesBefore + static_cast<std::size_t>(std::count(old.data, old.data + old.size, '\n'));
   std::size_t lineStart = old.lineStart;
   for (std::size_t i = old.size; i > 0; --i)
     if (old.data[i - 1] == '\n') {
