@@ -607,10 +607,13 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
     if (!options.plain) mostNotes = std::max(mostNotes, panel.notes.size());
   }
   const double top = options.plain ? kGapPixels : kLabelPixels;
-  std::ostringstream content;
-  for (std::size_t i = 0; i < panels.size(); ++i) {
-    Emit(panels[i], layouts[i], widthPixels, top, options.plain, content);
-    widthPixels += layouts[i].width + kGapPixels;
+  // The panels side by side, each written to `out` as it is laid out: a
+  // picture of a million shapes is not held whole.
+  std::vector<double> lefts;
+  lefts.reserve(panels.size());
+  for (const Layout& layout : layouts) {
+    lefts.push_back(widthPixels);
+    widthPixels += layout.width + kGapPixels;
   }
   heightPixels += top + kGapPixels + kNotePixels * static_cast<double>(mostNotes);
   if (panels.empty()) widthPixels = 2 * kGapPixels;
@@ -627,7 +630,9 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
       text.replace(at, 2, "- -");
     out << "  <!-- not drawn:" << text << " -->\n";
   }
-  out << content.str() << "</svg>\n";
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    Emit(panels[i], layouts[i], lefts[i], top, options.plain, out);
+  out << "</svg>\n";
   std::vector<PanelScale> scales;
   scales.reserve(panels.size());
   for (std::size_t i = 0; i < panels.size(); ++i)
