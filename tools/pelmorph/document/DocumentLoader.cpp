@@ -874,10 +874,9 @@ class DocumentReader final : public JsonHandler {
 
 // A reference names a feature of the document. An aggregating one gives its
 // target a parent: one parent per feature (a feature listed twice by its
-// one parent is fine), checked before the write, and no chain of parents
-// coming back to its start, which the feature modeler refuses as it would
-// close (it checks in time linear overall; the chain is only walked here to
-// name it).
+// one parent is fine) and no chain of parents coming back to its start,
+// which the feature modeler refuses as it would close (it checks in time
+// linear overall); a refusal is then told by the parent or the chain.
 void DocumentReader::WriteReference(const Reference& reference) {
   const char* targetId = _referenceIds.data() + reference.target;
   VORISpecObject* target = _document->Container()->FindFeature(targetId);
@@ -885,6 +884,17 @@ void DocumentReader::WriteReference(const Reference& reference) {
     Fail(ReferencePointer(reference),
          "dangling reference: no feature has the id \"" + TargetOf(reference) + "\"");
   VORISpecObject* source = _ordinals[reference.source];
+  // Consecutive references mostly come from one feature.
+  if (_writingSource != source) {
+    _writingAccess = VORISpecAttrAccess_var(source);
+    _writingSource = source;
+  }
+  if (!_writingAccess) Fail(ReferencePointer(reference), "the feature has no attribute access");
+  VORISpecAttrKey* key = _types[reference.source]->Key(reference.attribute);
+  HRESULT hr = _writingAccess->WriteComponentAttribute(key, target, 0, false);
+  if (hr >= 0) return;
+  CheckMemory(hr);
+  // Refused: told why, naming the references concerned.
   if (reference.aggregating) {
     VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(target->GetParentFeature());
     if (parent && parent.GetPointer() != source) {
@@ -900,18 +910,6 @@ void DocumentReader::WriteReference(const Reference& reference) {
            "feature \"" + TargetOf(reference) + "\" is already aggregated by \"" +
                parent->GetFeatureId() + "\" (at " + ReferencePointer(*first) + ")");
     }
-  }
-  // Consecutive references mostly come from one feature.
-  if (_writingSource != source) {
-    _writingAccess = VORISpecAttrAccess_var(source);
-    _writingSource = source;
-  }
-  if (!_writingAccess) Fail(ReferencePointer(reference), "the feature has no attribute access");
-  VORISpecAttrKey* key = _types[reference.source]->Key(reference.attribute);
-  HRESULT hr = _writingAccess->WriteComponentAttribute(key, target, 0, false);
-  if (hr >= 0) return;
-  CheckMemory(hr);
-  if (reference.aggregating) {
     // A cycle: the target is the source or one of its ancestors. Told in
     // the order of aggregation, from the target down to the source and back.
     std::vector<std::string> up;  // the source, then its parents up to the target
