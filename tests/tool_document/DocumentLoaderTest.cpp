@@ -146,7 +146,8 @@ TEST(DocumentLoaderTest, UPlus0000IsNeverCutAway) {
 // keys or among many.
 TEST(DocumentLoaderTest, AKeyGivenTwiceIsRefusedInEveryObject) {
   std::string many;
-  for (int i = 0; i < 40; ++i) many += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  for (int i = 0; i < 40; ++i)
+    many += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
   const Row rows[] = {
       {"the document's format",
        "{\"format\": \"pelmorph-document\", \"format\": \"pelmorph-document\", \"version\": 1, "
@@ -207,12 +208,12 @@ TEST(DocumentLoaderTest, NumbersOutOfRangeAreRefusedWhereWritten) {
        WithMembers("\"view\": {\"top\": {\"name\": \"t\", \"children\": [{\"name\": \"a\", "
                    "\"placement\": [1, 0, 0, 1, 0, 2e308]}]}}"),
        "doc.json:1:208: the number '2e308' is not finite as a double"},
-      {"a vertex", Document("{\"id\": \"l\", \"type\": \"DifLine\", \"vertices\": [[0, 0], [1, 1e309]]}"),
+      {"a vertex",
+       Document("{\"id\": \"l\", \"type\": \"DifLine\", \"vertices\": [[0, 0], [1, 1e309]]}"),
        "doc.json:5:57: the number '1e309' is not finite as a double"},
       {"a knowledge parameter", Document(kRect + "}, \"parameters\": {\"cornerRadius\": 1e400}}"),
        "doc.json:5:86: the number '1e400' is not finite as a double"},
-      {"the view's scale",
-       WithMembers("\"view\": {\"scale\": -1e999, \"top\": {\"name\": \"t\"}}"),
+      {"the view's scale", WithMembers("\"view\": {\"scale\": -1e999, \"top\": {\"name\": \"t\"}}"),
        "doc.json:1:140: the number '-1e999' is not finite as a double"},
       {"a number below the least double", Document(kRect + "\"width\": 1e-99999999999999999999}}"),
        ""},
@@ -242,7 +243,8 @@ TEST(DocumentLoaderTest, IllFormedUtf8IsRefusedAtItsFirstByte) {
   auto id = [](const char* bytes) {
     return Document(std::string("{\"id\": \"a") + bytes + "\", \"type\": \"DifPoint\"}");
   };
-  const std::string bad = "syntax error while parsing value - invalid string: ill-formed UTF-8 byte";
+  const std::string bad =
+      "syntax error while parsing value - invalid string: ill-formed UTF-8 byte";
   const Row rows[] = {
       {"a continuation byte alone", id("\x80"), "doc.json:5:10: " + bad},
       {"a two-byte form of '/'", id("\xC0\xAF"), "doc.json:5:10: " + bad},
@@ -251,12 +253,14 @@ TEST(DocumentLoaderTest, IllFormedUtf8IsRefusedAtItsFirstByte) {
       {"a character cut by the quote", id("\xF0\x9F\x99"), "doc.json:5:10: " + bad},
       {"an encoded surrogate", id("\xED\xA0\x80"), "doc.json:5:10: " + bad},
       {"a character past U+10FFFF", id("\xF4\x90\x80\x80"), "doc.json:5:10: " + bad},
-      {"Latin-1", Document("{\"id\": \"caf\xE9\", \"type\": \"DifPoint\"}"), "doc.json:5:12: " + bad},
+      {"Latin-1", Document("{\"id\": \"caf\xE9\", \"type\": \"DifPoint\"}"),
+       "doc.json:5:12: " + bad},
       {"in a key", Document(kRect + "\"wid\xFFth\": 1}}"),
        "doc.json:5:56: syntax error while parsing object key - invalid string: ill-formed UTF-8 "
        "byte; expected string literal"},
-      {"in a text", Document("{\"id\": \"t\", \"type\": \"DifText\", \"attributes\": {\"text\": "
-                             "\"V\xE2\x82\"}}"),
+      {"in a text",
+       Document("{\"id\": \"t\", \"type\": \"DifText\", \"attributes\": {\"text\": "
+                "\"V\xE2\x82\"}}"),
        "doc.json:5:57: " + bad},
       {"a character cut by the end of the file",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"\xE2\x82",
