@@ -258,7 +258,6 @@ namespace {
 // as everywhere in the tool.
 class ReaderStackAllocator {
  public:
-  static const bool kNeedFree = true;
   void* Malloc(std::size_t size) { return size ? ::operator new(size) : nullptr; }
   void* Realloc(void* block, std::size_t oldSize, std::size_t newSize) {
     if (newSize == 0) {
@@ -274,6 +273,30 @@ class ReaderStackAllocator {
   }
   static void Free(void* block) { ::operator delete(block); }
 };
+
+}  // namespace
+
+// RapidJSON 1.1.0 tests the stack for room as `stackTop_ + size >
+// stackEnd_`, which adds to a null pointer (undefined) before the stack is
+// first made: the room is compared as a difference instead, as RapidJSON
+// does since. These are the two kinds of value its reader keeps there.
+RAPIDJSON_NAMESPACE_BEGIN
+namespace internal {
+template <>
+template <>
+inline void Stack<ReaderStackAllocator>::Reserve<char>(std::size_t count) {
+  if (static_cast<std::ptrdiff_t>(count) > stackEnd_ - stackTop_) Expand<char>(count);
+}
+template <>
+template <>
+inline void Stack<ReaderStackAllocator>::Reserve<SizeType>(std::size_t count) {
+  if (static_cast<std::ptrdiff_t>(sizeof(SizeType) * count) > stackEnd_ - stackTop_)
+    Expand<SizeType>(count);
+}
+}  // namespace internal
+RAPIDJSON_NAMESPACE_END
+
+namespace {
 
 // Whether a number out of a double's range (JSON's grammar) is too large
 // rather than too small: the decimal exponent of its first significant
