@@ -66,8 +66,9 @@ void Check(const Row* begin, const Row* end) {
   for (const Row* row = begin; row != end; ++row) {
     SCOPED_TRACE(row->label);
     const std::string refusal = Refusal(row->text);
-    EXPECT_EQ(refusal.substr(0, 2000), row->message.substr(0, 2000));
-    EXPECT_EQ(refusal.size(), row->message.size());
+    // Compared whole, shown cut: a pointer a thousand steps long is long.
+    EXPECT_TRUE(refusal == row->message) << "refused with: " << refusal.substr(0, 400)
+                                         << "\nexpected:     " << row->message.substr(0, 400);
   }
 }
 
