@@ -620,22 +620,23 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
       if (!options.plain) longest = std::max(longest, note.size());
     layout.width = std::max(layout.width, 7.0 * static_cast<double>(longest));
     layouts.push_back(layout);
-    widthPixels += layout.width + kGapPixels;
     heightPixels = std::max(heightPixels, layout.height);
     if (!options.plain) mostNotes = std::max(mostNotes, panel.notes.size());
   }
   const double top = options.plain ? kGapPixels : kLabelPixels;
+  // The panels side by side, each written to `out` as it is laid out: a
+  // picture of a million shapes is not held whole.
+  std::vector<double> lefts;
+  lefts.reserve(panels.size());
+  for (const Layout& layout : layouts) {
+    lefts.push_back(widthPixels);
+    widthPixels += layout.width + kGapPixels;
+  }
   heightPixels += top + kGapPixels + kNotePixels * static_cast<double>(mostNotes);
   if (panels.empty()) widthPixels = 2 * kGapPixels;
   // Drawn into a raster of another size, strokes are of its pixels.
   const double zoom =
       options.rasterSide > 0 ? options.rasterSide / std::max(widthPixels, heightPixels) : 1;
-  std::ostringstream content;
-  double left = kGapPixels;
-  for (std::size_t i = 0; i < panels.size(); ++i) {
-    Emit(panels[i], layouts[i], left, top, options.plain, zoom, content);
-    left += layouts[i].width + kGapPixels;
-  }
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(widthPixels)
       << "\" height=\"" << Number(heightPixels) << "\" viewBox=\"0 0 " << Number(widthPixels) << " "
@@ -649,7 +650,9 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
       text.replace(at, 2, "- -");
     out << "  <!-- not drawn:" << text << " -->\n";
   }
-  out << content.str() << "</svg>\n";
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    Emit(panels[i], layouts[i], lefts[i], top, options.plain, zoom, out);
+  out << "</svg>\n";
   std::vector<PanelScale> scales;
   scales.reserve(panels.size());
   for (std::size_t i = 0; i < panels.size(); ++i)
