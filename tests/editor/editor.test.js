@@ -27,10 +27,16 @@ const SAMPLE = { 'sample.json': h.sample('sample-symbol.pelmorph.json') };
 test('drag, a refused resize, undo and save, with the shape drawn where the module says', async () => {
   const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ dir, editor, browser }) => {
     const { page, problems } = await h.openEditor(browser, editor);
-    const before = await editor.api('GET', '/api/state');
-    const body = h.shapeOf(before, 'body');
+    const body = await editor.shape('body');
     assert.deepEqual(body.position, [0, 0]);
     assert.equal(body.cornerRadius, 4);
+
+    // 0. The page draws what render draws, in the representations and in
+    // the view, element for element.
+    const rendered = await h.runTool(['render', 'sample.json', '-o', '-'], dir);
+    const placed = await h.runTool(['render', '--view', 'sample.json', '-o', '-'], dir);
+    assert.deepEqual(await h.drawnUnlike(page, rendered.out), []);
+    assert.deepEqual(await h.drawnUnlike(page, placed.out, true), []);
 
     // 1. Drag the rectangle twice: two actions.
     let rect = await h.shapeRect(page, 'body');
@@ -86,8 +92,7 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
 
     // 4. The shape is drawn where the module says: its box, through the
     // drawing's frame, falls on the rectangle's outline on the screen.
-    const state = await editor.api('GET', '/api/state');
-    const box = h.shapeOf(state, 'body').box;
+    const { box } = await editor.shape('body');
     const [c1, c4] = await h.toScreen(page, 'body', [box[0], box[3]]);
     const left = Math.min(c1[0], c4[0]); const right = Math.max(c1[0], c4[0]);
     const top = Math.min(c1[1], c4[1]); const bottom = Math.max(c1[1], c4[1]);
@@ -153,7 +158,7 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
     const { page, problems } = await h.openEditor(browser, editor);
     await page.select('#representation', 'view');
     const inView = 'svg:has(g[data-view])';
-    const body = h.shapeOf(await editor.api('GET', '/api/state'), 'body');
+    const body = await editor.shape('body');
     const frame = body.matrixInView;
     assert.ok(Array.isArray(frame), 'the sample places its symbol in the view');
     const place = ([x, y]) => [frame[0] * x + frame[1] * y + frame[4], frame[2] * x + frame[3] * y + frame[5]];
@@ -253,8 +258,10 @@ async function measureLargeDrawing(count, columns) {
     // drew every drawing), over the page, with one shape moved each frame.
     const reference = await page.evaluate((shape) => new Promise((resolve) => {
       const token = document.querySelector('meta[name="pelmorph-token"]').content;
-      fetch('/api/state', { headers: { 'X-Pelmorph-Token': token } }).then((r) => r.json()).then((state) => {
-        const parsed = new DOMParser().parseFromString(state.svg, 'image/svg+xml').documentElement;
+      Promise.all([import(`/page/${token}/items.js`),
+        fetch('/api/state', { headers: { 'X-Pelmorph-Token': token } }).then((r) => r.json())]).then(([items, state]) => {
+        const text = items.drawingText(state.drawing);
+        const parsed = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
         const holder = document.createElement('div');
         holder.style.cssText = 'position: fixed; inset: 0; background: #fff';
         const svg = document.importNode(parsed, true);
@@ -424,7 +431,7 @@ test('keyboard, the turn and arc handles, the fill box, redo, and the warning be
 
     // The wheel's end handle, dragged to the wheel's right: an end angle
     // near 0 (the arc runs from 0 to pi, counter-clockwise, y up).
-    await page.select('#shape-select', 'wheel');
+    await h.choose(page, 'wheel');
     const end = await handle('circle[data-handle="end"]');
     const wheel = await centre('wheel');
     const radius = Math.abs(end[0] - wheel[0]);
@@ -474,7 +481,6 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
   const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ dir, editor, browser }) => {
     const { page, problems } = await h.openEditor(browser, editor);
     const screen = async (x, y) => (await h.toScreen(page, 'body', [[x, y]]))[0];
-    const state = () => editor.api('GET', '/api/state');
     const unitsPerPixel = await page.$eval('g[data-shape="body"]', (g) => {
       const m = g.parentNode.getScreenCTM();
       return 1 / Math.hypot(m.a, m.b);
@@ -511,12 +517,12 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     // The panel shows the fields a type has, and only those.
     const shown = () => page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
       .map((r) => r.dataset.field));
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'vertices']);
     assert.equal(await page.$eval('#p-vertices', (f) => f.value), '-15 -4, -5 4, 5 -4, 15 4');
-    await page.select('#shape-select', 'port');
+    await h.choose(page, 'port');
     assert.deepEqual(await shown(), ['x', 'y']);
-    await page.select('#shape-select', 'wheel');
+    await h.choose(page, 'wheel');
     assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'radius', 'startAngle', 'endAngle']);
 
     // The grid's spacing, set in the page: drawn, snapped to, nudged by,
@@ -530,7 +536,7 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     assert.deepEqual(answer.state.unsaved, ['grid spacing 2']);
     assert.match(await page.$eval('#status-grid', (s) => s.textContent), /^grid 2/);
     assert.equal(await page.$eval('path.grid', (g) => g.closest('g.panel') !== null), true, 'drawn in the panel');
-    await page.select('#shape-select', 'body');
+    await h.choose(page, 'body');
     await page.focus('#canvas');
     answer = await h.answered(page, '/api/command', () => page.keyboard.press('ArrowRight'));
     assert.deepEqual(answer.results.map((r) => r.command), ['position body 2 0']);
@@ -545,7 +551,7 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
 
     // A polyline's vertex handle, dragged onto the grid; a double click on
     // a vertex takes it away, on a segment adds one; undo takes each back.
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     const vertex = await h.centreOf(page, 'circle[data-handle="vertex"][data-index="1"]');
     answer = await h.answered(page, '/api/command', async () => h.drag(page, vertex, await screen(-4.3, -14.2)));
     assert.deepEqual(answer.results.map((r) => [r.command, r.code]), [['shape-data pipe -15 -4 -4 6 5 -4 15 4', 'S_OK']]);
@@ -557,7 +563,7 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     assert.deepEqual(h.shapeOf(answer.state, 'pipe').vertices, [[-4, 6], [5, -4], [10, 0], [15, 4]]);
     assert.equal(h.shapeOf(answer.state, 'pipe').width, 19, 'the module sized it from its vertices');
     for (let i = 0; i < 3; i += 1) await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
-    assert.deepEqual(h.shapeOf(await state(), 'pipe').vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
+    assert.deepEqual((await editor.shape('pipe')).vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
 
     // The vertices typed in the panel are one action too.
     await page.click('#p-vertices', { clickCount: 3 });
@@ -717,6 +723,9 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     assert.match(svg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
     assert.match(svg, />U1<\/text>/);
     assert.match(svg, />LM358<\/text>/);
+    // And the page, which drew each shape from the answer that made it,
+    // draws what render draws.
+    assert.deepEqual(await h.drawnUnlike(page, svg), []);
 
     // Exported from the page: its SVG holds what render draws of the
     // representation, its PNG is that picture at twice its size.
@@ -774,7 +783,7 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     const count = async () => (await state()).shapes.length;
     const before = await count();
     await page.focus('#canvas');
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     await page.focus('#canvas');
     const rows = [
       ['Delete', [], (a) => assert.deepEqual(a.results.map((r) => r.command), ['delete pipe'])],
@@ -790,13 +799,13 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
       assert.ok(answer.results.every((r) => r.code === 'S_OK'), `${label}: ${JSON.stringify(answer.results)}`);
       await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
       assert.equal(await count(), before, `${label} undone`);
-      assert.deepEqual(h.shapeOf(await state(), 'pipe').vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
-      await page.select('#shape-select', 'pipe');
+      assert.deepEqual((await editor.shape('pipe')).vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
+      await h.choose(page, 'pipe');
       await page.focus('#canvas');
     }
     // A text: its content typed in the panel, then dragged onto the grid;
     // each one action, undone.
-    await page.select('#shape-select', 'label');
+    await h.choose(page, 'label');
     const fields = await page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
       .map((r) => r.dataset.field));
     assert.deepEqual(fields, ['content', 'x', 'y']);
@@ -811,9 +820,9 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     assert.match(edited.results[0].command, /^text label "V-102 \\"b\\"" \d+ -32$/);
     assert.ok(h.shapeOf(edited.state, 'label').position[0] > 0);
     for (let i = 0; i < 2; i += 1) await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
-    const back = h.shapeOf(await state(), 'label');
+    const back = await editor.shape('label');
     assert.deepEqual([back.text, back.position], ['V-101', [0, -32]]);
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     await page.focus('#canvas');
 
     // The tools not drawn in the op-amp, each one action, undone.
@@ -837,7 +846,7 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
       assert.equal(await count(), before, `tool ${key} undone`);
     }
     await page.keyboard.press('1');
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     await page.focus('#canvas');
 
     // Copy and paste: the copy two grid steps off, in the shown

@@ -69,6 +69,12 @@ async function startEditor(dir, document, output) {
       });
       return response.json();
     },
+    // What the module says of shape `id` now, as the page asks it.
+    async shape(id) {
+      const answer = await this.api('POST', '/api/shapes', { ids: [id] });
+      if (answer.shapes.length !== 1) throw new Error(`the editor knows no shape ${id}: ${JSON.stringify(answer)}`);
+      return answer.shapes[0];
+    },
     // Ctrl+C; what it printed on the way out (once: a test may stop the
     // editor before the harness does).
     stop() {
@@ -169,6 +175,47 @@ async function drag(page, from, to, steps = 12) {
   await page.mouse.up();
 }
 
+// Chooses shape `id` in the panel's picker, and waits until the page
+// knows all the module says of it (its fields and handles are shown).
+async function choose(page, id) {
+  await page.select('#shape-select', id);
+  await page.waitForFunction(() => document.body.dataset.pending === '0');
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+
+// Where the page's drawing differs from `rendered`, the SVG `pelmorph
+// render` wrote: every feature's element of each panel, its attributes
+// and its children's, against the page's element of that feature in that
+// panel (the page's own marks aside). `view`: `rendered` is the view's.
+function drawnUnlike(page, rendered, view = false) {
+  return page.evaluate((text, isView) => {
+    const own = new Set(['selected', 'dragged']);
+    const describe = (element) => {
+      const attributes = [...element.attributes].filter((a) => a.name !== 'data-shape')
+        .map((a) => (a.name === 'class' ? `class=${a.value.split(' ').filter((c) => !own.has(c)).join(' ')}` : `${a.name}=${a.value}`))
+        .filter((a) => a !== 'class=').sort();
+      return `<${element.tagName} ${attributes.join(' ')}>${[...element.children].map(describe).join('')}` +
+        `${element.children.length ? '' : element.textContent}</${element.tagName}>`;
+    };
+    // (Without render's style sheet, which the page's policy refuses.)
+    const svg = new DOMParser().parseFromString(text.replace(/^ {2}<style>.*\n/m, ''), 'image/svg+xml');
+    const unlike = [];
+    for (const panel of svg.querySelectorAll('g.panel')) {
+      const id = panel.getAttribute('id').slice('panel-'.length);
+      const mine = [...document.querySelectorAll(isView ? 'g.panel[data-view]' : 'g.panel[data-representation]')]
+        .find((p) => isView || p.dataset.representation === id);
+      const drawn = mine ? [...mine.querySelectorAll('[data-feature]')] : [];
+      const wanted = [...panel.querySelectorAll('[data-feature]')];
+      if (drawn.length !== wanted.length) unlike.push(`${id}: ${drawn.length} features drawn, render draws ${wanted.length}`);
+      wanted.forEach((element, i) => {
+        const [a, b] = [describe(element), drawn[i] ? describe(drawn[i]) : '(none)'];
+        if (a !== b) unlike.push(`${id}: render ${a}, the page ${b}`);
+      });
+    }
+    return unlike;
+  }, rendered, view);
+}
+
 // Runs `action` and waits for the editor's answer to the request it makes.
 async function answered(page, route, action) {
   const response = page.waitForResponse((r) => new URL(r.url()).pathname === route);
@@ -207,5 +254,5 @@ function shapeOf(state, id) {
 
 module.exports = {
   scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, modelToScreen, centreOf,
-  chord, drag, answered, shapeOf, withEditor, SOURCE_DIR,
+  chord, drag, choose, answered, drawnUnlike, shapeOf, withEditor, SOURCE_DIR,
 };

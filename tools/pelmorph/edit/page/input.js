@@ -497,6 +497,8 @@ export function installInput(app) {
   let pageClipboard = '';
 
   async function copy(ids) {
+    // What the module says of each shape makes its copy.
+    await app.inspect(ids);
     // Pasted two grid steps off, so that the copies show beside the shapes.
     const step = 2 * view.spacing;
     const specs = ids.map((id) => copySpec(model.shapes.get(id), [step, -step])).filter(Boolean);

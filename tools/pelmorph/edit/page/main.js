@@ -9,13 +9,16 @@
 // pointer and the keys). This one wires them together.
 import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
 import { rowsByWords, toCall } from './commands.js';
-import { drawAll, fit, lookAt, redrawShape, repaint, show, shownBox } from './drawing.js';
+import { drawAll, fit, lookAt, redrawShape, relist, removeDrawn, repaint, show, shownBox } from './drawing.js';
 import { download, panelSvg, pngOf } from './export.js';
+import { drawingText } from './items.js';
 import { installInput } from './input.js';
 import { drawOverlay } from './overlay.js';
 import { installPanel } from './panel.js';
 import { DEFAULT_SPACING } from './snap.js';
-import { indexBox, indexShown, model, primary, setOf, view } from './state.js';
+import {
+  indexBox, indexShown, inspectedShape, model, primary, setOf, shapeOfLine, view,
+} from './state.js';
 import { installToolbar } from './toolbar.js';
 
 const token = document.querySelector('meta[name="pelmorph-token"]').content;
@@ -46,6 +49,25 @@ const api = createApi({
     }
   },
 });
+
+// `ids` in lists whose JSON stays under `bytes`.
+function chunks(ids, bytes) {
+  const lists = [];
+  let list = [];
+  let size = 0;
+  for (const id of ids) {
+    const length = JSON.stringify(id).length + 1;
+    if (list.length && size + length > bytes) {
+      lists.push(list);
+      list = [];
+      size = 0;
+    }
+    list.push(id);
+    size += length;
+  }
+  if (list.length) lists.push(list);
+  return lists;
+}
 
 // Queues `work`; its failure is said as a failure of `action`.
 function run(action, work) {
@@ -90,6 +112,20 @@ const app = {
     if (view.canvas) listShapes();
     ui['shape-select'].value = view.selection.length ? view.selection[view.selection.length - 1] : '';
     app.refresh();
+    inspectSelection();
+  },
+  /// Learns all the module says of the shapes `ids`, in requests of a
+  /// bounded size.
+  inspect(ids) {
+    return run('read the shapes', async () => {
+      const wanted = ids.filter((id) => model.shapes.has(id) && !model.shapes.get(id).inspected);
+      for (const chunk of chunks(wanted, 48 * 1024)) {
+        const answer = await api.request('POST', '/api/shapes', { ids: chunk });
+        for (const given of answer.shapes) {
+          if (model.shapes.has(given.id)) model.shapes.set(given.id, inspectedShape(given, model.shapes.get(given.id)));
+        }
+      }
+    });
   },
   /// Draws the selection again and fills the panel; `typed`: the field
   /// the user just sent.
@@ -116,43 +152,82 @@ function applyState(state) {
   model.grid = state.grid || null;
   view.spacing = model.grid ? model.grid.spacing : DEFAULT_SPACING;
   if (state.full) {
-    model.shapes = new Map(state.shapes.map((shape) => [shape.id, shape]));
+    model.shapes = new Map(state.shapes.map((line) => {
+      const shape = shapeOfLine(line, state.types);
+      return [shape.id, shape];
+    }));
     model.representations = state.representations;
     model.sets = state.representationSets;
     // The drawing is scaled anew to its panels: what was looked at is
     // looked at again, in the model's units.
     const looked = view.layer && !view.inView ? { shown: view.shown, box: shownBox() } : null;
-    if (!drawAll(ui.canvas, state.svg, state.viewSvg, ui.representation)) {
+    if (!drawAll(ui.canvas, state.drawing, state.viewDrawing, ui.representation)) {
       app.say('The drawing could not be read.', true);
       return;
     }
     showShown(false);
     if (looked && looked.box && looked.shown === view.shown && !view.inView) lookAt(looked.box);
   } else {
-    // A large drawing paints anew where the shapes were and are.
-    let region = null;
-    const extend = (box) => {
-      if (box) region = region ? [Math.min(region[0], box[0]), Math.min(region[1], box[1]),
-        Math.max(region[2], box[2]), Math.max(region[3], box[3])] : box.slice();
-    };
-    for (const shape of state.shapes || []) {
-      extend(view.boxes.get(shape.id));
-      model.shapes.set(shape.id, shape);
-      redrawShape(shape);
-      indexBox(shape);
-      extend(view.boxes.get(shape.id));
-    }
-    if (state.shapes && state.shapes.length) {
-      repaint(view.inView ? null : region);
-      view.paintedSelection = null; // the selection's copies are drawn anew
-    }
-    if (state.representations) {
-      model.representations = state.representations;
-      model.sets = state.representationSets;
-    }
+    applyChanges(state);
   }
   toolbar.showToolbar();
   app.refresh();
+  inspectSelection();
+}
+
+// What an answer changed: the shapes it gives, in full, drawn anew; after
+// a change of structure the features deleted and the lists that changed.
+function applyChanges(state) {
+  // A large drawing paints anew where the shapes were and are.
+  let region = null;
+  const extend = (box) => {
+    if (box) region = region ? [Math.min(region[0], box[0]), Math.min(region[1], box[1]),
+      Math.max(region[2], box[2]), Math.max(region[3], box[3])] : box.slice();
+  };
+  const structural = Array.isArray(state.removed);
+  const made = new Map();
+  for (const given of state.shapes || []) {
+    extend(view.boxes.get(given.id));
+    const shape = inspectedShape(given, model.shapes.get(given.id));
+    model.shapes.set(shape.id, shape);
+    if (given.drawing) made.set(shape.id, given.drawing);
+    redrawShape(given, structural);
+    indexBox(shape);
+    extend(view.boxes.get(shape.id));
+  }
+  const removed = new Set(state.removed || []);
+  for (const id of removed) {
+    extend(view.boxes.get(id));
+    model.shapes.delete(id);
+  }
+  removeDrawn(removed);
+  if (state.representations) {
+    for (const changed of state.representations) {
+      const at = model.representations.findIndex((r) => r.id === changed.id);
+      if (at >= 0) model.representations[at] = changed;
+      else model.representations.push(changed);
+      if (structural) relist(changed, made);
+    }
+  }
+  if (state.representationSets) model.sets = state.representationSets;
+  if (structural) {
+    indexShown();
+    app.select(view.selection);
+    listShapes();
+  }
+  if (region) repaint(view.inView ? null : region);
+  if (state.shapes && state.shapes.length) view.paintedSelection = null; // the selection's copies are drawn anew
+}
+
+// Asks what the module says of the shape the panel shows, when the page
+// does not know it yet.
+function inspectSelection() {
+  const id = view.selection[view.selection.length - 1];
+  const shape = id === undefined ? null : model.shapes.get(id);
+  if (shape && !shape.inspected && !shape.asked) {
+    shape.asked = true;
+    app.inspect([id]).then(() => app.refresh());
+  }
 }
 
 // Fills the shape picker: every shape shown, or in a large drawing (whose
@@ -232,27 +307,25 @@ ui.boxes.addEventListener('change', () => {
   });
 });
 
-// Export: the shown representation (or the view) as SVG or PNG.
-function exported() {
-  const text = view.inView ? panelSvg(view.viewSvgText, 'panel-view') : panelSvg(view.svgText, `panel-${view.shown}`);
+// Export: the shown representation (or the view) as SVG or PNG, as
+// `render` draws it now.
+async function exported() {
+  const state = await api.request('GET', '/api/state');
+  const text = view.inView ? state.viewDrawing && panelSvg(drawingText(state.viewDrawing), 'panel-view')
+    : panelSvg(drawingText(state.drawing), `panel-${view.shown}`);
   const stem = model.document.replace(/^.*\//, '').replace(/\.json$/, '');
   const name = `${stem}-${(view.inView ? 'view' : view.shown).replace(/[^\w.-]+/g, '_')}`;
   if (!text) app.say('Nothing is shown to export', true);
   return text ? { text, name } : null;
 }
-ui['export-svg'].addEventListener('click', () => {
-  const picture = exported();
+ui['export-svg'].addEventListener('click', () => run('export', async () => {
+  const picture = await exported();
   if (picture) download(new Blob([picture.text], { type: 'image/svg+xml' }), `${picture.name}.svg`);
-});
-ui['export-png'].addEventListener('click', async () => {
-  const picture = exported();
-  if (!picture) return;
-  try {
-    download(await pngOf(picture.text, 2), `${picture.name}.png`);
-  } catch (error) {
-    app.say(error.message, true);
-  }
-});
+}));
+ui['export-png'].addEventListener('click', () => run('export', async () => {
+  const picture = await exported();
+  if (picture) download(await pngOf(picture.text, 2), `${picture.name}.png`);
+}));
 
 window.addEventListener('beforeunload', (event) => {
   if (!model.unsaved.length) return;
