@@ -1,6 +1,7 @@
 // The runtime's hot paths as the module uses them: an interface query of
-// a feature (first, when the tie or adapter is made, and repeated), and an
-// attribute written and read by name.
+// a feature (first, when the tie or adapter is made, and repeated), an
+// attribute written and read by name; and a large document made and
+// released.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -87,6 +88,43 @@ void BM_AttributeWriteReadByName(benchmark::State& state) {
   feature->Release();
 }
 BENCHMARK(BM_AttributeWriteReadByName);
+
+// A document of `state.range(0)` placed rectangles made, then released;
+// each timed apart (the other is paused). Making one after another was
+// released is the common case of a session: it reuses the memory the last
+// one gave up, from the pool or, once given back, from the system.
+void MakeDocument(VORIContainer_var& document, int rectangles) {
+  document = VORFeatureContainer::New();
+  for (int i = 0; i < rectangles; ++i) {
+    VORIDif2DShapeAccess_var shape =
+        VORTakeHandedOut<VORBaseUnknown_var>(document->CreateFeature("DifRectangle", nullptr));
+    shape->SetPosition(VORMathPoint2D(i, i));
+  }
+}
+
+void BM_DocumentMade(benchmark::State& state) {
+  for (auto _ : state) {
+    VORIContainer_var document;
+    MakeDocument(document, static_cast<int>(state.range(0)));
+    state.PauseTiming();
+    document = VORIContainer_var();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DocumentMade)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentReleased(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    VORIContainer_var document;
+    MakeDocument(document, static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    document = VORIContainer_var();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DocumentReleased)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 // matrix holds; GetMatrixInView gives the placement of the shape's owner in
 // the view. IsFilled returns 1 or 0, or a negative error code. GetOwner
 // gives the group, symbol container or representation set that owns the
-// shape, or a null handle. Outputs are written only on success.
+// shape, or a null handle. Outputs are written only on success. A setter
+// whose write did not happen returns E_UNEXPECTED and sends no event; a
+// position is then the one the shape had, whole.
 #pragma once
 
 #include "VORBaseUnknown_var.h"

@@ -1,5 +1,6 @@
 // VORIDifRepresentationSetAccess: the representations of a component symbol: its main
 // representation, its complementary representations and the current one.
+// A change that did not happen returns E_UNEXPECTED and leaves what was.
 #pragma once
 
 #include "VORBaseUnknown_var.h"

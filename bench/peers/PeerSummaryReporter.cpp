@@ -2,6 +2,7 @@
 #include "PeerSummaryReporter.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 // The benchmark's name without the decorations the library appends
@@ -46,4 +47,28 @@ double PeerSummaryReporter::Counter(const std::string& name, const std::string& 
   if (median != _medianCounters.end()) return median->second;
   auto single = _singleCounters.find(key);
   return single != _singleCounters.end() ? single->second : std::nan("");
+}
+
+std::string LineOf(const char* path, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (key.empty()) return line;
+    if (line.rfind(key, 0) != 0) continue;
+    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
+    return value == std::string::npos ? std::string() : line.substr(value);
+  }
+  return "unknown";
+}
+
+void InitializeInterleaved(int argc, char** argv) {
+  std::vector<char*> arguments{argv[0]};
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.push_back(repetitions);
+  arguments.push_back(interleaving);
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
 }

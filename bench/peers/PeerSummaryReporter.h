@@ -9,6 +9,16 @@
 #include <string>
 #include <vector>
 
+/// The first line of file `path` that starts with `key`, without the key
+/// and its colon ("model name : AMD EPYC" gives "AMD EPYC"); with no key,
+/// the first line; "unknown" when there is none. For the machine a run
+/// names (/proc/cpuinfo, /proc/loadavg).
+std::string LineOf(const char* path, const std::string& key = "");
+
+/// benchmark::Initialize with 5 repetitions interleaved in random order
+/// unless the command line says otherwise (its flags come after these).
+void InitializeInterleaved(int argc, char** argv);
+
 class PeerSummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;

@@ -226,21 +226,6 @@ void RegisterTool(const std::string& prefix, const std::string& document) {
         ->Unit(benchmark::kMillisecond);
 }
 
-// The first line of `path` that starts with `key`, without the key and its
-// colon ("model name : AMD EPYC" gives "AMD EPYC"); with no key, the first
-// line.
-std::string LineOf(const char* path, const std::string& key = "") {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (key.empty()) return line;
-    if (line.rfind(key, 0) != 0) continue;
-    std::string::size_type value = line.find_first_not_of(" \t:", key.size());
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return "unknown";
-}
-
 void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
                   const std::vector<int>& depths, std::size_t adds) {
   auto seconds = [&](const std::string& name) {
@@ -304,16 +289,7 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions interleaved by default; flags given later override these.
-  std::vector<char*> arguments{argv[0]};
-  char repetitions[] = "--benchmark_repetitions=5";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  arguments.push_back(repetitions);
-  arguments.push_back(interleaving);
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  int count = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  benchmark::Initialize(&count, arguments.data());
+  InitializeInterleaved(argc, argv);
   char pattern[] = "/tmp/pelmorph-tool-benchmark-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   g_dir = pattern;

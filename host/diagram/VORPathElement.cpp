@@ -2,12 +2,16 @@
 // each holding a reference on its component.
 #include "VORPathElement.h"
 
+#include <algorithm>
+
 VORPathElement::VORPathElement(VORBaseUnknown* root) {
   if (root) _elements.push_back(Element{VORBaseUnknown_var(root), VORMathTransformation2D()});
 }
 
 VORPathElement::VORPathElement(const VORPathElement&) = default;
 VORPathElement& VORPathElement::operator=(const VORPathElement&) = default;
+VORPathElement::VORPathElement(VORPathElement&& other) noexcept = default;
+VORPathElement& VORPathElement::operator=(VORPathElement&& other) noexcept = default;
 VORPathElement::~VORPathElement() = default;
 
 void VORPathElement::AddChildElement(VORBaseUnknown* component,
@@ -30,12 +34,12 @@ VORBaseUnknown* VORPathElement::FindElement(const GUID& iid) const {
 void VORPathElement::RemoveElement(const VORBaseUnknown* component) {
   if (!component) return;
   const VORBaseUnknown* identity = VORBaseUnknown::Identity(component);
-  std::vector<Element> kept;
-  kept.reserve(_elements.size());
-  for (Element& element : _elements)
-    if (VORBaseUnknown::Identity(element.component.GetPointer()) != identity)
-      kept.push_back(std::move(element));
-  _elements.swap(kept);
+  _elements.erase(
+      std::remove_if(_elements.begin(), _elements.end(),
+                     [identity](const Element& element) {
+                       return VORBaseUnknown::Identity(element.component.GetPointer()) == identity;
+                     }),
+      _elements.end());
 }
 
 VORBaseUnknown* VORPathElement::operator[](int index) const {

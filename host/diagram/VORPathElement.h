@@ -14,6 +14,9 @@ class ExportedByVORHost VORPathElement {
   explicit VORPathElement(VORBaseUnknown* root = nullptr);
   VORPathElement(const VORPathElement&);
   VORPathElement& operator=(const VORPathElement&);
+  /// Moves take the other path's elements and need no memory.
+  VORPathElement(VORPathElement&& other) noexcept;
+  VORPathElement& operator=(VORPathElement&& other) noexcept;
   ~VORPathElement();
 
   /// Appends `component` below the last element, placed by `placement`.
@@ -23,6 +26,7 @@ class ExportedByVORHost VORPathElement {
   /// answers it, with one reference for the caller, or null.
   VORBaseUnknown* FindElement(const GUID& iid) const;
   /// Removes the elements that denote the same component as `component`.
+  /// Needs no memory.
   void RemoveElement(const VORBaseUnknown* component);
   int GetSize() const { return static_cast<int>(_elements.size()); }
   /// Element `index` (0 = root), without a new reference; null outside.

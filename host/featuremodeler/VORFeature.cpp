@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "VORAttributeKey.h"
@@ -276,8 +277,14 @@ void VORFeature::UnlinkComponents() noexcept {
 
 void VORFeature::ReleaseValue(int index, VORISpecObject* value) noexcept {
   if (Aggregates(index)) {
+    // Under the child's document lock, which its readers take to reach
+    // this feature as its parent (GetParentFeature).
     VORFeature* child = From(value);
-    if (child && child->_parent == this && --child->_parentLinks == 0) child->_parent = nullptr;
+    if (child) {
+      std::unique_lock<std::recursive_mutex> lock;
+      if (child->_anchor) lock = std::unique_lock<std::recursive_mutex>(child->_anchor->Mutex());
+      if (child->_parent == this && --child->_parentLinks == 0) child->_parent = nullptr;
+    }
   }
   value->Release();
 }
@@ -367,6 +374,13 @@ bool VORFeature::WouldAggregateAncestorBothWays(const VORFeature* child) const {
 
 VORMetaClass* VORFeature::GetMetaObject() const { return _type->LateType(); }
 
+bool VORFeature::ParentHasTrait(VORFeatureTrait trait) const {
+  // Under the lock under which a parent that goes clears the pointer.
+  std::unique_lock<std::recursive_mutex> lock;
+  if (_anchor) lock = std::unique_lock<std::recursive_mutex>(_anchor->Mutex());
+  return _parent && _parent->_type->HasTrait(trait);
+}
+
 ULONG VORFeature::Release() {
   // The common case is a leaf: a reference that is not the last.
   const ULONG before = kvr::internal::ComponentAccess::TakeReference(this);
@@ -382,16 +396,20 @@ ULONG VORFeature::ReleasedLast(ULONG before) {
     return 0;
   }
   // The last reference. A document lets go of its features only after it
-  // detached them, so a feature still in its document is being released
-  // once too often: destroying it would leave the document a dangling
-  // pointer.
+  // detached them, and its history of the features an undo or a removal
+  // took out only when it drops their step, so a feature still held by either is being
+  // released once too often: destroying it would leave the document a
+  // dangling pointer.
   if (_anchor) {
     std::lock_guard<std::recursive_mutex> lock(_anchor->Mutex());
-    if (_anchor->Document() && InDocument()) {
+    if (_anchor->Document() && _place != kOut) {
       Access::RestoreReference(this);
       kvr::internal::ReportMisuse(
-          "VORFeature: release of the reference its document holds (the feature stays until the "
-          "document goes)");
+          _place == kInDocument
+              ? "VORFeature: release of the reference its document holds (the feature stays "
+                "until the document goes)"
+              : "VORFeature: release of the reference its document's history holds (the feature "
+                "stays until undo or redo puts it back or the history drops it)");
       return 1;
     }
   }
@@ -525,7 +543,7 @@ __attribute__((noinline)) HRESULT VORFeature::QueryOwnInterface(const IID& iid, 
         if (_type->HasTrait(VORTraitShape2D)) tearOff = new VORFeatureTearOff<VORIDif2DShape>(this);
         break;
       case OwnAnswer::kStretchable:
-        if (_parent && _parent->_type->HasTrait(VORTraitStretchableParent))
+        if (ParentHasTrait(VORTraitStretchableParent))
           tearOff = new VORFeatureTearOff<VORIDifStretchableComponent>(this);
         break;
       case OwnAnswer::kGroup:
@@ -699,6 +717,13 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
   int a = _type->KeyIndex(key);
   if (a < 0 || !feature || flag) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
+  // A feature's parent and the ancestors of this one are what the checks
+  // below read: they, and the write that acts on them, are one step under
+  // the locks of both documents, so that of two threads aggregating one
+  // feature (or two features into each other) at once only one succeeds.
+  VORFeature* child = From(feature);
+  VORDocumentLocks locks(Aggregates(a) ? _anchor : nullptr,
+                         Aggregates(a) && child ? child->_anchor : nullptr);
   if (s.storage == VORAttributeSlot::Component) {
     if (index != 0) return E_INVALIDARG;
   } else if (s.storage == VORAttributeSlot::ComponentList) {
@@ -709,7 +734,6 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
   }
   // A host feature is always stored as its own feature interface, so that
   // one feature is one value whichever interface of it was passed.
-  VORFeature* child = From(feature);
   VORISpecObject* value = child ? child->AsSpecObject() : feature;
   if (s.storage == VORAttributeSlot::Component && At<VORISpecObject*>(s.offset) == value)
     return S_OK;  // already there
@@ -1046,10 +1070,16 @@ void VORFeature::InstallValue(PreparedValue& in) noexcept {
 
 // --- facets ---------------------------------------------------------------
 
+// The parent is a pointer that holds no reference: it is read, and a
+// reference taken, under the document's lock, under which a parent that
+// goes (or a document's end that takes it apart) clears it first. A parent
+// whose last reference is already gone is no parent any more.
 VORISpecObject* VORFeature::SpecObjectFacet::GetParentFeature() {
-  VORFeature* parent = TheOwner()->_parent;
-  if (!parent) return nullptr;
-  parent->AddRef();
+  VORFeature* feature = TheOwner();
+  std::unique_lock<std::recursive_mutex> lock;
+  if (feature->_anchor) lock = std::unique_lock<std::recursive_mutex>(feature->_anchor->Mutex());
+  VORFeature* parent = feature->_parent;
+  if (!parent || !parent->AddRefUnlessReleased()) return nullptr;
   return parent->AsSpecObject();
 }
 

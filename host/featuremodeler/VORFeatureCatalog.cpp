@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "VORAttributeKey.h"
@@ -38,7 +39,9 @@ inline bool SameCharacters(const char* a, const char* b, std::size_t length) {
 struct Catalog {
   std::mutex mutex;
   std::vector<std::unique_ptr<VORFeatureType>> types;
-  std::unordered_map<std::string, const VORFeatureType*> byName;
+  // Keyed by each type's own name, so that a look-up by a caller's text
+  // allocates nothing (and cannot fail).
+  std::unordered_map<std::string_view, const VORFeatureType*> byName;
 };
 
 Catalog& TheCatalog() {
@@ -212,8 +215,9 @@ struct VORFeatureTypeBuilder {
     if (base && type->_lateType) type->_lateType->SetBaseMetaObject(base->LateType());
 
     const VORFeatureType* result = type.get();
-    c.byName[name] = result;
-    c.types.push_back(std::move(type));
+    c.types.reserve(c.types.size() + 1);
+    c.byName[std::string_view(result->Name())] = result;
+    c.types.push_back(std::move(type));  // room was made
     return result;
   }
 };

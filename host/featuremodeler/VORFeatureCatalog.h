@@ -134,7 +134,7 @@ class ExportedByVORHost VORFeatureType {
 
 class ExportedByVORHost VORFeatureCatalog {
  public:
-  /// The type named `name`, or null.
+  /// The type named `name`, or null. Allocates nothing.
   static const VORFeatureType* Find(const char* name);
   /// Every declared type, in declaration order.
   static std::vector<const VORFeatureType*> All();

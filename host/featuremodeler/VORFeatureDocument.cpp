@@ -13,14 +13,34 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "VORComponentAccess.h"
 #include "VORFeature.h"
 #include "VORLogs.h"
 
 namespace {
 
 typedef std::lock_guard<std::recursive_mutex> Lock;
+
+// The documents, told apart for the threads' last changes below (an
+// address may serve a later document).
+std::atomic<std::uint64_t> g_documents{0};
+
+// The step this thread made last, of its own, in a document: the writes
+// of the same value that follow it join it (a position reset and then
+// written coordinate by coordinate is one change), until the thread sends
+// a modification event or closes the step, or the history replays a step.
+struct LastChange {
+  std::uint64_t document = 0;    // the document's serial; 0 for none
+  std::uint64_t generation = 0;  // its history's, when the step was made
+  std::size_t step = 0;          // the step's place in the undo steps
+};
+thread_local LastChange t_lastChange;
+
+constexpr std::size_t kNotHeld = static_cast<std::size_t>(-1);
 
 /// Room for one more element in `v`, grown geometrically.
 template <class T>
@@ -29,24 +49,97 @@ void ReserveOneMore(std::vector<T>& v) {
   v.reserve(std::max<std::size_t>(8, 2 * v.capacity()));
 }
 
+/// Room for `count` more elements in `v`, grown geometrically.
+template <class T>
+void ReserveMore(std::vector<T>& v, std::size_t count) {
+  if (v.capacity() - v.size() >= count) return;
+  v.reserve(std::max(v.size() + count, 2 * v.capacity()));
+}
+
 }  // namespace
 
 VORFeatureDocument::VORFeatureDocument()
-    : _undo(this), _removal(this), _anchor(new VORDocumentAnchor(this)) {}
+    : _undo(this),
+      _removal(this),
+      _anchor(new VORDocumentAnchor(this)),
+      _serial(g_documents.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 VORFeatureDocument::~VORFeatureDocument() {
   // No feature reaches this document any more (Release cleared the
-  // anchor). The journal's references go first; then every component link
-  // between the features is broken, so that features referencing each
-  // other (a current representation, a back reference) are freed with the
-  // rest.
-  ClearHistory();
-  for (VORFeature* f : _features) f->UnlinkComponents();
+  // anchor), but other threads may still hold some of its features and
+  // read them, those a removal took out included. The journal's references
+  // go first; then the features that no holder can reach are taken apart,
+  // so that those referencing each other (a current representation, a back
+  // reference) are freed with the rest, and the others are left whole to
+  // their holders. Under the lock, so that no holder reaches a feature
+  // through a parent meanwhile.
+  {
+    Lock lock(_anchor->Mutex());
+    ClearHistory(true);
+  }
   std::vector<VORFeature*> features;
   features.swap(_features);
   _byId.Clear();
   for (VORFeature* f : features) f->Release();
   _anchor->Release();
+}
+
+void VORFeatureDocument::UnlinkUnreachable(const std::vector<VORFeature*>& held,
+                                           bool list) noexcept {
+  typedef kvr::internal::ComponentAccess Access;
+  try {
+    // Only features that can hold others have links to break. A holder
+    // that something outside the document references (a handle, an
+    // adapter in use, a feature of another document) counts more
+    // references than the document (or the caller, for a feature the
+    // history held) and its holders give it: it, and all it holds, stay
+    // linked. The rest nobody outside reaches: breaking their links is
+    // what frees a cycle among them.
+    std::vector<VORFeature*> holders;
+    if (list)
+      for (VORFeature* f : _features)
+        if (f->Type()->HasComponents()) holders.push_back(f);
+    for (VORFeature* f : held)
+      if (f->Type()->HasComponents()) holders.push_back(f);
+    if (holders.empty()) return;
+    std::sort(holders.begin(), holders.end());
+    auto placeOf = [&](VORISpecObject* value) -> std::size_t {
+      VORFeature* f = VORFeature::From(value);
+      if (!f || f->Anchor() != _anchor || !f->Type()->HasComponents()) return kNotHeld;
+      auto at = std::lower_bound(holders.begin(), holders.end(), f);
+      return at != holders.end() && *at == f ? static_cast<std::size_t>(at - holders.begin())
+                                             : kNotHeld;
+    };
+    std::vector<ULONG> inside(holders.size(), 1);  // the document's, or the caller's
+    for (VORFeature* h : holders)
+      h->VisitComponents([&](VORISpecObject* value) {
+        const std::size_t place = placeOf(value);
+        if (place != kNotHeld) ++inside[place];
+      });
+    std::vector<bool> reached(holders.size(), false);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < holders.size(); ++i)
+      if (Access::Count(holders[i]) > inside[i]) {
+        reached[i] = true;
+        pending.push_back(i);
+      }
+    while (!pending.empty()) {
+      VORFeature* h = holders[pending.back()];
+      pending.pop_back();
+      h->VisitComponents([&](VORISpecObject* value) {
+        const std::size_t place = placeOf(value);
+        if (place == kNotHeld || reached[place]) return;
+        reached[place] = true;
+        pending.push_back(place);
+      });
+    }
+    for (std::size_t i = 0; i < holders.size(); ++i)
+      if (!reached[i]) holders[i]->UnlinkComponents();
+  } catch (const std::bad_alloc&) {
+    VORSysLogError(
+        "VORFeatureDocument: no memory to find the features that nothing holds any more; "
+        "features that reference each other stay");
+  }
 }
 
 ULONG VORFeatureDocument::AddRef() {
@@ -120,7 +213,7 @@ VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const ch
       _byId.Insert(position);
     } catch (...) {
       _features.pop_back();
-      feature->SetInDocument(false);
+      feature->SetPlace(VORFeature::kOut);
       feature->Release();
       throw;
     }
@@ -180,13 +273,24 @@ HRESULT VORFeatureDocument::RenameFeature(VORFeature* feature, const char* id) {
 
 void VORFeatureDocument::DiscardFeatures(const std::vector<VORFeature*>& made) noexcept {
   Lock lock(_anchor->Mutex());
+  Transaction* own = OwnTransaction();
   for (auto it = made.rbegin(); it != made.rend(); ++it) {
     VORFeature* feature = *it;
-    // Its entry of making, wherever other threads' changes put it.
-    for (auto e = _open.rbegin(); e != _open.rend(); ++e) {
-      if (e->kind == Change::Made && e->feature == feature) {
-        _open.erase(std::next(e).base());
-        break;
+    // Its entry of making: in this thread's transaction, or a step of its
+    // own, wherever other threads' changes put it.
+    auto isMaking = [feature](const Change& c) {
+      return c.kind == Change::Made && c.feature == feature;
+    };
+    if (own) {
+      auto e = std::find_if(own->changes.rbegin(), own->changes.rend(), isMaking);
+      if (e != own->changes.rend()) own->changes.erase(std::next(e).base());
+    } else {
+      auto e = std::find_if(_undoSteps.rbegin(), _undoSteps.rend(), [&](const Step& step) {
+        return step.size() == 1 && isMaking(step[0]);
+      });
+      if (e != _undoSteps.rend()) {
+        _undoSteps.erase(std::next(e).base());
+        ++_generation;
       }
     }
     const std::size_t position = PositionOf(feature);
@@ -202,53 +306,57 @@ HRESULT VORFeatureDocument::DiscardFeatures(VORISpecObject* const* features, int
   Lock lock(_anchor->Mutex());
   // Everything is checked before anything changes: the features are
   // this document's, each once, with no parent outside the list, and,
-  // while the history journals, made in its open step (whose entries
-  // about them then go with them).
+  // while the history journals, made in the calling thread's open
+  // transaction (whose entries about them then go with them).
+  std::vector<VORFeature*> listed;  // sorted, to be searched
   std::vector<VORFeature*> discarded;
   std::vector<std::size_t> positions;
   try {
+    listed.reserve(static_cast<std::size_t>(count));
     discarded.reserve(static_cast<std::size_t>(count));
     positions.reserve(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  auto listed = [&](const VORFeature* f) {
-    return std::find(discarded.begin(), discarded.end(), f) != discarded.end();
-  };
   for (int i = 0; i < count; ++i) {
     VORFeature* feature = VORFeature::From(features[i]);
-    if (!feature || listed(feature) || !feature->InDocument() ||
-        _byId.Find(feature->Id()) != feature)
+    if (!feature || !feature->InDocument() || _byId.Find(feature->Id()) != feature)
       return E_INVALIDARG;
-    discarded.push_back(feature);
+    listed.push_back(feature);
   }
-  for (VORFeature* feature : discarded)
-    if (feature->Parent() && !listed(feature->Parent())) return E_INVALIDARG;
-  const bool journaling = IsJournaling();
-  if (journaling)
-    for (VORFeature* feature : discarded) {
-      bool made = false;
-      for (const Change& c : _open) made = made || (c.kind == Change::Made && c.feature == feature);
-      if (!made) return E_INVALIDARG;
-    }
+  std::sort(listed.begin(), listed.end());
+  if (std::adjacent_find(listed.begin(), listed.end()) != listed.end()) return E_INVALIDARG;
+  auto isListed = [&](const VORFeature* f) {
+    return std::binary_search(listed.begin(), listed.end(), f);
+  };
+  for (VORFeature* feature : listed)
+    if (feature->Parent() && !isListed(feature->Parent())) return E_INVALIDARG;
+  Transaction* own = nullptr;
+  if (IsJournaling()) {
+    own = OwnTransaction();
+    if (!own) return E_INVALIDARG;  // made in steps of their own, closed
+    std::size_t made = 0;
+    for (const Change& c : own->changes)
+      if (c.kind == Change::Made && isListed(c.feature)) ++made;
+    if (made != listed.size()) return E_INVALIDARG;
+  }
 
   // From here nothing allocates. The entries about the features go first
   // (the journal's references with them), in place.
-  if (journaling) {
-    auto about = [&](const Change& c) { return listed(c.feature); };
-    _open.erase(std::remove_if(_open.begin(), _open.end(), about), _open.end());
+  if (own) {
+    auto about = [&](const Change& c) { return c.feature && isListed(c.feature); };
+    own->changes.erase(std::remove_if(own->changes.begin(), own->changes.end(), about),
+                       own->changes.end());
   }
   // Their values go before any of them leaves, so that features holding
   // each other let go of each other and end with their last handle.
-  for (VORFeature* feature : discarded) feature->UnlinkComponents();
-  for (VORFeature* feature : discarded) positions.push_back(PositionOf(feature));  // room was made
-  // In the list's order (a few features: sorted in place, by insertion).
-  for (std::size_t i = 1; i < discarded.size(); ++i)
-    for (std::size_t j = i; j > 0 && positions[j - 1] > positions[j]; --j) {
-      std::swap(positions[j - 1], positions[j]);
-      std::swap(discarded[j - 1], discarded[j]);
+  for (VORFeature* feature : listed) feature->UnlinkComponents();
+  for (std::size_t k = 0; k < _features.size() && discarded.size() < listed.size(); ++k)
+    if (isListed(_features[k])) {
+      discarded.push_back(_features[k]);  // room was made
+      positions.push_back(k);
     }
-  TakeOutAll(discarded, positions);
+  TakeOutAll(discarded, positions, false);
   return S_OK;
 }
 
@@ -264,6 +372,10 @@ bool IsComponent(const VORAttributeDeclaration& declaration) {
 
 HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int count) {
   if (count < 0 || (count > 0 && !features)) return E_INVALIDARG;
+  if (count == 0) return S_OK;
+  // The walk down, the holders' values and the list are read, and changed,
+  // in one step under the lock that every aggregating write of these
+  // features takes, and every journaled write.
   Lock lock(_anchor->Mutex());
   try {
     // The features given, and every feature they aggregate, down.
@@ -286,7 +398,9 @@ HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int 
         feature->TakeSnapshot(static_cast<int>(a), value);
         for (const VORBaseUnknown_var& held : value.components) {
           VORFeature* child = VORFeature::From(held.GetPointer());
-          if (child && child->InDocument() && removed.insert(child).second) walk.push_back(child);
+          if (child && child->Anchor() == _anchor && child->InDocument() &&
+              removed.insert(child).second)
+            walk.push_back(child);
         }
       }
     }
@@ -329,26 +443,29 @@ HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int 
 
     // Room for the journal, then nothing allocates.
     const bool journaling = IsJournaling();
-    Change removal{VORBaseUnknown_var(), nullptr, 0, Change::Removed, {}, {}};
+    Step changes;
     if (journaling) {
+      changes.reserve(holdings.size() + 1);
+      Change removal{VORBaseUnknown_var(), nullptr, 0, Change::Removed, {}, {}};
       removal.before.set = true;
+      removal.before.components.reserve(leaving.size());
+      removal.before.reals.reserve(leaving.size());
       for (std::size_t i = 0; i < leaving.size(); ++i) {
         removal.before.components.emplace_back(leaving[i]->AsSpecObject());
         removal.before.reals.push_back(static_cast<double>(positions[i]));
       }
-      if (_open.empty()) ReserveOneMore(_undoSteps);
-      _open.reserve(_open.size() + holdings.size() + 1);
+      ReserveStep(holdings.size() + 1);
+      for (std::unique_ptr<Holding>& holding : holdings)
+        changes.push_back(Change{VORBaseUnknown_var(holding->holder), holding->holder,
+                                 holding->index, Change::Attribute, std::move(holding->before),
+                                 std::move(holding->after)});
+      changes.push_back(std::move(removal));
     }
-    for (std::unique_ptr<Holding>& holding : holdings) {
+    for (std::unique_ptr<Holding>& holding : holdings)
       holding->holder->InstallValue(holding->value);
-      if (journaling)
-        JournalEntry(Change{VORBaseUnknown_var(holding->holder), holding->holder, holding->index,
-                            Change::Attribute, std::move(holding->before),
-                            std::move(holding->after)});
-    }
-    if (journaling) JournalEntry(std::move(removal));
-    TakeOutAll(leaving, positions);
-    if (_transactions == 0) CloseStep();
+    // The journal holds the features already: they are the history's now.
+    TakeOutAll(leaving, positions, journaling);
+    if (journaling) JournalStep(std::move(changes));
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -358,16 +475,18 @@ HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int 
 HRESULT VORFeatureDocument::RemoveFromAttribute(VORISpecObject* holder, VORISpecAttrKey* key,
                                                 VORISpecObject* feature) {
   VORFeature* owner = VORFeature::From(holder);
-  if (!owner || !feature) return E_INVALIDARG;
-  Lock lock(_anchor->Mutex());
+  if (!owner || !feature || owner->Anchor() != _anchor) return E_INVALIDARG;
+  // A host feature is held as its own feature interface, whichever
+  // interface of it names it here. Its parent changes under its own
+  // document's lock, which an aggregating write takes with the holder's to
+  // check it: both are held from the look-up to the write.
+  VORFeature* named = VORFeature::From(feature);
+  const VORBaseUnknown* value = named ? named->AsSpecObject() : feature;
+  VORDocumentLocks locks(_anchor, named ? named->Anchor() : nullptr);
   if (!owner->InDocument() || _byId.Find(owner->Id()) != owner) return E_INVALIDARG;
   const int index = owner->Type()->KeyIndex(key);
   if (index < 0 || !IsComponent(owner->Type()->Attributes()[static_cast<std::size_t>(index)]))
     return E_INVALIDARG;
-  // A host feature is held as its own feature interface, whichever
-  // interface of it names it here.
-  VORFeature* named = VORFeature::From(feature);
-  const VORBaseUnknown* value = named ? named->AsSpecObject() : feature;
   try {
     VORAttributeSnapshot before, after;
     owner->TakeSnapshot(index, before);
@@ -380,8 +499,14 @@ HRESULT VORFeatureDocument::RemoveFromAttribute(VORISpecObject* holder, VORISpec
     const bool journaling = IsJournaling();
     if (journaling) ReserveChange();
     owner->InstallValue(prepared);
-    if (journaling) Journal(owner, index, false, std::move(before), std::move(after));
-    if (_transactions == 0) CloseStep();
+    if (journaling) {
+      // A change of its own: it joins no write before it, and none after it
+      // joins it.
+      const bool inTransaction = OwnTransaction() != nullptr;
+      if (!inTransaction) EndOwnChange();
+      Journal(owner, index, false, std::move(before), std::move(after));
+      if (!inTransaction) EndOwnChange();
+    }
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -389,11 +514,12 @@ HRESULT VORFeatureDocument::RemoveFromAttribute(VORISpecObject* holder, VORISpec
 }
 
 void VORFeatureDocument::TakeOutAll(const std::vector<VORFeature*>& features,
-                                    const std::vector<std::size_t>& positions) noexcept {
+                                    const std::vector<std::size_t>& positions,
+                                    bool heldByHistory) noexcept {
   if (features.empty()) return;
   for (VORFeature* feature : features) {
     _byId.Erase(feature->Id());
-    feature->SetInDocument(false);
+    feature->SetPlace(heldByHistory ? VORFeature::kInHistory : VORFeature::kOut);
   }
   // The others close up, in one pass; each keeps its entry, renumbered.
   std::size_t kept = 0, next = 0;
@@ -416,9 +542,13 @@ void VORFeatureDocument::TakeOutAll(const std::vector<VORFeature*>& features,
 }
 
 void VORFeatureDocument::PutBackAll(const std::vector<VORFeature*>& features,
-                                    const std::vector<std::size_t>& positions) noexcept {
+                                    std::vector<std::size_t>& positions) noexcept {
   if (features.empty()) return;
   const std::size_t before = _features.size();
+  // Places past the end (features taken out meanwhile by another thread's
+  // change, before the step's transaction ended) become the end, in order.
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    positions[i] = std::min(positions[i], before + i);
   _features.resize(before + features.size(), nullptr);  // room was made
   // The features that stayed move up past those put back before them: an
   // old place q ends at q plus the number of places p_j with p_j - j <= q.
@@ -442,7 +572,7 @@ void VORFeatureDocument::PutBackAll(const std::vector<VORFeature*>& features,
   }
   for (std::size_t i = 0; i < features.size(); ++i) {
     features[i]->AddRef();  // the document's
-    features[i]->SetInDocument(true);
+    features[i]->SetPlace(VORFeature::kInDocument);
     _byId.Insert(positions[i]);  // it was indexed before
   }
 }
@@ -461,37 +591,89 @@ void VORFeatureDocument::TakeOut(VORFeature* feature, std::size_t position) noex
   // up by one, and their entries with them.
   if (position < _features.size())
     _byId.Renumber([position](std::size_t p) { return p > position ? p - 1 : p; });
-  feature->SetInDocument(false);
+  feature->SetPlace(VORFeature::kOut);
 }
 
 void VORFeatureDocument::ReserveChange() {
-  if (_open.empty()) ReserveOneMore(_undoSteps);
-  ReserveOneMore(_open);
+  if (Transaction* own = OwnTransaction()) {
+    if (own->changes.empty()) ReserveOneMore(_undoSteps);  // for the step its end makes
+    ReserveOneMore(own->changes);
+    return;
+  }
+  ReserveOneMore(_undoSteps);
+  if (_spare.capacity() == 0) _spare.reserve(1);
+}
+
+VORFeatureDocument::Transaction* VORFeatureDocument::OwnTransaction() noexcept {
+  const std::thread::id self = std::this_thread::get_id();
+  for (Transaction& t : _transactions)
+    if (t.thread == self) return &t;
+  return nullptr;
+}
+
+VORFeatureDocument::Change* VORFeatureDocument::OwnLastChange() noexcept {
+  const LastChange& last = t_lastChange;
+  if (last.document != _serial || last.generation != _generation || last.step >= _undoSteps.size())
+    return nullptr;
+  Step& step = _undoSteps[last.step];
+  return step.size() == 1 ? &step[0] : nullptr;
+}
+
+void VORFeatureDocument::EndOwnChange() noexcept {
+  if (t_lastChange.document == _serial) t_lastChange = LastChange();
 }
 
 void VORFeatureDocument::JournalEntry(Change&& change) noexcept {
-  _redoSteps.clear();                  // a new change makes the undone steps unreachable
-  _open.push_back(std::move(change));  // room was made
+  DropRedoSteps();  // a new change makes the undone steps unreachable
+  if (Transaction* own = OwnTransaction()) {
+    own->changes.push_back(std::move(change));  // room was made
+    return;
+  }
+  Step step;
+  step.swap(_spare);                      // room was made
+  step.push_back(std::move(change));      // within it
+  _undoSteps.push_back(std::move(step));  // and room for it
+  t_lastChange = LastChange{_serial, _generation, _undoSteps.size() - 1};
+}
+
+void VORFeatureDocument::ReserveStep(std::size_t count) {
+  if (Transaction* own = OwnTransaction()) {
+    if (own->changes.empty()) ReserveOneMore(_undoSteps);  // for the step its end makes
+    ReserveMore(own->changes, count);
+    return;
+  }
+  ReserveOneMore(_undoSteps);
+}
+
+void VORFeatureDocument::JournalStep(Step&& changes) noexcept {
+  DropRedoSteps();  // a new change makes the undone steps unreachable
+  if (Transaction* own = OwnTransaction()) {
+    for (Change& c : changes) own->changes.push_back(std::move(c));  // room was made
+    return;
+  }
+  _undoSteps.push_back(std::move(changes));  // room was made
+  EndOwnChange();
 }
 
 void VORFeatureDocument::Journal(VORFeature* feature, int index, bool parameter,
                                  VORAttributeSnapshot&& before,
                                  VORAttributeSnapshot&& after) noexcept {
   const Change::Kind kind = parameter ? Change::Parameter : Change::Attribute;
-  if (!_open.empty()) {
-    Change& last = _open.back();
-    if (last.feature == feature && last.index == index && last.kind == kind) {
-      _redoSteps.clear();
-      last.after = std::move(after);
-      return;
-    }
+  // A further write of the value this thread changed last, in its
+  // transaction or as a step of its own, is part of that change.
+  Transaction* own = OwnTransaction();
+  Change* last = own ? (own->changes.empty() ? nullptr : &own->changes.back()) : OwnLastChange();
+  if (last && last->feature == feature && last->index == index && last->kind == kind) {
+    DropRedoSteps();
+    last->after = std::move(after);
+    return;
   }
   JournalEntry(Change{VORBaseUnknown_var(feature), feature, index, kind, std::move(before),
                       std::move(after)});
 }
 
 void VORFeatureDocument::OnModificationEvent() noexcept {
-  if (_transactions == 0) CloseStep();
+  if (!OwnTransaction()) EndOwnChange();
 }
 
 void VORFeatureDocument::SetUndoEnabled(bool enabled) noexcept {
@@ -525,38 +707,139 @@ int VORFeatureDocument::CountRedoSteps() {
 
 void VORFeatureDocument::CloseStep() {
   Lock lock(_anchor->Mutex());
-  if (_open.empty() || _transactions > 0) return;
-  _undoSteps.push_back(std::move(_open));  // room was made with the step's first change
-  _open.clear();
+  if (!OwnTransaction()) EndOwnChange();
 }
 
 HRESULT VORFeatureDocument::BeginTransaction() {
   Lock lock(_anchor->Mutex());
-  ++_transactions;
+  if (Transaction* own = OwnTransaction()) {
+    ++own->depth;
+    return S_OK;
+  }
+  try {
+    _transactions.push_back(Transaction{std::this_thread::get_id(), 1, {}});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  EndOwnChange();
   return S_OK;
 }
 
 HRESULT VORFeatureDocument::EndTransaction() {
   Lock lock(_anchor->Mutex());
-  if (_transactions == 0) return E_UNEXPECTED;
-  --_transactions;
-  CloseStep();
+  Transaction* own = OwnTransaction();
+  if (!own) return E_UNEXPECTED;
+  if (--own->depth > 0) return S_OK;
+  // room was made with the transaction's first change
+  if (!own->changes.empty()) _undoSteps.push_back(std::move(own->changes));
+  _transactions.erase(_transactions.begin() + (own - _transactions.data()));
   return S_OK;
 }
 
 int VORFeatureDocument::CountOpenTransactions() {
   Lock lock(_anchor->Mutex());
-  return _transactions;
+  const Transaction* own = OwnTransaction();
+  return own ? own->depth : 0;
 }
 
-void VORFeatureDocument::Apply(const Step& step, bool undo) {
+bool VORFeatureDocument::Fits(const Step& step, bool undo) const {
+  // Most steps take no feature out and bring none back, or only bring
+  // features back (a redone making, an undone removal), or only take them
+  // out: each is then checked against the document as it is.
+  bool comes = false, leaves = false, renames = false;
+  for (const Change& c : step) {
+    if (c.kind == Change::Made) (undo ? leaves : comes) = true;
+    if (c.kind == Change::Removed) (undo ? comes : leaves) = true;
+    if (c.kind == Change::Renamed) renames = true;
+  }
+  if (!comes && !leaves && !renames) return true;
+  if (!renames && !(comes && leaves)) {
+    auto fits = [&](const VORFeature* f) {
+      return leaves ? f->InDocument() : !f->InDocument() && !_byId.Find(f->Id());
+    };
+    for (const Change& c : step) {
+      if (c.kind == Change::Made && !fits(c.feature)) return false;
+      if (c.kind == Change::Removed)
+        for (const VORBaseUnknown_var& f : c.before.components)
+          if (!fits(VORFeature::From(f.GetPointer()))) return false;
+    }
+    return true;
+  }
+  // Otherwise the places and identifiers it changes are followed change by
+  // change, in the order of the replay.
+  std::unordered_map<const VORFeature*, bool> in;            // places the step changed
+  std::unordered_map<const VORFeature*, std::string> named;  // identifiers it gave
+  std::unordered_map<std::string, const VORFeature*> owner;  // identifiers it freed or took
+  auto isIn = [&](const VORFeature* f) {
+    auto at = in.find(f);
+    return at != in.end() ? at->second : f->InDocument();
+  };
+  auto idOf = [&](const VORFeature* f) {
+    auto at = named.find(f);
+    return at != named.end() ? at->second : std::string(f->Id());
+  };
+  auto ownerOf = [&](const std::string& id) -> const VORFeature* {
+    auto at = owner.find(id);
+    return at != owner.end() ? at->second : _byId.Find(id.c_str());
+  };
+  auto leave = [&](const VORFeature* f) {
+    if (!isIn(f)) return false;
+    owner[idOf(f)] = nullptr;
+    in[f] = false;
+    return true;
+  };
+  auto come = [&](const VORFeature* f) {
+    const std::string id = idOf(f);
+    if (isIn(f) || ownerOf(id)) return false;
+    owner[id] = f;
+    in[f] = true;
+    return true;
+  };
+  auto fits = [&](const Change& c) {
+    switch (c.kind) {
+      case Change::Made:
+        return undo ? leave(c.feature) : come(c.feature);
+      case Change::Removed:
+        for (const VORBaseUnknown_var& held : c.before.components) {
+          const VORFeature* f = VORFeature::From(held.GetPointer());
+          if (!(undo ? come(f) : leave(f))) return false;
+        }
+        return true;
+      case Change::Renamed: {
+        const std::string& id = (undo ? c.before : c.after).text;
+        if (isIn(c.feature)) {
+          const VORFeature* taken = ownerOf(id);
+          if (taken && taken != c.feature) return false;
+          owner[idOf(c.feature)] = nullptr;
+          owner[id] = c.feature;
+        }
+        named[c.feature] = id;
+        return true;
+      }
+      default:
+        return true;
+    }
+  };
+  if (undo) {
+    for (std::size_t i = step.size(); i-- > 0;)
+      if (!fits(step[i])) return false;
+  } else {
+    for (const Change& c : step)
+      if (!fits(c)) return false;
+  }
+  return true;
+}
+
+bool VORFeatureDocument::Apply(Step& step, bool undo) {
   // What may fail, first: the values in the form features store them,
-  // new identifiers, room in the list of features.
+  // new identifiers, room in the list of features, and whether the step
+  // fits the document.
   std::vector<VORFeature::PreparedValue> values(step.size());
   std::vector<VORFeature::IdSpace> ids(step.size());
   struct Removal {
     std::vector<VORFeature*> features;
     std::vector<std::size_t> positions;
+    std::vector<std::pair<std::size_t, VORFeature*>> found;  // room to find them again
   };
   std::vector<Removal> removals(step.size());
   std::size_t growing = 0;  // features that come back into the list
@@ -574,21 +857,34 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
       case Change::Made:
         if (!undo) ++growing;
         break;
-      case Change::Removed:
+      case Change::Removed: {
+        Removal& r = removals[i];
+        r.features.reserve(c.before.components.size());
         for (const VORBaseUnknown_var& feature : c.before.components)
-          removals[i].features.push_back(VORFeature::From(feature.GetPointer()));
+          r.features.push_back(VORFeature::From(feature.GetPointer()));
+        r.positions.reserve(c.before.reals.size());
         for (double position : c.before.reals)
-          removals[i].positions.push_back(static_cast<std::size_t>(position));
-        if (undo) growing += removals[i].features.size();
+          r.positions.push_back(static_cast<std::size_t>(position));
+        if (undo)
+          growing += r.features.size();
+        else
+          r.found.resize(r.features.size());
         break;
+      }
     }
   }
-  if (growing > 0) _features.reserve(_features.size() + growing);
+  if (!Fits(step, undo)) return false;
+  if (growing > 0) {
+    _features.reserve(_features.size() + growing);
+    // As many as the index held before, unless another thread's change
+    // made others meanwhile.
+    _byId.Reserve(_byId.Count() + growing);
+  }
 
   // Then the changes, which allocate nothing.
   _replaying = true;
   auto apply = [&](std::size_t i) noexcept {
-    const Change& c = step[i];
+    Change& c = step[i];
     switch (c.kind) {
       case Change::Attribute:
       case Change::Parameter:
@@ -607,21 +903,45 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
           const std::size_t position = PositionOf(c.feature);
           if (position != VORFeatureIdIndex::kNone) {
             TakeOut(c.feature, position);
+            c.feature->SetPlace(VORFeature::kInHistory);
             c.feature->Release();  // the journal's reference keeps it
           }
         } else {
           c.feature->AddRef();
-          c.feature->SetInDocument(true);
+          c.feature->SetPlace(VORFeature::kInDocument);
           _features.push_back(c.feature);      // room was made
           _byId.Insert(_features.size() - 1);  // it was indexed before
         }
         break;
-      case Change::Removed:
-        if (undo)
-          PutBackAll(removals[i].features, removals[i].positions);
-        else
-          TakeOutAll(removals[i].features, removals[i].positions);
+      case Change::Removed: {
+        Removal& r = removals[i];
+        if (undo) {
+          PutBackAll(r.features, r.positions);
+          for (std::size_t k = 0; k < r.positions.size(); ++k)
+            c.before.reals[k] = static_cast<double>(r.positions[k]);  // where they are now
+        } else {
+          // At the places the removal or its undo left them, unless another
+          // thread's change moved them: then where they are now, in the
+          // list's order, kept for the next undo.
+          bool moved = false;
+          for (std::size_t k = 0; k < r.features.size() && !moved; ++k)
+            moved =
+                r.positions[k] >= _features.size() || _features[r.positions[k]] != r.features[k];
+          if (moved) {
+            for (std::size_t k = 0; k < r.features.size(); ++k)
+              r.found[k] = {PositionOf(r.features[k]), r.features[k]};
+            std::sort(r.found.begin(), r.found.end());
+            for (std::size_t k = 0; k < r.found.size(); ++k) {
+              r.positions[k] = r.found[k].first;
+              r.features[k] = r.found[k].second;
+              c.before.reals[k] = static_cast<double>(r.found[k].first);
+              c.before.components[k] = r.found[k].second->AsSpecObject();
+            }
+          }
+          TakeOutAll(r.features, r.positions, true);
+        }
         break;
+      }
     }
   };
   if (undo) {
@@ -630,18 +950,18 @@ void VORFeatureDocument::Apply(const Step& step, bool undo) {
     for (std::size_t i = 0; i < step.size(); ++i) apply(i);
   }
   _replaying = false;
+  return true;
 }
 
 HRESULT VORFeatureDocument::Undo() {
   Lock lock(_anchor->Mutex());
-  if (_transactions > 0) return E_UNEXPECTED;
-  CloseStep();
+  if (OwnTransaction()) return E_UNEXPECTED;
   return Replay(_undoSteps, _redoSteps, true);
 }
 
 HRESULT VORFeatureDocument::Redo() {
   Lock lock(_anchor->Mutex());
-  if (_transactions > 0) return E_UNEXPECTED;
+  if (OwnTransaction()) return E_UNEXPECTED;
   return Replay(_redoSteps, _undoSteps, false);
 }
 
@@ -649,17 +969,76 @@ HRESULT VORFeatureDocument::Replay(std::vector<Step>& from, std::vector<Step>& t
   if (from.empty()) return S_FALSE;
   try {
     ReserveOneMore(to);
-    Apply(from.back(), undo);
+    if (!Apply(from.back(), undo)) return E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
   to.push_back(std::move(from.back()));  // room was made
   from.pop_back();
+  ++_generation;  // no write joins a change that was replayed
   return S_OK;
 }
 
-void VORFeatureDocument::ClearHistory() noexcept {
-  _open.clear();
-  _undoSteps.clear();
+void VORFeatureDocument::LetGoOfHeld(const Step& step) noexcept {
+  for (const Change& c : step) {
+    if (c.kind == Change::Made && !c.feature->InDocument()) c.feature->SetPlace(VORFeature::kOut);
+    if (c.kind == Change::Removed)
+      for (const VORBaseUnknown_var& held : c.before.components) {
+        VORFeature* feature = VORFeature::From(held.GetPointer());
+        if (!feature->InDocument()) feature->SetPlace(VORFeature::kOut);
+      }
+  }
+}
+
+void VORFeatureDocument::DropRedoSteps() noexcept {
+  // The features whose making a dropped step undid are held by nothing of
+  // the document any more: they go with their last reference. (A removal
+  // that can be redone was undone: its features are the document's.)
+  for (const Step& step : _redoSteps) LetGoOfHeld(step);
   _redoSteps.clear();
+}
+
+std::vector<VORFeature*> VORFeatureDocument::HeldByHistory() const {
+  std::vector<VORFeature*> held;
+  auto collect = [&](const Step& step) {
+    for (const Change& c : step) {
+      if (c.kind == Change::Made && !c.feature->InDocument()) held.push_back(c.feature);
+      if (c.kind == Change::Removed)
+        for (const VORBaseUnknown_var& component : c.before.components) {
+          VORFeature* feature = VORFeature::From(component.GetPointer());
+          if (!feature->InDocument()) held.push_back(feature);
+        }
+    }
+  };
+  for (const Step& step : _undoSteps) collect(step);
+  for (const Step& step : _redoSteps) collect(step);
+  for (const Transaction& t : _transactions) collect(t.changes);
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  for (VORFeature* feature : held) feature->AddRef();
+  return held;
+}
+
+void VORFeatureDocument::ClearHistory(bool documentEnds) noexcept {
+  // What the history alone held is kept a moment longer, so that those of
+  // its features that reference each other can be told apart from those
+  // someone still holds, and taken apart.
+  std::vector<VORFeature*> held;
+  try {
+    held = HeldByHistory();
+  } catch (const std::bad_alloc&) {
+    VORSysLogError(
+        "VORFeatureDocument: no memory to find the features its history held; features that "
+        "reference each other stay");
+  }
+  for (Transaction& t : _transactions) {
+    LetGoOfHeld(t.changes);
+    t.changes.clear();  // still open, now empty
+  }
+  for (const Step& step : _undoSteps) LetGoOfHeld(step);
+  _undoSteps.clear();
+  DropRedoSteps();
+  ++_generation;
+  if (documentEnds || !held.empty()) UnlinkUnreachable(held, documentEnds);
+  for (VORFeature* feature : held) feature->Release();
 }

@@ -65,6 +65,10 @@ void VORFeatureIdIndex::Clear() {
   _count = 0;
 }
 
+void VORFeatureIdIndex::Reserve(std::size_t count) {
+  while (count * 5 > _slots.size() * 4) Grow();
+}
+
 void VORFeatureIdIndex::Grow() {
   std::vector<Slot> grown(_slots.empty() ? 16 : 2 * _slots.size(), Slot{0, 0});
   const std::size_t mask = grown.size() - 1;

@@ -189,6 +189,9 @@ void CopyValues(VORFeature* from, VORFeature* to, VORAttributeSnapshot& value,
 HRESULT VOROsmCloningService::Clone() {
   if (!_open || _cloned || _toClone.empty()) return E_UNEXPECTED;
   VORFeatureDocument* document = dynamic_cast<VORFeatureDocument*>(_container.GetPointer());
+  // The clones are one change of the document's history: one step, or
+  // part of the calling thread's transaction.
+  if (document && FAILED(document->BeginTransaction())) return E_OUTOFMEMORY;
   std::vector<VORFeature*> clones;  // made so far, held by the container
   HRESULT result = E_FAIL;
   try {
@@ -196,12 +199,13 @@ HRESULT VOROsmCloningService::Clone() {
   } catch (const std::bad_alloc&) {
     result = E_OUTOFMEMORY;
   }
+  if (FAILED(result) && document) document->DiscardFeatures(clones);
+  if (document) document->EndTransaction();
   if (SUCCEEDED(result)) {
     _cloned = true;
     return result;
   }
   _pairs.clear();
-  if (document) document->DiscardFeatures(clones);
   return result;
 }
 

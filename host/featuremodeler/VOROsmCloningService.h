@@ -36,7 +36,8 @@ class ExportedByVORHost VOROsmCloningService {
   /// is neither null nor the transaction's container (every clone goes
   /// there); E_UNEXPECTED outside a transaction; E_OUTOFMEMORY.
   HRESULT AddFeatureToClone(VORBaseUnknown* feature, VORBaseUnknown* container);
-  /// Makes the clones, once. E_UNEXPECTED outside a transaction, when
+  /// Makes the clones, once: one change of the container's undo history.
+  /// E_UNEXPECTED outside a transaction, when
   /// nothing was added or after a first Clone; E_FAIL when the container
   /// makes a feature that is no host feature, E_OUTOFMEMORY when it makes
   /// none or memory runs out: the clones made so far are then taken out of

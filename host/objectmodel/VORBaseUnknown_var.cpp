@@ -21,7 +21,16 @@ void VORBaseUnknown_var::CastTo(VORBaseUnknown* p, const IID& iid) {
   Adopt(static_cast<VORBaseUnknown*>(found));
 }
 
-void VORBaseUnknown_var::ThrowErrorNullVar() { throw VORNullHandleError(); }
+namespace {
+
+// Made when the library loads: raising the error copies it, which needs no
+// memory, so that a null handle met when memory runs out raises this error
+// and not std::bad_alloc.
+const VORNullHandleError g_nullHandleError;
+
+}  // namespace
+
+void VORBaseUnknown_var::ThrowErrorNullVar() { throw g_nullHandleError; }
 
 VORIndexError::VORIndexError(int index, int size)
     : std::out_of_range("list index " + std::to_string(index) + " outside 1.." +
@@ -32,6 +41,15 @@ VORListValVORBaseUnknown_var::VORListValVORBaseUnknown_var(int capacity) {
   if (capacity > 0) _items.reserve(static_cast<std::size_t>(capacity));
 }
 VORListValVORBaseUnknown_var::~VORListValVORBaseUnknown_var() = default;
+
+bool VORListValVORBaseUnknown_var::TryAppend(const VORListValVORBaseUnknown_var& other) noexcept {
+  try {
+    Append(other);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 void VORListValVORBaseUnknown_var::Append(const VORListValVORBaseUnknown_var& other) {
   if (&other == this) {

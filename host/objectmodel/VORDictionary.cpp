@@ -12,6 +12,7 @@
 #include "VORBaseUnknown.h"
 #include "VORKeptExtensions.h"
 #include "VORLogs.h"
+#include "VORRegistrationBatch.h"
 #include "VORTie.h"
 
 VORGuard om_guard;
@@ -77,24 +78,50 @@ void AddDictionary(const IID* iid, const CLSID*, const char* name, const char*, 
   }
 }
 
+namespace {
+
+// Enters `rows` and `records`: all of them, or (std::bad_alloc thrown)
+// none, so that a registration run again after a failure enters nothing
+// twice.
+void Enter(const std::vector<VORExtensionRow>& rows,
+           std::vector<kvr::internal::RegistrationRecord>& records) {
+  Dictionary& d = TheDictionary();
+  std::lock_guard<std::recursive_mutex> lock(d.mutex);
+  d.log.reserve(d.log.size() + records.size());
+  VORMetaClass::RegisterRows(rows);
+  for (kvr::internal::RegistrationRecord& record : records) d.log.push_back(std::move(record));
+  records.clear();
+}
+
+thread_local kvr::internal::RegistrationBatch* t_batch = nullptr;
+
+// One registration: kept in the calling thread's batch while its table
+// runs, else entered at once.
+void Register(const VORExtensionRow* row, kvr::internal::RegistrationRecord&& record) {
+  if (kvr::internal::RegistrationBatch* batch = t_batch) {
+    batch->records.reserve(batch->records.size() + 1);
+    if (row) batch->rows.push_back(*row);
+    batch->records.push_back(std::move(record));  // room was made
+    return;
+  }
+  std::vector<VORExtensionRow> rows;
+  if (row) rows.push_back(*row);
+  std::vector<kvr::internal::RegistrationRecord> records(1, std::move(record));
+  Enter(rows, records);
+}
+
+}  // namespace
+
 VORFillDictionary::VORFillDictionary(VORMetaClass* classMeta, VORMetaClass* interfaceMeta,
                                      VORExtensionCreator create, void*, int) {
   if (!classMeta || !interfaceMeta || !create) {
     VORSysLogError("VORFillDictionary: incomplete class registration ignored");
     return;
   }
-  Dictionary& d = TheDictionary();
-  std::lock_guard<std::recursive_mutex> lock(d.mutex);
-  // What may fail is made first, and the record is entered only with the
-  // row, so that a registration either happens whole or not at all (and a
-  // registration run again after a failure enters nothing twice).
   const VORExtensionRow row{interfaceMeta->GetClassId(), create, classMeta, interfaceMeta};
-  kvr::internal::RegistrationRecord record{kvr::internal::RegistrationRecord::Class,
-                                           classMeta->GetClassName(),
-                                           interfaceMeta->GetClassName()};
-  d.log.reserve(d.log.size() + 1);
-  classMeta->RegisterRow(row);
-  d.log.push_back(std::move(record));
+  Register(&row, kvr::internal::RegistrationRecord{kvr::internal::RegistrationRecord::Class,
+                                                   classMeta->GetClassName(),
+                                                   interfaceMeta->GetClassName()});
 }
 
 VORFillDictionary::VORFillDictionary(const IID* iid, const CLSID*, VORMetaClass* interfaceMeta,
@@ -103,18 +130,26 @@ VORFillDictionary::VORFillDictionary(const IID* iid, const CLSID*, VORMetaClass*
     VORSysLogError("VORFillDictionary: incomplete interface registration ignored");
     return;
   }
-  Dictionary& d = TheDictionary();
-  std::lock_guard<std::recursive_mutex> lock(d.mutex);
-  kvr::internal::RegistrationRecord record{kvr::internal::RegistrationRecord::Interface,
-                                           interfaceMeta->GetClassName(),
-                                           interfaceMeta->GetClassName()};
-  d.log.push_back(std::move(record));  // whole, or (when it throws) not at all
+  Register(nullptr, kvr::internal::RegistrationRecord{kvr::internal::RegistrationRecord::Interface,
+                                                      interfaceMeta->GetClassName(),
+                                                      interfaceMeta->GetClassName()});
 }
 
 VORFillDictionary::~VORFillDictionary() = default;
 
 namespace kvr {
 namespace internal {
+
+RegistrationBatch::RegistrationBatch() : _outer(t_batch) { t_batch = this; }
+
+RegistrationBatch::~RegistrationBatch() { t_batch = _outer; }
+
+void RegistrationBatch::Commit() {
+  Enter(rows, records);
+  rows.clear();
+}
+
+RegistrationBatch* RegistrationBatch::Current() { return t_batch; }
 
 VORMetaClass* fct_RetrieveMetaObject(const char* name, int typeOfClass, VORMetaClass* base,
                                      const char* lateType, const char* framework,

@@ -5,6 +5,7 @@
 // written outside the list.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -28,8 +29,21 @@ class ExportedByVORHost VORListValVORBaseUnknown_var {
   ~VORListValVORBaseUnknown_var();
 
   int Size() const { return static_cast<int>(_items.size()); }
+  /// Appends `item`, or `other`'s items (all or none). Throw std::bad_alloc
+  /// when memory runs out; the list is then as it was.
   void Append(const VORBaseUnknown_var& item) { _items.push_back(item); }
   void Append(const VORListValVORBaseUnknown_var& other);
+  /// The same appends for a caller that must not throw: false, the list as
+  /// it was, when memory runs out.
+  bool TryAppend(const VORBaseUnknown_var& item) noexcept {
+    try {
+      _items.push_back(item);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  bool TryAppend(const VORListValVORBaseUnknown_var& other) noexcept;
   void RemoveAll() { _items.clear(); }
 
   VORBaseUnknown_var& operator[](int index) {

@@ -1,11 +1,13 @@
 // VORMetaClass: identity, kinds and extension tables of classes.
 #include "VORMetaClass.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "VORLogs.h"
 
@@ -100,21 +102,45 @@ void VORMetaClass::SetExtensionOf(VORMetaClass* lateType) {
 }
 
 void VORMetaClass::RegisterRow(const VORExtensionRow& row) {
+  RegisterRows(std::vector<VORExtensionRow>(1, row));
+}
+
+void VORMetaClass::RegisterRows(const std::vector<VORExtensionRow>& rows) {
   std::lock_guard<std::mutex> lock(TableWriters());
-  const std::vector<VORExtensionRow> rows(1, row);
-  std::vector<std::unique_ptr<const Table, void (*)(const Table*)>> tables;
-  tables.reserve(_extendedTypes.size());
-  for (VORMetaClass* type : _extendedTypes) {
-    tables.emplace_back(type->PrepareTable(rows), &FreeTable);
-    type->_retiredTables.reserve(type->_retiredTables.size() + 1);
+  // The rows each late type gets, in order; then one new table per late
+  // type and room for everything, before anything is published.
+  std::vector<std::pair<VORMetaClass*, std::vector<VORExtensionRow>>> byType;
+  for (const VORExtensionRow& row : rows) {
+    for (VORMetaClass* type : row.classMeta->_extendedTypes) {
+      auto at = std::find_if(byType.begin(), byType.end(),
+                             [type](const auto& entry) { return entry.first == type; });
+      if (at == byType.end()) at = byType.insert(byType.end(), {type, {}});
+      at->second.push_back(row);
+    }
   }
-  bool known = false;
-  for (const VORExtensionRow& r : registeredRows) known = known || r.iid == row.iid;
-  if (!known) registeredRows.reserve(registeredRows.size() + 1);
+  std::vector<std::unique_ptr<const Table, void (*)(const Table*)>> tables;
+  tables.reserve(byType.size());
+  for (auto& entry : byType) {
+    tables.emplace_back(entry.first->PrepareTable(entry.second), &FreeTable);
+    entry.first->_retiredTables.reserve(entry.first->_retiredTables.size() + 1);
+  }
+  std::vector<VORMetaClass*> learning;  // the class of each row it does not know yet
+  for (const VORExtensionRow& row : rows) {
+    VORMetaClass* c = row.classMeta;
+    bool known = false;
+    for (const VORExtensionRow& r : c->registeredRows) known = known || r.iid == row.iid;
+    for (std::size_t k = 0; k < learning.size() && !known; ++k)
+      known = learning[k] == c && rows[k].iid == row.iid;
+    learning.push_back(known ? nullptr : c);
+  }
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    if (VORMetaClass* c = learning[k])
+      c->registeredRows.reserve(c->registeredRows.size() + rows.size());
   // Nothing below allocates.
   for (std::size_t i = 0; i < tables.size(); ++i)
-    if (tables[i]) _extendedTypes[i]->PublishTable(tables[i].release());
-  if (!known) registeredRows.push_back(row);
+    if (tables[i]) byType[i].first->PublishTable(tables[i].release());
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    if (VORMetaClass* c = learning[k]) c->registeredRows.push_back(rows[k]);
 }
 
 const VORMetaClass::Table* VORMetaClass::PrepareTable(
@@ -124,18 +150,22 @@ const VORMetaClass::Table* VORMetaClass::PrepareTable(
   std::vector<const VORExtensionRow*> added;
   added.reserve(rows.size());
   for (const VORExtensionRow& row : rows) {
-    bool present = false;
-    for (std::size_t i = 0; i < count && !present; ++i) {
-      if (old->rows[i].iid != row.iid) continue;
-      present = true;
-      if (old->rows[i].classMeta == row.classMeta) continue;  // entered before: nothing to do
-      std::string text = "dictionary: " + _name + " already has an extension for " +
-                         (row.interfaceMeta ? row.interfaceMeta->GetClassName() : "?") + " (" +
-                         (old->rows[i].classMeta ? old->rows[i].classMeta->GetClassName() : "?") +
-                         "); " + (row.classMeta ? row.classMeta->GetClassName() : "?") + " ignored";
-      VORSysLogError(text.c_str());
+    // The row entered before, or one added a moment ago from the same rows.
+    const VORExtensionRow* present = nullptr;
+    for (std::size_t i = 0; i < count && !present; ++i)
+      if (old->rows[i].iid == row.iid) present = &old->rows[i];
+    for (std::size_t k = 0; k < added.size() && !present; ++k)
+      if (added[k]->iid == row.iid) present = added[k];
+    if (!present) {
+      added.push_back(&row);
+      continue;
     }
-    if (!present) added.push_back(&row);
+    if (present->classMeta == row.classMeta) continue;  // entered before: nothing to do
+    std::string text = "dictionary: " + _name + " already has an extension for " +
+                       (row.interfaceMeta ? row.interfaceMeta->GetClassName() : "?") + " (" +
+                       (present->classMeta ? present->classMeta->GetClassName() : "?") + "); " +
+                       (row.classMeta ? row.classMeta->GetClassName() : "?") + " ignored";
+    VORSysLogError(text.c_str());
   }
   if (added.empty()) return nullptr;
   const std::size_t total = count + added.size();

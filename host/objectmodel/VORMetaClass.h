@@ -71,6 +71,9 @@ class ExportedByVORHost VORMetaClass {
   /// the same class already has there is not entered again; one that
   /// another class has there is reported and not entered.
   void RegisterRow(const VORExtensionRow& row);
+  /// RegisterRow for each of `rows` (each for its own `classMeta`), all of
+  /// them or (std::bad_alloc thrown) none.
+  static void RegisterRows(const std::vector<VORExtensionRow>& rows);
 
   /// Interface meta class `iid` in this class's base chain, or null.
   const VORMetaClass* FindInterfaceInChain(const IID& iid) const {

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "VORLogs.h"
+#include "VORRegistrationBatch.h"
 
 // The module objects constructed and not destroyed, and the paths the
 // loader loaded. Two locks, neither ever held while a library is opened or
@@ -156,24 +158,29 @@ bool VOROMModule::RunTable(int& ran, std::string* why) {
     _ran.store(true, std::memory_order_release);
     return true;
   }
-  if (!_nextEntry) _nextEntry = _info.first + 1;
-  for (; _nextEntry < _info.last; ++_nextEntry) {
-    if (!*_nextEntry) continue;
-    // A registration either happens whole or throws having changed
-    // nothing, so the one that failed is run again next time.
-    try {
-      (*_nextEntry)();
-    } catch (const std::bad_alloc&) {
-      if (why) *why = "out of memory";
-      return false;
-    } catch (const std::exception& e) {
-      if (why) *why = e.what();
-      return false;
-    } catch (...) {
-      if (why) *why = "a registration function failed";
-      return false;
+  // The registrations are kept back until the whole table ran, then
+  // entered together: a table that stops half way enters nothing, and is
+  // run again from its start next time.
+  try {
+    kvr::internal::RegistrationBatch batch;
+    for (VORRegistrationFunction* entry = _info.first + 1; entry < _info.last; ++entry) {
+      if (!*entry) continue;
+      (*entry)();
+      ++ran;
     }
-    ++ran;
+    batch.Commit();
+  } catch (const std::bad_alloc&) {
+    if (why) *why = "out of memory";
+    ran = 0;
+    return false;
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    ran = 0;
+    return false;
+  } catch (...) {
+    if (why) *why = "a registration function failed";
+    ran = 0;
+    return false;
   }
   _ran.store(true, std::memory_order_release);  // only now: the whole table ran
   return true;
@@ -213,7 +220,7 @@ bool VORModuleLoader::Load(const std::string& path, std::string* error) {
   };
   try {
     VORModuleRegistry& r = VORModuleRegistry::Get();
-    const std::string real = RealPath(path);
+    std::string real = RealPath(path);
     const std::string name = ModuleName(path);
 
     // The same module from another file would register everything again.
@@ -261,20 +268,26 @@ bool VORModuleLoader::Load(const std::string& path, std::string* error) {
       dlclose(handle);
       return fail("is not a module: it constructed no module object");
     }
-    // From the first registration on, the library stays open: the
-    // dictionary holds its creation functions.
+    // Room to record the load, made first: once a table ran, the load
+    // succeeds.
+    {
+      std::lock_guard<std::mutex> lock(r.list);
+      r.loadedPaths.reserve(r.loadedPaths.size() + 1);
+    }
+    // From the first registration function on, the library stays open: the
+    // dictionary holds meta classes that the module's statics made.
     for (VOROMModule* m : mine) {
       int ran = 0;
       if (!m->RunTable(ran, &why))
         return fail("registration failed (" + why +
-                    "); what was registered stays, and loading the module again registers "
-                    "the rest");
+                    "); nothing of it was registered, and loading the module again registers "
+                    "all of it");
     }
     bool loadedBefore = true;
     {
       std::lock_guard<std::mutex> lock(r.list);
       if (std::find(r.loadedPaths.begin(), r.loadedPaths.end(), real) == r.loadedPaths.end()) {
-        r.loadedPaths.push_back(real);
+        r.loadedPaths.push_back(std::move(real));  // room was made
         loadedBefore = false;
       }
     }

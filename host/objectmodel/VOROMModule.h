@@ -35,22 +35,26 @@ class ExportedByVORHost VOROMModule {
   const VOROMModuleInfo& Info() const { return _info; }
   /// Whether the whole table ran.
   bool HasRun() const { return _ran.load(std::memory_order_acquire); }
-  /// Runs the table's functions that have not run yet, in order; once the
-  /// whole table ran, later calls do nothing. Returns the number of
-  /// functions run by this call. A function that fails (out of memory)
-  /// stops the run and is reported to the error log; the next call starts
-  /// again with it, so every function ends up run exactly once.
+  /// Runs the table's functions in order, unless the whole table ran
+  /// already: later calls then do nothing. Returns the number of functions
+  /// run by this call. What they register is entered in the dictionary
+  /// only once all of them ran, all at once: a function that fails (out of
+  /// memory) stops the run, is reported to the error log, and leaves
+  /// nothing registered; the next call runs the table from its start, so
+  /// that everything ends up registered exactly once.
   int RunTable();
   /// RunTable that says why it stopped: false, with `why`, when a function
-  /// failed; `ran` counts the functions run by this call.
+  /// failed (`ran` is then 0); `ran` counts the functions run by this call.
   bool RunTable(int& ran, std::string* why);
 
  private:
   friend struct VORModuleRegistry;
   VOROMModuleInfo _info;
   std::atomic<bool> _ran;
-  VORRegistrationFunction* _nextEntry;  // the first entry not yet run
-  VOROMModule* _nextModule;             // the registry's list of module objects
+  // Unused since a table runs whole or not at all; kept, since modules
+  // hold their module object and were built with this layout.
+  [[maybe_unused]] VORRegistrationFunction* _nextEntry;
+  VOROMModule* _nextModule;  // the registry's list of module objects
 };
 
 namespace kvr {
@@ -72,8 +76,8 @@ class ExportedByVORHost VORModuleLoader {
   /// twice; a module of the same name from another file is refused (it
   /// would register everything a second time). On failure returns false
   /// and says why in `error`; a file that is not a module is closed again.
-  /// When a registration fails (out of memory), the module stays open with
-  /// what it registered, and loading it again registers the rest. Holds no
+  /// When a registration fails (out of memory), the module stays open but
+  /// registers nothing, and loading it again registers all of it. Holds no
   /// lock of the runtime while the library is opened, so that the static
   /// initialisers of the libraries opened may use the runtime.
   static bool Load(const std::string& path, std::string* error);

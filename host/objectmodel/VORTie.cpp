@@ -144,18 +144,25 @@ void Tie_Construct(VORBaseUnknown* tie, VORMetaClass* tieMeta, VORBaseUnknown** 
     ConstructionEnded(tie, Outcome::kUnlinked);  // served, just not kept
     return;
   }
+  // Made a linked tie before it is published: once it is in the list,
+  // another thread may find it and release it at once, and that release
+  // must count on the object. A linked tie lives as long as its object and
+  // its references are the object's (the creator's one included), so it
+  // holds no reference of its own and the two do not keep each other.
+  *lastSlot = entry;
+  object->AddRef();
+  Access::BindWithoutReference(tie, object);
   if (KeptExtensions::LinkTie(keeper, entry)) {
-    // Another thread linked its tie of this interface first.
+    // Another thread linked its tie of this interface first; nobody else
+    // saw this one, which holds its object and counts its own references
+    // again.
+    *lastSlot = nullptr;
+    tie->SetImpl(object);
+    object->Release();
     KeptEntry::Delete(entry);
     ConstructionEnded(tie, Outcome::kLostLink);
     return;
   }
-  // Linked: the tie lives as long as its object and its references are the
-  // object's (the creator's one included), so it holds no reference of its
-  // own and the two do not keep each other.
-  *lastSlot = entry;
-  object->AddRef();
-  Access::BindWithoutReference(tie, object);
   ConstructionEnded(tie, Outcome::kLinked);
 }
 

@@ -3,6 +3,7 @@
 #include "VORViewNode.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "VORISpecObject.h"
@@ -69,8 +70,22 @@ void VORViewNode::Hide(VORBaseUnknown* feature) {
   VORShownFeatureRegistry::Hide(VORBaseUnknown::Identity(feature));
 }
 
+namespace {
+HRESULT BuildPathOfFeature(VORBaseUnknown* feature, VORPathElement& path);
+}  // namespace
+
 HRESULT VORViewNode::BuildPathOf(VORBaseUnknown* feature, VORPathElement& path) {
   if (!feature) return E_INVALIDARG;
+  try {
+    return BuildPathOfFeature(feature, path);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+namespace {
+
+HRESULT BuildPathOfFeature(VORBaseUnknown* feature, VORPathElement& path) {
   // From `feature` up to the first feature that is shown.
   std::vector<VORBaseUnknown_var> chain;
   VORBaseUnknown_var current(VORBaseUnknown::Identity(feature));
@@ -100,15 +115,19 @@ HRESULT VORViewNode::BuildPathOf(VORBaseUnknown* feature, VORPathElement& path) 
     current = ParentOf(current);
   }
   if (!node) return E_FAIL;
-  VORPathElement built;
-  if (FAILED(VORViewNodeComponent::FromComponent(node)->BuildPath(built))) return E_FAIL;
+  // Built apart, behind a copy of what `path` holds, then put in place:
+  // a failure leaves `path` as it was.
+  VORPathElement built(path);
+  const HRESULT nodes = VORViewNodeComponent::FromComponent(node)->BuildPath(built);
+  if (FAILED(nodes)) return nodes == E_OUTOFMEMORY ? nodes : E_FAIL;
   built.AddChildElement(chain.back(), placement);
   for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
     built.AddChildElement(*it, VORMathTransformation2D());
-  for (int index = 0; index < built.GetSize(); ++index)
-    path.AddChildElement(built[index], built.GetPlacement(index));
+  path = std::move(built);
   return S_OK;
 }
+
+}  // namespace
 
 HRESULT VORViewNode::BuildPathOfNode(VORBaseUnknown* node, VORPathElement& path) {
   VORViewNodeComponent* viewNode = VORViewNodeComponent::FromComponent(node);

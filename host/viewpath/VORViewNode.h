@@ -39,11 +39,11 @@ class ExportedByVORHost VORViewNode {
   /// it is shown, then the features down to `feature` itself (placed by
   /// the identity), appended to `path`. E_FAIL when neither it nor a
   /// parent is shown (or its node is under no top), E_INVALIDARG for a
-  /// null feature; `path` is untouched on failure.
+  /// null feature, E_OUTOFMEMORY; `path` is untouched on failure.
   static HRESULT BuildPathOf(VORBaseUnknown* feature, VORPathElement& path);
   /// The path from the top down to the node itself, appended to `path`.
-  /// E_INVALIDARG for no view node, E_FAIL for a node under no top;
-  /// `path` is untouched on failure.
+  /// E_INVALIDARG for no view node, E_FAIL for a node under no top,
+  /// E_OUTOFMEMORY; `path` is untouched on failure.
   static HRESULT BuildPathOfNode(VORBaseUnknown* node, VORPathElement& path);
   /// Number of features shown at some node (for checks that a view left
   /// nothing behind).

@@ -2,6 +2,9 @@
 // a view node.
 #include "VORViewNodeComponent.h"
 
+#include <new>
+#include <utility>
+
 #include "VORIPLMNavInstance.h"
 #include "VORPathElement.h"
 #include "VORShownFeatureRegistry.h"
@@ -59,32 +62,42 @@ HRESULT VORViewNodeComponent::QueryInterface(const IID& iid, void** out) {
     *out = static_cast<VORIDibBuildPathFromView*>(this);
     return S_OK;
   }
-  if (iid == IID_VORIDibPosition2D && (_hasScale || IsNavigationInstance())) {
-    *out = static_cast<VORIDibPosition2D*>(new VORViewNodePosition(this));
-    return S_OK;
-  }
-  if (iid == IID_VORIPLMNavInstance && IsNavigationInstance()) {
-    *out = static_cast<VORIPLMNavInstance*>(new VORViewNodeNavInstance(this));
-    return S_OK;
+  try {
+    if (iid == IID_VORIDibPosition2D && (_hasScale || IsNavigationInstance())) {
+      *out = static_cast<VORIDibPosition2D*>(new VORViewNodePosition(this));
+      return S_OK;
+    }
+    if (iid == IID_VORIPLMNavInstance && IsNavigationInstance()) {
+      *out = static_cast<VORIPLMNavInstance*>(new VORViewNodeNavInstance(this));
+      return S_OK;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   return E_NOINTERFACE;
 }
 
 HRESULT VORViewNodeComponent::BuildPath(VORPathElement& path) {
   // Collected leaf first; the path is only written once the chain is known
-  // to reach a top.
-  std::vector<VORViewNodeComponent*> chain;
-  VORViewNodeComponent* node = this;
-  // A node's parent is fixed when the node is made, so the chain has no
-  // cycle and may be as deep as the view.
-  while (node) {
-    chain.push_back(node);
-    if (node->_isTop) break;
-    node = node->_parent.load(std::memory_order_acquire);
+  // to reach a top, and whole: built apart, then put in place.
+  try {
+    std::vector<VORViewNodeComponent*> chain;
+    VORViewNodeComponent* node = this;
+    // A node's parent is fixed when the node is made, so the chain has no
+    // cycle and may be as deep as the view.
+    while (node) {
+      chain.push_back(node);
+      if (node->_isTop) break;
+      node = node->_parent.load(std::memory_order_acquire);
+    }
+    if (!node) return E_FAIL;
+    VORPathElement built(path);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      built.AddChildElement(*it, (*it)->_placement);
+    path = std::move(built);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (!node) return E_FAIL;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    path.AddChildElement(*it, (*it)->_placement);
   return S_OK;
 }
 

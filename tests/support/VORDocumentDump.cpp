@@ -1,9 +1,12 @@
 // The content of a feature container as text.
 #include "VORDocumentDump.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "VORFeatureCatalog.h"
+#include "VORFeatureContainer.h"
 #include "VORIContainer.h"
 #include "VORISpecAttrAccess.h"
 #include "VORKnowledge.h"
@@ -80,4 +83,18 @@ std::string DumpDocument(VORIContainer* container) {
     dump += "\n";
   }
   return dump;
+}
+
+void ExpectHistoryGoesThrough(VORIContainer* container, const std::vector<std::string>& states) {
+  VORIDibUndoHistory_var history(container);
+  ASSERT_TRUE(!!history);
+  for (std::size_t k = states.size() - 1; k-- > 0;) {
+    ASSERT_EQ(history->Undo(), S_OK) << "undoing to state " << k;
+    EXPECT_EQ(DumpDocument(container), states[k]) << "undone to state " << k;
+  }
+  EXPECT_EQ(history->Undo(), S_FALSE);
+  for (std::size_t k = 1; k < states.size(); ++k) {
+    ASSERT_EQ(history->Redo(), S_OK) << "redoing to state " << k;
+    EXPECT_EQ(DumpDocument(container), states[k]) << "redone to state " << k;
+  }
 }

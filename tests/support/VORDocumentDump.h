@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class VORIContainer;
 
@@ -10,3 +11,9 @@ class VORIContainer;
 /// by identifier) and every parameter. Two dumps are equal when the two
 /// containers hold the same document, as saving it would write it.
 std::string DumpDocument(VORIContainer* container);
+
+/// Undoes the steps of `container`'s history one by one, checking (with
+/// EXPECT) that the document passes back through `states` (its dumps, the
+/// first before the first step, then one after each step) until nothing is
+/// left to undo, then redoes them all, checking the same states forwards.
+void ExpectHistoryGoesThrough(VORIContainer* container, const std::vector<std::string>& states);

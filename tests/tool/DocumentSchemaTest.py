@@ -101,6 +101,44 @@ class DocumentSchemaTest(unittest.TestCase):
                 self.assertEqual(saved.returncode, 0, saved.stderr)
                 self.assert_schema_accepts(json.loads(saved.stdout), label + ", saved")
 
+    def test_what_import_makes_the_schema_accepts(self):
+        # Every item of a KiCad library and every type import makes.
+        library = """(kicad_symbol_lib (version 20220914) (generator test)
+  (symbol "Amp" (power) (pin_numbers hide) (pin_names (offset 0.254) hide) (in_bom yes) (on_board no)
+    (property "Reference" "U" (id 0) (at 0 6 90) (effects (font (size 1.27 1) bold) (justify left) hide))
+    (symbol "Amp_0_1"
+      (rectangle (start -5 5) (end 5 -5) (stroke (width 0.254) (type dash) (color 1 2 3 1))
+        (fill (type color) (color 4 5 6 0.5)))
+      (polyline (pts (xy 0 0) (xy 1 1) (xy 2 0)) (fill (type outline)))
+      (circle (center 0 0) (radius 1))
+      (arc (start 1 0) (mid 0 1) (end -1 0))
+      (arc (start 1 0) (end 0 1) (radius (at 0 0) (length 1) (angles 0 90)))
+      (bezier (pts (xy 0 0) (xy 1 2) (xy 3 2) (xy 4 0)))
+      (text "+" (at 1 2 900) (effects (font (face "KiCad Font") (size 2 2) (thickness 0.3) italic)))
+      (text_box "note" (at 1 5 0) (size 4 2) (effects (font (size 1 1))))
+    )
+    (symbol "Amp_1_2" (unit_name "A")
+      (pin input inverted (at -7.62 2.54 0) (length 2.54) hide (name "+") (number "3")
+        (alternate "X" output clock))
+    )
+  )
+  (symbol "Buf" (extends "Amp"))
+)
+"""
+        path = os.path.join(self.folder.name, "amp.kicad_sym")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(library)
+        imported = self.run_tool("import", path, "--curves=polyline")
+        self.assertEqual(imported.returncode, 0, imported.stderr)
+        document = json.loads(imported.stdout)
+        self.assert_schema_accepts(document, "imported")
+        types = {feature["type"] for symbol in document["symbols"] for feature in symbol["features"]}
+        for made in ("DifLibrarySymbol", "DifSymbolText", "DifProperty", "DifTextBox", "DifPin",
+                     "DifPinAlternate", "DifGraphicStyle", "DifPoint", "DifArcCircle"):
+            self.assertIn(made, types)
+        checked = self.run_tool("validate", "-", text=imported.stdout)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+
     def test_faults_of_structure_are_refused_by_both(self):
         faults = [
             ("an unknown member", lambda d: d.__setitem__("extra", 1)),

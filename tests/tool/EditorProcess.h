@@ -27,8 +27,10 @@ class EditorProcess {
   /// Edits `document` (JSON text), saved as sample.json in the folder,
   /// with `arguments` instead of `-o out.json`.
   EditorProcess(const ToolRunner& tool, const std::string& document,
-                std::vector<std::string> arguments = {}) {
-    tool.Write("sample.json", document);
+                std::vector<std::string> arguments = {})
+      : EditorProcess(tool, WithSample(tool, document, std::move(arguments))) {}
+  /// `pelmorph edit COMMAND-LINE`, the words after `edit` as given.
+  EditorProcess(const ToolRunner& tool, std::vector<std::string> commandLine) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -38,10 +40,8 @@ class EditorProcess {
     std::string errors = tool.Path("editor.stderr");
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::string input = tool.Path("sample.json"), output = tool.Path("out.json");
-    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit", input};
-    if (arguments.empty()) arguments = {"-o", output};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words = {PELMORPH_TOOL_PATH, "edit"};
+    words.insert(words.end(), commandLine.begin(), commandLine.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -69,6 +69,16 @@ class EditorProcess {
     }
   }
   ~EditorProcess() { Stop(); }
+
+  /// The command line of `document` saved as sample.json and edited with
+  /// `arguments`, or `-o out.json`.
+  static std::vector<std::string> WithSample(const ToolRunner& tool, const std::string& document,
+                                             std::vector<std::string> arguments) {
+    tool.Write("sample.json", document);
+    if (arguments.empty()) arguments = {"-o", tool.Path("out.json")};
+    arguments.insert(arguments.begin(), tool.Path("sample.json"));
+    return arguments;
+  }
 
   int Port() const { return _port; }
   const std::string& Token() const { return _token; }

@@ -507,6 +507,91 @@ TEST(ShapeMakerTest, WithoutAHistoryAShapeIsStillMadeWholeOrNotAtAll) {
   EXPECT_EQ(document.Container()->CountFeatures(), count + 1);
 }
 
+TEST(ShapeMakerTest, APinIsALineFromItsConnectionPointWithAPointThereAndItsFields) {
+  LiveComponentsScope scope;
+  Document d;
+  Maker::Pin pin(VORMathPoint2D(-7.62, 2.54), VORMathPoint2D(-5.08, 2.54), "3", "+");
+  pin.electricalType = "input";
+  pin.hidden = true;
+  Maker::Made made = d.maker.Add(d.Main(), pin, "in");
+  ASSERT_TRUE(made) << made.reason;
+  EXPECT_EQ(FeatureKinds::TypeOf(made.feature), "DifPin");
+  // The module's line behaviour is the pin's: its box is its line.
+  ExpectBox(BoxOf(made.feature), {-7.62, 2.54, -5.08, 2.54}, 1e-12);
+  EXPECT_EQ(d.Geometries(d.Main()), (std::vector<std::string>{"in"}));
+  VORISpecObject* point = d.document.Find("in.end");
+  ASSERT_NE(point, nullptr);
+  VORMathPoint2D at;
+  ASSERT_EQ(ModuleCalls::ShapeAccess(point)->GetPosition(at), S_OK);
+  EXPECT_EQ(at.x, -7.62);
+  EXPECT_EQ(at.y, 2.54);
+  VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(point->GetParentFeature());
+  EXPECT_EQ(parent.GetPointer(), made.feature) << "the pin aggregates its connection point";
+  VORISpecAttrAccess_var access(made.feature);
+  auto text = [&](const char* name) {
+    VORISpecAttrKey_var key =
+        VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+    const char* value = access->ReadStringAttribute(key);
+    return std::string(value ? value : "");
+  };
+  EXPECT_EQ(text("number"), "3");
+  EXPECT_EQ(text("name"), "+");
+  EXPECT_EQ(text("electricalType"), "input");
+  EXPECT_EQ(text("pinStyle"), "line");
+  VORISpecAttrKey_var hidden =
+      VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey("hidden"));
+  EXPECT_EQ(access->ReadBooleanAttribute(hidden, 0), 1);
+  // The connection point is the line's first vertex.
+  std::vector<double> vertices = SymbolDocument::Vertices(made.feature);
+  ASSERT_EQ(vertices.size(), 4u);
+  VORMathPoint2D position;
+  ModuleCalls::ShapeAccess(made.feature)->GetPosition(position);
+  EXPECT_DOUBLE_EQ(position.x + vertices[0], -7.62);
+
+  // A pin whose point cannot be made leaves nothing: its id is taken.
+  ASSERT_TRUE(
+      d.maker.Add(d.Main(), Maker::Line(VORMathPoint2D(0, 0), VORMathPoint2D(1, 0)), "taken.end"));
+  const int before = d.document.Container()->CountFeatures();
+  Maker::Made refused =
+      d.maker.Add(d.Main(), Maker::Pin(VORMathPoint2D(0, 0), VORMathPoint2D(0, 1)), "taken");
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.reason.find("\"taken.end\" is taken"), std::string::npos) << refused.reason;
+  EXPECT_EQ(d.document.Container()->CountFeatures(), before);
+}
+
+TEST(ShapeMakerTest, ATypeDerivedFromTheShapesIsMadeAndAnyOtherRefused) {
+  LiveComponentsScope scope;
+  Document d;
+  Maker::Made text =
+      d.maker.Add(d.Main(), Maker::Text("+", VORMathPoint2D(1, 2)), "plus", "DifSymbolText");
+  ASSERT_TRUE(text) << text.reason;
+  EXPECT_EQ(FeatureKinds::TypeOf(text.feature), "DifSymbolText");
+  Maker::Made box =
+      d.maker.Add(d.Main(), Maker::Rectangle(VORMathPoint2D(0, 0), 4, 2), "note", "DifTextBox");
+  ASSERT_TRUE(box) << box.reason;
+  ExpectBox(BoxOf(box.feature), {-2, -1, 2, 1}, 1e-12);
+  const int before = d.document.Container()->CountFeatures();
+  Maker::Made wrong =
+      d.maker.Add(d.Main(), Maker::Rectangle(VORMathPoint2D(0, 0), 4, 2), "no", "DifPin");
+  EXPECT_EQ(wrong.code, E_INVALIDARG);
+  EXPECT_NE(wrong.reason.find("a DifPin is no kind of DifRectangle"), std::string::npos)
+      << wrong.reason;
+  EXPECT_EQ(d.document.Container()->CountFeatures(), before);
+
+  Maker::Symbol symbol("R", "R", {"R:2:1"}, 0);
+  symbol.type = "DifLibrarySymbol";
+  symbol.setId = "R:set";
+  symbol.mainId = "R:1:1";
+  Maker::MadeSymbol made = d.maker.MakeSymbol(symbol);
+  ASSERT_TRUE(made) << made.reason;
+  EXPECT_EQ(FeatureKinds::TypeOf(made.container), "DifLibrarySymbol");
+  EXPECT_STREQ(made.set->GetFeatureId(), "R:set");
+  EXPECT_STREQ(made.main->GetFeatureId(), "R:1:1");
+  symbol = Maker::Symbol("S");
+  symbol.type = "DifGroup";
+  EXPECT_EQ(d.maker.MakeSymbol(symbol).code, E_INVALIDARG) << "a group is no symbol container";
+}
+
 TEST(AngleTest, ReadsDegreesUnlessAUnitSaysOtherwise) {
   struct Case {
     const char* text;

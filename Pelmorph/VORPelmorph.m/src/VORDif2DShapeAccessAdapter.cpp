@@ -3,6 +3,7 @@
 #include "VORDif2DShapeAccessAdapter.h"
 
 #include "VORDibServices.h"
+#include "VORDifSavedPosition.h"
 #include "VORDifViewPositioningServices.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifRepresentationAccess.h"
@@ -95,13 +96,14 @@ HRESULT WritePlacementValue(VORBaseUnknown* feature, const char* name, double va
 }
 
 // Sets the fill flag to `filled` (1 or 0): S_FALSE, with nothing written
-// and no event, when it already has that value.
+// and no event, when it already has that value; E_UNEXPECTED, with no
+// event, when the write does not happen.
 HRESULT ChangeFillFlag(VORBaseUnknown* feature, int filled) {
   VORISpecAttrAccess_var access;
   VORISpecAttrKey_var key;
   if (!OpenAttribute(feature, "fill", access, key)) return E_UNEXPECTED;
   if (access->ReadBooleanAttribute(key, 0) == filled) return S_FALSE;
-  access->WriteBooleanAttribute(key, filled, 0);
+  VORCheck(SUCCEEDED(access->WriteBooleanAttribute(key, filled, 0)), return E_UNEXPECTED);
   const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
   VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
   return S_OK;
@@ -118,11 +120,12 @@ HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) 
   VORISpecAttrKey_var key;
   if (!OpenAttribute(feature, "position", access, key)) return E_UNEXPECTED;
   // A reset list followed by the two indexed writes holds exactly x and y.
-  // A refused write ends the call: the move did not happen, so no owner is
-  // told and no event goes out.
+  // A refused write ends the call: the move did not happen, so the shape
+  // gets its position back whole, no owner is told and no event goes out.
+  const VORDifSavedPosition before(access, key);
   VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return before.Restore());
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return before.Restore());
   return AnnouncePlacementChange(feature);
 }
 

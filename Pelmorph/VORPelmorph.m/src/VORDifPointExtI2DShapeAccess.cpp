@@ -3,6 +3,7 @@
 #include "VORDifPointExtI2DShapeAccess.h"
 
 #include "VORDibServices.h"
+#include "VORDifSavedPosition.h"
 #include "VORDifViewPositioningServices.h"
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
@@ -24,10 +25,12 @@ HRESULT VORDifPointExtI2DShapeAccess::SetPosition(const VORMathPoint2D& position
   VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
   VORCheckPointer(key, return E_UNEXPECTED);
-  // A refused write ends the call: the point did not move, so no event.
+  // A refused write ends the call: the point did not move, so it gets its
+  // position back whole and no event goes out.
+  const VORDifSavedPosition before(access, key);
   VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return before.Restore());
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return before.Restore());
   const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
   VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
   return S_OK;

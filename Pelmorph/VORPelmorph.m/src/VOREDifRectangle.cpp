@@ -24,7 +24,9 @@ HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   VORCheck(radius >= 0.0, return E_UNEXPECTED);
   VORISpecAttrAccess_var access(GetImpl(0));
   VORCheckPointer(access, return E_UNEXPECTED);
-  VORZul_GetParm(access, "cornerRadius", 1)->SetRealValue(radius);
+  // A radius that was not stored is no success.
+  VORCheck(SUCCEEDED(VORZul_GetParm(access, "cornerRadius", 1)->SetRealValue(radius)),
+           return E_UNEXPECTED);
   return S_OK;
 }
 

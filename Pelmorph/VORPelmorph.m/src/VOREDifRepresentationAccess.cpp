@@ -14,6 +14,7 @@ const char kTexts[] = "text";
 const char kPictures[] = "pictures";
 
 /// Appends the features of list attribute `name` of `feature` to `list`.
+/// A list that cannot grow (no memory) ends the read as a null value does.
 HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
                         VORListValVORBaseUnknown_var& list) {
   VORISpecAttrAccess_var access(feature);
@@ -25,7 +26,7 @@ HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
     VORBaseUnknown_var value =
         VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, i));
     VORCheckPointer(value, return E_UNEXPECTED);
-    list.Append(value);
+    VORCheck(list.TryAppend(value), return E_UNEXPECTED);
   }
   return S_OK;
 }
@@ -80,7 +81,7 @@ void VOREDifRepresentationAccess::GetBoundingBoxCorners(double* corner1, double*
   VORListValVORBaseUnknown_var shapes, pictures;
   VORCheck(SUCCEEDED(representation->GetGeometries(shapes)), return );
   VORCheck(SUCCEEDED(representation->GetPictures(pictures)), return );
-  shapes.Append(pictures);
+  VORCheck(shapes.TryAppend(pictures), return );
   VORDifShapeServices::GetListOfShapeBoundingBox(shapes, corner1, corner2, corner3, corner4,
                                                  withOrigin);
 }

@@ -79,13 +79,15 @@ HRESULT VOREDifRepresentationSetAccess::SetCurrentRepresentation(
   VORCheckPointer(access, return E_UNEXPECTED);
   VORISpecAttrKey_var key = LookupKey(access, kCurrent);
   VORCheckPointer(key, return E_UNEXPECTED);
-  // Neither result is examined: the call only asks the set to change its
-  // current representation, and a refusal leaves the previous one.
+  // A change that did not happen (the feature modeler refused it, or ran
+  // out of memory) leaves the previous one and is no success.
+  HRESULT changed = S_OK;
   if (!!representation) {
     VORISpecObject_var object(representation);
-    access->WriteComponentAttribute(key, object, 0, false);
+    changed = access->WriteComponentAttribute(key, object, 0, false);
   } else {
-    access->UnsetAttribute(key);
+    changed = access->UnsetAttribute(key);
   }
+  VORCheck(SUCCEEDED(changed), return E_UNEXPECTED);
   return S_OK;
 }

@@ -10,7 +10,8 @@
 // are facets inside the feature (their references are the feature's); the
 // rarely used interfaces its traits give are tear-offs made per query.
 // Component values hold a reference; the parent of an aggregated feature
-// is a weak pointer that the parent clears when it lets the feature go.
+// is a weak pointer that the parent clears when it lets the feature go,
+// under the feature's document lock, under which it is also read.
 //
 // Aggregation: a feature has at most one parent. An aggregating attribute
 // of its parent may list it any number of times, and several aggregating
@@ -19,7 +20,9 @@
 // that another feature aggregates into an aggregating attribute is
 // refused (E_INVALIDARG), as is a write that would make a feature its own
 // ancestor; nothing is ever taken out of one attribute to be put into
-// another.
+// another. The checks and the write are one step under the document's
+// lock (both documents' when the feature is another document's), so that
+// two threads writing at once cannot both pass them.
 #pragma once
 
 #include <cstddef>
@@ -51,9 +54,10 @@ class VORFeature final : public VORKeepingComponent {
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using VORBaseUnknown::QueryInterface;
-  /// A release that would end a feature its document still holds is
-  /// reported and refused: the document's own reference goes only when the
-  /// document does.
+  /// A release that would end a feature its document still holds, or that
+  /// its document's history holds for a redo, is reported and refused: the
+  /// document's own reference goes only when the document does, the
+  /// history's when the history drops the step.
   ULONG Release() override;
   VORMetaClass* GetMetaObject() const override;
 
@@ -79,13 +83,34 @@ class VORFeature final : public VORKeepingComponent {
   };
   void PrepareId(const char* id, IdSpace& room) const;
   void InstallId(const char* id, IdSpace& room) noexcept;
-  /// Host-internal: whether the feature is one of its document's (false
-  /// once the document took it out, its making undone).
-  bool InDocument() const { return !_removed; }
-  void SetInDocument(bool in) { _removed = !in; }
+  /// Host-internal: where the feature stands in its document. Read and
+  /// changed under the document's lock.
+  enum Place : unsigned char {
+    kInDocument,  ///< one of its document's features, which holds it
+    kInHistory,   ///< taken out by an undo or a removal; the history holds it
+                  ///< for the redo or the undo that puts it back
+    kOut          ///< neither: it goes with its last reference
+  };
+  bool InDocument() const { return _place == kInDocument; }
+  void SetPlace(Place place) { _place = place; }
   /// Releases every component value (and unlinks aggregated features), so
   /// that features referencing each other can be freed.
   void UnlinkComponents() noexcept;
+  /// Calls `visit(value)` for every component value the feature holds.
+  template <class Visit>
+  void VisitComponents(Visit visit) const {
+    if (!_type->HasComponents()) return;
+    for (std::size_t i = 0; i < _type->Attributes().size(); ++i) {
+      const VORAttributeSlot& s = _type->Slot(static_cast<int>(i));
+      if (s.storage == VORAttributeSlot::Component) {
+        if (VORISpecObject* value = At<VORISpecObject*>(s.offset)) visit(value);
+      } else if (s.storage == VORAttributeSlot::ComponentList) {
+        for (VORISpecObject* value : At<std::vector<VORISpecObject*>>(s.offset)) visit(value);
+      }
+    }
+  }
+  /// The anchor of the feature's document (null for a feature of none).
+  VORDocumentAnchor* Anchor() const { return _anchor; }
 
   int CountModifications() const { return _modifications; }
   void AddModification() { ++_modifications; }
@@ -287,6 +312,8 @@ class VORFeature final : public VORKeepingComponent {
   /// Whether `value`, put into aggregating attribute `index`, would have
   /// a second parent or become its own ancestor.
   bool RefusesAggregation(int index, VORISpecObject* value) const;
+  /// Whether the feature has a parent whose type has `trait`.
+  bool ParentHasTrait(VORFeatureTrait trait) const;
   /// Whether aggregating `child` here would close a cycle: `child` is this
   /// feature or one of its ancestors.
   bool WouldAggregateAncestor(const VORFeature* child) const;
@@ -301,7 +328,7 @@ class VORFeature final : public VORKeepingComponent {
   // document.
   unsigned short _idRoom;  // bytes after the value block, at least a pointer's
   bool _idOnHeap = false;  // the room holds a pointer to the identifier
-  bool _removed = false;   // taken out of its document (its making undone)
+  Place _place = kInDocument;
   SpecObjectFacet _specObject;
   AttrAccessFacet _attrAccess;
   RecorderFacet _recorder;

@@ -2,8 +2,10 @@
 // internal). It creates and holds features, finds them by identifier, and
 // keeps the undo history: with journaling on, every change of an attribute
 // or parameter of its features, every feature it makes and every rename is
-// journaled with what it was before and after; a modification event
-// closes the open step unless a transaction is open, whose end closes it.
+// journaled with what it was before and after, and so is every removal of
+// features (VORIContainerRemoval). A change is a step of its own, or part
+// of its thread's open transaction, whose end makes it one step
+// (VORIDibUndoHistory states the rules).
 //
 // Threads: the feature list, the index and the history are guarded by the
 // document's lock, which lives in its anchor (below), so that features of
@@ -11,7 +13,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "VORAttributeSnapshot.h"
@@ -56,6 +61,31 @@ class VORDocumentAnchor {
   std::atomic<bool> _journaling{false};
 };
 
+/// The locks of up to two documents, held together for the life of the
+/// object: taken at once, so that two threads taking the same two in either
+/// order cannot wait for each other. Either may be null, or both the same.
+class VORDocumentLocks {
+ public:
+  VORDocumentLocks(VORDocumentAnchor* a, VORDocumentAnchor* b)
+      : _first(a ? &a->Mutex() : nullptr), _second(b && b != a ? &b->Mutex() : nullptr) {
+    if (!_first) std::swap(_first, _second);
+    if (_first && _second)
+      std::lock(*_first, *_second);
+    else if (_first)
+      _first->lock();
+  }
+  ~VORDocumentLocks() {
+    if (_second) _second->unlock();
+    if (_first) _first->unlock();
+  }
+  VORDocumentLocks(const VORDocumentLocks&) = delete;
+  VORDocumentLocks& operator=(const VORDocumentLocks&) = delete;
+
+ private:
+  std::recursive_mutex* _first;
+  std::recursive_mutex* _second;
+};
+
 class VORFeatureDocument final : public VORIContainer {
  public:
   VORFeatureDocument();
@@ -88,16 +118,17 @@ class VORFeatureDocument final : public VORIContainer {
   // it from before the change until it is journaled).
   /// Whether changes are journaled now.
   bool IsJournaling() const { return _undoEnabled && !_replaying; }
-  /// Makes room for one more change in the open step (and for the step in
-  /// the history), so that Journal cannot fail. Throws std::bad_alloc.
+  /// Makes room for one more change of the calling thread (in its
+  /// transaction, or as a step of its own), so that Journal cannot fail.
+  /// Throws std::bad_alloc.
   void ReserveChange();
   /// Journals one change of attribute (or parameter) `index` of `feature`
-  /// into the room ReserveChange made. Successive changes of the same value
-  /// in the open step are merged.
+  /// into the room ReserveChange made. A further write of the value the
+  /// calling thread changed last joins that change.
   void Journal(VORFeature* feature, int index, bool parameter, VORAttributeSnapshot&& before,
                VORAttributeSnapshot&& after) noexcept;
-  /// A modification event on one of the features: closes the open step,
-  /// unless a transaction is open.
+  /// A modification event on one of the features, sent by the calling
+  /// thread: outside its transaction, its last change takes no more writes.
   void OnModificationEvent() noexcept;
 
   // Taking features out, as VORIContainerRemoval states it.
@@ -150,7 +181,8 @@ class VORFeatureDocument final : public VORIContainer {
   };
 
   /// One journaled change. The journal holds a reference on the feature
-  /// (which may have left the document, its making undone).
+  /// (which may have left the document, its making undone), and on every
+  /// feature a removal took out.
   struct Change {
     enum Kind : unsigned char {
       Attribute,  ///< attribute `index`: `before` and `after` are its values
@@ -168,18 +200,48 @@ class VORFeatureDocument final : public VORIContainer {
     VORAttributeSnapshot after;
   };
   typedef std::vector<Change> Step;
+  /// A thread's open transaction: how deep it is nested, and its changes.
+  struct Transaction {
+    std::thread::id thread;
+    int depth;
+    Step changes;
+  };
 
   ~VORFeatureDocument() override;
-  /// Journals an entry that ReserveChange made room for.
+  /// Journals an entry that ReserveChange made room for: into the calling
+  /// thread's transaction, or as a step of its own.
   void JournalEntry(Change&& change) noexcept;
+  /// Makes room for `count` more changes of the calling thread that make
+  /// one step, in its transaction or of their own. Throws std::bad_alloc.
+  void ReserveStep(std::size_t count);
+  /// Journals `changes`, for which ReserveStep made room: into the calling
+  /// thread's transaction, or as one step of their own, which no further
+  /// write joins.
+  void JournalStep(Step&& changes) noexcept;
+  /// The calling thread's open transaction, or null.
+  Transaction* OwnTransaction() noexcept;
+  /// The change of the step the calling thread made last, of its own, while
+  /// further writes of its value may join it; else null.
+  Change* OwnLastChange() noexcept;
+  /// Lets no further write join the calling thread's last change.
+  void EndOwnChange() noexcept;
   /// Applies `step` backwards (undo) or forwards: first everything that
   /// may fail (copies of the values, room in the lists), then, without
-  /// any allocation, the changes themselves. Throws std::bad_alloc before
-  /// anything changed.
-  void Apply(const Step& step, bool undo);
+  /// any allocation, the changes themselves. False, before anything
+  /// changed, when the step does not fit the document (Fits). Throws
+  /// std::bad_alloc before anything changed.
+  bool Apply(Step& step, bool undo);
+  /// Whether the features `step` takes out of the list (applied backwards
+  /// for an undo) are in it when their turn comes, and those it brings
+  /// back are out of it and find their identifiers free, as are the
+  /// identifiers it gives. Always so while the history is replayed in the
+  /// order it was made; another thread's change, made while the step's
+  /// transaction was open, may have taken a feature or an identifier it
+  /// needs. Throws std::bad_alloc.
+  bool Fits(const Step& step, bool undo) const;
   /// Applies the last step of `from` (backwards for an undo) and moves it
-  /// onto `to`. S_FALSE when `from` is empty; E_OUTOFMEMORY, nothing
-  /// changed.
+  /// onto `to`. S_FALSE when `from` is empty; E_FAIL when it does not fit
+  /// the document; E_OUTOFMEMORY; nothing changed then.
   HRESULT Replay(std::vector<Step>& from, std::vector<Step>& to, bool undo);
   /// The place of `feature` in the list, or VORFeatureIdIndex::kNone.
   std::size_t PositionOf(const VORFeature* feature) const noexcept;
@@ -187,15 +249,37 @@ class VORFeatureDocument final : public VORIContainer {
   /// index. Never throws.
   void TakeOut(VORFeature* feature, std::size_t position) noexcept;
   /// Takes `features`, at the ascending places `positions` of the list,
-  /// out of the list and the index, and lets go of the document's
-  /// reference on each. Never throws.
+  /// out of the list and the index, as features the history holds (for a
+  /// journaled removal) or as features out of the document, and lets go of
+  /// the document's reference on each. Never throws.
   void TakeOutAll(const std::vector<VORFeature*>& features,
-                  const std::vector<std::size_t>& positions) noexcept;
-  /// Puts `features` back at the ascending places `positions` (room was
-  /// made in the list), with a reference of the document's. Never throws.
+                  const std::vector<std::size_t>& positions, bool heldByHistory) noexcept;
+  /// Puts `features`, which are out of the list, back at the ascending
+  /// places `positions` (room was made in the list), with a reference of
+  /// the document's; a place past the end of the list is its end. Never
+  /// throws.
   void PutBackAll(const std::vector<VORFeature*>& features,
-                  const std::vector<std::size_t>& positions) noexcept;
-  void ClearHistory() noexcept;
+                  std::vector<std::size_t>& positions) noexcept;
+  /// Gives `kOut` to every feature out of the list that a change of `step`
+  /// holds for the history (an undone making, a removal): dropped with it,
+  /// they go with their last references.
+  static void LetGoOfHeld(const Step& step) noexcept;
+  /// Drops the steps that could be redone.
+  void DropRedoSteps() noexcept;
+  /// Drops the whole history, open transactions staying open (empty). The
+  /// features it alone held go, those that reference each other too; with
+  /// `documentEnds`, so do the document's own features that nothing outside
+  /// reaches (with the lock held).
+  void ClearHistory(bool documentEnds = false) noexcept;
+  /// The features out of the list that the history holds (undone makings,
+  /// removed features), each once, with a reference each for the caller.
+  /// Throws std::bad_alloc (and holds none then).
+  std::vector<VORFeature*> HeldByHistory() const;
+  /// Breaks the links of the features that nothing outside the document
+  /// reaches any more: of `held` (features out of the list, on each of which
+  /// the caller holds one reference) and, with `list`, of the document's own
+  /// features (with the lock held).
+  void UnlinkUnreachable(const std::vector<VORFeature*>& held, bool list) noexcept;
   void SetUndoEnabled(bool enabled) noexcept;
 
   UndoFacet _undo;
@@ -207,8 +291,10 @@ class VORFeatureDocument final : public VORIContainer {
   unsigned long _nextId = 1;
   bool _undoEnabled = false;
   bool _replaying = false;
-  int _transactions = 0;
-  Step _open;
+  std::vector<Transaction> _transactions;  // one per thread with one open
+  Step _spare;                             // room for the next step of one change
   std::vector<Step> _undoSteps;
   std::vector<Step> _redoSteps;
+  const std::uint64_t _serial;    // tells this document apart from all others
+  std::uint64_t _generation = 0;  // counts the replays and drops of steps
 };

@@ -26,13 +26,17 @@ class VORFeatureIdIndex {
   VORFeature* Find(const char* id) const;
   /// Indexes the feature at `position` in the list under its identifier,
   /// which no indexed feature may have. Never throws when the index holds
-  /// fewer entries than it held before at its largest.
+  /// fewer entries than it held before at its largest, or than Reserve
+  /// made room for.
   void Insert(std::size_t position);
   /// Takes out the entry of `id` and gives the position it named, or
   /// kNone when nothing is indexed under `id`.
   std::size_t Erase(const char* id);
   /// Takes out every entry and frees the table.
   void Clear();
+  /// Makes room for `count` entries in all, so that Insert cannot throw
+  /// while the index holds fewer. Throws std::bad_alloc.
+  void Reserve(std::size_t count);
   /// Gives every entry the position `moved(position)`, for features that
   /// moved in the list (others put in or taken out before them). Never
   /// throws.

@@ -219,9 +219,12 @@ TEST_F(VORFeatureAggregationTest, ChildrenLiveAsLongAsTheirParentHoldsThem) {
   VORISpecObject_var child = MakeFeature(local, "DifRectangle");
   ASSERT_EQ(Append(parent, "geometries", child), S_OK);
   local = VORIContainer_var();  // the container goes; the handles keep the two
-  EXPECT_FALSE(ParentOf(child)) << "links are broken as the container goes";
+  EXPECT_EQ(ParentOf(child), parent) << "a parent held from outside is left whole";
+  EXPECT_EQ(AccessOf(parent)->CountListAttribute(KeyOf(parent, "geometries")), 1);
   EXPECT_EQ(child->GetContainer(), nullptr);
   EXPECT_EQ(WriteReal(child, "width", 3.0), S_OK) << "a feature still works without container";
+  parent = VORISpecObject_var();
+  EXPECT_FALSE(ParentOf(child)) << "the parent went with its last reference";
 }
 
 TEST_F(VORFeatureAggregationTest, TraitsGiveTheirInterfaces) {

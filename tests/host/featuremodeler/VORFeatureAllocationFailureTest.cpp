@@ -108,6 +108,10 @@ const std::vector<Operation>& Operations() {
        [](Document& d) { return d.line->SetFeatureId("a-polyline-with-a-much-longer-name"); }},
       {"a feature made",
        [](Document& d) { return Made(d.container->CreateFeature("DifLine", nullptr)); }},
+      {"a feature of a type with a long name made",
+       [](Document& d) {
+         return Made(d.container->CreateFeature("DifCompBaseRepresentation", nullptr));
+       }},
       {"an event",
        [](Document& d) {
          return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(d.shape);

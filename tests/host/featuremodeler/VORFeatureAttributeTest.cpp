@@ -305,6 +305,7 @@ TEST(VORFeatureValueLayoutTest, ValuesOfEveryKindStayApartThroughUnsetAndUndo) {
   VORIDibUndoHistory_var history(container);
   history->EnableUndo(true);
   std::vector<std::string> expected = full;
+  ASSERT_EQ(history->BeginTransaction(), S_OK);
   for (std::size_t i = 0; i < full.size(); ++i) {
     const std::string name = full[i].substr(0, full[i].find_first_of("=["));
     SCOPED_TRACE(name);
@@ -317,7 +318,7 @@ TEST(VORFeatureValueLayoutTest, ValuesOfEveryKindStayApartThroughUnsetAndUndo) {
     }
     EXPECT_EQ(EveryKindValues(f), expected);
   }
-  history->CloseStep();
+  ASSERT_EQ(history->EndTransaction(), S_OK);
   ASSERT_EQ(history->Undo(), S_OK);
   EXPECT_EQ(EveryKindValues(f), full);
   ASSERT_EQ(history->Redo(), S_OK);

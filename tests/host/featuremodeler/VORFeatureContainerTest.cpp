@@ -15,6 +15,7 @@
 #include "VORDocumentDump.h"
 #include "VORFeatureCatalog.h"
 #include "VORKnowledge.h"
+#include "VOROsmCloningService.h"
 
 namespace {
 
@@ -223,14 +224,18 @@ TEST(VORFeatureContainerTest, UndoAndRedoRestoreEveryStepExactly) {
   a->WriteRealAttribute(KeyOf(shape, "position"), 10.0, 1);
   a->WriteRealAttribute(KeyOf(shape, "position"), 5.0, 2);
   ASSERT_EQ(step(), S_OK);
-  // Step 2: width, fill, a parameter, and the width again (two changes
-  // of one value, apart, which only a replay in reverse undoes).
+  // Step 2, a transaction: width, fill, a parameter, and the width again
+  // (two changes of one value, apart, which only a replay in reverse
+  // undoes).
+  ASSERT_EQ(history->BeginTransaction(), S_OK);
   WriteReal(shape, "width", 4.0);
   a->WriteBooleanAttribute(KeyOf(shape, "fill"), 1, 0);
   VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.75);
   WriteReal(shape, "width", 4.5);
   ASSERT_EQ(step(), S_OK);
-  // Step 3: aggregation, twice in one list (another parent refuses it).
+  ASSERT_EQ(history->EndTransaction(), S_OK);
+  // Step 3: aggregation, twice in one list (writes of one value in a row:
+  // one change; another parent refuses it).
   Append(rep, "geometries", shape);
   Append(rep, "geometries", shape);
   ASSERT_EQ(Append(other, "geometries", shape), E_INVALIDARG);
@@ -295,13 +300,14 @@ TEST(VORFeatureContainerTest, MakingFeaturesIsUndoneAndRedone) {
   history->EnableUndo(true);
   const std::string before = DumpDocument(container);
 
+  ASSERT_EQ(history->BeginTransaction(), S_OK);
   VORISpecObject_var shape = MakeFeature(container, "DifRectangle", "shape");
   VORISpecObject_var text = MakeFeature(container, "DifText");
   ASSERT_EQ(WriteReal(shape, "width", 4.0), S_OK);
   ASSERT_EQ(Append(rep, "geometries", shape), S_OK);
   ASSERT_EQ(Append(rep, "text", text), S_OK);
   ASSERT_EQ(shape->SetFeatureId("frame"), S_OK);
-  history->CloseStep();
+  ASSERT_EQ(history->EndTransaction(), S_OK);
   const std::string after = DumpDocument(container);
   ASSERT_EQ(container->CountFeatures(), 3);
 
@@ -372,6 +378,48 @@ TEST(VORFeatureContainerTest, ATransactionIsOneStep) {
   }
   EXPECT_EQ(history->CountOpenTransactions(), 0);
   EXPECT_EQ(history->CountUndoSteps(), 1);
+}
+
+// Outside a transaction every change is a step of its own, whether an
+// event follows it or not: a parameter, a feature listed, a clone. Only
+// writes of one value in a row (a position reset and written coordinate by
+// coordinate) make one change; an event ends it.
+TEST(VORFeatureContainerTest, OutsideATransactionEveryChangeIsAStepOfItsOwn) {
+  LiveComponentsScope scope;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORIDibUndoHistory_var history(container);
+  VORISpecObject_var shape = MakeFeature(container, "DifRectangle");
+  VORISpecObject_var rep = MakeFeature(container, "DifRepresentation");
+  history->EnableUndo(true);
+  VORISpecAttrAccess_var a = AccessOf(shape);
+  VORISpecAttrKey_var position = KeyOf(shape, "position");
+  auto event = [&] { return VORDibModelerUndoRedoServices::DispatchDibModificationEvent(shape); };
+  std::vector<std::string> states{DumpDocument(container)};
+  auto changed = [&] { states.push_back(DumpDocument(container)); };
+
+  VORZul_GetParm(a, "cornerRadius", 1)->SetRealValue(0.5);  // no event
+  changed();
+  ASSERT_EQ(Append(rep, "geometries", shape), S_OK);  // no event
+  changed();
+  {
+    VOROsmCloningService cloning;
+    ASSERT_EQ(cloning.OpenTransaction(rep, container), S_OK);
+    ASSERT_EQ(cloning.AddFeatureToClone(rep, nullptr), S_OK);
+    ASSERT_EQ(cloning.Clone(), S_OK);  // two features made: one change
+  }
+  changed();
+  a->ResetListAttribute(position);
+  a->WriteRealAttribute(position, 3.0, 1);
+  a->WriteRealAttribute(position, 4.0, 2);
+  ASSERT_EQ(event(), S_OK);
+  changed();
+  a->WriteRealAttribute(position, 5.0, 1);  // after the event: a change of its own
+  changed();
+  ASSERT_EQ(WriteReal(shape, "width", 6.0), S_OK);
+  ASSERT_EQ(event(), S_OK);
+  changed();
+  ASSERT_EQ(history->CountUndoSteps(), 6);
+  ExpectHistoryGoesThrough(container, states);
 }
 
 TEST(VORFeatureContainerTest, NothingIsJournaledWhileUndoIsOff) {

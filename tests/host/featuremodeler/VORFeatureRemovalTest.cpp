@@ -23,10 +23,10 @@ struct Document {
     main = MakeFeature(container, "DifRepresentation", "main");
     body = MakeFeature(container, "DifRectangle", "body");
     history->EnableUndo(true);
+    VORUndoTransaction transaction(history);
     Append(set, "compRepresentation", main);
     Append(main, "geometries", body);
     WriteReal(body, "width", 4.0);
-    history->CloseStep();
   }
 
   HRESULT Discard(std::vector<VORISpecObject*> features) {
@@ -134,6 +134,22 @@ TEST(VORFeatureRemovalTest, AGivenUpMakingIsNoStep) {
   EXPECT_EQ(d.State(), before);
   EXPECT_EQ(d.history->Undo(), S_OK) << "the step made before, taken back";
   EXPECT_EQ(d.history->CountUndoSteps(), 0);
+}
+
+// Outside a transaction a journaled making is a step of its own, closed
+// at once: there is nothing open to give up, and the feature stays, with
+// its step.
+TEST(VORFeatureRemovalTest, OutsideATransactionAJournaledMakingIsNotDiscarded) {
+  LiveComponentsScope scope;
+  Document d;
+  VORISpecObject_var shape = MakeFeature(d.container, "DifRectangle", "shape");
+  const std::string before = d.State();
+  EXPECT_EQ(d.Discard({shape}), E_INVALIDARG);
+  EXPECT_EQ(d.State(), before);
+  ASSERT_EQ(d.history->Undo(), S_OK);
+  EXPECT_EQ(d.container->FindFeature("shape"), nullptr);
+  ASSERT_EQ(d.history->Redo(), S_OK);
+  EXPECT_EQ(d.container->FindFeature("shape"), static_cast<VORISpecObject*>(shape));
 }
 
 // Features behind a discarded one move up in the list and are still found
@@ -311,6 +327,31 @@ TEST(VORFeatureRemovalTest, InATransactionRemovalsAndChangesAreOneStep) {
   EXPECT_EQ(d.Dump(), before);
 }
 
+// Outside a transaction each removal is a step of its own: it joins
+// neither the write of the same list before it nor the one after it, and
+// the history goes back and forth through every state.
+TEST(VORFeatureRemovalTest, OutsideATransactionEachRemovalIsAStepOfItsOwn) {
+  LiveComponentsScope scope;
+  Drawing d;
+  VORISpecAttrKey_var geometries = KeyOf(d.main, "geometries");
+  std::vector<std::string> states{d.Dump()};
+  auto changed = [&] { states.push_back(d.Dump()); };
+  ASSERT_EQ(Append(d.main, "geometries", d.b), S_OK);  // a b a b
+  changed();
+  ASSERT_EQ(d.removal->RemoveFromAttribute(d.main, geometries, d.b), S_OK);  // a a
+  changed();
+  ASSERT_EQ(Append(d.main, "geometries", d.b), S_OK);  // a a b
+  changed();
+  ASSERT_EQ(d.Remove({d.a}), S_OK);  // b
+  changed();
+  ASSERT_EQ(d.Remove({d.c}), S_OK);
+  changed();
+  ASSERT_EQ(WriteReal(d.b, "width", 2.0), S_OK);
+  changed();
+  EXPECT_EQ(d.history->CountUndoSteps(), static_cast<int>(states.size()) - 1);
+  ExpectHistoryGoesThrough(d.container, states);
+}
+
 TEST(VORFeatureRemovalTest, AShapeTakenOutOfItsRepresentationMayJoinAnother) {
   LiveComponentsScope scope;
   Drawing d;
@@ -391,6 +432,57 @@ TEST(VORFeatureRemovalTest, WithoutAHistoryRemovedFeaturesEndWithTheirLastHandle
     EXPECT_EQ(container->GetFeature(1), static_cast<VORISpecObject*>(keep));
   }
   EXPECT_EQ(VORLiveComponentCount(), live);
+}
+
+// Removed features that reference each other (a symbol, and the style it
+// aggregates, which lists it back) are held by the history alone: undoing
+// and redoing the removal makes and loses no component, and once the
+// history drops the removal, or the container goes, they go too, the
+// feature that stayed with them.
+TEST(VORFeatureRemovalTest, RemovedFeaturesThatHoldEachOtherGoWithTheHistory) {
+  struct Case {
+    const char* label;
+    bool containerGoes;  // else the history is dropped first
+  } cases[] = {{"the history dropped", false}, {"the container gone", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const long start = VORLiveComponentCount();
+    {
+      VORIContainer_var container = VORFeatureContainer::New();
+      VORIDibUndoHistory_var history(container);
+      VORIContainerRemoval_var removal(container);
+      VORISpecObject_var kept = MakeFeature(container, "DifRectangle", "kept");
+      history->EnableUndo(true);
+      const long withKept = VORLiveComponentCount();
+      {
+        VORISpecObject_var symbol = MakeFeature(container, "DifSymbolContainer", "symbol");
+        VORISpecObject_var style = MakeFeature(container, "DifGraphicStyle", "style");
+        ASSERT_EQ(Append(symbol, "styles", style), S_OK);
+        ASSERT_EQ(Append(style, "shapes", symbol), S_OK);
+        ASSERT_EQ(Append(style, "shapes", kept), S_OK);
+        history->EnableUndo(false);  // their making is no step
+        history->EnableUndo(true);
+        VORISpecObject* removed[] = {symbol};
+        ASSERT_EQ(removal->RemoveFeatures(removed, 1), S_OK);
+      }
+      ASSERT_EQ(container->CountFeatures(), 1);
+      const long removedLive = VORLiveComponentCount();
+      for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(history->Undo(), S_OK);
+        ASSERT_EQ(container->CountFeatures(), 3);
+        VORISpecObject* style = container->FindFeature("style");
+        EXPECT_EQ(ReadComponent(style, "shapes", 1).GetPointer(), container->FindFeature("symbol"));
+        ASSERT_EQ(history->Redo(), S_OK);
+        EXPECT_EQ(container->CountFeatures(), 1);
+        EXPECT_EQ(VORLiveComponentCount(), removedLive);
+      }
+      if (!c.containerGoes) {
+        history->EnableUndo(false);
+        EXPECT_EQ(VORLiveComponentCount(), withKept) << "the removed features went";
+      }
+    }
+    EXPECT_EQ(VORLiveComponentCount(), start);
+  }
 }
 
 }  // namespace

@@ -171,3 +171,54 @@ TEST(KeptExtensionRace, TheFirstTiesOfOneClassOnTwoThreadsSetItsSlotOnce) {
       });
   EXPECT_EQ(wrong, 0);
 }
+
+// A tie is found in what its feature keeps as soon as it is linked there:
+// a thread that finds it and releases it at once, while the thread that
+// made it is still finishing it, must count on the feature, never on the
+// tie itself (which would then delete itself under its maker).
+TEST(KeptExtensionRace, AFirstTieFoundAndReleasedByOthersWhileItIsLinkedStaysWhole) {
+  LiveComponentsScope live;
+  constexpr int kThreads = 4;
+  const int rounds = 3000 / kScale;
+  VORIContainer_var container = VORFeatureContainer::New();
+  VORBaseUnknown_var feature;
+  std::vector<void*> got(kThreads);
+  int wrong = 0, found = 0;
+  RunRounds(
+      kThreads, rounds,
+      [&](int) {
+        feature =
+            VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature("DifRectangle", nullptr));
+      },
+      [&](int, int t) {
+        if (t == 0) {
+          void* out = nullptr;
+          feature->QueryInterface(IID_VORIDif2DShapeAccess, &out);
+          got[0] = out;
+          return;
+        }
+        // The others look for the kept tie until it is there, each taking
+        // and releasing it at once.
+        VORBaseUnknown* root = VORBaseUnknown::Identity(feature);
+        void* out = nullptr;
+        for (int tries = 0; tries < 100000 && !out; ++tries)
+          out = kvr::internal::FindKeptExtension(root, IID_VORIDif2DShapeAccess);
+        if (out) static_cast<VORBaseUnknown*>(out)->Release();
+        got[static_cast<std::size_t>(t)] = out;
+      },
+      [&](int) {
+        for (void* p : got)
+          if (p && p != got[0]) ++wrong;
+        for (int k = 1; k < kThreads; ++k)
+          if (got[static_cast<std::size_t>(k)]) ++found;
+        // The feature still keeps the tie, and the tie still answers.
+        VORIDif2DShapeAccess_var again(feature);
+        if (static_cast<void*>(static_cast<VORBaseUnknown*>(again)) != got[0]) ++wrong;
+        VORMathPoint2D position;
+        if (!again || again->GetPosition(position) != S_OK) ++wrong;
+        if (got[0]) static_cast<VORBaseUnknown*>(got[0])->Release();
+        std::fill(got.begin(), got.end(), nullptr);
+      });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(found, 0) << "no other thread found the tie: nothing was raced";
+}

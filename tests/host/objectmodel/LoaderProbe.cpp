@@ -3,8 +3,9 @@
 //
 //   runtime_loader_probe sweep MODULE
 //       loads MODULE with each of its allocations failing in turn, each in
-//       a child process, and checks that a failed Load says why and that
-//       a second Load then registers everything exactly once;
+//       a child process, and checks that a failed Load says why and
+//       registers nothing, and that a second Load then registers
+//       everything exactly once;
 //   runtime_loader_probe deadlock MODULE DEPENDENT
 //       loads MODULE on one thread while another opens DEPENDENT (a module
 //       that depends on MODULE, whose static initialisers take a while)
@@ -24,6 +25,7 @@
 
 #include "VORAllocationFailure.h"
 #include "VORDictionary.h"
+#include "VORFeatureContainer.h"
 #include "VORLogs.h"
 #include "VOROMModule.h"
 #include "VORPelmorphTable.h"
@@ -58,6 +60,42 @@ bool RegisteredOnce(std::string& why) {
   return true;
 }
 
+// After a failed load, no feature answers any interface through a class of
+// the module: a registration publishes nothing until the whole table ran.
+bool AnswersNothingOfTheModule(std::string& why) {
+  static const char* const kTypes[] = {
+      "DifRectangle", "DifPolyline",   "DifLine",           "DifPoint",
+      "DifArcCircle", "DifArcEllipse", "DifRepresentation", "DifCompBaseRepresentation"};
+  static const char* const kInterfaces[] = {"VORIDif2DShapeAccess",
+                                            "VORIDifBoundingBoxAccess",
+                                            "VORIDifCompute2DShapeData",
+                                            "VORIDifArcCircleAccess",
+                                            "VORIDifArcEllipseAccess",
+                                            "VORIDifRepresentationAccess",
+                                            "VORIDifRepresentationSetAccess",
+                                            "VORIDifArcCircle",
+                                            "VORIDifArcEllipse",
+                                            "VORIDifRectangle"};
+  VORIContainer_var container = VORFeatureContainer::New();
+  for (const char* type : kTypes) {
+    VORBaseUnknown_var feature =
+        VORTakeHandedOut<VORBaseUnknown_var>(container->CreateFeature(type, nullptr));
+    for (const char* name : kInterfaces) {
+      void* out = nullptr;
+      if (feature->QueryInterface(name, &out) == S_OK) {
+        static_cast<VORBaseUnknown*>(out)->Release();
+        why = std::string(type) + " answers " + name;
+        return false;
+      }
+    }
+  }
+  if (!kvr::internal::GetRegistrationLog().empty()) {
+    why = "the registration log is not empty";
+    return false;
+  }
+  return true;
+}
+
 int LoadOnce(const std::string& module, long n) {
   VORLogCapture capture;
   vortest::FailNthAllocation(n);
@@ -68,6 +106,10 @@ int LoadOnce(const std::string& module, long n) {
   if (!loaded) {
     if (error.find(module) == std::string::npos) {
       std::fprintf(stderr, "allocation %ld: the failure names no file: '%s'\n", n, error.c_str());
+      return 1;
+    }
+    if (!AnswersNothingOfTheModule(why)) {
+      std::fprintf(stderr, "allocation %ld: after the failed load, %s\n", n, why.c_str());
       return 1;
     }
     if (!VORModuleLoader::Load(module, &error)) {

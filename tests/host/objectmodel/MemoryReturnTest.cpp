@@ -1,6 +1,8 @@
 // Memory the runtime freed serves again, whichever thread freed it: many
 // short-lived threads, and a thread that only releases what another one
-// made, do not make the process grow.
+// made, do not make the process grow; threads whose components outlive
+// them leave next to nothing behind; and what a released document held
+// goes back to the system.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -51,6 +53,23 @@ void ShortThreads(int threads, int rectangles) {
   for (int t = 0; t < threads; t += 4) {
     std::vector<std::thread> wave;
     for (int k = 0; k < 4; ++k) wave.emplace_back([rectangles] { Rectangles(rectangles); });
+    for (std::thread& thread : wave) thread.join();
+  }
+}
+
+// `threads` threads, eight at a time, each making `rectangles` rectangles
+// into `document` and ending while they live on.
+void ThreadsThatLeaveRectangles(VORIContainer* document, int threads, int rectangles) {
+  for (int t = 0; t < threads; t += 8) {
+    std::vector<std::thread> wave;
+    for (int k = 0; k < 8; ++k)
+      wave.emplace_back([document, rectangles] {
+        for (int i = 0; i < rectangles; ++i) {
+          VORIDif2DShapeAccess_var shape = VORTakeHandedOut<VORBaseUnknown_var>(
+              document->CreateFeature("DifRectangle", nullptr));
+          if (shape) shape->SetPosition(VORMathPoint2D(i, i));
+        }
+      });
     for (std::thread& thread : wave) thread.join();
   }
 }
@@ -127,4 +146,66 @@ TEST(MemoryReturn, AThreadThatReleasesWhatAnotherMadeDoesNotHoardIt) {
   std::printf("resident after 50 documents %ld KiB, after 400 %ld KiB\n", warm / 1024, end / 1024);
   // Each document is about 0.5 MB; 350 more of them hoarded would be 175 MB.
   EXPECT_LE(end - warm, 16L * 1024 * 1024);
+}
+
+// Each thread that ends while what it made lives on hands the rest of its
+// block of new memory to the next one: 2,000 such threads cost what one
+// thread making the same rectangles costs.
+TEST(MemoryReturn, ThreadsWhoseRectanglesOutliveThemLeaveNoMemoryBehind) {
+  constexpr int kThreads = 2000;
+  constexpr int kRectangles = 5;
+  if (kSanitized) {
+    LiveComponentsScope live;
+    VORIContainer_var document = VORFeatureContainer::New();
+    ThreadsThatLeaveRectangles(document, kThreads / 10, kRectangles);
+    return;
+  }
+  // Measured while the document lives.
+  auto residentWith = [](const std::function<VORIContainer_var()>& make) {
+    const runtimetest::ChildResult child = RunInChild([&] {
+      VORIContainer_var document = make();
+      std::printf("%ld", ResidentBytes());
+    });
+    return child.status == 0 ? std::atol(child.out.c_str()) : -1;
+  };
+  const long oneThread = residentWith([] { return Rectangles(kThreads * kRectangles); });
+  const long manyThreads = residentWith([] {
+    VORIContainer_var document = VORFeatureContainer::New();
+    ThreadsThatLeaveRectangles(document, kThreads, kRectangles);
+    return document;
+  });
+  ASSERT_GT(oneThread, 0);
+  ASSERT_GT(manyThreads, 0);
+  std::printf("resident with the document: one thread %ld KiB, %d threads %ld KiB\n",
+              oneThread / 1024, kThreads, manyThreads / 1024);
+  // Before each thread's rest was handed on, 2,000 threads held 64 KiB
+  // apiece, a page or more of it resident: 8 MB more.
+  EXPECT_LE(manyThreads, oneThread + 2L * 1024 * 1024);
+}
+
+// A document of 200,000 rectangles (about 70 MB) released: most of the
+// memory it took goes back to the system (what stays is the few megabytes
+// the runtime keeps to serve again).
+TEST(MemoryReturn, AReleasedDocumentGivesMostOfItsMemoryBack) {
+  constexpr int kRectangles = 200000;
+  if (kSanitized) {
+    LiveComponentsScope live;
+    Rectangles(kRectangles / 10);
+    return;
+  }
+  const runtimetest::ChildResult child = RunInChild([] {
+    const long start = ResidentBytes();
+    VORIContainer_var document = Rectangles(kRectangles);
+    const long made = ResidentBytes();
+    document = VORIContainer_var();
+    std::printf("%ld %ld %ld", start, made, ResidentBytes());
+  });
+  ASSERT_EQ(child.status, 0) << child.err;
+  long start = 0, made = 0, released = 0;
+  ASSERT_EQ(std::sscanf(child.out.c_str(), "%ld %ld %ld", &start, &made, &released), 3)
+      << child.out;
+  std::printf("resident: %ld KiB more with the document, %ld KiB more once it went\n",
+              (made - start) / 1024, (released - start) / 1024);
+  ASSERT_GT(made - start, 40L * 1024 * 1024);
+  EXPECT_LE(released - start, (made - start) / 4);
 }

@@ -63,6 +63,50 @@ TEST(Misuse, AReleaseOfTheReferenceADocumentHoldsIsReportedAndTheFeatureStays) {
   EXPECT_STREQ(feature->GetFeatureId(), "kept");
 }
 
+// A feature that the document's history alone holds, its making undone or
+// taken out by a removal, is kept until a step puts it back: that
+// reference is kept as the document's is.
+TEST(Misuse, AReleaseOfTheReferenceTheHistoryHoldsIsReportedAndTheStepFindsTheFeature) {
+  struct Case {
+    const char* label;
+    bool removed;  // else its making is undone
+  } cases[] = {{"its making undone", false}, {"removed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LiveComponentsScope live;
+    VORIContainer_var container = VORFeatureContainer::New();
+    VORIDibUndoHistory_var history(container);
+    VORIContainerRemoval_var removal(container);
+    // Made while undo is off, the removal's is the history's one hold.
+    history->EnableUndo(!c.removed);
+    VORISpecObject* feature = container->CreateFeature("DifRectangle", "held");
+    ASSERT_NE(feature, nullptr);
+    history->EnableUndo(true);
+    // Out of the document, then back in by the step that does the other.
+    auto takeOut = [&] {
+      return c.removed ? removal->RemoveFeatures(&feature, 1) : history->Undo();
+    };
+    auto putBack = [&] { return c.removed ? history->Undo() : history->Redo(); };
+    ASSERT_EQ(takeOut(), S_OK);
+    ASSERT_EQ(container->FindFeature("held"), nullptr);
+    EXPECT_EQ(feature->Release(), 1u) << "the caller's reference";
+    {
+      VORLogCapture capture;
+      EXPECT_EQ(feature->Release(), 1u) << "the history's: refused";
+      ASSERT_EQ(capture.Errors().size(), 1u);
+      EXPECT_NE(capture.Errors()[0].find("history holds"), std::string::npos)
+          << capture.Errors()[0];
+    }
+    ASSERT_EQ(putBack(), S_OK);
+    EXPECT_EQ(container->FindFeature("held"), feature);
+    EXPECT_STREQ(feature->GetFeatureId(), "held");
+    // Out again and dropped from the history for good, it goes with its
+    // last reference.
+    ASSERT_EQ(c.removed ? history->Redo() : history->Undo(), S_OK);
+    history->EnableUndo(false);
+  }
+}
+
 TEST(Misuse, InTheDevelopmentStageAMisuseIsLoggedOnceAndStopsTheProcess) {
   const runtimetest::ChildResult child = RunInChild([] {
     VORSetDevelopmentStage(1);

@@ -236,6 +236,24 @@ TEST_F(RepresentationCloningTest, CloningIsUndoneAndRedoneWhole) {
   }
 }
 
+// Without a transaction, cloning sends no modification event; it is not
+// undone with the next change that does.
+TEST_F(RepresentationCloningTest, OutsideATransactionCloningIsNotUndoneWithTheNextEvent) {
+  FillSource();
+  VORISpecObject_var target = MakeFeature(sourceContainer, "DifCompBaseRepresentation");
+  VORISpecObject_var shape = MakeFeature(sourceContainer, "DifRectangle");
+  VORIDibUndoHistory_var history(sourceContainer);
+  history->EnableUndo(true);
+  const int features = sourceContainer->CountFeatures();
+  ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, target), S_OK);
+  const std::string cloned = DumpDocument(sourceContainer);
+  ASSERT_EQ(VORIDif2DShapeAccess_var(shape)->SetWidth(3), S_OK);
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(sourceContainer), cloned);
+  EXPECT_EQ(sourceContainer->CountFeatures(), features + 6);
+  history->EnableUndo(false);
+}
+
 // Memory running out at any point of a cloning command: the command fails
 // with the module's failure result (or succeeds), no exception reaches the
 // caller, undoing the command leaves the document as before, and nothing
@@ -247,7 +265,9 @@ TEST_F(RepresentationCloningTest, AllocationFailuresLeaveTheDocumentUndoable) {
   history->EnableUndo(true);
   const std::string before = DumpDocument(sourceContainer);
   // Once, so that the features involved keep their extensions already.
+  ASSERT_EQ(history->BeginTransaction(), S_OK);
   ASSERT_EQ(DibShapeRepServices::CloneRepresentations(sourceSet, target), S_OK);
+  ASSERT_EQ(history->EndTransaction(), S_OK);
   ASSERT_EQ(history->Undo(), S_OK);
   history->EnableUndo(false);
   history->EnableUndo(true);

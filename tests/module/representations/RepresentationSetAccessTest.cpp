@@ -1,8 +1,12 @@
 // Main, complementary and current representations of a representation set.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "PelmorphTestSupport.h"
 #include "RepresentationTestFeatures.h"
+#include "VORAllocationFailure.h"
 #include "VORDibServices.h"
 #include "VORViewNode.h"
 
@@ -73,6 +77,43 @@ TEST_F(RepresentationSetAccessTest, CurrentRepresentation) {
 
 // Complementary representations accumulate in order, one redraw each; a
 // refused addition asks for none.
+// Memory running out in each allocation of a change of the current
+// representation in turn (its journal entry): S_OK only when the change
+// was made; otherwise E_UNEXPECTED, and the previous one stays.
+TEST_F(RepresentationSetAccessTest, ACurrentRepresentationNotWrittenIsNoSuccess) {
+  VORISpecObject_var first = MakeFeature(container, "DifRepresentation");
+  VORISpecObject_var second = MakeFeature(container, "DifRepresentation");
+  VORIDibUndoHistory_var(container)->EnableUndo(true);
+  for (bool unset : {false, true}) {
+    SCOPED_TRACE(unset ? "unset" : "set");
+    VORLogCapture capture;  // a failed change is reported as a failed check
+    int succeeded = 0;
+    std::vector<std::string> problems;
+    vortest::ForEachAllocationFailure(
+        [&] {
+          {
+            vortest::AllocationFailureSuspended own;
+            set->SetCurrentRepresentation(first);
+          }
+          const HRESULT hr = set->SetCurrentRepresentation(unset ? VORBaseUnknown_var() : second);
+          vortest::AllocationFailureSuspended own;
+          const VORBaseUnknown_var now = set->GetCurrentRepresentation();
+          const bool changed = unset ? !now : Same(now, second);
+          if (hr == S_OK) {
+            ++succeeded;
+            if (!changed) problems.push_back("S_OK, but the current representation is the same");
+          } else if (hr != E_UNEXPECTED || !Same(now, first)) {
+            problems.push_back("failed, but not with E_UNEXPECTED and the previous one kept");
+          }
+        },
+        [&](long n, bool) {
+          for (const std::string& p : problems) ADD_FAILURE() << "allocation " << n << ": " << p;
+          problems.clear();
+        });
+    EXPECT_GT(succeeded, 0);
+  }
+}
+
 TEST_F(RepresentationSetAccessTest, ComplementaryRepresentations) {
   VORISpecObject_var first = MakeFeature(container, "DifComplementaryRepresentation");
   VORISpecObject_var second = MakeFeature(container, "DifComplementaryRepresentation");

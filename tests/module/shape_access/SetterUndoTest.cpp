@@ -10,6 +10,8 @@
 
 #include "FeatureTestSupport.h"
 #include "PelmorphTestSupport.h"
+#include "VORAllocationFailure.h"
+#include "VORDibServices.h"
 #include "VORDocumentDump.h"
 #include "VORFeatureContainer.h"
 #include "VORIDif2DShapeAccess.h"
@@ -17,6 +19,7 @@
 #include "VORIDifArcEllipseAccess.h"
 #include "VORIDifCompute2DShapeData.h"
 #include "VORLists.h"
+#include "VORLogs.h"
 #include "VORSymbolInterfaces.h"
 
 namespace {
@@ -111,15 +114,7 @@ TEST_F(SetterUndoTest, EachCommandIsOneStepThatUndoesAndRedoesExactly) {
     states.push_back(after);
   }
   // The whole sequence, back and forth, passes through every state.
-  for (std::size_t k = states.size() - 1; k-- > 0;) {
-    ASSERT_EQ(history->Undo(), S_OK);
-    EXPECT_EQ(DumpDocument(container), states[k]) << "undone to state " << k;
-  }
-  EXPECT_EQ(history->Undo(), S_FALSE);
-  for (std::size_t k = 1; k < states.size(); ++k) {
-    ASSERT_EQ(history->Redo(), S_OK);
-    EXPECT_EQ(DumpDocument(container), states[k]) << "redone to state " << k;
-  }
+  ExpectHistoryGoesThrough(container, states);
 }
 
 // Without a transaction, a setter that sends one event closes one step
@@ -137,6 +132,86 @@ TEST_F(SetterUndoTest, ASetterWithOneEventIsOneStepOnItsOwn) {
     EXPECT_EQ(DumpDocument(container), before);
     ASSERT_EQ(history->Redo(), S_OK);
     EXPECT_EQ(DumpDocument(container), after);
+  }
+}
+
+// Without a transaction, a setter that sends no event (the corner radius)
+// is a step of its own all the same: undoing the next setter leaves it.
+TEST_F(SetterUndoTest, ASetterWithoutAnEventIsNotUndoneWithTheNextOne) {
+  VORIDifRectangle_var corner(rectangle);
+  VORIDif2DShapeAccess_var shape(rectangle);
+  const std::string before = DumpDocument(container);
+  ASSERT_EQ(corner->SetCornerRadius(2), S_OK);
+  const std::string rounded = DumpDocument(container);
+  ASSERT_EQ(shape->SetPosition(VORMathPoint2D(1, 2)), S_OK);
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), rounded);
+  ASSERT_EQ(history->Undo(), S_OK);
+  EXPECT_EQ(DumpDocument(container), before);
+}
+
+// Memory running out in each allocation of a setter in turn (its journal
+// entry, a parameter): a setter that reports S_OK wrote its value and sent
+// its event; one whose write did not happen reports E_UNEXPECTED (or, for
+// a parameter its Part reaches without a test, raises the null-handle
+// error), leaves the value as it was, whole, and sends no event.
+TEST_F(SetterUndoTest, AWriteThatDidNotHappenIsReportedAndSendsNoEvent) {
+  VORIDif2DShapeAccess_var shape(rectangle);
+  VORIDifRectangle_var corner(rectangle);
+  struct Case {
+    const char* label;
+    std::function<void()> prepare;  // the value before
+    std::function<HRESULT()> change;
+    bool event;  // sends a modification event when it succeeds
+  };
+  const Case cases[] = {
+      {"fill", [=] { shape->Unfill(); }, [=] { return shape->Fill(); }, true},
+      {"unfill", [=] { shape->Fill(); }, [=] { return shape->Unfill(); }, true},
+      {"position", [=] { shape->SetPosition(VORMathPoint2D(1, 2)); },
+       [=] { return shape->SetPosition(VORMathPoint2D(3, 4)); }, true},
+      {"width", [=] { shape->SetWidth(10); }, [=] { return shape->SetWidth(11); }, true},
+      {"corner radius", [=] { corner->SetCornerRadius(0); },
+       [=] { return corner->SetCornerRadius(1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    VORLogCapture reports;  // a failed write is reported as a failed check
+    std::string before, after;
+    int events = 0;
+    std::vector<std::string> problems;
+    vortest::ForEachAllocationFailure(
+        [&] {
+          {
+            vortest::AllocationFailureSuspended own;
+            c.prepare();
+            before = DumpDocument(container);
+            events = VORDibModelerUndoRedoServices::CountModificationEvents(rectangle);
+          }
+          HRESULT hr = S_OK;
+          try {
+            hr = c.change();
+          } catch (const VORNullHandleError&) {
+            hr = E_UNEXPECTED;  // the parameter's handle, as the Part says
+          }
+          vortest::AllocationFailureSuspended own;
+          const std::string now = DumpDocument(container);
+          const int sent =
+              VORDibModelerUndoRedoServices::CountModificationEvents(rectangle) - events;
+          if (hr == S_OK) {
+            after = now;
+            if (now == before) problems.push_back("S_OK, but nothing written");
+            if (sent != (c.event ? 1 : 0)) problems.push_back("S_OK, but not its one event");
+          } else {
+            if (hr != E_UNEXPECTED) problems.push_back("failed with another code");
+            if (now != before) problems.push_back("failed, but the value changed:\n" + now);
+            if (sent != 0) problems.push_back("failed, but an event went out");
+          }
+        },
+        [&](long n, bool) {
+          for (const std::string& p : problems) ADD_FAILURE() << "allocation " << n << ": " << p;
+          problems.clear();
+        });
+    EXPECT_FALSE(after.empty()) << "the setter never succeeded";
   }
 }
 

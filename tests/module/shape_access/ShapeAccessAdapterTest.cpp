@@ -487,9 +487,9 @@ TEST_F(ShapeAccessAdapter, ReportMessagesAreExact) {
   ASSERT_EQ(shape->GetWidth(width), E_UNEXPECTED);
   const std::vector<std::string> expected = {
       ">> ASSERTION FAILED ON POINTER : NULL handler "
-      "[File: Pelmorph/VORPelmorph.m/src/VORDif2DShapeAccessAdapter.cpp:  42].<<\n",
+      "[File: Pelmorph/VORPelmorph.m/src/VORDif2DShapeAccessAdapter.cpp:  43].<<\n",
       ">> ASSERTION FAILED BOOL IS FALSE:  "
-      "[File: Pelmorph/VORPelmorph.m/src/VORDif2DShapeAccessAdapter.cpp:  76].<<\n",
+      "[File: Pelmorph/VORPelmorph.m/src/VORDif2DShapeAccessAdapter.cpp:  77].<<\n",
   };
   EXPECT_EQ(logs.Errors(), expected);
   EXPECT_EQ(width, 0.0);

@@ -23,6 +23,7 @@
 #include "EditScript.h"
 #include "EmbeddedSample.h"
 #include "ExportCommand.h"
+#include "GalleryCommand.h"
 #include "ImportCommand.h"
 #include "JsonReader.h"
 #include "OutputFile.h"
@@ -94,8 +95,8 @@ std::unique_ptr<SymbolDocument> EmptySymbol(const std::string& out) {
   return DocumentLoader::LoadText(document.dump(), out);
 }
 
-int Edit(const std::string& path, const std::string& output, const std::string& fresh, int port,
-         bool open, const Common& common) {
+int Edit(const std::string& path, const std::string& output, const std::string& fresh,
+         const ImportOptions& symbols, int port, bool open, const Common& common) {
   if (!fresh.empty()) {
     // A new symbol is saved to its own file, which must not be there yet.
     if (!path.empty() || !output.empty())
@@ -117,7 +118,21 @@ int Edit(const std::string& path, const std::string& output, const std::string& 
                                 : "edit saves to a file: -o - is not one");
   // Found now, not at the first save.
   OutputFile::Check(target, common.force);
-  return EditCommand::Run(Load(path), target, common.force, port, open);
+  ProgressBar bar("reading " + Shown(path));
+  ImportReport report;
+  bool imported = false;
+  std::unique_ptr<SymbolDocument> document = ImportCommand::Open(
+      path, symbols, &report,
+      [&bar](std::size_t read, std::size_t size) { bar.Update(read, size, "bytes"); }, &imported);
+  bar.Finish();
+  if (imported && output.empty())
+    return Error("edit saves a document: " + Shown(path) +
+                 " is imported, not written back; give -o OUT");
+  if (!imported && !symbols.symbols.empty())
+    return Error("--symbol chooses the symbols of a library to import; " + Shown(path) +
+                 " is a symbol document");
+  for (const std::string& note : report.notes) std::cerr << "pelmorph edit: " << note << "\n";
+  return EditCommand::Run(std::move(document), target, common.force, port, open);
 }
 
 int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
@@ -215,6 +230,13 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
                          [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   }
   return succeeded ? 0 : kExitFailed;
+}
+
+int Gallery(const GalleryCommand::Arguments& arguments, const Common& common) {
+  ProgressBar bar("reading libraries");
+  return GalleryCommand::Run(arguments, common.force, [&bar](std::size_t done, std::size_t total) {
+    bar.Update(done, total, "libraries");
+  });
 }
 
 std::string CommandList() {
@@ -331,9 +353,13 @@ int main(int argc, char** argv) {
   bool editOpen = false;
   CLI::App* edit = app.add_subcommand(
       "edit", "Edit a document in the web browser, every change made through the module");
-  edit->add_option("DOC", editPath, "The symbol document");
+  edit->add_option("DOC", editPath,
+                   "The symbol document, or a file of a format import reads (a KiCad library)");
+  ImportOptions editSymbols;
   edit->add_option("--new", editNew,
                    "Start from an empty symbol, saved to this file (which must not exist yet)");
+  edit->add_option("--symbol", editSymbols.symbols,
+                   "Of a library DOC, open only this symbol (again for more)");
   edit->add_option("-o,--output", editOutput,
                    "Save here (atomically); without it saving replaces DOC");
   edit->add_option("--port", editPort, "The port on 127.0.0.1 (default: a free one)")
@@ -353,6 +379,9 @@ int main(int argc, char** argv) {
   ExportCommand::Arguments exportArguments;
   CLI::App* exportCommand = ExportCommand::Define(app, &exportArguments);
   forceOption(exportCommand);
+  GalleryCommand::Arguments galleryArguments;
+  CLI::App* gallery = GalleryCommand::Define(app, &galleryArguments);
+  forceOption(gallery);
 
   app.require_subcommand(0, 1);
   try {
@@ -381,11 +410,13 @@ int main(int argc, char** argv) {
     else if (*run)
       code = Run(runPath, runScript, runOutput, runJson, common);
     else if (*edit)
-      code = Edit(editPath, editOutput, editNew, editPort, editOpen, common);
+      code = Edit(editPath, editOutput, editNew, editSymbols, editPort, editOpen, common);
     else if (*import)
       code = ImportCommand::Run(importArguments, common.force);
     else if (*exportCommand)
       code = ExportCommand::Run(exportArguments, common.force);
+    else if (*gallery)
+      code = Gallery(galleryArguments, common);
     else
       code = Inspect(nullptr, false, std::string(), common);
   } catch (const DocumentError& error) {

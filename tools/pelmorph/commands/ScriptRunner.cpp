@@ -37,7 +37,10 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const CommandCall&
     VORUndoTransaction transaction(historyCommand ? nullptr
                                                   : static_cast<VORIDibUndoHistory*>(history));
     try {
-      result = call.Row().handler(document, call);
+      if (transaction.Opened())
+        result = call.Row().handler(document, call);
+      else
+        result = CommandResult::NotRun("not enough memory to make the command one undo step");
     } catch (const std::bad_alloc&) {
       result = CommandResult::NotRun("not enough memory");
     } catch (const std::exception& error) {

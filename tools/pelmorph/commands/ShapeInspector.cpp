@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Angle.h"
+#include "DocumentFormat.h"
 #include "FeatureKinds.h"
 #include "JsonText.h"
 #include "ModuleCalls.h"
@@ -314,7 +315,7 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
     } else {
       missing.push_back("VORIDifArcEllipseAccess");
     }
-  } else if (type == "DifPolyline" || type == "DifLine") {
+  } else if (DocumentFormat::HasVertices(type)) {  // a pin too
     item.Points("vertices", SymbolDocument::Vertices(feature));
   }
   VORBaseUnknown_var owner;

@@ -45,23 +45,33 @@ HRESULT WritePoint(VORISpecObject* feature, const char* name, const VORMathPoint
   return hr < 0 ? hr : S_OK;
 }
 
+HRESULT WriteFlag(VORISpecObject* feature, const char* name, bool value) {
+  VORISpecAttrAccess_var access(feature);
+  VORISpecAttrKey_var key = access ? KeyOf(access, name) : VORISpecAttrKey_var();
+  return key ? access->WriteBooleanAttribute(key, value ? 1 : 0, 0) : E_NOINTERFACE;
+}
+
 HRESULT WriteFeature(VORISpecObject* feature, const char* name, VORISpecObject* value) {
   VORISpecAttrAccess_var access(feature);
   VORISpecAttrKey_var key = access ? KeyOf(access, name) : VORISpecAttrKey_var();
   return key ? access->WriteComponentAttribute(key, value, 0, false) : E_NOINTERFACE;
 }
 
+// Whether the catalog's type `type` is `base` or derives from it.
+bool DerivesFrom(const std::string& type, const char* base) {
+  for (const VORFeatureType* t = FeatureKinds::Declared(type); t; t = t->Base())
+    if (t->Name() == base) return true;
+  return false;
+}
+
 }  // namespace
 
-ShapeMaker::Batch::Batch(SymbolDocument& document) : _history(HistoryOf(document)) {
-  if (VORIDibUndoHistory* history = static_cast<VORIDibUndoHistory*>(_history.GetPointer()))
-    history->BeginTransaction();
+ShapeMaker::Batch::Batch(SymbolDocument& document) : _transaction(HistoryOf(document)) {
+  // A batch that would not be one step is not begun.
+  if (!_transaction.Opened()) throw std::bad_alloc();
 }
 
-ShapeMaker::Batch::~Batch() {
-  if (VORIDibUndoHistory* history = static_cast<VORIDibUndoHistory*>(_history.GetPointer()))
-    history->EndTransaction();
-}
+ShapeMaker::Batch::~Batch() = default;
 
 // One call's making: one transaction of the history, the features made so
 // far, and the first refusal. Unless it was kept, everything made is
@@ -83,11 +93,18 @@ class ShapeMaker::Making {
 
   /// A new feature of `type` with the free id `id`, or null after Refuse.
   VORISpecObject* Make(const char* type, const std::string& id) {
+    if (!_transaction.Opened()) {
+      Refuse(E_OUTOFMEMORY, "not enough memory to make it one undo step");
+      return nullptr;
+    }
     if (_document.Find(id)) {
       Refuse(E_INVALIDARG,
              "the id \"" + id + "\" is taken by " + FeatureKinds::Named(_document.Find(id)));
       return nullptr;
     }
+    // Room first: a feature made and then lost for want of it could not
+    // be discarded.
+    _made.reserve(_made.size() + 1);
     VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
         _document.Container()->CreateFeature(type, id.c_str()));
     if (!made) {
@@ -125,14 +142,14 @@ class ShapeMaker::Making {
   bool _kept = false;
 };
 
-static_assert(std::variant_size_v<ShapeMaker::Shape> == 7, "a kind and a type for each shape");
+static_assert(std::variant_size_v<ShapeMaker::Shape> == 8, "a kind and a type for each shape");
 
 namespace {
 
 const char* const kKinds[] = {"rectangle",   "polyline", "line", "arc-circle",
-                              "arc-ellipse", "point",    "text"};
+                              "arc-ellipse", "point",    "text", "pin"};
 const char* const kTypes[] = {"DifRectangle",  "DifPolyline", "DifLine", "DifArcCircle",
-                              "DifArcEllipse", "DifPoint",    "DifText"};
+                              "DifArcEllipse", "DifPoint",    "DifText", "DifPin"};
 
 }  // namespace
 
@@ -227,6 +244,9 @@ struct ShapeMaker::Values {
     Finite(FinitePoint(t.position), "position");
     if (t.content.empty()) making.Refuse(E_INVALIDARG, "a text needs content");
   }
+  void operator()(const Pin& p) {
+    Finite(FinitePoint(p.connection) && FinitePoint(p.end), "connection point or end");
+  }
 };
 
 struct ShapeMaker::Steps {
@@ -249,6 +269,12 @@ struct ShapeMaker::Steps {
       return ModuleInterface<VORIDif2DShapeAccess>();
     if (filled && !making.Check(access->Fill(), "the module does not fill it"))
       return ModuleInterface<VORIDif2DShapeAccess>();
+    // The module does not look at the result of its write of the fill:
+    // read it back.
+    if (filled && access->IsFilled() != 1) {
+      making.Refuse(E_FAIL, "the feature modeler kept no fill");
+      return ModuleInterface<VORIDif2DShapeAccess>();
+    }
     return access;
   }
   // Sizes a polyline or line drawn through `vertices` (in the
@@ -343,6 +369,36 @@ struct ShapeMaker::Steps {
     }
     making.Check(access->SetPosition(p.position), "the module does not take its position");
   }
+  void operator()(const Pin& p) {
+    Drawn({p.connection, p.end}, false);
+    if (making.Refused()) return;
+    // The connection point, aggregated by the pin (the module has no
+    // operation that holds it) and placed through the module.
+    VORISpecObject* point = making.Make("DifPoint", std::string(feature->GetFeatureId()) + ".end");
+    if (!point) return;
+    auto access = ModuleCalls::ShapeAccess(point);
+    if (!access) {
+      making.Refuse(E_NOINTERFACE, "the module gives no shape access for its connection point");
+      return;
+    }
+    if (!making.Check(access->SetPosition(p.connection),
+                      "the module does not take its connection point") ||
+        !making.Check(WriteFeature(feature, "connection", point),
+                      "the pin does not take its connection point"))
+      return;
+    // A pin's fields are the host's.
+    for (const auto& [name, value] :
+         {std::pair<const char*, const std::string*>{"number", &p.number},
+          {"name", &p.name},
+          {"electricalType", &p.electricalType},
+          {"pinStyle", &p.style}})
+      if (!making.Check(WriteText(feature, name, *value),
+                        std::string("the feature modeler does not store its ") + name))
+        return;
+    if (p.hidden)
+      making.Check(WriteFlag(feature, "hidden", true),
+                   "the feature modeler does not store that it is hidden");
+  }
   void operator()(const Text& t) {
     // Texts are the host's: the module has no operation for them.
     making.Check(WriteText(feature, "text", t.content),
@@ -378,9 +434,16 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
       if (making.Refused()) return nullptr;
       return making.Make(type, given);
     };
-    VORISpecObject* container = make("DifSymbolContainer", id);
-    VORISpecObject* set = make("DifCompBaseRepresentation", _document.UniqueId(id + ".set"));
-    VORISpecObject* main = make("DifRepresentation", _document.UniqueId(id + ".main"));
+    const std::string type = symbol.type.empty() ? "DifSymbolContainer" : symbol.type;
+    if (!making.Refused() && !DerivesFrom(type, "DifSymbolContainer"))
+      making.Refuse(E_INVALIDARG, "a " + type + " is no symbol container");
+    VORISpecObject* container = make(type.c_str(), id);
+    VORISpecObject* set =
+        make("DifCompBaseRepresentation",
+             symbol.setId.empty() ? _document.UniqueId(id + ".set") : symbol.setId);
+    VORISpecObject* main =
+        make("DifRepresentation",
+             symbol.mainId.empty() ? _document.UniqueId(id + ".main") : symbol.mainId);
     std::vector<VORISpecObject*> complementary;
     for (const std::string& given : symbol.complementary) {
       VORISpecObject* made = make("DifComplementaryRepresentation",
@@ -407,8 +470,12 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
     if (!making.Refused() && symbol.current >= 0) {
       VORISpecObject* current =
           symbol.current == 0 ? main : complementary[static_cast<std::size_t>(symbol.current - 1)];
-      making.Check(setAccess->SetCurrentRepresentation(VORBaseUnknown_var(current)),
-                   "the set does not take its current representation");
+      // The module does not look at the result of its write: read it back.
+      if (making.Check(setAccess->SetCurrentRepresentation(VORBaseUnknown_var(current)),
+                       "the set does not take its current representation") &&
+          VORISpecObject_var(setAccess->GetCurrentRepresentation().GetPointer()).GetPointer() !=
+              current)
+        making.Refuse(E_FAIL, "the feature modeler kept no current representation");
     }
     if (making.Refused()) {
       result.code = making.Code();
@@ -462,7 +529,7 @@ ShapeMaker::Made ShapeMaker::Outcome(Making& making, VORISpecObject* feature, VO
 }
 
 ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& shape,
-                                 const std::string& id) {
+                                 const std::string& id, const std::string& type) {
   Made result;
   const std::string kind = KindOf(shape);
   try {
@@ -482,7 +549,10 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     // but no document could hold.
     Values values{making};
     std::visit(values, shape);
-    VORISpecObject* feature = making.Refused() ? nullptr : making.Make(TypeOf(shape), made);
+    const std::string madeType = type.empty() ? TypeOf(shape) : type;
+    if (!making.Refused() && !DerivesFrom(madeType, TypeOf(shape)))
+      making.Refuse(E_INVALIDARG, "a " + madeType + " is no kind of " + std::string(TypeOf(shape)));
+    VORISpecObject* feature = making.Refused() ? nullptr : making.Make(madeType.c_str(), made);
     if (feature) {
       Steps steps{making, _document, feature};
       std::visit(steps, shape);
@@ -494,6 +564,16 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
                    FeatureKinds::Named(representation) + " does not take it");
     }
     result = Outcome(making, feature, representation, true);
+    // A pin's connection point after it, in the pin's symbol.
+    if (result && std::holds_alternative<Pin>(shape)) {
+      try {
+        long symbol = _document.SymbolOf(representation);
+        VORISpecObject* point = _document.Find(made + ".end");
+        if (symbol >= 0 && point) _document.List(static_cast<std::size_t>(symbol), point);
+      } catch (const std::bad_alloc&) {
+        // Held by its pin: saving lists it with the pin's symbol.
+      }
+    }
   } catch (const std::bad_alloc&) {
     result = Made();
     result.code = E_OUTOFMEMORY;

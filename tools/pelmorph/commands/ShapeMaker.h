@@ -103,7 +103,27 @@ class ShapeMaker {
     std::string content;
     VORMathPoint2D position;
   };
-  using Shape = std::variant<Rectangle, Polyline, Line, ArcCircle, ArcEllipse, Point, Text>;
+  /// A pin of a schematic symbol ("DifPin", a kind of line): its line runs
+  /// from the connection point outwards to `end`, and it aggregates a
+  /// point ("DifPoint", id "<pin id>.end") at the connection point, the
+  /// first vertex of its line.
+  struct Pin {
+    Pin() = default;
+    Pin(VORMathPoint2D c, VORMathPoint2D e, std::string n = "", std::string nm = "")
+        : connection(c), end(e), number(std::move(n)), name(std::move(nm)) {}
+    VORMathPoint2D connection;
+    VORMathPoint2D end;
+    std::string number;
+    std::string name;
+    /// input, output, bidirectional, tri_state, passive, free, unspecified,
+    /// power_in, power_out, open_collector, open_emitter, no_connect
+    std::string electricalType = "passive";
+    /// line, inverted, clock, inverted_clock, input_low, clock_low,
+    /// output_low, edge_clock_high, non_logic
+    std::string style = "line";
+    bool hidden = false;
+  };
+  using Shape = std::variant<Rectangle, Polyline, Line, ArcCircle, ArcEllipse, Point, Text, Pin>;
 
   /// What one call made: the feature, or why not.
   struct Made {
@@ -142,6 +162,13 @@ class ShapeMaker {
     /// The set's current representation: 0 the main one, k the k-th
     /// complementary one, -1 none.
     int current = 0;
+    /// The container's feature type: empty, "DifSymbolContainer"; or a
+    /// type derived from it ("DifLibrarySymbol").
+    std::string type;
+    /// The ids of the set and of the main representation; empty: made as
+    /// said above.
+    std::string setId;
+    std::string mainId;
   };
   struct MadeSymbol {
     HRESULT code = E_FAIL;  ///< as Made::code
@@ -155,7 +182,8 @@ class ShapeMaker {
   };
 
   /// One undo step for everything made while it lives (an import): a
-  /// transaction of the document's history, when it keeps one.
+  /// transaction of the document's history, when it keeps one. Throws
+  /// std::bad_alloc, nothing begun, when the history cannot open it.
   class Batch {
    public:
     explicit Batch(SymbolDocument& document);
@@ -164,7 +192,7 @@ class ShapeMaker {
     Batch& operator=(const Batch&) = delete;
 
    private:
-    VORBaseUnknown_var _history;
+    VORUndoTransaction _transaction;
   };
 
   explicit ShapeMaker(SymbolDocument& document) : _document(document) {}
@@ -177,8 +205,12 @@ class ShapeMaker {
   /// Makes `shape` and appends it to `representation` (a "DifRepresentation"
   /// or "DifComplementaryRepresentation" of the document): shapes to its
   /// geometries, texts to its texts. `id` must be free; empty: one is made
-  /// from the shape's kind ("rectangle-1", "arc-circle-3", ...).
-  Made Add(VORISpecObject* representation, const Shape& shape, const std::string& id = "");
+  /// from the shape's kind ("rectangle-1", "arc-circle-3", ...). `type`,
+  /// when given, is a feature type derived from the shape's (a
+  /// "DifSymbolText" for a text, a "DifTextBox" for a rectangle), whose
+  /// further attributes are the caller's to set.
+  Made Add(VORISpecObject* representation, const Shape& shape, const std::string& id = "",
+           const std::string& type = "");
 
   /// How shapes are stroked: the width of their strokes (0: not stroked)
   /// and how the strokes end and turn, as SVG names them.
@@ -205,7 +237,7 @@ class ShapeMaker {
   std::vector<VORISpecObject*> Features(std::size_t symbol) const;
 
   /// The word for a shape's kind in the tool ("rectangle", "line",
-  /// "polyline", "arc-circle", "arc-ellipse", "point", "text") and its
+  /// "polyline", "arc-circle", "arc-ellipse", "point", "text", "pin") and its
   /// feature type in the catalog ("DifRectangle", ...).
   static const char* KindOf(const Shape& shape);
   static const char* TypeOf(const Shape& shape);

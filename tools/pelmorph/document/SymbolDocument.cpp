@@ -49,32 +49,47 @@ std::string SymbolDocument::UniqueId(const std::string& base, bool numbered) {
 long SymbolDocument::SymbolOf(const VORISpecObject* feature) {
   auto found = _symbolOf.find(feature);
   if (found == _symbolOf.end()) {
-    _symbolOf.clear();
-    for (std::size_t s = 0; s < _symbols.size(); ++s)
-      for (const VORISpecObject_var& listed : _symbols[s].features)
-        _symbolOf.emplace(listed.GetPointer(), s);
-    found = _symbolOf.find(feature);
+    // The symbols added since the index was made first (an import adds
+    // thousands, one after the other), then, should that not do, all.
+    auto index = [&](std::size_t from) {
+      for (std::size_t s = from; s < _symbols.size(); ++s)
+        for (const VORISpecObject_var& listed : _symbols[s].features)
+          _symbolOf.emplace(listed.GetPointer(), s);
+      _indexed = _symbols.size();
+      return _symbolOf.find(feature);
+    };
+    found = index(std::min(_indexed, _symbols.size()));
+    if (found == _symbolOf.end()) {
+      _symbolOf.clear();
+      found = index(0);
+    }
     if (found == _symbolOf.end()) return -1;
   }
   return static_cast<long>(found->second);
 }
 
+void SymbolDocument::DropSymbols(std::size_t count) {
+  if (count >= _symbols.size()) return;
+  // The index knows the dropped features, which may go now.
+  _symbolOf.clear();
+  _indexed = 0;
+  _symbols.resize(count);
+}
+
 std::size_t SymbolDocument::AddSymbol(Symbol&& symbol) {
+  // Entered in the index when it is next asked (SymbolOf enters the
+  // symbols added since it was made).
   const std::size_t index = _symbols.size();
   _symbols.push_back(std::move(symbol));
-  if (_symbolOf.empty()) return index;
-  try {
-    for (const VORISpecObject_var& feature : _symbols.back().features)
-      _symbolOf.emplace(feature.GetPointer(), index);
-  } catch (const std::bad_alloc&) {
-    _symbolOf.clear();  // made again when next asked
-  }
   return index;
 }
 
 void SymbolDocument::List(std::size_t symbol, VORISpecObject* feature) {
+  // Not entered in the index: a lookup of the feature makes the index
+  // again. Lookups are of representations and containers, listed when
+  // their symbol is made; entering every shape an import lists costs it a
+  // tenth of its time.
   _symbols.at(symbol).features.emplace_back(feature);
-  if (!_symbolOf.empty()) _symbolOf.emplace(feature, symbol);
 }
 
 namespace {

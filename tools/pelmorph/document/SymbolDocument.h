@@ -79,10 +79,16 @@ class SymbolDocument {
   std::vector<Symbol>& Symbols() { return _symbols; }
   const std::vector<Symbol>& Symbols() const { return _symbols; }
   /// The index in Symbols() of the symbol that lists `feature`, or -1.
+  /// Quick for the features of symbols as they were added (their
+  /// containers, sets and representations); a feature listed since by List
+  /// costs the index made again, once.
   long SymbolOf(const VORISpecObject* feature);
   /// Lists `feature` in symbol `symbol`, behind what it lists. Throws
   /// std::bad_alloc (the feature is then listed where saving adopts it).
   void List(std::size_t symbol, VORISpecObject* feature);
+  /// Drops the symbols from index `count` on (a maker that gave up on
+  /// them, their features taken out of the container).
+  void DropSymbols(std::size_t count);
   /// Appends `symbol` to Symbols() and gives its index. Never throws
   /// when Symbols() has room for one more (reserve it first).
   std::size_t AddSymbol(Symbol&& symbol);
@@ -120,8 +126,9 @@ class SymbolDocument {
   std::vector<VORBaseUnknown_var> _viewNodes;  // by node index
   std::vector<VORBaseUnknown_var> _shownFeatures;
   std::unordered_map<std::string, unsigned long> _nextNumber;  // by base of UniqueId
-  // The symbol of each listed feature, made when first asked and kept up
-  // with List; made again when asked for a feature it lacks (listed by
-  // another hand).
+  // The symbol of each listed feature, made when first asked; the symbols
+  // added since are entered when asked for a feature it lacks, and it is
+  // made again when they do not hold it (listed by List, or another hand).
   std::unordered_map<const VORBaseUnknown*, std::size_t> _symbolOf;
+  std::size_t _indexed = 0;  // symbols the index was made from
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <unordered_set>
@@ -179,6 +180,7 @@ std::string EditSession::Apply(const std::vector<nlohmann::json>& commands, bool
     // many commands it has (each of them a transaction of its own inside).
     VORIDibUndoHistory_var history(_document->Container());
     VORUndoTransaction transaction(static_cast<VORIDibUndoHistory*>(history));
+    if (!transaction.Opened()) throw std::bad_alloc();  // the action would be no one step
     for (const CommandCall& line : lines) {
       results.push_back(Outcome(line));
       action.text += (action.text.empty() ? "" : "; ") + line.Text();

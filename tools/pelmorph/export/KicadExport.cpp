@@ -113,23 +113,16 @@ void SymbolReader::Properties(kicad::Symbol* symbol) {
     property.doNotAutoplace = a.Flag("doNotAutoplace");
     given.push_back(property);
   }
-  // KiCad's four fields first, in its order, made up when missing.
-  const char* required[] = {"Reference", "Value", "Footprint", "Datasheet"};
-  for (const char* name : required) {
-    auto found = std::find_if(given.begin(), given.end(),
-                              [&](const kicad::Property& p) { return p.name == name; });
-    if (found != given.end()) {
-      symbol->properties.push_back(*found);
-      given.erase(found);
-      continue;
-    }
-    kicad::Property made;
-    made.name = name;
-    made.value = std::string(name) == "Reference" ? "U" : std::string(name) == "Value" ? _name : "";
-    made.effects.hidden = std::string(name) != "Reference" && std::string(name) != "Value";
-    symbol->properties.push_back(made);
+  if (given.empty()) {
+    // A container of no library: the two fields KiCad shows.
+    kicad::Property reference, value;
+    reference.name = "Reference";
+    reference.value = "U";
+    value.name = "Value";
+    value.value = _name;
+    given = {reference, value};
   }
-  for (const kicad::Property& p : given) symbol->properties.push_back(p);
+  symbol->properties = std::move(given);
 }
 
 void SymbolReader::Styles() {
@@ -138,6 +131,14 @@ void SymbolReader::Styles() {
     Style style;
     style.stroke.width = a.Real("strokeWidth");
     if (a.Has("strokeType")) style.stroke.type = a.Text("strokeType");
+    static const char* const kStrokes[] = {"default", "solid",    "dash",
+                                           "dot",     "dash_dot", "dash_dot_dot"};
+    if (std::find(std::begin(kStrokes), std::end(kStrokes), style.stroke.type) ==
+        std::end(kStrokes)) {
+      Note(feature->GetFeatureId(), "strokes \"" + style.stroke.type +
+                                        "\", which KiCad has not: written with its default stroke");
+      style.stroke = kicad::Stroke();
+    }
     style.stroke.colour = ColourOf(a, "strokeColor");
     if (a.Has("fillKind")) style.fillKind = a.Text("fillKind");
     style.fillColour = ColourOf(a, "fillColor");
@@ -169,13 +170,9 @@ void SymbolReader::Pin(VORISpecObject* shape, const VORMathTransformation2D& m, 
   std::vector<double> v = SymbolDocument::Vertices(shape);
   const Point first = v.size() >= 2 ? Mapped(m, v[0], v[1]) : Mapped(m, 0, 0);
   const Point far = v.size() >= 4 ? Mapped(m, v[v.size() - 2], v[v.size() - 1]) : first;
+  // The line is where the pin is (edits move it); its first vertex is
+  // where it connects.
   pin->at = first;
-  // The connection point says exactly where the pin connects.
-  if (VORISpecObject_var point = a.Feature("connection")) {
-    auto access = ModuleCalls::ShapeAccess(point);
-    VORMathPoint2D p;
-    if (access && access->GetPosition(p) >= 0) pin->at = Point{p.x, p.y};
-  }
   const double dx = far.x - pin->at.x, dy = far.y - pin->at.y;
   pin->length = std::hypot(dx, dy);
   double angle = pin->length > 0 ? std::atan2(dy, dx) * 180 / VORPI : 0;
@@ -305,18 +302,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
   }
   if (drawn == "DifArcCircle" || drawn == "DifArcEllipse") {
     double rx = 0, ry = 0, a = 0, b = 0;
-    bool known = false;
-    if (drawn == "DifArcCircle") {
-      auto circle = ModuleCalls::ArcCircle(shape);
-      known = circle && circle->GetRadius(rx) >= 0 && circle->GetStartAngle(a) >= 0 &&
-              circle->GetEndAngle(b) >= 0;
-      ry = rx;
-    } else {
-      auto ellipse = ModuleCalls::ArcEllipse(shape);
-      known = ellipse && ellipse->GetXRadius(rx) >= 0 && ellipse->GetYRadius(ry) >= 0 &&
-              ellipse->GetStartAngle(a) >= 0 && ellipse->GetEndAngle(b) >= 0;
-    }
-    if (!known) {
+    if (!ModuleCalls::ArcValues(shape, drawn == "DifArcCircle", &rx, &ry, &a, &b)) {
       Note(id, "is left out: the module gives no radius or angles of it");
       return false;
     }

@@ -15,8 +15,8 @@
 //   length;
 // - a pin is a pin from its connection point, with the fields it keeps;
 //   texts and text boxes keep how they are set; properties are the
-//   container's, the four KiCad requires (Reference, Value, Footprint,
-//   Datasheet) first, made up when missing;
+//   container's (KiCad's own four keep their numbers 0 to 3), or, for a
+//   container that has none, Reference "U" and Value NAME;
 // - stroke and fill come from the container's styles; a filled shape
 //   without one is filled with the body's background.
 // Every approximation and everything left out (pictures, a feature KiCad

@@ -196,10 +196,16 @@ void KicadLibraryWriter::Write(const kicad::Library& library, std::ostream& out)
     if (symbol.excludeFromSim) out << " (exclude_from_sim yes)";
     out << " (in_bom " << (symbol.inBom ? "yes" : "no") << ") (on_board "
         << (symbol.onBoard ? "yes" : "no") << ")\n";
-    int id = 0;
+    // KiCad's own four fields keep their numbers, the others follow.
+    static const char* const kFields[] = {"Reference", "Value", "Footprint", "Datasheet"};
+    int next = 4;
     for (const kicad::Property& property : symbol.properties) {
+      int id = -1;
+      for (int k = 0; k < 4; ++k)
+        if (property.name == kFields[k]) id = k;
+      if (id < 0) id = next++;
       out << "    (property " << Quoted(property.name) << " " << Quoted(property.value) << " (id "
-          << id++ << ") (at " << Number(property.at.x) << " " << Number(property.at.y) << " "
+          << id << ") (at " << Number(property.at.x) << " " << Number(property.at.y) << " "
           << Number(property.angle) << ")";
       if (property.showName) out << " (show_name)";
       if (property.doNotAutoplace) out << " (do_not_autoplace)";

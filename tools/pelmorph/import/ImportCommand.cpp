@@ -100,8 +100,9 @@ std::unique_ptr<SymbolDocument> ImportCommand::Import(const std::string& path,
 
 std::unique_ptr<SymbolDocument> ImportCommand::Open(const std::string& path,
                                                     const ImportOptions& options,
-                                                    ImportReport* report,
-                                                    const Progress& progress) {
+                                                    ImportReport* report, const Progress& progress,
+                                                    bool* imported) {
+  if (imported) *imported = true;
   if (IsFolder(path)) return Import(path, options, report, progress);
   std::unique_ptr<JsonSource> source = OpenSource(path, progress);
   ImportInput input;
@@ -111,6 +112,7 @@ std::unique_ptr<SymbolDocument> ImportCommand::Open(const std::string& path,
   input.head = source->Head();
   if (const ImportFormat* format = FindImportFormat(input))
     return ImportInto(input, *format, options, report);
+  if (imported) *imported = false;
   return DocumentLoader::Load(*source);
 }
 

@@ -34,11 +34,12 @@ class ImportCommand {
 
   /// Reads `path` ("-": standard input) as a document: a symbol document,
   /// or any input of a format import knows, imported with `options` into
-  /// a new document (`report` then receives its notes). Throws
-  /// DocumentError as the loader or the import does.
+  /// a new document (`report` then receives its notes, and `imported`, when
+  /// given, is set). Throws DocumentError as the loader or the import does.
   static std::unique_ptr<SymbolDocument> Open(const std::string& path, const ImportOptions& options,
                                               ImportReport* report,
-                                              const Progress& progress = nullptr);
+                                              const Progress& progress = nullptr,
+                                              bool* imported = nullptr);
   /// Imports `path` into a new document, whatever the format (not a
   /// symbol document). Throws DocumentError as Open.
   static std::unique_ptr<SymbolDocument> Import(const std::string& path,

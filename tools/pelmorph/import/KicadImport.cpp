@@ -13,6 +13,7 @@
 #include "JsonReader.h"
 #include "KicadLibraryReader.h"
 #include "KicadSymbolBuilder.h"
+#include "ShapeMaker.h"
 #include "VORFeatureContainer.h"
 
 namespace {
@@ -28,23 +29,6 @@ bool StartsLibrary(std::string_view head) {
   if (head.size() == kLibraryHead.size()) return true;
   const char next = head[kLibraryHead.size()];
   return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '(' || next == ')';
-}
-
-// The `.kicad_sym` files of a folder, sorted by name.
-std::vector<std::string> LibraryFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return files;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    const std::string suffix = ".kicad_sym";
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      files.push_back(folder + "/" + name);
-  }
-  closedir(dir);
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 struct ReadLibrary {
@@ -65,7 +49,31 @@ ReadLibrary Read(JsonSource& source, const ImportOptions& options, ImportReport*
   return read;
 }
 
+// The first bezier the symbol draws, or null.
+const kicad::Item* FirstCurve(const kicad::Symbol& root) {
+  for (const kicad::SubSymbol& sub : root.subSymbols)
+    for (const kicad::Item& item : sub.items)
+      if (std::holds_alternative<kicad::Bezier>(item.shape)) return &item;
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<std::string> KicadImport::LibraryFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return files;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    const std::string suffix = ".kicad_sym";
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      files.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 bool KicadImport::Recognizes(const ImportInput& input) {
   if (!input.folder) return StartsLibrary(input.head);
@@ -126,11 +134,11 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
     }
   }
 
-  ImportStep step(document);
-  KicadSymbolBuilder builder(document, options);
+  // Everything the file can be refused for, before anything is made: the
+  // root of each chain of parents (which gives the graphics), and curves.
+  std::vector<const kicad::Symbol*> roots;
   std::size_t derived = 0;
   for (const Found& found : chosen) {
-    // The root of its chain of parents gives the graphics.
     const kicad::Symbol* root = found.symbol;
     for (std::size_t steps = 0; !root->extends.empty(); ++steps) {
       auto parent = byName.find(root->extends);
@@ -145,15 +153,30 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
       root = parent->second.symbol;
     }
     if (root != found.symbol) ++derived;
-    builder.Build(*found.symbol, *root, found.library->file);
+    if (options.curves != "polyline")
+      if (const kicad::Item* curve = FirstCurve(*root))
+        throw DocumentError(
+            byName.at(root->name).library->file, curve->place.Text(),
+            "a bezier curve (of the symbol \"" + found.symbol->name +
+                "\") has no shape here; --curves=polyline draws it as a polyline within 0.001 mm");
+    roots.push_back(root);
   }
-  step.Done();
-  report->notes.push_back(input.name + ": " + std::to_string(chosen.size()) +
-                          (chosen.size() == 1 ? " symbol" : " symbols") + " (" +
-                          std::to_string(derived) + " derived), " +
-                          std::to_string(builder.Representations()) + " representations, " +
-                          std::to_string(builder.Features()) + " features");
+
+  ImportStep step(document);
+  KicadSymbolBuilder builder(document, options);
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    builder.Build(*chosen[i].symbol, *roots[i], chosen[i].library->file);
+  // What is said of it is made before the import is kept: once kept,
+  // nothing may fail.
+  std::vector<std::string> notes{input.name + ": " + std::to_string(chosen.size()) +
+                                 (chosen.size() == 1 ? " symbol" : " symbols") + " (" +
+                                 std::to_string(derived) + " derived), " +
+                                 std::to_string(builder.Representations()) + " representations, " +
+                                 std::to_string(builder.Features()) + " features"};
   if (builder.Curves() > 0)
-    report->notes.push_back(input.name + ": " + std::to_string(builder.Curves()) +
-                            " bezier curves drawn as polylines within 0.001 mm");
+    notes.push_back(input.name + ": " + std::to_string(builder.Curves()) +
+                    " bezier curves drawn as polylines within 0.001 mm");
+  report->notes.reserve(report->notes.size() + notes.size());
+  step.Done();
+  for (std::string& note : notes) report->notes.push_back(std::move(note));
 }

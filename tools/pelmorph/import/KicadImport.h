@@ -11,6 +11,9 @@
 // item becomes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ImportFormats.h"
 
 class KicadImport {
@@ -27,4 +30,7 @@ class KicadImport {
   /// that the library does not hold.
   static void Import(const ImportInput& input, SymbolDocument& document,
                      const ImportOptions& options, ImportReport* report);
+  /// The `.kicad_sym` files of folder `folder`, sorted by name (none for a
+  /// folder that cannot be read).
+  static std::vector<std::string> LibraryFiles(const std::string& folder);
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "DocumentError.h"
+
 using Token = SExpressionReader::Token;
 
 namespace {
@@ -20,6 +22,11 @@ class Parser {
   kicad::Place Here() const { return kicad::Place{_r.Line(), _r.Column()}; }
   // Where the list being read opened.
   kicad::Place Opened() const { return _opened; }
+  [[noreturn]] void FailAt(const kicad::Place& place, const std::string& problem) const {
+    throw DocumentError(_r.Name(), place.Text(), problem);
+  }
+  // A fault of the item being read, at its "(".
+  [[noreturn]] void Bad(const std::string& problem) const { FailAt(_item, problem); }
 
   // The list just opened must be headed by `head`.
   void Head(const char* head) {
@@ -89,13 +96,14 @@ class Parser {
   void Unknown(std::string_view name, const char* in, bool list) {
     std::string what = "\"" + std::string(name) + "\" in " + in;
     if (!_options.skipUnknown)
-      _r.Fail("unknown token " + what +
-              " (the importer does not know it; --skip-unknown leaves such tokens out)");
+      FailAt(list ? Opened() : Here(),
+             "unknown token " + what +
+                 " (the importer does not know it; --skip-unknown leaves such tokens out)");
     std::string key = std::string(name) + " in " + in;
     auto found = _skippedIndex.find(key);
     if (found == _skippedIndex.end()) {
       _skippedIndex.emplace(key, _skipped->size());
-      _skipped->push_back(KicadLibraryReader::Skipped{key, 1, Here()});
+      _skipped->push_back(KicadLibraryReader::Skipped{key, 1, list ? Opened() : Here()});
     } else {
       ++(*_skipped)[found->second].count;
     }
@@ -151,6 +159,7 @@ class Parser {
   std::vector<KicadLibraryReader::Skipped>* _skipped;
   std::unordered_map<std::string, std::size_t> _skippedIndex;
   kicad::Place _opened;
+  kicad::Place _item;  // of the item being read
 };
 
 kicad::Stroke Parser::Stroke() {
@@ -275,7 +284,7 @@ std::vector<kicad::Point> Parser::Points(const char* in) {
         return true;
       },
       NoWords);
-  if (points.empty()) _r.Fail(std::string("the points of this ") + in + " are missing");
+  if (points.empty()) Bad(std::string("the points of this ") + in + " are missing");
   return points;
 }
 
@@ -301,7 +310,7 @@ kicad::Rectangle Parser::Rectangle() {
         return true;
       },
       [](const std::string& word) { return word == "private"; });
-  if (!start || !end) _r.Fail("this rectangle has no (start x y) and (end x y)");
+  if (!start || !end) Bad("this rectangle has no (start x y) and (end x y)");
   return rectangle;
 }
 
@@ -321,7 +330,7 @@ kicad::Polyline Parser::Polyline() {
         return true;
       },
       [](const std::string& word) { return word == "private"; });
-  if (polyline.points.empty()) _r.Fail("this polyline has no (pts (xy x y) ...)");
+  if (polyline.points.empty()) Bad("this polyline has no (pts (xy x y) ...)");
   return polyline;
 }
 
@@ -348,8 +357,8 @@ kicad::Circle Parser::Circle() {
         return true;
       },
       [](const std::string& word) { return word == "private"; });
-  if (!center || !radius) _r.Fail("this circle has no (center x y) and (radius r)");
-  if (circle.radius < 0) _r.Fail("this circle has a negative radius");
+  if (!center || !radius) Bad("this circle has no (center x y) and (radius r)");
+  if (circle.radius < 0) Bad("this circle has a negative radius");
   return circle;
 }
 
@@ -402,13 +411,13 @@ kicad::Arc Parser::Arc() {
         return true;
       },
       [](const std::string& word) { return word == "private"; });
-  if (!start || !end) _r.Fail("this arc has no (start x y) and (end x y)");
-  if (arc.hasMid && radius) _r.Fail("this arc gives both a (mid x y) and a (radius ...)");
+  if (!start || !end) Bad("this arc has no (start x y) and (end x y)");
+  if (arc.hasMid && radius) Bad("this arc gives both a (mid x y) and a (radius ...)");
   if (!arc.hasMid && !radius)
-    _r.Fail("this arc has neither a (mid x y) nor a (radius (at x y) (length r) (angles a b))");
+    Bad("this arc has neither a (mid x y) nor a (radius (at x y) (length r) (angles a b))");
   if (radius && (!center || !length || !angles))
-    _r.Fail("the (radius ...) of this arc lacks its (at x y), (length r) or (angles a b)");
-  if (radius && arc.radius < 0) _r.Fail("this arc has a negative radius");
+    Bad("the (radius ...) of this arc lacks its (at x y), (length r) or (angles a b)");
+  if (radius && arc.radius < 0) Bad("this arc has a negative radius");
   return arc;
 }
 
@@ -429,8 +438,7 @@ kicad::Bezier Parser::Bezier() {
       },
       [](const std::string& word) { return word == "private"; });
   if (bezier.points.size() != 4)
-    _r.Fail("this bezier has " + std::to_string(bezier.points.size()) +
-            " points; a cubic curve has 4");
+    Bad("this bezier has " + std::to_string(bezier.points.size()) + " points; a cubic curve has 4");
   return bezier;
 }
 
@@ -459,7 +467,7 @@ kicad::Text Parser::Text() {
         return true;
       },
       NoWords);
-  if (!at) _r.Fail("this text has no (at x y angle)");
+  if (!at) Bad("this text has no (at x y angle)");
   return text;
 }
 
@@ -507,10 +515,10 @@ kicad::TextBox Parser::TextBox() {
     // KiCad 7's first form: two corners.
     box.at = start;
     box.width = end.x - start.x;
-    box.height = end.y - start.y;
+    box.height = start.y - end.y;  // y up: from the corner down
     at = size = true;
   }
-  if (!at || !size) _r.Fail("this text box has no (at x y angle) and (size w h)");
+  if (!at || !size) Bad("this text box has no (at x y angle) and (size w h)");
   return box;
 }
 
@@ -560,15 +568,15 @@ kicad::Pin Parser::Pin() {
         pin.hidden = true;
         return true;
       });
-  if (!at) _r.Fail("this pin has no (at x y angle)");
+  if (!at) Bad("this pin has no (at x y angle)");
   if (!length) pin.length = 0;
-  if (pin.length < 0) _r.Fail("this pin has a negative length");
+  if (pin.length < 0) Bad("this pin has a negative length");
   return pin;
 }
 
 bool Parser::Item(const std::string& head, std::vector<kicad::Item>* items) {
   kicad::Item item;
-  item.place = Opened();
+  item.place = _item = Opened();
   if (head == "rectangle")
     item.shape = Rectangle();
   else if (head == "polyline")
@@ -594,6 +602,7 @@ bool Parser::Item(const std::string& head, std::vector<kicad::Item>* items) {
 kicad::Property Parser::Property() {
   kicad::Property property;
   property.place = Opened();
+  bool hidden = false;  // (hide yes) may come before the effects
   property.name = String("the name", "property");
   property.value = String("the value", "property");
   Members(
@@ -611,19 +620,18 @@ kicad::Property Parser::Property() {
         } else if (head == "do_not_autoplace") {
           property.doNotAutoplace = YesNo("do_not_autoplace");
         } else if (head == "hide") {
-          property.effects.hidden = YesNo("hide");
+          hidden = YesNo("hide");
         } else {
           return false;
         }
         return true;
       },
       [&](const std::string& word) {
-        if (word == "hide")
-          property.effects.hidden = true;
-        else
-          return false;
+        if (word != "hide") return false;
+        hidden = true;
         return true;
       });
+  if (hidden) property.effects.hidden = true;
   return property;
 }
 
@@ -739,6 +747,7 @@ kicad::Symbol Parser::Symbol() {
 kicad::Library Parser::Library() {
   kicad::Library library;
   if (_r.Next() != Token::Open) _r.Expected("'(' opening (kicad_symbol_lib ...)");
+  const kicad::Place opened = Here();
   Head("kicad_symbol_lib");
   bool version = false;
   Members(
@@ -766,7 +775,7 @@ kicad::Library Parser::Library() {
       },
       NoWords);
   if (_r.Next() != Token::End) _r.Expected("the end of the file after (kicad_symbol_lib ...)");
-  if (!version) _r.Fail("the library gives no (version N)");
+  if (!version) FailAt(opened, "the library gives no (version N)");
   return library;
 }
 

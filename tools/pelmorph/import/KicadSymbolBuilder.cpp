@@ -7,11 +7,13 @@
 #include <map>
 #include <new>
 
+#include "Angle.h"
 #include "DocumentError.h"
 #include "FeatureAttributes.h"
 #include "KicadGeometry.h"
 #include "ModuleCalls.h"
 #include "ResultCode.h"
+#include "ShapeMaker.h"
 #include "VORLists.h"
 
 namespace {
@@ -24,31 +26,31 @@ class SymbolMaker {
  public:
   SymbolMaker(SymbolDocument& document, const ImportOptions& options, const std::string& file,
               const kicad::Symbol& symbol)
-      : _document(document), _options(options), _file(file), _symbol(symbol) {}
+      : _document(document), _maker(document), _options(options), _file(file), _symbol(symbol) {}
 
   void Make(const kicad::Symbol& root);
 
   std::size_t representations = 0, features = 0, curves = 0;
 
  private:
-  [[noreturn]] void Fail(const kicad::Place& place, const std::string& problem) const {
-    throw DocumentError(_file, place.Text(), problem);
+  [[noreturn]] void Fail(const std::string& problem) const {
+    throw DocumentError(_file, _place.Text(), problem);
   }
-  // A code the module or the feature modeler returned for `what`.
+  // A code the module or the feature modeler returned for `what` of the
+  // feature `_id`.
   void Check(HRESULT hr, const char* what) const {
     if (hr == S_OK) return;
     if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-    Fail(_place, std::string("the module refuses ") + what + " of " + _id + " (" +
-                     ResultCode::Name(hr) + ")");
+    Fail(std::string("the module refuses ") + what + " of " + _id + " (" + ResultCode::Name(hr) +
+         ")");
   }
+  // A feature the module has no operation for (a property, a style), made
+  // by the container and listed with the symbol.
   VORISpecObject* Create(const char* type, const std::string& id);
-
-  // Shapes, placed in the symbol's frame; each is added to `rep`'s
-  // geometries. `kind` names it in its id.
-  VORISpecObject* Shape(const char* type, const char* kind);
-  void Placed(VORISpecObject* shape, const Point& position, bool filled);
-  VORISpecObject* Vertices(const char* type, const char* kind, const std::vector<Point>& points,
-                           bool filled);
+  // A shape made by the shape maker into the representation, with its id
+  // "REP/KINDk"; `type` a type derived from the shape's, or empty.
+  VORISpecObject* Add(const ShapeMaker::Shape& shape, const char* kind, const char* type = "");
+  VORISpecObject* Vertices(const std::vector<Point>& points, bool filled);
   VORISpecObject* ArcOf(const kicad::ArcShape& arc, bool filled);
   void Styled(VORISpecObject* shape, const kicad::Stroke& stroke, const kicad::Fill& fill);
   void Item(const kicad::Item& item);
@@ -56,10 +58,11 @@ class SymbolMaker {
   void TextLook(FeatureAttributes& attributes, const kicad::TextEffects& effects);
 
   SymbolDocument& _document;
+  ShapeMaker _maker;
   const ImportOptions& _options;
   const std::string& _file;
   const kicad::Symbol& _symbol;
-  std::vector<VORISpecObject*> _made;  // held by the container, in creation order
+  std::size_t _index = 0;  // of the symbol in the document
   VORISpecObject* _container = nullptr;
   VORISpecObject* _representation = nullptr;
   std::string _repId;
@@ -70,81 +73,55 @@ class SymbolMaker {
 };
 
 VORISpecObject* SymbolMaker::Create(const char* type, const std::string& id) {
-  VORISpecObject* raw = _document.Container()->CreateFeature(type, id.c_str());
-  if (!raw) {
-    if (_document.Find(id))
-      Fail(_place, "the id \"" + id + "\" is taken (two symbols would share their features' ids)");
-    throw std::bad_alloc();  // the container makes a declared type unless memory runs out
-  }
-  raw->Release();  // the container holds it
-  _made.push_back(raw);
-  ++features;
   _id = id;
-  return raw;
+  if (_document.Find(id))
+    Fail("the id \"" + id + "\" is taken (two symbols would share their features' ids)");
+  // Room in the symbol first, so that what is made is listed, and so
+  // discarded should the import fail.
+  std::vector<VORISpecObject_var>& listed = _document.Symbols()[_index].features;
+  listed.reserve(listed.size() + 1);
+  VORISpecObject_var made =
+      VORTakeHandedOut<VORISpecObject_var>(_document.Container()->CreateFeature(type, id.c_str()));
+  if (!made) throw std::bad_alloc();  // the container makes a declared type unless memory runs out
+  _document.List(_index, made);
+  ++features;
+  return made;  // the container and the symbol hold it
 }
 
-VORISpecObject* SymbolMaker::Shape(const char* type, const char* kind) {
-  const int k = ++_counters[kind];
-  VORISpecObject* shape = Create(type, _repId + "/" + kind + Decimal(k));
-  auto representation = ModuleCalls::Representation(_representation);
-  if (!representation) Fail(_place, "the module gives no representation access");
-  Check(representation->AddGeometry(shape), "the geometry");
-  return shape;
-}
-
-void SymbolMaker::Placed(VORISpecObject* shape, const Point& position, bool filled) {
-  auto access = ModuleCalls::ShapeAccess(shape);
-  if (!access) Fail(_place, "the module gives no shape access to " + _id);
-  Check(access->SetPosition(VORMathPoint2D(position.x, position.y)), "the position");
-  Check(access->SetAngle(0), "the angle");
-  // A new shape is not filled.
-  if (filled) Check(access->Fill(), "the fill");
-}
-
-VORISpecObject* SymbolMaker::Vertices(const char* type, const char* kind,
-                                      const std::vector<Point>& points, bool filled) {
-  VORISpecObject* shape = Shape(type, kind);
-  double xMin = points.front().x, xMax = xMin, yMin = points.front().y, yMax = yMin;
-  for (const Point& p : points) {
-    xMin = std::min(xMin, p.x);
-    xMax = std::max(xMax, p.x);
-    yMin = std::min(yMin, p.y);
-    yMax = std::max(yMax, p.y);
+VORISpecObject* SymbolMaker::Add(const ShapeMaker::Shape& shape, const char* kind,
+                                 const char* type) {
+  _id = _repId + "/" + kind + Decimal(++_counters[kind]);
+  ShapeMaker::Made made = _maker.Add(_representation, shape, _id, type);
+  if (!made) {
+    if (made.code == E_OUTOFMEMORY) throw std::bad_alloc();
+    Fail(made.reason + " (" + ResultCode::Name(made.code) + ")");
   }
-  // The module's box of a line is its size about its position: the
-  // vertices are given about the centre of their extent.
-  const Point center{(xMin + xMax) / 2, (yMin + yMax) / 2};
-  std::vector<double> local;
-  local.reserve(2 * std::max<std::size_t>(points.size(), 2));
-  for (const Point& p : points) {
-    local.push_back(p.x - center.x);
-    local.push_back(p.y - center.y);
+  features += std::holds_alternative<ShapeMaker::Pin>(shape) ? 2 : 1;
+  return made.feature;
+}
+
+VORISpecObject* SymbolMaker::Vertices(const std::vector<Point>& points, bool filled) {
+  std::vector<VORMathPoint2D> vertices;
+  vertices.reserve(points.size());
+  for (const Point& p : points) vertices.emplace_back(p.x, p.y);
+  if (vertices.size() >= 3) return Add(ShapeMaker::Polyline(vertices, filled), "polyline");
+  // A line of no length for one point.
+  VORISpecObject* line = Add(ShapeMaker::Line(vertices.front(), vertices.back()), "line");
+  if (filled) {
+    // A line is made unfilled; KiCad fills what it is told to.
+    auto access = ModuleCalls::ShapeAccess(line);
+    Check(access ? access->Fill() : E_NOINTERFACE, "the fill");
   }
-  if (points.size() == 1) local.insert(local.end(), {local[0], local[1]});
-  Check(SymbolDocument::SetVertices(shape, local), "the vertices");
-  auto data = ModuleCalls::ShapeData(shape);
-  if (!data) Fail(_place, "the module gives no shape data access to " + _id);
-  VORRawColldouble list(static_cast<int>(local.size()));
-  for (double value : local) list.Append(value);
-  Check(data->Compute2DShapeData(list), "the shape data");
-  Placed(shape, center, filled);
-  return shape;
+  return line;
 }
 
 VORISpecObject* SymbolMaker::ArcOf(const kicad::ArcShape& arc, bool filled) {
-  if (arc.kind == kicad::ArcShape::Polyline)
-    return Vertices(arc.points.size() == 2 ? "DifLine" : "DifPolyline",
-                    arc.points.size() == 2 ? "line" : "polyline", arc.points, filled);
-  const bool full = arc.arc.sweep >= 2 * VORPI;
-  VORISpecObject* shape =
-      Shape("DifArcCircle", full && arc.kind == kicad::ArcShape::Arc ? "circle" : "arc");
-  Placed(shape, arc.arc.center, filled);
-  auto circle = ModuleCalls::ArcCircle(shape);
-  if (!circle) Fail(_place, "the module gives no arc access to " + _id);
-  Check(circle->SetRadius(arc.arc.radius), "the radius");
-  Check(circle->SetStartAngle(arc.arc.start), "the start angle");
-  Check(circle->SetEndAngle(arc.arc.start + arc.arc.sweep), "the end angle");
-  return shape;
+  if (arc.kind == kicad::ArcShape::Polyline) return Vertices(arc.points, filled);
+  const bool circle = arc.kind == kicad::ArcShape::Arc && arc.arc.sweep >= 2 * VORPI;
+  return Add(ShapeMaker::ArcCircle(VORMathPoint2D(arc.arc.center.x, arc.arc.center.y),
+                                   arc.arc.radius, Angle::Radians(arc.arc.start),
+                                   Angle::Radians(arc.arc.start + arc.arc.sweep), filled),
+             circle ? "circle" : "arc");
 }
 
 void SymbolMaker::Styled(VORISpecObject* shape, const kicad::Stroke& stroke,
@@ -193,24 +170,18 @@ void SymbolMaker::TextLook(FeatureAttributes& attributes, const kicad::TextEffec
 
 void SymbolMaker::Pin(const kicad::Pin& pin) {
   const Point end = kicad::PinEnd(pin);
-  VORISpecObject* shape = Vertices("DifPin", "pin", {pin.at, end}, false);
+  ShapeMaker::Pin shape(VORMathPoint2D(pin.at.x, pin.at.y), VORMathPoint2D(end.x, end.y),
+                        pin.number, pin.name);
+  shape.electricalType = pin.type;
+  shape.style = pin.style;
+  shape.hidden = pin.hidden;
+  VORISpecObject* made = Add(shape, "pin");
   const std::string pinId = _id;
-  FeatureAttributes attributes(shape);
-  Check(attributes.SetText("number", pin.number), "the pin number");
-  Check(attributes.SetText("name", pin.name), "the pin name");
-  Check(attributes.SetText("electricalType", pin.type), "the electrical type");
-  Check(attributes.SetText("pinStyle", pin.style), "the pin style");
-  if (pin.hidden) Check(attributes.SetFlag("hidden", true), "hidden");
+  FeatureAttributes attributes(made);
   Check(attributes.SetReals("nameTextSize", {pin.nameEffects.height, pin.nameEffects.width}),
         "the name's text size");
   Check(attributes.SetReals("numberTextSize", {pin.numberEffects.height, pin.numberEffects.width}),
         "the number's text size");
-  VORISpecObject* connection = Create("DifPoint", pinId + ".end");
-  _id = pinId;
-  Check(attributes.Add("connection", connection), "the connection point");
-  auto point = ModuleCalls::ShapeAccess(connection);
-  if (!point) Fail(_place, "the module gives no shape access to " + pinId + ".end");
-  Check(point->SetPosition(VORMathPoint2D(pin.at.x, pin.at.y)), "the connection point");
   int k = 0;
   for (const kicad::PinAlternate& alternate : pin.alternates) {
     VORISpecObject* feature = Create("DifPinAlternate", pinId + ".alt" + Decimal(++k));
@@ -226,60 +197,48 @@ void SymbolMaker::Pin(const kicad::Pin& pin) {
 void SymbolMaker::Item(const kicad::Item& item) {
   _place = item.place;
   if (const auto* r = std::get_if<kicad::Rectangle>(&item.shape)) {
-    VORISpecObject* shape = Shape("DifRectangle", "rectangle");
-    Placed(shape, Point{(r->start.x + r->end.x) / 2, (r->start.y + r->end.y) / 2},
-           r->fill.type != "none");
-    auto access = ModuleCalls::ShapeAccess(shape);
-    Check(access->SetWidth(std::fabs(r->end.x - r->start.x)), "the width");
-    Check(access->SetHeight(std::fabs(r->end.y - r->start.y)), "the height");
+    VORISpecObject* shape =
+        Add(ShapeMaker::Rectangle(
+                VORMathPoint2D((r->start.x + r->end.x) / 2, (r->start.y + r->end.y) / 2),
+                std::fabs(r->end.x - r->start.x), std::fabs(r->end.y - r->start.y), Angle(), 0.0,
+                r->fill.type != "none"),
+            "rectangle");
     Styled(shape, r->stroke, r->fill);
   } else if (const auto* p = std::get_if<kicad::Polyline>(&item.shape)) {
-    const bool line = p->points.size() <= 2;
-    VORISpecObject* shape = Vertices(line ? "DifLine" : "DifPolyline", line ? "line" : "polyline",
-                                     p->points, p->fill.type != "none");
-    Styled(shape, p->stroke, p->fill);
+    Styled(Vertices(p->points, p->fill.type != "none"), p->stroke, p->fill);
   } else if (const auto* c = std::get_if<kicad::Circle>(&item.shape)) {
-    VORISpecObject* shape = ArcOf(kicad::FullCircle(c->center, c->radius), c->fill.type != "none");
-    Styled(shape, c->stroke, c->fill);
+    Styled(ArcOf(kicad::FullCircle(c->center, c->radius), c->fill.type != "none"), c->stroke,
+           c->fill);
   } else if (const auto* a = std::get_if<kicad::Arc>(&item.shape)) {
     kicad::ArcShape arc =
         a->hasMid ? kicad::ArcThroughPoints(a->start, a->mid, a->end) : kicad::OldFormArc(*a);
-    VORISpecObject* shape = ArcOf(arc, a->fill.type != "none");
-    Styled(shape, a->stroke, a->fill);
+    Styled(ArcOf(arc, a->fill.type != "none"), a->stroke, a->fill);
   } else if (const auto* b = std::get_if<kicad::Bezier>(&item.shape)) {
-    if (_options.curves != "polyline")
-      Fail(item.place,
-           "a bezier curve has no shape here (--curves=polyline draws it as a polyline within " +
-               std::string("0.001 mm of it)"));
-    VORISpecObject* shape =
-        Vertices("DifPolyline", "polyline",
-                 kicad::BezierPolyline(b->points, KicadSymbolBuilder::kCurveTolerance),
-                 b->fill.type != "none");
-    Styled(shape, b->stroke, b->fill);
+    // Refused before anything was made unless --curves=polyline.
+    Styled(Vertices(kicad::BezierPolyline(b->points, KicadSymbolBuilder::kCurveTolerance),
+                    b->fill.type != "none"),
+           b->stroke, b->fill);
     ++curves;
   } else if (const auto* t = std::get_if<kicad::Text>(&item.shape)) {
-    const int k = ++_counters["text"];
-    VORISpecObject* text = Create("DifSymbolText", _repId + "/text" + Decimal(k));
+    // A text of no content is kept: a space stands in for it.
+    VORISpecObject* text =
+        Add(ShapeMaker::Text(t->text.empty() ? " " : t->text, VORMathPoint2D(t->at.x, t->at.y)),
+            "text", "DifSymbolText");
     FeatureAttributes attributes(text);
-    Check(attributes.SetText("text", t->text), "the text");
-    Check(attributes.SetReals("position", {t->at.x, t->at.y}), "the position");
+    if (t->text.empty()) Check(attributes.SetText("text", ""), "the text");
     Check(attributes.SetReal("angle", t->angle), "the angle");
     TextLook(attributes, t->effects);
-    auto representation = ModuleCalls::Representation(_representation);
-    Check(representation->AddText(text), "the text");
   } else if (const auto* box = std::get_if<kicad::TextBox>(&item.shape)) {
     // The box runs from its corner `at` right by its width and down by its
     // height, turned about that corner by its angle.
     const double turn = box->angle * VORPI / 180;
     const double cx = box->width / 2, cy = -box->height / 2;
-    const Point center{box->at.x + cx * std::cos(turn) - cy * std::sin(turn),
-                       box->at.y + cx * std::sin(turn) + cy * std::cos(turn)};
-    VORISpecObject* shape = Shape("DifTextBox", "textbox");
-    Placed(shape, center, box->fill.type != "none");
-    auto access = ModuleCalls::ShapeAccess(shape);
-    Check(access->SetWidth(std::fabs(box->width)), "the width");
-    Check(access->SetHeight(std::fabs(box->height)), "the height");
-    Check(access->SetAngle(box->angle), "the angle");
+    const VORMathPoint2D center(box->at.x + cx * std::cos(turn) - cy * std::sin(turn),
+                                box->at.y + cx * std::sin(turn) + cy * std::cos(turn));
+    VORISpecObject* shape =
+        Add(ShapeMaker::Rectangle(center, std::fabs(box->width), std::fabs(box->height),
+                                  Angle::Degrees(box->angle), 0.0, box->fill.type != "none"),
+            "textbox", "DifTextBox");
     FeatureAttributes attributes(shape);
     Check(attributes.SetText("text", box->text), "the text");
     TextLook(attributes, box->effects);
@@ -292,7 +251,31 @@ void SymbolMaker::Item(const kicad::Item& item) {
 void SymbolMaker::Make(const kicad::Symbol& root) {
   const std::string& name = _symbol.name;
   _place = _symbol.place;
-  _container = Create("DifLibrarySymbol", name);
+  _id = name;
+
+  int units = 1, styles = std::max(1, root.bodyStyles);
+  for (const kicad::SubSymbol& sub : root.subSymbols) {
+    units = std::max(units, sub.unit);
+    styles = std::max(styles, sub.style);
+  }
+  ShapeMaker::Symbol symbol(name, name);
+  symbol.type = "DifLibrarySymbol";
+  symbol.setId = name + ":set";
+  symbol.mainId = name + ":1:1";
+  for (int unit = 1; unit <= units; ++unit)
+    for (int style = 1; style <= styles; ++style)
+      if (unit > 1 || style > 1)
+        symbol.complementary.push_back(name + ":" + Decimal(unit) + ":" + Decimal(style));
+  ShapeMaker::MadeSymbol made = _maker.MakeSymbol(symbol);
+  if (!made) {
+    if (made.code == E_OUTOFMEMORY) throw std::bad_alloc();
+    Fail(made.reason + " (" + ResultCode::Name(made.code) + ")");
+  }
+  _index = made.symbol;
+  _container = made.container;
+  features += 3 + made.complementary.size();
+  representations += 1 + made.complementary.size();
+
   FeatureAttributes container(_container);
   auto flag = [&](const char* attribute, bool value) {
     Check(container.SetFlag(attribute, value), attribute);
@@ -325,48 +308,25 @@ void SymbolMaker::Make(const kicad::Symbol& root) {
     Check(container.Add("properties", feature), "the property");
   }
 
-  _place = _symbol.place;
-  VORISpecObject* set = Create("DifCompBaseRepresentation", name + ":set");
-  _id = name;
-  Check(container.Add("representations", set), "the representation set");
-  auto setAccess = ModuleCalls::RepresentationSet(set);
-  if (!setAccess) Fail(_place, "the module gives no representation set access");
-
-  int units = 1, styles = std::max(1, root.bodyStyles);
-  for (const kicad::SubSymbol& sub : root.subSymbols) {
-    units = std::max(units, sub.unit);
-    styles = std::max(styles, sub.style);
-  }
   std::vector<std::string> unitNames(static_cast<std::size_t>(units) + 1);
   for (const kicad::SubSymbol& sub : root.subSymbols)
     if (!sub.unitName.empty()) unitNames[static_cast<std::size_t>(sub.unit)] = sub.unitName;
-
+  std::size_t next = 0;
   for (int unit = 1; unit <= units; ++unit)
     for (int style = 1; style <= styles; ++style) {
       _place = _symbol.place;
-      _repId = name + ":" + Decimal(unit) + ":" + Decimal(style);
-      const bool main = unit == 1 && style == 1;
-      _representation =
-          Create(main ? "DifRepresentation" : "DifComplementaryRepresentation", _repId);
-      ++representations;
+      _representation = unit == 1 && style == 1 ? made.main : made.complementary[next++];
+      _repId = _representation->GetFeatureId();
+      _id = _repId;
       const std::string& unitName = unitNames[static_cast<std::size_t>(unit)];
       if (!unitName.empty())
         Check(FeatureAttributes(_representation).SetText("name", unitName), "the unit's name");
-      VORBaseUnknown_var handle(_representation);
-      Check(main ? setAccess->SetRepresentation(handle)
-                 : setAccess->AddComplementaryRepresentation(handle),
-            "the representation");
       _counters.clear();
       for (const kicad::SubSymbol& sub : root.subSymbols) {
         if ((sub.unit != 0 && sub.unit != unit) || (sub.style != 0 && sub.style != style)) continue;
         for (const kicad::Item& item : sub.items) Item(item);
       }
     }
-
-  SymbolDocument::Symbol symbol;
-  symbol.name = name;
-  symbol.features.assign(_made.begin(), _made.end());
-  _document.Symbols().push_back(std::move(symbol));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // KicadSymbolBuilder: one KiCad symbol made into features of a document,
-// every shape through the host's CreateFeature and set through the
-// module's own operations.
+// the symbol and every shape through the shape maker (the host's
+// CreateFeature, then the module's own operations); what the module has
+// no operation for (properties, styles, a pin's fields) through the
+// features' attribute access.
 //
 // What each item becomes (ids in brackets, REP being NAME:UNIT:STYLE):
 // - rectangle: a DifRectangle at its centre [REP/rectangleK];
@@ -12,8 +14,8 @@
 //   its start angle (KicadGeometry: a full circle when start and end meet,
 //   an arc of radius 0 for a point, a polyline for collinear points)
 //   [REP/arcK];
-// - bezier: refused, or with `curves` "polyline" a DifPolyline within
-//   0.001 mm of it [REP/polylineK];
+// - bezier: with `curves` "polyline" a DifPolyline within 0.001 mm of it
+//   [REP/polylineK] (KicadImport refuses it otherwise);
 // - text: a DifSymbolText in the representation's texts [REP/textK];
 // - text box: a DifTextBox (a rectangle with its text) [REP/textboxK];
 // - pin: a DifPin, the line from its connection point (the first vertex)
@@ -24,7 +26,8 @@
 //   combination other than the defaults, listing its shapes
 //   [NAME/styleK]; a shape is filled unless its fill is "none".
 // The container is a DifLibrarySymbol [NAME], its representation set a
-// DifCompBaseRepresentation [NAME:set].
+// DifCompBaseRepresentation [NAME:set], whose main representation is
+// NAME:1:1 and current one the main one.
 #pragma once
 
 #include <cstddef>

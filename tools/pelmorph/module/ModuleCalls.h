@@ -7,6 +7,8 @@
 // unavailable.
 #pragma once
 
+#include <string>
+
 #include "ModuleInterface.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"

@@ -521,20 +521,22 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
   }
 }
 
-void Emit(const Panel& panel, const Layout& layout, double left, double top, std::ostream& out) {
+void Emit(const Panel& panel, const Layout& layout, double left, double top, bool plain,
+          std::ostream& out) {
   const double s = layout.scale;
   const double stroke = 1.5 / s;
   // The pixel of model (0, 0): y up, so the panel's top is at yMax.
   const double originX = left - panel.xMin * s, originY = top + panel.yMax * s;
   out << "  <g class=\"panel\" id=\"panel-" << XmlEscaped(panel.id) << "\" data-origin=\""
       << Number(originX) << " " << Number(originY) << "\" data-scale=\"" << Number(s) << "\">\n";
-  out << "    <text x=\"" << Number(left) << "\" y=\"" << Number(top - 6)
-      << "\" font-family=\"sans-serif\" font-size=\"12\">" << XmlEscaped(panel.label)
-      << "</text>\n";
-  out << "    <rect x=\"" << Number(left) << "\" y=\"" << Number(top) << "\" width=\""
-      << Number(layout.width) << "\" height=\"" << Number(layout.height)
-      << "\" fill=\"white\" stroke=\"#bbbbbb\"/>\n";
-  for (std::size_t i = 0; i < panel.notes.size(); ++i)
+  if (!plain)
+    out << "    <text x=\"" << Number(left) << "\" y=\"" << Number(top - 6)
+        << "\" font-family=\"sans-serif\" font-size=\"12\">" << XmlEscaped(panel.label)
+        << "</text>\n"
+        << "    <rect x=\"" << Number(left) << "\" y=\"" << Number(top) << "\" width=\""
+        << Number(layout.width) << "\" height=\"" << Number(layout.height)
+        << "\" fill=\"white\" stroke=\"#bbbbbb\"/>\n";
+  for (std::size_t i = 0; i < (plain ? 0 : panel.notes.size()); ++i)
     out << "    <text class=\"note\" x=\"" << Number(left) << "\" y=\""
         << Number(top + layout.height + kNotePixels * static_cast<double>(i + 1))
         << "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#a63603\">"
@@ -653,7 +655,14 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
     panel.drawings.push_back(drawing);
   };
 
-  if (options.view) {
+  if (options.only) {
+    Panel panel;
+    panel.id = options.only->GetFeatureId();
+    panel.label = panel.id + " (" + FeatureKinds::TypeOf(options.only) + ")";
+    collector.Draw(panel, options.only, false);
+    if (!options.plain) origin(panel);
+    panels.push_back(std::move(panel));
+  } else if (options.view) {
     Panel panel;
     panel.id = "view";
     const std::optional<ViewDescription>& view = document.View();
@@ -734,12 +743,13 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
       scale = 4 * kPanelPixels / (panel.xMax - panel.xMin);  // a very wide panel
     Layout layout{scale, (panel.xMax - panel.xMin) * scale, (panel.yMax - panel.yMin) * scale};
     // Wide enough for its label and notes (about 7 pixels a character).
-    std::size_t longest = panel.label.size();
-    for (const std::string& note : panel.notes) longest = std::max(longest, note.size());
+    std::size_t longest = options.plain ? 0 : panel.label.size();
+    for (const std::string& note : panel.notes)
+      if (!options.plain) longest = std::max(longest, note.size());
     layout.width = std::max(layout.width, 7.0 * static_cast<double>(longest));
     layouts.push_back(layout);
     heightPixels = std::max(heightPixels, layout.height);
-    mostNotes = std::max(mostNotes, panel.notes.size());
+    if (!options.plain) mostNotes = std::max(mostNotes, panel.notes.size());
   }
   // Drawings handed out are not written.
   std::vector<std::vector<Item>> items(panels.size());
@@ -752,12 +762,13 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
                                     [](const Drawing& d) { return d.kind == Drawing::Feature; }),
                      drawings.end());
     }
+  const double top = options.plain ? kGapPixels : kLabelPixels;
   std::ostringstream content;
   for (std::size_t i = 0; i < panels.size(); ++i) {
-    Emit(panels[i], layouts[i], widthPixels, kLabelPixels, content);
+    Emit(panels[i], layouts[i], widthPixels, top, options.plain, content);
     widthPixels += layouts[i].width + kGapPixels;
   }
-  heightPixels += kLabelPixels + kGapPixels + kNotePixels * static_cast<double>(mostNotes);
+  heightPixels += top + kGapPixels + kNotePixels * static_cast<double>(mostNotes);
   if (panels.empty()) widthPixels = 2 * kGapPixels;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(widthPixels)

@@ -49,6 +49,12 @@ class SvgRenderer {
     /// The style sheet that keeps strokes 1.5 pixels wide at every zoom;
     /// off for a page that has its own (and refuses inline style).
     bool strokeStyle = true;
+    /// When set, the panel of this feature alone (a representation, a
+    /// symbol container or a group of the document).
+    VORISpecObject* only = nullptr;
+    /// The drawing alone: no label, frame, notes or origin mark (a
+    /// catalogue's picture).
+    bool plain = false;
     /// The features' drawings handed out with the panels (PanelScale::
     /// items) instead of written: the picture keeps the panels, their
     /// labels, frames and notes and the origin marks.
