@@ -681,10 +681,22 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
 
     // The triangle: a polyline of four clicks, ended by Enter.
     await place('4', [[-10, -10], [-10, 10], [10, 0], [-10, -10]], () => page.keyboard.press('Enter'));
-    // Five pins: a line each, and a point at its outer end.
+    // Five pins: where each connects, then its end at the body; numbered
+    // as they are placed.
     const pins = [[[-20, -5], [-10, -5]], [[-20, 5], [-10, 5]], [[20, 0], [10, 0]], [[0, 15], [0, 5]], [[0, -15], [0, -5]]];
-    for (const [outer, inner] of pins) await place('3', [outer, inner]);
-    for (const [outer] of pins) await place('7', [outer]);
+    const pinIds = [];
+    for (const [outer, inner] of pins) pinIds.push((await place('0', [outer, inner])).results[0].values.id);
+    // The panel shows a pin's number and name, and sets its name.
+    await h.choose(page, pinIds[0]);
+    assert.equal(await page.$eval('#p-number', (f) => f.value), '1');
+    assert.equal(await page.$eval('#p-name', (f) => f.value), '');
+    await page.click('#p-name');
+    const named = await h.answered(page, '/api/command', async () => {
+      await page.keyboard.type('IN-');
+      await page.keyboard.press('Enter');
+    });
+    assert.deepEqual(named.results.map((r) => [r.command, r.code]), [[`pin-name ${pinIds[0]} IN-`, 'S_OK']]);
+    made.push(named.results[0].command);
     // Two texts: a click, the text typed, Enter.
     for (const [text, x, y] of [['U1', 6, 10], ['LM358', 6, -12]]) {
       await page.focus('#canvas');
@@ -700,7 +712,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     }
     await page.keyboard.press('1');
     assert.deepEqual(made.map((c) => c.split(' ').slice(0, 2).join(' ')), [
-      'add polyline', ...Array(5).fill('add line'), ...Array(5).fill('add point'), 'add text', 'add text']);
+      'add polyline', ...Array(5).fill('add pin'), `pin-name ${pinIds[0]}`, 'add text', 'add text']);
     assert.match(made[0], / -10 -10 -10 10 10 0 -10 -10$/);
 
     // Saved, valid, and drawn by render as it was drawn.
@@ -712,14 +724,17 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     const placed = (shape) => shape.vertices.map(([x, y]) => [x + shape.position[0], y + shape.position[1]]);
     const triangle = inspected.shapes.find((s) => s.type === 'DifPolyline');
     assert.deepEqual(placed(triangle), [[-10, -10], [-10, 10], [10, 0], [-10, -10]]);
-    const lines = inspected.shapes.filter((s) => s.type === 'DifLine').map(placed);
-    assert.deepEqual(lines, pins);
+    // Real pins, each connecting at its first vertex (and at the point it
+    // holds there).
+    const placedPins = inspected.shapes.filter((s) => s.type === 'DifPin');
+    assert.deepEqual(placedPins.map(placed), pins);
+    assert.deepEqual(placedPins.map((p) => [p.number, p.name]), [['1', 'IN-'], ['2', ''], ['3', ''], ['4', ''], ['5', '']]);
     assert.deepEqual(inspected.shapes.filter((s) => s.type === 'DifPoint').map((s) => s.position), pins.map((p) => p[0]));
     assert.deepEqual(inspected.texts.map((t) => [t.text, t.position]), [['U1', [6, 10]], ['LM358', [6, -12]]]);
     const rendered = await h.runTool(['render', 'out.json', '-o', 'out.svg'], dir);
     assert.equal(rendered.code, 0, rendered.err);
     const svg = fs.readFileSync(path.join(dir, 'out.svg'), 'utf8');
-    assert.equal((svg.match(/<(g|circle) data-feature=/g) || []).length, 11);
+    assert.equal((svg.match(/<(g|circle) data-feature=/g) || []).length, 6);
     assert.match(svg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
     assert.match(svg, />U1<\/text>/);
     assert.match(svg, />LM358<\/text>/);
@@ -740,7 +755,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
       return fs.readFileSync(file);
     };
     const exportedSvg = (await fetched('#export-svg', 'out-out.main.svg')).toString('utf8');
-    assert.equal((exportedSvg.match(/<(g|circle) data-feature=/g) || []).length, 11);
+    assert.equal((exportedSvg.match(/<(g|circle) data-feature=/g) || []).length, 6);
     assert.match(exportedSvg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
     assert.match(exportedSvg, /vector-effect: non-scaling-stroke/);
     assert.doesNotMatch(exportedSvg, /panel-.*panel-/s, 'one panel');
@@ -773,7 +788,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     assert.deepEqual(problems, []);
   });
   // The file holds the op-amp; the undone steps are named as not saved.
-  assert.match(ended.err, /13 changes were not saved to out\.json:\n  undone: /);
+  assert.match(ended.err, /9 changes were not saved to out\.json:\n  undone: /);
 });
 
 test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste, each undone', async () => {
@@ -808,8 +823,8 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     await h.choose(page, 'label');
     const fields = await page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
       .map((r) => r.dataset.field));
-    assert.deepEqual(fields, ['content', 'x', 'y']);
-    await page.click('#p-content', { clickCount: 3 });
+    assert.deepEqual(fields, ['text', 'x', 'y']);
+    await page.click('#p-text', { clickCount: 3 });
     let edited = await h.answered(page, '/api/command', async () => {
       await page.keyboard.type('V-102 "b"');
       await page.keyboard.press('Enter');
@@ -859,4 +874,89 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     assert.equal(await count(), before);
     assert.deepEqual(problems, []);
   });
+});
+
+test('shapes copied in one editor are pasted into another, as the first one has them', async () => {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const dir = h.scratch();
+  fs.writeFileSync(path.join(dir, 'sample.json'), h.sample('sample-symbol.pelmorph.json'));
+  const from = await h.startEditor(dir, 'sample.json', 'from.json');
+  const into = await h.startEditor(dir, null, 'into.json');
+  let browser;
+  try {
+    // With a pin among what is copied.
+    const pin = await from.api('POST', '/api/command', { commands: [{ command: 'add', variant: 'pin',
+      arguments: { representation: 'valve.main', x1: -30, y1: 0, x2: -20, y2: 0, name: 'IN', id: 'in' } }] });
+    assert.equal(pin.results[0].code, 'S_OK');
+    browser = await h.launchBrowser(dir);
+    const context = browser.defaultBrowserContext();
+    for (const editor of [from, into]) {
+      await context.overridePermissions(new URL(editor.address).origin, ['clipboard-read', 'clipboard-write',
+        'clipboard-sanitized-write']);
+    }
+    const first = await h.openEditor(browser, from);
+    const second = await h.openEditor(browser, into, 1100, 640, 'svg g.panel[data-representation]');
+
+    // Everything valve.main shows, copied in the first editor...
+    await first.page.bringToFront();
+    await first.page.focus('#canvas');
+    await h.chord(first.page, ['Control'], 'a');
+    await h.chord(first.page, ['Control'], 'c');
+    await first.page.waitForFunction(() => /^Copied 8 shapes/.test(document.getElementById('message').textContent));
+
+    // ... pasted into the second: one action, in its representation.
+    await second.page.bringToFront();
+    await second.page.focus('#canvas');
+    const answer = await h.answered(second.page, '/api/command', () => h.chord(second.page, ['Control'], 'v'));
+    assert.equal(answer.results.length, 8);
+    assert.ok(answer.results.every((r) => r.code === 'S_OK'), JSON.stringify(answer.results));
+    assert.ok(answer.results.every((r) => / into\.main /.test(` ${r.command} `)), 'made in the shown representation');
+    const made = answer.results.map((r) => r.values.id);
+    assert.deepEqual((await second.page.$eval('#selection-count', (p) => p.textContent)).match(/^\d+/)[0], '8');
+
+    // What the second editor's server holds: each shape as the first has
+    // it, two grid steps off (the copy lies beside what it copies).
+    const state = await into.api('GET', '/api/state');
+    assert.deepEqual(state.representations[0].geometries.concat(state.representations[0].texts).sort(), made.slice().sort());
+    const pasted = (await into.api('POST', '/api/shapes', { ids: made })).shapes;
+    const originals = (await from.api('POST', '/api/shapes',
+      { ids: ['body', 'pipe', 'stem', 'port', 'wheel', 'dial', 'in', 'label'] })).shapes;
+    const placed = (shape) => shape.vertices.map(([x, y]) => [
+      Number((shape.matrix[0] * x + shape.matrix[1] * y + shape.matrix[4]).toFixed(9)),
+      Number((shape.matrix[2] * x + shape.matrix[3] * y + shape.matrix[5]).toFixed(9))]);
+    const moved = ([x, y]) => [x + 2, y - 2];
+    const near = (a, b) => Math.abs(a - b) < 1e-9;
+    // An arc's angles as it is stored: its start within one turn.
+    const turn = (degrees) => ((degrees % 360) + 360) % 360;
+    for (const original of originals) {
+      const copy = pasted.find((p) => p.type === original.type);
+      assert.ok(copy, `a copy of ${original.id}`);
+      const label = `${original.id} -> ${copy.id}`;
+      if (original.vertices) {
+        assert.deepEqual(placed(copy), placed(original).map(moved), label);
+      } else {
+        assert.deepEqual(copy.position, moved(original.position), label);
+      }
+      for (const value of ['width', 'height', 'angle', 'cornerRadius', 'radius', 'xRadius', 'yRadius',
+        'startAngle', 'endAngle', 'filled', 'text', 'number', 'name']) {
+        if (original[value] === undefined) continue;
+        const arcAngle = value === 'startAngle' || value === 'endAngle';
+        const same = arcAngle ? near(turn(copy[value]), turn(original[value]))
+          : typeof original[value] === 'number' ? near(copy[value], original[value]) : copy[value] === original[value];
+        assert.ok(same, `${label}: ${value} ${copy[value]}, not ${original[value]}`);
+      }
+    }
+    // And the second page draws what its server's render draws.
+    await into.api('POST', '/api/save', {});
+    const rendered = await h.runTool(['render', 'into.json', '-o', '-'], dir);
+    assert.deepEqual(await h.drawnUnlike(second.page, rendered.out), []);
+    assert.deepEqual(first.problems, []);
+    assert.deepEqual(second.problems, []);
+  } finally {
+    if (browser) await browser.close();
+    await from.stop();
+    await into.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

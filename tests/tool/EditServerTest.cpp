@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "EditorProcess.h"
@@ -264,6 +266,68 @@ TEST_F(EditServerTest, TheWholeStateGivesEachShapeItsTypePositionAndBox) {
   EXPECT_EQ(answer["missing"], json::array({"nothing", "valve.main"}));
   EXPECT_EQ(Post("/api/shapes", R"({"ids": "dial"})", Headers()).first, 400);
   EXPECT_EQ(Post("/api/shapes", R"({"ids": [1]})", Headers()).first, 400);
+}
+
+// The panel is made of the command table: each value a row says it sets
+// for a type of shape is a value the module gives such a shape, and the
+// row takes it back as it is.
+TEST_F(EditServerTest, EveryValueTheTableSetsIsOneTheShapeHas) {
+  Command({json{{"command", "add"},
+                {"variant", "pin"},
+                {"arguments",
+                 {{"representation", "valve.main"},
+                  {"x1", -30},
+                  {"y1", 0},
+                  {"x2", -20},
+                  {"y2", 0},
+                  {"name", "IN"},
+                  {"id", "in"}}}}});
+  httplib::Result described = client->Get("/api/commands", Headers());
+  ASSERT_TRUE(described && described->status == 200);
+  const json rows = json::parse(described->body);
+  std::set<std::string> checked;
+  for (const char* id : {"body", "pipe", "stem", "port", "wheel", "dial", "label", "in"}) {
+    const json shape = Inspected(id);
+    for (const json& row : rows) {
+      if (!row["types"].is_array() || row["effect"] != "edit") continue;
+      bool serves = false;
+      for (const json& type : row["types"]) serves = serves || type == shape["type"];
+      if (!serves) continue;
+      SCOPED_TRACE(std::string(id) + ": " + row["command"].get<std::string>());
+      json arguments{{row["parameters"][0]["name"], id}};
+      bool sets = row.contains("value");
+      for (const json& parameter : row["parameters"]) {
+        if (parameter["field"].is_null()) continue;
+        const json::json_pointer pointer(parameter["field"].get<std::string>());
+        ASSERT_TRUE(shape.contains(pointer)) << "the shape has no " << pointer.to_string();
+        json value = shape[pointer];
+        if (value.is_array() && !value.empty() && value[0].is_array()) value = value.flatten();
+        if (value.is_object()) {
+          json flat = json::array();  // vertices, x1 y1 x2 y2 ...
+          for (const auto& entry : value.items()) flat.push_back(entry.value());
+          value = flat;
+        }
+        arguments[parameter["name"]] = value;
+        sets = true;
+      }
+      ASSERT_TRUE(sets);
+      // Of fill and unfill, the one that says what the shape is.
+      if (row.contains("value") &&
+          row["value"] != shape[json::json_pointer("/" + row["field"].get<std::string>())])
+        continue;
+      json answer = Command({json{{"command", row["command"]}, {"arguments", arguments}}});
+      EXPECT_FALSE(answer["results"][0]["refused"].get<bool>()) << answer["results"][0].dump();
+      json after = Inspected(id);
+      after.erase("reports");
+      json before = shape;
+      before.erase("reports");
+      EXPECT_EQ(after, before) << "set as it was, it stays";
+      checked.insert(std::string(id) + " " + row["command"].get<std::string>());
+    }
+  }
+  for (const char* pair : {"body width", "body unfill", "pipe shape-data", "port position",
+                           "dial x-radius", "label text", "in pin-number", "in shape-data"})
+    EXPECT_EQ(checked.count(pair), 1u) << pair;
 }
 
 // Ids of any length: the scale each shape is drawn at comes from the
@@ -844,6 +908,17 @@ TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
   EXPECT_EQ(script->status, 200);
   EXPECT_EQ(script->get_header_value("Content-Type").rfind("text/javascript", 0), 0u);
   EXPECT_NE(script->body.find("import "), std::string::npos);
+  // Every module and style sheet of the page's folder is served: one
+  // left out of the page that the tool embeds would stop the page.
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(
+           std::string(PELMORPH_SOURCE_DIR) + "/tools/pelmorph/edit/page")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".js" && entry.path().extension() != ".css") continue;
+    SCOPED_TRACE(name);
+    httplib::Result file = client->Get(("/page/" + editor->Token() + "/" + name).c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+  }
   httplib::Result foreign = client->Get(("/page/" + std::string(32, 'a') + "/main.js").c_str());
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);

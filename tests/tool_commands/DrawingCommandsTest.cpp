@@ -17,6 +17,7 @@
 #include "PelmorphTestSupport.h"
 #include "ScriptRunner.h"
 #include "VORFeatureContainer.h"
+#include "VORISpecAttrAccess.h"
 #include "VORLists.h"
 
 namespace {
@@ -106,6 +107,7 @@ TEST_F(DrawingCommandsTest, EachKindIsAddedAndSaysItsId) {
       {"add point valve.simple 0 -3", "point-1", "DifPoint"},
       {"add text valve.main 'V-102' 0 40", "text-1", "DifText"},
       {"add DifPoint valve.simple 1 1", "point-2", "DifPoint"},
+      {"add pin valve.main -30 0 -20 0 --number 3 --name IN+", "pin-1", "DifPin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -182,6 +184,72 @@ TEST_F(DrawingCommandsTest, EachCommandIsOneUndoStep) {
     // What was saved loads again.
     EXPECT_NO_THROW(DocumentLoader::LoadText(done, "done.json"));
   }
+}
+
+// A pin: its line from where it connects, the connection point it holds,
+// its number and name; each change one undo step.
+TEST_F(DrawingCommandsTest, APinConnectsAtItsFirstPointAndTakesANumberAndAName) {
+  auto text = [&](const char* id, const char* name) {
+    VORISpecAttrAccess_var access(document->Find(id));
+    VORISpecAttrKey_var key =
+        VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
+    const char* value = key ? access->ReadStringAttribute(key) : nullptr;
+    return std::string(value ? value : "(none)");
+  };
+  ASSERT_EQ(Run("add pin valve.main -30 0 -20 0 --number 3 --id in").code, S_OK);
+  EXPECT_EQ(text("in", "number"), "3");
+  EXPECT_EQ(text("in", "name"), "");
+  EXPECT_EQ(SymbolDocument::Vertices(document->Find("in")), (std::vector<double>{-5, 0, 5, 0}));
+  EXPECT_EQ(Parent("in.end"), "in");
+  VORMathPoint2D at;
+  ASSERT_EQ(ModuleCalls::ShapeAccess(document->Find("in.end"))->GetPosition(at), S_OK);
+  EXPECT_EQ(at.x, -30);
+  EXPECT_EQ(at.y, 0);
+
+  // Without a number, the next after the representation's pins'.
+  ASSERT_EQ(Run("add pin valve.main -30 5 -20 5 --number A --id other").code, S_OK);
+  ASSERT_EQ(Run("add pin valve.main -30 10 -20 10 --id next").code, S_OK);
+  EXPECT_EQ(text("next", "number"), "4");
+
+  const std::string made = Saved();
+  ASSERT_EQ(Run("pin-number in 2").code, S_OK);
+  ASSERT_EQ(Run("pin-name in 'IN -'").code, S_OK);
+  EXPECT_EQ(text("in", "number"), "2");
+  EXPECT_EQ(text("in", "name"), "IN -");
+  ASSERT_EQ(Run("undo").code, S_OK);
+  EXPECT_EQ(text("in", "name"), "");
+  EXPECT_EQ(text("in", "number"), "2");
+  ASSERT_EQ(Run("undo").code, S_OK);
+  EXPECT_EQ(Saved(), made);
+
+  // Moved, turned, mirrored or reshaped, it connects where its line
+  // starts, and its point with it.
+  auto connection = [&](const char* id) {
+    VORMathPoint2D p;
+    ModuleCalls::ShapeAccess(document->Find((std::string(id) + ".end").c_str()))->GetPosition(p);
+    return std::vector<double>{p.x, p.y};
+  };
+  for (const char* line : {"position in 0 40", "angle in 90", "mirror in body x", "turn in 30",
+                           "shape-data in -2 0 6 1"}) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(Run(line).code, S_OK);
+    VORMathTransformation2D matrix;
+    ModuleCalls::ShapeAccess(document->Find("in"))->GetMatrix(matrix);
+    const std::vector<double> vertices = SymbolDocument::Vertices(document->Find("in"));
+    const VORMathPoint2D start = matrix * VORMathPoint2D(vertices[0], vertices[1]);
+    EXPECT_NEAR(connection("in")[0], start.x, 1e-9);
+    EXPECT_NEAR(connection("in")[1], start.y, 1e-9);
+  }
+  ASSERT_EQ(Run("undo").code, S_OK);
+  ASSERT_EQ(Run("undo").code, S_OK);
+  ASSERT_EQ(Run("undo").code, S_OK);
+  ASSERT_EQ(Run("undo").code, S_OK);
+  ASSERT_EQ(Run("undo").code, S_OK);
+  EXPECT_EQ(connection("in"), (std::vector<double>{-30, 0})) << "each one step, its point too";
+
+  CommandResult refused = Run("pin-number body 4");
+  EXPECT_FALSE(refused.called);
+  EXPECT_EQ(refused.reason, "body, a DifRectangle; pin-number needs a pin");
 }
 
 TEST_F(DrawingCommandsTest, DeleteTakesWhatTheFeaturesAggregateButNotWhatTheViewShows) {

@@ -2,8 +2,10 @@
 #include "CommandTable.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "CommandHandlers.h"
+#include "VORFeatureCatalog.h"
 
 namespace {
 
@@ -30,6 +32,17 @@ ParameterRow NewId() {
   return Option("id", Kind::Text, "the id of what is made (else one is made, free)");
 }
 ParameterRow Filled() { return Flag("filled", "fill it"); }
+// `parameter`, standing for the shape's value at `pointer`.
+ParameterRow Standing(ParameterRow parameter, const char* pointer) {
+  parameter.field = pointer;
+  return parameter;
+}
+
+// The types whose values the editor's panel shows and sets.
+const char* const kPlaced = "DifRectangle|DifPolyline|DifLine|DifPoint|DifArcCircle|DifArcEllipse";
+const char* const kTurned = "DifRectangle|DifPolyline|DifLine|DifArcCircle|DifArcEllipse";
+const char* const kFilled = "DifRectangle|DifPolyline|DifArcCircle|DifArcEllipse";
+const char* const kArcs = "DifArcCircle|DifArcEllipse";
 
 const std::vector<CommandRow>& TheRows() {
   static const std::vector<CommandRow> rows = {
@@ -42,7 +55,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "moves a shape to (X, Y)",
        H::Position,
-       "position"},
+       "position",
+       kPlaced},
       {"width",
        nullptr,
        nullptr,
@@ -50,7 +64,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets a shape's width",
        H::Width,
-       "width"},
+       "width",
+       "DifRectangle"},
       {"height",
        nullptr,
        nullptr,
@@ -58,7 +73,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets a shape's height",
        H::Height,
-       "height"},
+       "height",
+       "DifRectangle"},
       {"angle",
        nullptr,
        nullptr,
@@ -67,21 +83,28 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "turns a shape about its position",
        H::Turned,
-       "angle"},
+       "angle",
+       kTurned},
       {"fill",
        nullptr,
        nullptr,
        {One("shape", Kind::Feature, "the shape")},
        Effect::Edit,
        "fills a shape",
-       H::Fill},
+       H::Fill,
+       "filled",
+       kFilled,
+       "true"},
       {"unfill",
        nullptr,
        nullptr,
        {One("shape", Kind::Feature, "the shape")},
        Effect::Edit,
        "empties a shape",
-       H::Unfill},
+       H::Unfill,
+       "filled",
+       kFilled,
+       "false"},
       // A shape's parameters.
       {"radius",
        nullptr,
@@ -91,7 +114,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets the radius of an arc of a circle",
        H::Radius,
-       "radius"},
+       "radius",
+       "DifArcCircle"},
       {"x-radius",
        nullptr,
        nullptr,
@@ -100,7 +124,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets the x radius of an arc of an ellipse",
        H::XRadius,
-       "xRadius"},
+       "xRadius",
+       "DifArcEllipse"},
       {"y-radius",
        nullptr,
        nullptr,
@@ -109,7 +134,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets the y radius of an arc of an ellipse",
        H::YRadius,
-       "yRadius"},
+       "yRadius",
+       "DifArcEllipse"},
       {"start-angle",
        nullptr,
        nullptr,
@@ -117,7 +143,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets where an arc starts",
        H::StartAngle,
-       "startAngle"},
+       "startAngle",
+       kArcs},
       {"end-angle",
        nullptr,
        nullptr,
@@ -125,7 +152,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets where an arc ends",
        H::EndAngle,
-       "endAngle"},
+       "endAngle",
+       kArcs},
       {"corner-radius",
        nullptr,
        nullptr,
@@ -134,7 +162,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "rounds a rectangle's corners",
        H::CornerRadius,
-       "cornerRadius"},
+       "cornerRadius",
+       "DifRectangle"},
       {"shape-data",
        nullptr,
        nullptr,
@@ -143,7 +172,10 @@ const std::vector<CommandRow>& TheRows() {
                      "the radius (radii), or the vertices x1 y1 x2 y2 ...", nullptr, "V1 V2 ..."}},
        Effect::Edit,
        "sizes an arc from its radius (radii) or a polyline or line from x1 y1 x2 y2 ...",
-       H::ShapeData},
+       H::ShapeData,
+       // (The values of an arc are its radii; of a polyline, its vertices.)
+       "vertices",
+       "DifPolyline|DifLine"},
       // Shapes made, one row a kind; each prints the new shape's id.
       {"add",
        "rectangle",
@@ -213,14 +245,48 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Make,
        "makes a text in a representation",
        H::MakeText},
+      {"add",
+       "pin",
+       "DifPin",
+       {Into(), One("x1", Kind::Length, "its connection point, x"),
+        One("y1", Kind::Length, "its connection point, y"),
+        One("x2", Kind::Length, "its other end, x"), One("y2", Kind::Length, "its other end, y"),
+        Option("number", Kind::Text, "its number (else the next after the representation's pins')"),
+        Option("name", Kind::Text, "its name"), NewId()},
+       Effect::Make,
+       "makes a pin of a schematic symbol, from where it connects (X1, Y1) to (X2, Y2), in a "
+       "representation",
+       H::MakePin},
+      {"pin-number",
+       nullptr,
+       nullptr,
+       {One("pin", Kind::Feature, "the pin"), One("number", Kind::Text, "its number")},
+       Effect::Edit,
+       "sets a pin's number",
+       H::PinNumber,
+       "number",
+       "DifPin"},
+      {"pin-name",
+       nullptr,
+       nullptr,
+       {One("pin", Kind::Feature, "the pin"), One("name", Kind::Text, "its name")},
+       Effect::Edit,
+       "sets a pin's name",
+       H::PinName,
+       "name",
+       "DifPin"},
       {"text",
        nullptr,
        nullptr,
-       {One("text", Kind::Feature, "the text"), One("content", Kind::Text, "what it says"),
-        One("x", Kind::Length, "where it stands, x"), One("y", Kind::Length, "where it stands, y")},
+       {One("text", Kind::Feature, "the text"),
+        Standing(One("content", Kind::Text, "what it says"), "/text"),
+        Standing(One("x", Kind::Length, "where it stands, x"), "/position/0"),
+        Standing(One("y", Kind::Length, "where it stands, y"), "/position/1")},
        Effect::Edit,
        "sets what a text says and where it stands",
-       H::SetText},
+       H::SetText,
+       nullptr,
+       "DifText"},
       // Shapes taken out, moved and copied; selections mirrored and turned.
       {"delete",
        nullptr,
@@ -399,6 +465,19 @@ std::string CommandRow::Words() const {
   return variant ? std::string(name) + " " + variant : std::string(name);
 }
 
+std::string CommandRow::FieldOf(const ParameterRow& parameter) const {
+  if (parameter.field) return parameter.field;
+  if (!field || parameter.option || parameter.kind == ParameterKind::Feature) return "";
+  // The row's values: those after its feature, by their place.
+  std::vector<const ParameterRow*> values;
+  for (std::size_t i = 1; i < parameters.size(); ++i)
+    if (!parameters[i].option) values.push_back(&parameters[i]);
+  if (values.size() == 1) return std::string("/") + field;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (values[i] == &parameter) return std::string("/") + field + "/" + std::to_string(i);
+  return "";
+}
+
 std::string CommandRow::Usage() const {
   std::string usage = Words();
   std::string options;
@@ -469,26 +548,57 @@ const char* CommandTable::KindName(ParameterKind kind) {
   return "";
 }
 
+namespace {
+
+// The catalog's types `types` names ('|' between them), then every type
+// derived from one of them; null for none.
+nlohmann::json TypesOf(const char* types) {
+  if (!types) return nullptr;
+  nlohmann::json named = nlohmann::json::array();
+  for (const char* at = types; *at;) {
+    const char* end = std::strchr(at, '|');
+    named.push_back(std::string(at, end ? end : at + std::strlen(at)));
+    at = end ? end + 1 : at + std::strlen(at);
+  }
+  nlohmann::json all = named;
+  for (const VORFeatureType* type : VORFeatureCatalog::All()) {
+    bool derived = false;
+    for (const VORFeatureType* base = type->Base(); base && !derived; base = base->Base())
+      for (const nlohmann::json& name : named) derived = derived || base->Name() == name;
+    if (derived) all.push_back(type->Name());
+  }
+  return all;
+}
+
+}  // namespace
+
 nlohmann::json CommandTable::Describe() {
   static const char* const kEffects[] = {"query", "edit", "structure", "make", "history"};
   nlohmann::json rows = nlohmann::json::array();
   for (const CommandRow& row : Rows()) {
     nlohmann::json parameters = nlohmann::json::array();
     for (const ParameterRow& p : row.parameters) {
-      nlohmann::json parameter{{"name", p.name}, {"kind", KindName(p.kind)}, {"least", p.least},
-                               {"most", p.most}, {"step", p.step},           {"option", p.option},
-                               {"help", p.help}};
+      const std::string field = row.FieldOf(p);
+      nlohmann::json parameter{
+          {"name", p.name},   {"kind", KindName(p.kind)},
+          {"least", p.least}, {"most", p.most},
+          {"step", p.step},   {"option", p.option},
+          {"help", p.help},   {"field", field.empty() ? nlohmann::json() : nlohmann::json(field)}};
       if (p.choices) parameter["choices"] = p.choices;
       parameters.push_back(parameter);
     }
-    rows.push_back({{"command", row.name},
-                    {"variant", row.variant ? nlohmann::json(row.variant) : nlohmann::json()},
-                    {"alias", row.alias ? nlohmann::json(row.alias) : nlohmann::json()},
-                    {"usage", row.Usage()},
-                    {"summary", row.summary},
-                    {"effect", kEffects[static_cast<int>(row.effect)]},
-                    {"field", row.field ? nlohmann::json(row.field) : nlohmann::json()},
-                    {"parameters", parameters}});
+    nlohmann::json described{
+        {"command", row.name},
+        {"variant", row.variant ? nlohmann::json(row.variant) : nlohmann::json()},
+        {"alias", row.alias ? nlohmann::json(row.alias) : nlohmann::json()},
+        {"usage", row.Usage()},
+        {"summary", row.summary},
+        {"effect", kEffects[static_cast<int>(row.effect)]},
+        {"field", row.field ? nlohmann::json(row.field) : nlohmann::json()},
+        {"types", TypesOf(row.types)},
+        {"parameters", parameters}};
+    if (row.value) described["value"] = nlohmann::json::parse(row.value);
+    rows.push_back(described);
   }
   return rows;
 }

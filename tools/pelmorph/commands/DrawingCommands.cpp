@@ -5,6 +5,7 @@
 // host's container (its journaled removal).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "CommandHandlers.h"
@@ -358,6 +359,34 @@ CommandResult MakePoint(SymbolDocument& document, const CommandCall& call) {
 
 CommandResult MakeText(SymbolDocument& document, const CommandCall& call) {
   return Make(document, call, ShapeMaker::Text(call.Word("text"), PointOf(call, "x", "y")));
+}
+
+CommandResult MakePin(SymbolDocument& document, const CommandCall& call) {
+  std::string number = call.Given("number") ? call.Word("number") : "";
+  if (!call.Given("number")) {
+    // The next number after those of the representation's pins.
+    long last = 0;
+    VORListValVORBaseUnknown_var geometries;
+    if (VORISpecObject* into = FeatureOf(document, call, "representation"))
+      if (auto representation = ModuleCalls::Representation(into))
+        representation->GetGeometries(geometries);
+    for (int i = 1; i <= geometries.Size(); ++i) {
+      VORISpecObject_var pin(geometries[i]);
+      if (FeatureKinds::TypeOf(pin) != "DifPin") continue;
+      VORISpecAttrAccess_var access(pin);
+      VORISpecAttrKey_var key =
+          access ? VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey("number"))
+                 : VORISpecAttrKey_var();
+      const char* text = key ? access->ReadStringAttribute(key) : nullptr;
+      char* end = nullptr;
+      const long value = text ? std::strtol(text, &end, 10) : 0;
+      if (text && *text && end && *end == '\0') last = std::max(last, value);
+    }
+    number = std::to_string(last + 1);
+  }
+  return Make(document, call,
+              ShapeMaker::Pin(PointOf(call, "x1", "y1"), PointOf(call, "x2", "y2"), number,
+                              call.Given("name") ? call.Word("name") : ""));
 }
 
 CommandResult Delete(SymbolDocument& document, const CommandCall& call) {

@@ -178,8 +178,8 @@ CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call) {
 
 CommandResult ShapeData(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* shape = FeatureOf(document, call, "shape");
-  const std::string type = FeatureKinds::TypeOf(shape);
-  const bool vertices = type == "DifPolyline" || type == "DifLine";
+  const std::string type = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(shape));
+  const bool vertices = type == "DifPolyline" || type == "DifLine";  // a pin too
   std::string wrong =
       Needs(shape, call, FeatureKinds::IsArc(type) || vertices, "an arc, a polyline or a line");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);

@@ -372,6 +372,15 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
     }
   }
   if (!missing.empty()) item.Texts("unavailable", missing);
+  // What a type derived from a shape's adds to it (a pin's number and
+  // name, ...), as the feature holds it.
+  const VORFeatureType* declared = FeatureKinds::Declared(type);
+  VORISpecAttrAccess_var attributes(feature);
+  if (declared && declared->Base() && attributes) {
+    const std::vector<VORAttributeDeclaration>& all = declared->Attributes();
+    for (std::size_t i = declared->Base()->Attributes().size(); i < all.size(); ++i)
+      item.Value(all[i].name.c_str(), AttributeValue(attributes, all[i]));
+  }
 }
 
 void Inspector::Representation(VORISpecObject* feature, Item& item) {

@@ -408,6 +408,27 @@ struct ShapeMaker::Steps {
   }
 };
 
+HRESULT ShapeMaker::PlaceConnection(VORISpecObject* pin) {
+  VORISpecAttrAccess_var attributes(pin);
+  VORISpecAttrKey_var key =
+      attributes
+          ? VORTakeHandedOut<VORISpecAttrKey_var>(attributes->LookupAttributeKey("connection"))
+          : VORISpecAttrKey_var();
+  VORISpecObject_var point =
+      key ? VORTakeHandedOut<VORISpecObject_var>(attributes->ReadComponentAttribute(key, 0))
+          : VORISpecObject_var();
+  auto line = ModuleCalls::ShapeAccess(pin);
+  auto placed = point ? ModuleCalls::ShapeAccess(point) : ModuleInterface<VORIDif2DShapeAccess>();
+  const std::vector<double> vertices = SymbolDocument::Vertices(pin);
+  VORMathTransformation2D matrix;
+  if (!line || !placed || vertices.size() < 2 || line->GetMatrix(matrix) < 0) return E_UNEXPECTED;
+  const VORMathPoint2D connection = matrix * VORMathPoint2D(vertices[0], vertices[1]);
+  VORMathPoint2D now;
+  if (placed->GetPosition(now) >= 0 && now.x == connection.x && now.y == connection.y)
+    return S_FALSE;
+  return placed->SetPosition(connection);
+}
+
 std::vector<VORISpecObject*> ShapeMaker::Features(std::size_t symbol) const {
   std::vector<VORISpecObject*> features;
   if (symbol >= _document.Symbols().size()) return features;

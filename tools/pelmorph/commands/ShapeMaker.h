@@ -253,6 +253,12 @@ class ShapeMaker {
   /// or angles that are not finite.
   static bool StoredArcAngles(Angle start, Angle end, double& storedStart, double& storedEnd);
 
+  /// Puts the connection point a pin holds at the pin's first vertex, as
+  /// the pin now lies (after it was moved, turned or reshaped); S_FALSE
+  /// when it was there, an error code when the pin or its point cannot be
+  /// read or placed.
+  static HRESULT PlaceConnection(VORISpecObject* pin);
+
  private:
   class Making;   // one call: its transaction, what it made, its refusal
   struct Values;  // checks a shape's values before anything is made

@@ -193,6 +193,13 @@ export function copySpec(shape, delta = [0, 0]) {
       return ['add point', ...at(shape.position)];
     case 'DifText':
       return ['add text', shape.text, ...at(shape.position)];
+    case 'DifPin': {
+      // From where it connects, with its number and name.
+      const named = {};
+      if (shape.number) named.number = shape.number;
+      if (shape.name) named.name = shape.name;
+      return ['add pin', ...placed(shape.vertices).flat(), named];
+    }
     default:
       return null;
   }

@@ -29,7 +29,7 @@ const ui = {};
 for (const id of ['doc-name', 'tools', 'representation', 'make-current', 'undo', 'redo', 'boxes', 'fit', 'save',
   'export-svg', 'export-png',
   'save-state', 'grid-spacing', 'snap', 'canvas', 'panel', 'shape-select', 'selection-count',
-  'no-selection', 'properties', 'p-type', 'p-owner', 'p-content', 'p-x', 'p-y', 'p-vertices', 'p-filled', 'p-matrix',
+  'no-selection', 'properties', 'fields', 'p-type', 'p-owner', 'p-matrix',
   'p-matrixInView', 'p-box', 'p-reports', 'representation-box', 'message', 'status-pointer',
   'status-zoom', 'status-grid', 'status-snap']) {
   ui[id] = document.getElementById(id);
@@ -79,12 +79,16 @@ function run(action, work) {
 
 const app = {
   ui,
+  /// The server's command table, by its rows' words ("position", "add
+  /// rectangle"): commands are sent as calls of its rows, and the panel's
+  /// fields are made from it.
+  rows: new Map(),
   /// Sends `specs` ([words, ...values] each, see commands.js) as one
   /// action.
   /// With `selectMade`, what the action made is selected after it.
   send(specs, { selectMade = false } = {}) {
     return run('change the document', async () => {
-      const commands = specs.map((spec) => toCall(rows, spec));
+      const commands = specs.map((spec) => toCall(app.rows, spec));
       const answer = await api.request('POST', '/api/command', { commands, boxes: view.showBoxes });
       received(answer);
       if (selectMade) {
@@ -337,9 +341,7 @@ window.addEventListener('resize', () => {
   app.refresh();
 });
 
-// The server's command table: commands are sent as calls of its rows.
-let rows = new Map();
 run('load the document', async () => {
-  rows = rowsByWords(await api.request('GET', '/api/commands'));
+  app.rows = rowsByWords(await api.request('GET', '/api/commands'));
   applyState(await api.request('GET', '/api/state'));
 });

@@ -5,8 +5,9 @@
 // start (which gives the radius), then its end, or by three points on it
 // (its start, one between, its end); arc of an ellipse: its
 // centre, a corner of its box, then its start and end; point: a click;
-// text: a click, then the text typed. Points snap to the grid as drags
-// do (Alt: freely). Escape drops what was begun.
+// text: a click, then the text typed; pin: where it connects, then its
+// other end (the server numbers it after the pins before it). Points snap
+// to the grid as drags do (Alt: freely). Escape drops what was begun.
 import { boxOfCorners, roundToPixel } from './geometry.js';
 import { snapPoint } from './snap.js';
 
@@ -14,7 +15,7 @@ import { snapPoint } from './snap.js';
 export const TOOLS = [
   ['select', 'Select', '1'], ['rectangle', 'Rectangle', '2'], ['line', 'Line', '3'],
   ['polyline', 'Polyline', '4'], ['arc-circle', 'Arc of circle', '5'], ['arc-3', 'Arc by 3 points', '9'],
-  ['arc-ellipse', 'Arc of ellipse', '6'], ['point', 'Point', '7'], ['text', 'Text', '8'],
+  ['arc-ellipse', 'Arc of ellipse', '6'], ['point', 'Point', '7'], ['text', 'Text', '8'], ['pin', 'Pin', '0'],
 ];
 
 const degrees = (radians) => Number((radians * 180 / Math.PI).toFixed(6)) + 0;
@@ -79,6 +80,9 @@ export function placement(tool, representation, points, final = false) {
     }
     case 'point':
       return points.length < 1 ? null : ['add point', representation, ...a];
+    case 'pin':
+      // From where it connects (the first click) to the symbol's body.
+      return points.length < 2 || (a[0] === b[0] && a[1] === b[1]) ? null : ['add pin', representation, ...a, ...b];
     default:
       return null;
   }
@@ -104,5 +108,5 @@ export function placedPoint(point, { snap, spacing, unitsPerPixel }) {
 
 /// How many points the tool takes (polyline: any number).
 export function pointsNeeded(tool) {
-  return { rectangle: 2, line: 2, 'arc-circle': 3, 'arc-3': 3, 'arc-ellipse': 4, point: 1, text: 1 }[tool] || Infinity;
+  return { rectangle: 2, line: 2, 'arc-circle': 3, 'arc-3': 3, 'arc-ellipse': 4, point: 1, text: 1, pin: 2 }[tool] || Infinity;
 }
