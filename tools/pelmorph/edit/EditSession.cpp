@@ -171,8 +171,6 @@ std::string EditSession::Apply(const std::vector<nlohmann::json>& commands, bool
   Action action;
   for (const CommandCall& line : lines)
     action.structural = action.structural || line.Row().Structural();
-  std::optional<Lists> before;
-  if (action.structural) before = ReadLists();
   const int steps = CountSteps(*_document);
   json results = json::array();
   {
@@ -198,10 +196,11 @@ std::string EditSession::Apply(const std::vector<nlohmann::json>& commands, bool
     }
   }
   std::vector<std::string> ids = action.ids;
+  const bool structural = action.structural;
   // An action the module refused whole changed nothing and is no step.
   if (CountSteps(*_document) > steps) Record(std::move(action));
-  return "{\"results\":" + results.dump() +
-         ",\"state\":" + Changed(ids, before ? &*before : nullptr, withBoxes) + "}";
+  return "{\"results\":" + results.dump() + ",\"state\":" + Changed(ids, structural, withBoxes) +
+         "}";
 }
 
 void EditSession::Record(Action action) {
@@ -225,15 +224,14 @@ std::string EditSession::Step(bool undo, bool withBoxes) {
     result["refused"] = false;
     result["reason"] = undo ? "nothing to undo" : "nothing to redo";
     return "{\"results\":" + json::array({result}).dump() +
-           ",\"state\":" + Changed({}, nullptr, withBoxes) + "}";
+           ",\"state\":" + Changed({}, false, withBoxes) + "}";
   }
   // The action is one step of the container's history: the runner's own
   // command takes it back or applies it again. When that fails (memory
   // ran out) nothing changed, and the action stays where it was.
   const Action& action = from.back();
   std::vector<std::string> ids = action.ids;
-  std::optional<Lists> before;
-  if (action.structural) before = ReadLists();
+  const bool structural = action.structural;
   json outcome = Outcome(CommandCall::Of(*CommandTable::Find(undo ? "undo" : "redo")));
   outcome["action"] = action.text;
   if (!outcome["refused"].get<bool>() && outcome["code"] == ResultCode::Name(S_OK)) {
@@ -242,7 +240,7 @@ std::string EditSession::Step(bool undo, bool withBoxes) {
     ++_revision;
   }
   return "{\"results\":" + json::array({outcome}).dump() +
-         ",\"state\":" + Changed(ids, before ? &*before : nullptr, withBoxes) + "}";
+         ",\"state\":" + Changed(ids, structural, withBoxes) + "}";
 }
 
 EditSession::SaveText EditSession::PrepareSave() {
@@ -264,7 +262,7 @@ std::string EditSession::Saved(const SaveText* saved) {
   }
   ++_revision;
   json saving{{"saved", _output}};
-  return "{" + Members(saving) + ",\"state\":" + Changed({}, nullptr, false) + "}";
+  return "{" + Members(saving) + ",\"state\":" + Changed({}, false, false) + "}";
 }
 
 std::string EditSession::SetGrid(double spacing) {
@@ -272,7 +270,7 @@ std::string EditSession::SetGrid(double spacing) {
     throw EditRequestError("a grid's spacing is a number above zero, not " + PlainNumber(spacing));
   _document->SetGrid(DocumentGrid{spacing});
   ++_revision;
-  return "{\"state\":" + Changed({}, nullptr, false) + "}";
+  return "{\"state\":" + Changed({}, false, false) + "}";
 }
 
 std::vector<std::string> EditSession::Unsaved() const {
@@ -440,7 +438,8 @@ std::string Drawing(const std::string& svg, const std::vector<SvgRenderer::Panel
 }  // namespace
 
 std::string EditSession::State() {
-  const Lists lists = ReadLists();
+  _lists = ReadLists();
+  const Lists& lists = _lists;
   std::string state = "{" + Common(true) + ",\"representations\":[";
   for (std::size_t i = 0; i < lists.representations.size(); ++i) {
     const Listing& r = lists.representations[i];
@@ -545,40 +544,77 @@ std::string EditSession::State() {
   return state + ",\"shapes\":[" + shapes + "]}";
 }
 
-std::string EditSession::Changed(const std::vector<std::string>& ids, const Lists* before,
+namespace {
+
+// Where list `now` differs from list `was`, their common start and end
+// aside: `from` up to `wasEnd` in `was`, up to `nowEnd` in `now`. (An
+// action changes a few places of a list of 10^5 ids: an addition at its
+// end, a deletion, what an undo puts back.)
+struct Differing {
+  Differing(const std::vector<std::string>& was, const std::vector<std::string>& now) {
+    while (from < was.size() && from < now.size() && was[from] == now[from]) ++from;
+    std::size_t end = 0;
+    while (end < was.size() - from && end < now.size() - from &&
+           was[was.size() - 1 - end] == now[now.size() - 1 - end])
+      ++end;
+    wasEnd = was.size() - end;
+    nowEnd = now.size() - end;
+  }
+  std::size_t from = 0, wasEnd = 0, nowEnd = 0;
+};
+
+}  // namespace
+
+std::string EditSession::Changed(const std::vector<std::string>& ids, bool structural,
                                  bool withBoxes) {
   std::vector<std::string> touched = ids;
   std::vector<std::string> removed;
   std::string listings;  // the representations whose lists changed
-  if (before) {
-    Lists after = ReadLists();
+  if (structural) {
+    const Lists before = std::move(_lists);
+    _lists = ReadLists();
+    const Lists& after = _lists;
     // New panels, or panels gone: the whole drawing anew.
     if (after.drawn != _panels) return State();
-    IndexPanels(after);
+    bool reindex = false;  // a shape left a list it stays listed elsewhere in
     for (const Listing& now : after.representations) {
-      auto was = std::find_if(before->representations.begin(), before->representations.end(),
+      auto was = std::find_if(before.representations.begin(), before.representations.end(),
                               [&](const Listing& r) { return r.id == now.id; });
-      if (was != before->representations.end() && *was == now) continue;
+      if (was == before.representations.end()) return State();
+      if (*was == now) continue;
+      // A picture the page has no drawing of: the whole drawing anew.
+      if (was->pictures != now.pictures) return State();
       if (!listings.empty()) listings += ',';
       AppendListing(listings, now.id, now.type, now.geometries, now.texts, now.pictures);
-      // What it lists now and did not: shapes back from an undo, copies,
-      // what a command made along with another.
-      std::unordered_set<std::string> listedBefore;
-      if (was != before->representations.end())
-        for (const std::vector<std::string>* list : {&was->geometries, &was->texts})
-          listedBefore.insert(list->begin(), list->end());
-      for (const std::vector<std::string>* list : {&now.geometries, &now.texts})
-        for (const std::string& id : *list)
-          if (!listedBefore.count(id)) touched.push_back(id);
-      // A picture the page has no drawing of: the whole drawing anew.
-      if (was == before->representations.end() ? !now.pictures.empty()
-                                               : was->pictures != now.pictures)
-        return State();
-      if (was == before->representations.end()) continue;
-      for (const std::vector<std::string>* list : {&was->geometries, &was->texts})
-        for (const std::string& id : *list)
-          if (!_document->Find(id)) removed.push_back(id);
+      auto layout = _layouts.find(now.id);
+      for (auto [then, listed] :
+           {std::pair{&was->geometries, &now.geometries}, std::pair{&was->texts, &now.texts}}) {
+        const Differing changed(*then, *listed);
+        const std::unordered_set<std::string> gone(then->begin() + changed.from,
+                                                   then->begin() + changed.wasEnd);
+        const std::unordered_set<std::string> come(listed->begin() + changed.from,
+                                                   listed->begin() + changed.nowEnd);
+        // What it lists now and did not: shapes back from an undo, copies,
+        // what a command made along with another.
+        for (std::size_t i = changed.from; i < changed.nowEnd; ++i) {
+          const std::string& id = (*listed)[i];
+          if (gone.count(id)) continue;
+          touched.push_back(id);
+          if (layout != _layouts.end()) _drawnIn.emplace(id, &layout->second);
+        }
+        for (std::size_t i = changed.from; i < changed.wasEnd; ++i) {
+          const std::string& id = (*then)[i];
+          if (come.count(id)) continue;
+          if (_document->Find(id)) {
+            reindex = true;
+          } else {
+            removed.push_back(id);
+            _drawnIn.erase(id);
+          }
+        }
+      }
     }
+    if (reindex) IndexPanels(after);
     for (const std::string& id : ids)
       if (!_document->Find(id)) removed.push_back(id);
   }
@@ -596,7 +632,7 @@ std::string EditSession::Changed(const std::vector<std::string>& ids, const List
     first = false;
   }
   state += ']';
-  if (before) {
+  if (structural) {
     std::sort(removed.begin(), removed.end());
     removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
     state += ",\"removed\":";
@@ -606,8 +642,8 @@ std::string EditSession::Changed(const std::vector<std::string>& ids, const List
   if (withBoxes) {
     json parts = Representations();
     state += ",\"representations\":" + parts["representations"].dump();
-    if (!before) state += ",\"representationSets\":" + parts["representationSets"].dump();
-  } else if (before) {
+    if (!structural) state += ",\"representationSets\":" + parts["representationSets"].dump();
+  } else if (structural) {
     state += ",\"representations\":[" + listings + "]";
   }
   return state + "}";

@@ -141,9 +141,9 @@ class EditSession {
 
   std::string Step(bool undo, bool withBoxes);
   nlohmann::json Outcome(const CommandCall& line);
-  /// The state after an action that touched `ids`; `before`: the lists
-  /// before it, for an action that changes structure.
-  std::string Changed(const std::vector<std::string>& ids, const Lists* before, bool withBoxes);
+  /// The state after an action that touched `ids` (`structural`: that
+  /// changes what lists what).
+  std::string Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes);
   /// The members every state has, without the braces around them.
   std::string Common(bool full);
   /// The shape `feature` in full, with its drawings, appended to `out`;
@@ -181,6 +181,9 @@ class EditSession {
     /// draws may have grown into its margin, or shrunk.
     bool Holds(const SvgRenderer::Item& item) const;
   };
+  /// What lists what, as the last answer said it (only changes of
+  /// structure change it).
+  Lists _lists;
   /// The panels of the last whole state (Lists::drawn) and their layouts.
   std::vector<std::string> _panels;
   std::unordered_map<std::string, Layout> _layouts;

@@ -113,7 +113,7 @@ const app = {
   /// Selects `ids` (the last is the one the panel shows).
   select(ids) {
     view.selection = [...new Set(ids)].filter((id) => model.shapes.has(id) && view.shownSet.has(id));
-    if (view.canvas) listShapes();
+    if (pickerOfSelection()) listShapes();
     ui['shape-select'].value = view.selection.length ? view.selection[view.selection.length - 1] : '';
     app.refresh();
     inspectSelection();
@@ -234,11 +234,17 @@ function inspectSelection() {
   }
 }
 
-// Fills the shape picker: every shape shown, or in a large drawing (whose
-// list would take the browser seconds) the selected ones, with [ and ]
-// to go through the others.
+// Past this many shapes shown, the shape picker lists the selected ones.
+const PICKED_SHAPES = 2000;
+
+// Whether the picker lists the selection only.
+const pickerOfSelection = () => view.shownIds.length > PICKED_SHAPES;
+
+// Fills the shape picker: every shape shown, or among many (a list the
+// browser takes long to make at each change of structure, and nobody reads
+// through) the selected ones, with [ and ] to go through the others.
 function listShapes() {
-  const large = view.canvas !== null;
+  const large = pickerOfSelection();
   const ids = large ? view.selection : view.shownIds;
   const options = [new Option(large ? `(${view.shownIds.length} shapes: [ and ] go through them)` : '(none)', '')];
   for (const id of ids) {

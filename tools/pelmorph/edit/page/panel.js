@@ -23,6 +23,7 @@ export function installPanel(app) {
   // table offers it): rebuilt only when that changes.
   let fields = [];
   let shown = '';
+  const legend = ui.fields.querySelector('legend');
 
   ui.properties.addEventListener('submit', (event) => event.preventDefault());
   ui.properties.addEventListener('change', (event) => {
@@ -87,7 +88,7 @@ export function installPanel(app) {
       }
       return label;
     });
-    ui.fields.replaceChildren(...rows);
+    ui.fields.replaceChildren(legend, ...rows);
   }
 
   // `typed`: the field the user just sent, which shows the module's value
