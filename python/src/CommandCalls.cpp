@@ -376,8 +376,8 @@ const CommandRow& RowOfField(const char* field) {
 // The names of the rows the feature objects set their values with.
 const char* const kFields[] = {"position", "width",   "height",     "angle",    "radius",
                                "xRadius",  "yRadius", "startAngle", "endAngle", "cornerRadius"};
-const char* const kRows[] = {"fill",        "unfill",        "shape-data",    "set-main",
-                             "set-current", "clear-current", "matrix-in-view"};
+const char* const kRows[] = {"fill",        "unfill",        "shape-data", "set-main",
+                             "set-current", "clear-current", "pin",        "matrix-in-view"};
 
 }  // namespace
 
@@ -462,6 +462,18 @@ void CommandCalls::RunOn(const std::shared_ptr<DocumentSession>& session, const 
   json arguments{{row.parameters.front().name, id}};
   if (second && row.parameters.size() > 1)
     arguments[row.parameters[1].name] = Value(checked, *session, row.parameters[1], second);
+  Execute(session, FromJson(CallObject(row, std::move(arguments))), checked);
+}
+
+void CommandCalls::RunWith(const std::shared_ptr<DocumentSession>& session, const char* name,
+                           const std::string& id, const char* parameter, py::handle value) {
+  const CommandRow& row = RowNamed(name);
+  Call checked{PythonName(parameter), {}};
+  json arguments{{row.parameters.front().name, id}};
+  for (const ParameterRow& p : row.parameters)
+    if (std::string(p.name) == parameter) arguments[p.name] = Value(checked, *session, p, value);
+  if (!arguments.contains(parameter))
+    throw std::logic_error(std::string("the row \"") + name + "\" has no parameter " + parameter);
   Execute(session, FromJson(CallObject(row, std::move(arguments))), checked);
 }
 

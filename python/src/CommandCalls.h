@@ -54,6 +54,10 @@ class CommandCalls {
   /// parameter ("set-main": a representation; "shape-data": the values).
   static void RunOn(const std::shared_ptr<DocumentSession>& session, const char* name,
                     const std::string& id, pybind11::handle second = pybind11::handle());
+  /// Runs the row named `name` on the feature `id` with `value` as the
+  /// value of its parameter `parameter` alone ("pin" with "number").
+  static void RunWith(const std::shared_ptr<DocumentSession>& session, const char* name,
+                      const std::string& id, const char* parameter, pybind11::handle value);
   /// The lines of a script as the calls of the methods that run them: a
   /// list of (line, text, method, args, kwargs). Raises ValueError naming
   /// the line that does not parse.

@@ -59,10 +59,7 @@ HandedFeature Find(const Session& session, const std::string& id) {
 }
 
 bool IsSymbol(VORISpecObject* feature) {
-  for (const VORFeatureType* type = FeatureKinds::Declared(feature->GetFeatureTypeName()); type;
-       type = type->Base())
-    if (type->Name() == "DifSymbolContainer") return true;
-  return false;
+  return FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifSymbolContainer");
 }
 
 // The objects of the features Features gives.

@@ -397,6 +397,17 @@ std::string VertexDetail(py::handle o) {
   return Count(py::len(o.attr("vertices")), "vertex", "vertices") + " " + At(o.attr("position"));
 }
 std::string PointDetail(py::handle o) { return At(o.attr("position")); }
+// "'1' 'IN' input, 2 vertices at (0, 0)": number, name, electrical type.
+std::string PinDetail(py::handle o) {
+  std::string text;
+  for (const char* field : {"number", "name"}) {
+    py::object value = o.attr(field);
+    if (!value.is_none()) text += std::string(py::repr(value)) + " ";
+  }
+  py::object type = o.attr("electrical_type");
+  if (!type.is_none()) text += type.cast<std::string>() + ", ";
+  return text + VertexDetail(o);
+}
 std::string CircleDetail(py::handle o) {
   return "radius " + Plain(Real(o, "radius")) + " " + At(o.attr("position"));
 }
@@ -894,9 +905,53 @@ void FeatureObjects::Bind(py::module_& m) {
   Class<GraphicStyleRef, FeatureRef>(m, "GraphicStyle",
                                      "How shapes are stroked and filled (its attributes).");
   Class<PinAlternateRef, FeatureRef>(m, "PinAlternate", "Another name and kind of a pin.");
-  Class<PinRef, LineRef>(m, "Pin",
-                         "A pin of a schematic symbol: a line from its connection point, with "
-                         "its number, name and kind among its attributes.");
+  // A pin's fields, read as it holds them and set through the command
+  // "pin", one undo step each.
+  auto pinText = [](const char* attribute, const char* option) {
+    return std::make_pair([attribute](const PinRef& self) { return Attribute(self, attribute); },
+                          [option](const PinRef& self, py::object value) {
+                            CommandCalls::RunWith(self.session, "pin", self.id, option, value);
+                          });
+  };
+  auto pin = Class<PinRef, LineRef>(m, "Pin",
+                                    "A pin of a schematic symbol: a line from its connection "
+                                    "point outwards, with its number, name, electrical type and "
+                                    "style, as KiCad names them.",
+                                    PinDetail);
+  const struct {
+    const char* property;
+    const char* attribute;
+    const char* option;
+    const char* doc;
+  } kPinTexts[] = {
+      {"number", "number", "number", "Its number, a str (None when it has none)."},
+      {"name", "name", "name", "Its name, a str (None when it has none; '~' is no name)."},
+      {"electrical_type", "electricalType", "type",
+       "Its electrical type, as KiCad names it ('input', 'passive', 'power_in', ...)."},
+      {"style", "pinStyle", "style",
+       "How it is drawn, as KiCad names it ('line', 'inverted', 'clock', ...)."},
+  };
+  for (const auto& text : kPinTexts) {
+    auto [get, set] = pinText(text.attribute, text.option);
+    pin.def_property(text.property, get, set, text.doc);
+  }
+  pin.def_property(
+         "hidden",
+         [](const PinRef& self) {
+           py::object hidden = Attribute(self, "hidden");
+           return !hidden.is_none() && hidden.cast<bool>();
+         },
+         [](const PinRef& self, py::object value) {
+           if (!PyBool_Check(value.ptr()))
+             PythonValues::Raise(PyExc_TypeError, "hidden must be True or False");
+           CommandCalls::RunWith(self.session, "pin", self.id,
+                                 value.ptr() == Py_True ? "hidden" : "shown", py::bool_(true));
+         },
+         "Whether it is hidden.")
+      .def_property_readonly(
+          "connection", [](const PinRef& self) { return Attribute(self, "connection"); },
+          "The Point where it connects (its line starts there; moving the pin moves it), or "
+          "None.");
   Class<TextBoxRef, RectangleRef>(m, "TextBox", "A rectangle with a text in it.");
   Class<SymbolTextRef, TextRef>(m, "SymbolText", "A text of a library symbol, with its look.");
   Class<PropertyRef, SymbolTextRef>(m, "Property", "A named field of a library symbol.");

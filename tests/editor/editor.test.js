@@ -695,7 +695,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
       await page.keyboard.type('IN-');
       await page.keyboard.press('Enter');
     });
-    assert.deepEqual(named.results.map((r) => [r.command, r.code]), [[`pin-name ${pinIds[0]} IN-`, 'S_OK']]);
+    assert.deepEqual(named.results.map((r) => [r.command, r.code]), [[`pin ${pinIds[0]} --name IN-`, 'S_OK']]);
     made.push(named.results[0].command);
     // Two texts: a click, the text typed, Enter.
     for (const [text, x, y] of [['U1', 6, 10], ['LM358', 6, -12]]) {
@@ -712,7 +712,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     }
     await page.keyboard.press('1');
     assert.deepEqual(made.map((c) => c.split(' ').slice(0, 2).join(' ')), [
-      'add polyline', ...Array(5).fill('add pin'), `pin-name ${pinIds[0]}`, 'add text', 'add text']);
+      'add polyline', ...Array(5).fill('add pin'), `pin ${pinIds[0]}`, 'add text', 'add text']);
     assert.match(made[0], / -10 -10 -10 10 10 0 -10 -10$/);
 
     // Saved, valid, and drawn by render as it was drawn.
@@ -887,7 +887,8 @@ test('shapes copied in one editor are pasted into another, as the first one has 
   try {
     // With a pin among what is copied.
     const pin = await from.api('POST', '/api/command', { commands: [{ command: 'add', variant: 'pin',
-      arguments: { representation: 'valve.main', x1: -30, y1: 0, x2: -20, y2: 0, name: 'IN', id: 'in' } }] });
+      arguments: { representation: 'valve.main', x: -30, y: 0, length: 10, angle: 0, name: 'IN', type: 'input',
+        id: 'in' } }] });
     assert.equal(pin.results[0].code, 'S_OK');
     browser = await h.launchBrowser(dir);
     const context = browser.defaultBrowserContext();
@@ -939,13 +940,15 @@ test('shapes copied in one editor are pasted into another, as the first one has 
         assert.deepEqual(copy.position, moved(original.position), label);
       }
       for (const value of ['width', 'height', 'angle', 'cornerRadius', 'radius', 'xRadius', 'yRadius',
-        'startAngle', 'endAngle', 'filled', 'text', 'number', 'name']) {
+        'startAngle', 'endAngle', 'filled', 'text', 'number', 'name', 'electricalType', 'pinStyle', 'hidden']) {
         if (original[value] === undefined) continue;
         const arcAngle = value === 'startAngle' || value === 'endAngle';
         const same = arcAngle ? near(turn(copy[value]), turn(original[value]))
           : typeof original[value] === 'number' ? near(copy[value], original[value]) : copy[value] === original[value];
         assert.ok(same, `${label}: ${value} ${copy[value]}, not ${original[value]}`);
       }
+      // A pin connects where its copied line starts, at the point it holds.
+      if (original.connectionPoint) assert.deepEqual(copy.connectionPoint, moved(original.connectionPoint), label);
     }
     // And the second page draws what its server's render draws.
     await into.api('POST', '/api/save', {});

@@ -276,11 +276,12 @@ TEST_F(EditServerTest, EveryValueTheTableSetsIsOneTheShapeHas) {
                 {"variant", "pin"},
                 {"arguments",
                  {{"representation", "valve.main"},
-                  {"x1", -30},
-                  {"y1", 0},
-                  {"x2", -20},
-                  {"y2", 0},
+                  {"x", -30},
+                  {"y", 0},
+                  {"length", 10},
+                  {"angle", 0},
                   {"name", "IN"},
+                  {"type", "input"},
                   {"id", "in"}}}}});
   httplib::Result described = client->Get("/api/commands", Headers());
   ASSERT_TRUE(described && described->status == 200);
@@ -326,7 +327,7 @@ TEST_F(EditServerTest, EveryValueTheTableSetsIsOneTheShapeHas) {
     }
   }
   for (const char* pair : {"body width", "body unfill", "pipe shape-data", "port position",
-                           "dial x-radius", "label text", "in pin-number", "in shape-data"})
+                           "dial x-radius", "label text", "in pin", "in shape-data"})
     EXPECT_EQ(checked.count(pair), 1u) << pair;
 }
 
@@ -534,6 +535,58 @@ TEST_F(EditServerTest, AShapeMadeOrDeletedIsAnsweredWithWhatChanged) {
   bool listed = false;
   for (const json& line : answer["state"]["shapes"]) listed = listed || line[0] == "far";
   EXPECT_TRUE(listed);
+}
+
+// A pin made and set by the page's structured calls: what the page learns
+// of it gives its fields and where it connects, moved with it; the whole
+// state's line of a pin, its number.
+TEST_F(EditServerTest, APinsFieldsAndConnectionAreInTheState) {
+  json add{{"command", "add"},
+           {"variant", "pin"},
+           {"arguments",
+            {{"representation", "valve.main"},
+             {"x", -30},
+             {"y", 5},
+             {"length", 5},
+             {"angle", 0},
+             {"number", "3"},
+             {"name", "IN"},
+             {"type", "input"}}}};
+  json answer = Command({add});
+  ASSERT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
+  const std::string id = answer["results"][0]["values"]["id"];
+  json pin = Inspected(id);
+  EXPECT_EQ(pin["type"], "DifPin");
+  EXPECT_EQ(pin["number"], "3");
+  EXPECT_EQ(pin["name"], "IN");
+  EXPECT_EQ(pin["electricalType"], "input");
+  EXPECT_EQ(pin["pinStyle"], "line");
+  EXPECT_EQ(pin["connectionPoint"], json::array({-30, 5}));
+
+  answer = Command({Call("pin", {{"pin", id}, {"style", "clock"}, {"hidden", true}}),
+                    Call("position", {{"shape", id}, {"x", 0}, {"y", 0}})});
+  EXPECT_EQ(answer["state"]["undo"],
+            "pin " + id + " --style clock --hidden; position " + id + " 0 0")
+      << answer.dump();
+  pin = ShapeIn(answer["state"], id);
+  json drawn = pin;
+  for (const char* drawing : {"drawing", "viewDrawing"}) drawn.erase(drawing);
+  EXPECT_EQ(drawn, Inspected(id)) << "what changed is what the module says";
+  EXPECT_EQ(pin["pinStyle"], "clock");
+  EXPECT_EQ(pin["hidden"], true);
+  EXPECT_EQ(pin["connectionPoint"], json::array({-2.5, 0}));
+  answer = Step("undo");
+  pin = ShapeIn(answer["state"], id);
+  EXPECT_EQ(pin["pinStyle"], "line");
+  EXPECT_EQ(pin["connectionPoint"], json::array({-30, 5}));
+
+  const json state = State();
+  json line;
+  for (const json& shape : state["shapes"])
+    if (shape[0] == id) line = shape;
+  ASSERT_TRUE(line.is_array()) << state["shapes"].dump();
+  EXPECT_EQ(state["types"][line[1].get<std::size_t>()], "DifPin");
+  EXPECT_EQ(line[5]["number"], "3");
 }
 
 TEST_F(EditServerTest, SaveWritesTheOutputAndOnlyIt) {

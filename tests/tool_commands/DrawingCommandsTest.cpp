@@ -5,57 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
-#include "DocumentLoader.h"
-#include "DocumentWriter.h"
-#include "EditScript.h"
 #include "FeatureKinds.h"
 #include "ModuleCalls.h"
-#include "PelmorphModule.h"
-#include "PelmorphTestSupport.h"
-#include "ScriptRunner.h"
-#include "VORFeatureContainer.h"
-#include "VORISpecAttrAccess.h"
+#include "SampleDocumentTest.h"
 #include "VORLists.h"
 
 namespace {
 
-std::string SampleText() {
-  std::ifstream in(std::string(PELMORPH_SOURCE_DIR) + "/samples/sample-symbol.pelmorph.json");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class DrawingCommandsTest : public ::testing::Test {
+class DrawingCommandsTest : public SampleDocumentTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(PelmorphModule::Load(PELMORPH_MODULE_PATH, &why)) << why;
-  }
-  void SetUp() override {
-    document = DocumentLoader::LoadText(SampleText(), "sample.json");
-    VORIDibUndoHistory_var(document->Container())->EnableUndo(true);
-  }
-  void TearDown() override { document.reset(); }
-
-  CommandResult Run(const std::string& line) {
-    std::optional<CommandCall> call = EditScript::ParseLine(line, 1);
-    EXPECT_TRUE(call) << line;
-    return call ? ScriptRunner::Execute(*document, *call) : CommandResult::NotRun("no call");
-  }
-  std::string Saved() {
-    std::ostringstream out;
-    DocumentWriter::Write(*document, out, "saved");
-    return out.str();
-  }
-  static std::string Value(const CommandResult& result, const std::string& name) {
-    for (const CommandResult::Value& value : result.values)
-      if (value.name == name) return value.text;
-    return "(no " + name + ")";
-  }
   /// The box (xMin, yMin, xMax, yMax) the module gives `id` under its
   /// placement.
   std::vector<double> Box(const std::string& id) {
@@ -75,11 +34,6 @@ class DrawingCommandsTest : public ::testing::Test {
     }
     return b;
   }
-  std::string Parent(const std::string& id) {
-    VORISpecObject_var parent =
-        VORTakeHandedOut<VORISpecObject_var>(document->Find(id)->GetParentFeature());
-    return parent ? parent->GetFeatureId() : "";
-  }
   std::vector<std::string> Geometries(const std::string& representation) {
     VORListValVORBaseUnknown_var list;
     ModuleCalls::Representation(document->Find(representation))->GetGeometries(list);
@@ -87,9 +41,6 @@ class DrawingCommandsTest : public ::testing::Test {
     for (int i = 1; i <= list.Size(); ++i) ids.push_back(ModuleCalls::FeatureId(list[i]));
     return ids;
   }
-
-  LiveComponentsScope scope;
-  std::unique_ptr<SymbolDocument> document;
 };
 
 TEST_F(DrawingCommandsTest, EachKindIsAddedAndSaysItsId) {
@@ -107,7 +58,6 @@ TEST_F(DrawingCommandsTest, EachKindIsAddedAndSaysItsId) {
       {"add point valve.simple 0 -3", "point-1", "DifPoint"},
       {"add text valve.main 'V-102' 0 40", "text-1", "DifText"},
       {"add DifPoint valve.simple 1 1", "point-2", "DifPoint"},
-      {"add pin valve.main -30 0 -20 0 --number 3 --name IN+", "pin-1", "DifPin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -184,72 +134,6 @@ TEST_F(DrawingCommandsTest, EachCommandIsOneUndoStep) {
     // What was saved loads again.
     EXPECT_NO_THROW(DocumentLoader::LoadText(done, "done.json"));
   }
-}
-
-// A pin: its line from where it connects, the connection point it holds,
-// its number and name; each change one undo step.
-TEST_F(DrawingCommandsTest, APinConnectsAtItsFirstPointAndTakesANumberAndAName) {
-  auto text = [&](const char* id, const char* name) {
-    VORISpecAttrAccess_var access(document->Find(id));
-    VORISpecAttrKey_var key =
-        VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
-    const char* value = key ? access->ReadStringAttribute(key) : nullptr;
-    return std::string(value ? value : "(none)");
-  };
-  ASSERT_EQ(Run("add pin valve.main -30 0 -20 0 --number 3 --id in").code, S_OK);
-  EXPECT_EQ(text("in", "number"), "3");
-  EXPECT_EQ(text("in", "name"), "");
-  EXPECT_EQ(SymbolDocument::Vertices(document->Find("in")), (std::vector<double>{-5, 0, 5, 0}));
-  EXPECT_EQ(Parent("in.end"), "in");
-  VORMathPoint2D at;
-  ASSERT_EQ(ModuleCalls::ShapeAccess(document->Find("in.end"))->GetPosition(at), S_OK);
-  EXPECT_EQ(at.x, -30);
-  EXPECT_EQ(at.y, 0);
-
-  // Without a number, the next after the representation's pins'.
-  ASSERT_EQ(Run("add pin valve.main -30 5 -20 5 --number A --id other").code, S_OK);
-  ASSERT_EQ(Run("add pin valve.main -30 10 -20 10 --id next").code, S_OK);
-  EXPECT_EQ(text("next", "number"), "4");
-
-  const std::string made = Saved();
-  ASSERT_EQ(Run("pin-number in 2").code, S_OK);
-  ASSERT_EQ(Run("pin-name in 'IN -'").code, S_OK);
-  EXPECT_EQ(text("in", "number"), "2");
-  EXPECT_EQ(text("in", "name"), "IN -");
-  ASSERT_EQ(Run("undo").code, S_OK);
-  EXPECT_EQ(text("in", "name"), "");
-  EXPECT_EQ(text("in", "number"), "2");
-  ASSERT_EQ(Run("undo").code, S_OK);
-  EXPECT_EQ(Saved(), made);
-
-  // Moved, turned, mirrored or reshaped, it connects where its line
-  // starts, and its point with it.
-  auto connection = [&](const char* id) {
-    VORMathPoint2D p;
-    ModuleCalls::ShapeAccess(document->Find((std::string(id) + ".end").c_str()))->GetPosition(p);
-    return std::vector<double>{p.x, p.y};
-  };
-  for (const char* line : {"position in 0 40", "angle in 90", "mirror in body x", "turn in 30",
-                           "shape-data in -2 0 6 1"}) {
-    SCOPED_TRACE(line);
-    ASSERT_EQ(Run(line).code, S_OK);
-    VORMathTransformation2D matrix;
-    ModuleCalls::ShapeAccess(document->Find("in"))->GetMatrix(matrix);
-    const std::vector<double> vertices = SymbolDocument::Vertices(document->Find("in"));
-    const VORMathPoint2D start = matrix * VORMathPoint2D(vertices[0], vertices[1]);
-    EXPECT_NEAR(connection("in")[0], start.x, 1e-9);
-    EXPECT_NEAR(connection("in")[1], start.y, 1e-9);
-  }
-  ASSERT_EQ(Run("undo").code, S_OK);
-  ASSERT_EQ(Run("undo").code, S_OK);
-  ASSERT_EQ(Run("undo").code, S_OK);
-  ASSERT_EQ(Run("undo").code, S_OK);
-  ASSERT_EQ(Run("undo").code, S_OK);
-  EXPECT_EQ(connection("in"), (std::vector<double>{-30, 0})) << "each one step, its point too";
-
-  CommandResult refused = Run("pin-number body 4");
-  EXPECT_FALSE(refused.called);
-  EXPECT_EQ(refused.reason, "body, a DifRectangle; pin-number needs a pin");
 }
 
 TEST_F(DrawingCommandsTest, DeleteTakesWhatTheFeaturesAggregateButNotWhatTheViewShows) {

@@ -28,9 +28,9 @@ CommandResult ShapeData(SymbolDocument& document, const CommandCall& call);
 /// A text's content and position, written through the feature modeler
 /// (journaled, so one undo step takes both back).
 CommandResult SetText(SymbolDocument& document, const CommandCall& call);
-/// A pin's number and name, written through the feature modeler.
-CommandResult PinNumber(SymbolDocument& document, const CommandCall& call);
-CommandResult PinName(SymbolDocument& document, const CommandCall& call);
+/// A pin's number, name, electrical type, style and hidden flag
+/// (PinCommands.cpp), written through the feature modeler: one undo step.
+CommandResult SetPin(SymbolDocument& document, const CommandCall& call);
 
 // Shapes made, deleted, taken out, moved, copied, mirrored and turned
 // (DrawingCommands.cpp).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CommandHandlers.h"
+#include "ShapeMaker.h"
 #include "VORFeatureCatalog.h"
 
 namespace {
@@ -43,6 +44,34 @@ const char* const kPlaced = "DifRectangle|DifPolyline|DifLine|DifPoint|DifArcCir
 const char* const kTurned = "DifRectangle|DifPolyline|DifLine|DifArcCircle|DifArcEllipse";
 const char* const kFilled = "DifRectangle|DifPolyline|DifArcCircle|DifArcEllipse";
 const char* const kArcs = "DifArcCircle|DifArcEllipse";
+// An option of many words, shown by its name in capitals in the usage.
+ParameterRow Choice(const char* name, const char* help, const char* choices, const char* display) {
+  return ParameterRow{name, Kind::Choice, 1, 1, 1, true, help, choices, display};
+}
+// `front`, what a pin says and is (as KiCad names them) as options, and
+// `back`.
+std::vector<ParameterRow> WithPinFields(std::vector<ParameterRow> front,
+                                        const std::vector<ParameterRow>& back) {
+  front.insert(front.end(),
+               {Option("number", Kind::Text, "its number (\"1\", \"A3\")"),
+                Option("name", Kind::Text, "its name (\"~\" or empty: none)"),
+                Choice("type", "its electrical type", ShapeMaker::Pin::kTypes, "TYPE"),
+                Choice("style", "how it is drawn", ShapeMaker::Pin::kStyles, "STYLE")});
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+// `parameters` (a pin's fields as options), each standing for the value
+// of the pin that inspection names as the feature does.
+std::vector<ParameterRow> ShownAsPinValues(std::vector<ParameterRow> parameters) {
+  static const std::pair<const char*, const char*> kValues[] = {{"number", "/number"},
+                                                                {"name", "/name"},
+                                                                {"type", "/electricalType"},
+                                                                {"style", "/pinStyle"}};
+  for (ParameterRow& parameter : parameters)
+    for (const auto& [name, pointer] : kValues)
+      if (std::strcmp(parameter.name, name) == 0) parameter.field = pointer;
+  return parameters;
+}
 
 const std::vector<CommandRow>& TheRows() {
   static const std::vector<CommandRow> rows = {
@@ -245,36 +274,16 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Make,
        "makes a text in a representation",
        H::MakeText},
-      {"add",
-       "pin",
-       "DifPin",
-       {Into(), One("x1", Kind::Length, "its connection point, x"),
-        One("y1", Kind::Length, "its connection point, y"),
-        One("x2", Kind::Length, "its other end, x"), One("y2", Kind::Length, "its other end, y"),
-        Option("number", Kind::Text, "its number (else the next after the representation's pins')"),
-        Option("name", Kind::Text, "its name"), NewId()},
+      {"add", "pin", "DifPin",
+       WithPinFields({Into(), One("x", Kind::Length, "where it connects, x"),
+                      One("y", Kind::Length, "where it connects, y"),
+                      One("length", Kind::Length, "its length, 0 or more"),
+                      One("angle", Kind::Angle, "the way it points from where it connects")},
+                     {Flag("hidden", "hide it"), NewId()}),
        Effect::Make,
-       "makes a pin of a schematic symbol, from where it connects (X1, Y1) to (X2, Y2), in a "
-       "representation",
+       "makes a pin that connects at (X, Y) and runs LENGTH at ANGLE, in a representation "
+       "(passive unless --type)",
        H::MakePin},
-      {"pin-number",
-       nullptr,
-       nullptr,
-       {One("pin", Kind::Feature, "the pin"), One("number", Kind::Text, "its number")},
-       Effect::Edit,
-       "sets a pin's number",
-       H::PinNumber,
-       "number",
-       "DifPin"},
-      {"pin-name",
-       nullptr,
-       nullptr,
-       {One("pin", Kind::Feature, "the pin"), One("name", Kind::Text, "its name")},
-       Effect::Edit,
-       "sets a pin's name",
-       H::PinName,
-       "name",
-       "DifPin"},
       {"text",
        nullptr,
        nullptr,
@@ -287,6 +296,11 @@ const std::vector<CommandRow>& TheRows() {
        H::SetText,
        nullptr,
        "DifText"},
+      {"pin", nullptr, nullptr,
+       ShownAsPinValues(WithPinFields({One("pin", Kind::Feature, "the pin")},
+                                      {Flag("hidden", "hide it"), Flag("shown", "show it")})),
+       Effect::Edit, "sets a pin's number, name, electrical type, style, and whether it is hidden",
+       H::SetPin, nullptr, "DifPin"},
       // Shapes taken out, moved and copied; selections mirrored and turned.
       {"delete",
        nullptr,
@@ -482,8 +496,9 @@ std::string CommandRow::Usage() const {
   std::string usage = Words();
   std::string options;
   for (const ParameterRow& parameter : parameters) {
-    std::string shown =
-        parameter.kind == ParameterKind::Choice ? parameter.choices : Display(parameter);
+    std::string shown = parameter.kind == ParameterKind::Choice && !parameter.display
+                            ? parameter.choices
+                            : Display(parameter);
     if (parameter.display == nullptr && parameter.kind != ParameterKind::Choice)
       for (int k = 1; k < parameter.least; ++k) shown += " " + Display(parameter);
     if (parameter.display == nullptr && parameter.most != parameter.least) shown += "...";

@@ -3,9 +3,7 @@
 
 #include <optional>
 
-#include "FeatureKinds.h"
 #include "ResultCode.h"
-#include "ShapeMaker.h"
 #include "VORFeatureContainer.h"
 #include "VORLogs.h"
 
@@ -31,7 +29,6 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const CommandCall&
   std::optional<VORLogCapture> capture;
   if (!developmentStage) capture.emplace();
   CommandResult result;
-  std::vector<std::string> unplaced;
   {
     // One command, one undo step, however many modification events the
     // module sends for it (undo and redo step through the history instead).
@@ -44,14 +41,6 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const CommandCall&
         result = call.Row().handler(document, call);
       else
         result = CommandResult::NotRun("not enough memory to make the command one undo step");
-      // A pin edited keeps the point it holds where it connects, in the
-      // same step.
-      if (call.Row().effect == CommandEffect::Edit && result.called && result.code >= 0)
-        for (const std::string& id : call.FeatureIds()) {
-          VORISpecObject* feature = document.Find(id);
-          if (FeatureKinds::TypeOf(feature) == "DifPin" && ShapeMaker::PlaceConnection(feature) < 0)
-            unplaced.push_back(id + ": its connection point could not be placed");
-        }
     } catch (const std::bad_alloc&) {
       result = CommandResult::NotRun("not enough memory");
     } catch (const std::exception& error) {
@@ -63,7 +52,6 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const CommandCall&
     result.reports = Lines(capture->Errors());
     for (const std::string& abend : Lines(capture->Abends())) result.reports.push_back(abend);
   }
-  result.reports.insert(result.reports.end(), unplaced.begin(), unplaced.end());
   if (result.called && result.hasCode && result.code < 0 && result.reason.empty())
     result.reason = result.reports.empty() ? "failed" : "failed: the module's report says where";
   return result;

@@ -64,23 +64,6 @@ CommandResult ChangeSet(SymbolDocument& document, const CommandCall& call, SetCh
   }
 }
 
-// A pin's text field `name` (its number or its name), from the value of
-// that name.
-CommandResult PinField(SymbolDocument& document, const CommandCall& call, const char* name) {
-  VORISpecObject* pin = FeatureOf(document, call, "pin");
-  std::string wrong = Needs(pin, call, FeatureKinds::TypeOf(pin) == "DifPin", "a pin");
-  if (!wrong.empty()) return CommandResult::NotRun(wrong);
-  VORISpecAttrAccess_var access(pin);
-  VORISpecAttrKey_var key =
-      access ? VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name))
-             : VORISpecAttrKey_var();
-  if (!key) return CommandResult::NotRun(FeatureKinds::Named(pin) + " has no " + name);
-  CommandResult result =
-      CommandResult::Code(access->WriteStringAttribute(key, call.Word(name).c_str()));
-  if (result.code < 0) result.reason = std::string("the feature modeler did not store its ") + name;
-  return result;
-}
-
 }  // namespace
 
 namespace CommandHandlers {
@@ -111,14 +94,6 @@ CommandResult SetText(SymbolDocument& document, const CommandCall& call) {
   CommandResult result = CommandResult::Code(hr);
   if (hr < 0) result.reason = "the feature modeler did not store the text";
   return result;
-}
-
-CommandResult PinNumber(SymbolDocument& document, const CommandCall& call) {
-  return PinField(document, call, "number");
-}
-
-CommandResult PinName(SymbolDocument& document, const CommandCall& call) {
-  return PinField(document, call, "name");
 }
 
 CommandResult AddText(SymbolDocument& document, const CommandCall& call) {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "DocumentWriter.h"
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "JsonText.h"
 #include "ModuleCalls.h"
@@ -371,10 +372,10 @@ json EditSession::Representations() {
   VORIContainer* container = _document->Container();
   for (int i = 1; i <= container->CountFeatures(); ++i) {
     VORISpecObject* feature = container->GetFeature(i);
-    std::string type = feature->GetFeatureTypeName();
-    if (type == "DifCompBaseRepresentation") {
+    const std::string type = FeatureKinds::TypeOf(feature);
+    if (FeatureKinds::IsRepresentationSet(type)) {
       sets.push_back(ShapeInspector::InspectFeature(*_document, feature));
-    } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
+    } else if (FeatureKinds::IsRepresentation(type)) {
       representations.push_back(ShapeInspector::InspectFeature(*_document, feature));
     }
   }
@@ -476,8 +477,8 @@ std::string EditSession::State() {
   // null], from its drawing in the panel of its first representation (the
   // translation of its placement, or where a point or text stands; the
   // module's box as xMin, yMin, xMax, yMax), its type by its index in
-  // "types", and for a text what it says, in a view its owner's matrix
-  // there.
+  // "types", and for a text what it says, for a pin its number, in a view
+  // its owner's matrix there.
   std::unordered_set<std::string> representations;
   for (const Listing& representation : lists.representations)
     representations.insert(representation.id);
@@ -523,15 +524,18 @@ std::string EditSession::State() {
         shapes += "null";
       }
       auto placed = inView.find(item.id);
-      if (item.kind == SvgRenderer::Item::Text || placed != inView.end()) {
+      const bool pin = FeatureKinds::IsPin(type);
+      if (item.kind == SvgRenderer::Item::Text || pin || placed != inView.end()) {
         shapes += ",{";
-        if (item.kind == SvgRenderer::Item::Text) {
-          shapes += "\"text\":";
-          AppendJsonString(shapes, item.text);
+        if (item.kind == SvgRenderer::Item::Text || pin) {
+          // What a text says; a pin's number (the page numbers pins it
+          // places after those it knows).
+          shapes += pin ? "\"number\":" : "\"text\":";
+          AppendJsonString(shapes, pin ? FeatureAttributes(feature).Text("number") : item.text);
         }
         if (placed != inView.end()) {
-          shapes +=
-              item.kind == SvgRenderer::Item::Text ? ",\"matrixInView\":" : "\"matrixInView\":";
+          shapes += item.kind == SvgRenderer::Item::Text || pin ? ",\"matrixInView\":"
+                                                                : "\"matrixInView\":";
           AppendMatrix(shapes, placed->second->frame);
         }
         shapes += '}';

@@ -210,7 +210,7 @@ bool Collector::FrameInView(VORISpecObject* feature, VORMathTransformation2D* fr
 void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransformation2D& frame) {
   const std::string id = shape->GetFeatureId();
   // A pin is drawn as the line it is, a text box as its rectangle.
-  const std::string type = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(shape));
+  const std::string type = FeatureKinds::TypeOf(shape);
   auto access = ModuleCalls::ShapeAccess(shape);
   if (!access) return Skip(id, "the module gives no shape access");
   VORMathTransformation2D local;
@@ -220,7 +220,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
   item.id = id;
   item.frame = frame;
   item.placement = frame * local;
-  if (type == "DifPoint") {
+  if (FeatureKinds::IsPoint(type)) {
     item.kind = Item::Point;
     const VORMathPoint2D at = Map(item.placement, 0, 0);
     item.values = {at.x, at.y};
@@ -230,7 +230,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
   }
   item.filled = access->IsFilled() > 0;
   std::vector<VORMathPoint2D> outline;  // local points the outline passes through
-  if (type == "DifRectangle") {
+  if (FeatureKinds::IsRectangle(type)) {
     double width = 0, height = 0, corner = 0;
     access->GetWidth(width);
     access->GetHeight(height);
@@ -239,7 +239,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
     item.kind = Item::Rectangle;
     item.values = {std::fabs(width), std::fabs(height), corner};
     outline = {{-width / 2, -height / 2}, {width / 2, height / 2}};
-  } else if (type == "DifPolyline" || type == "DifLine") {
+  } else if (FeatureKinds::HasVertices(type)) {
     item.kind = Item::Polyline;
     item.values = SymbolDocument::Vertices(shape);
     if (item.values.size() < 4) return Skip(id, "no vertices");
@@ -247,8 +247,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
       outline.push_back({item.values[i], item.values[i + 1]});
   } else if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    if (!ModuleCalls::ArcValues(shape, FeatureKinds::DrawnAs(type) == "DifArcCircle", &rx, &ry,
-                                &start, &end))
+    if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry, &start, &end))
       return Skip(id, "no radius or angles");
     item.kind = Item::Arc;
     item.text = ArcPath(rx, ry, start, end);
@@ -329,7 +328,8 @@ void Collector::RepresentationBox(Panel& panel, VORISpecObject* representation,
     for (int i = 1; i <= list->Size(); ++i) {
       VORISpecObject_var item((*list)[i]);
       std::string type = FeatureKinds::TypeOf(item);
-      if (FeatureKinds::IsShape(type) && type != "DifPoint" && ModuleCalls::BoundingBox(item))
+      if (FeatureKinds::IsShape(type) && !FeatureKinds::IsPoint(type) &&
+          ModuleCalls::BoundingBox(item))
         boxed.Append(VORBaseUnknown_var((*list)[i]));
       else
         leftOut += (leftOut.empty() ? "" : ", ") + ModuleCalls::FeatureId(item);

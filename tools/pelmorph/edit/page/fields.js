@@ -112,6 +112,9 @@ export function fieldCommand(field, shape, typed, current = () => undefined) {
   }
   const row = field.rows[0];
   const spec = [rowWords(row), shape.id];
+  // A value an option sets (a pin's number) goes alone, by its name.
+  const option = row.parameters.find((p) => p.option && p.field === field.pointer);
+  if (option) return [...spec, { [option.name]: parsed(field.kind, typed, field.label) }];
   for (const parameter of row.parameters.slice(1)) {
     if (parameter.option) continue;
     if (parameter.field === field.pointer) {

@@ -134,6 +134,18 @@ export function turnTowards(centre, point) {
   return degrees;
 }
 
+/// A pin from where it connects, `from`, to its other end, `to`: [x, y,
+/// length, angle] as `add pin` takes them (the angle in degrees, in
+/// [0, 360)); null when both ends are one point.
+export function pinLine(from, to) {
+  const round = (v) => Number(v.toPrecision(12)) + 0;
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]);
+  if (!(length > 0)) return null;
+  let angle = Math.atan2(to[1] - from[1], to[0] - from[0]) * 180 / Math.PI;
+  if (angle < 0) angle += 360;
+  return [round(from[0]), round(from[1]), round(length), Number(angle.toFixed(6)) % 360];
+}
+
 /// `angle` (radians) moved by whole turns to the turn nearest `reference`,
 /// so that a small drag of an arc's end is a small change.
 export function nearestTurn(angle, reference) {

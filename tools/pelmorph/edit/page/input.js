@@ -438,7 +438,9 @@ export function installInput(app) {
 
   // Sends what the points make, if they make something, and begins anew.
   function finishPlacing(final) {
-    const spec = placement(view.tool, view.shown, placing.points, final);
+    const pinNumbers = view.tool !== 'pin' ? [] : view.shownIds.map((id) => model.shapes.get(id))
+      .filter((shape) => shape && shape.type === 'DifPin').map((shape) => shape.number);
+    const spec = placement(view.tool, view.shown, placing.points, final, pinNumbers);
     cancelPlacing();
     if (spec) app.send([spec], { selectMade: true });
   }

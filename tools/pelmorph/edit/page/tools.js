@@ -6,9 +6,9 @@
 // (its start, one between, its end); arc of an ellipse: its
 // centre, a corner of its box, then its start and end; point: a click;
 // text: a click, then the text typed; pin: where it connects, then its
-// other end (the server numbers it after the pins before it). Points snap
+// other end, numbered after the pins before it. Points snap
 // to the grid as drags do (Alt: freely). Escape drops what was begun.
-import { boxOfCorners, roundToPixel } from './geometry.js';
+import { boxOfCorners, pinLine, roundToPixel } from './geometry.js';
 import { snapPoint } from './snap.js';
 
 /// The tools, in the toolbar's order: [name, label, key].
@@ -30,8 +30,9 @@ export function angleOn(centre, point, rx = 1, ry = 1) {
 /// The `add` command (a spec, see commands.js) that the points `points`
 /// (in the representation's frame) make with `tool` in `representation`,
 /// or null when the tool needs more of them. `final`: the user ended the
-/// polyline (a double click, Enter).
-export function placement(tool, representation, points, final = false) {
+/// polyline (a double click, Enter). `pinNumbers`: the numbers of the
+/// representation's pins, which a pin placed follows.
+export function placement(tool, representation, points, final = false, pinNumbers = []) {
   const [a, b, c, d] = points;
   switch (tool) {
     case 'rectangle': {
@@ -82,10 +83,19 @@ export function placement(tool, representation, points, final = false) {
       return points.length < 1 ? null : ['add point', representation, ...a];
     case 'pin':
       // From where it connects (the first click) to the symbol's body.
-      return points.length < 2 || (a[0] === b[0] && a[1] === b[1]) ? null : ['add pin', representation, ...a, ...b];
+      if (points.length < 2) return null;
+      return pinLine(a, b) ? ['add pin', representation, ...pinLine(a, b), { number: nextPinNumber(pinNumbers) }] : null;
     default:
       return null;
   }
+}
+
+/// The number after the largest of `numbers` that are whole numbers ("1"
+/// after none; "A3" counts for none), as a text.
+export function nextPinNumber(numbers) {
+  let last = 0;
+  for (const number of numbers) if (/^\d+$/.test(String(number))) last = Math.max(last, Number(number));
+  return String(last + 1);
 }
 
 /// The circle through a, b and c ({centre, radius}), or null when they lie
