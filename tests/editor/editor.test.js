@@ -210,23 +210,6 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
   });
 });
 
-// A document of `count` small rectangles in rows of `columns`.
-function gridDocument(count, columns) {
-  const features = [
-    { id: 'set', type: 'DifCompBaseRepresentation',
-      attributes: { compRepresentation: { ref: 'grid' }, currentRepresentation: { ref: 'grid' } } },
-  ];
-  const shapes = [];
-  for (let i = 0; i < count; i += 1) {
-    shapes.push({ id: `r${i}`, type: 'DifRectangle', parameters: { cornerRadius: 1 },
-      attributes: { position: [(i % columns) * 10, Math.floor(i / columns) * 10], width: 6, height: 4,
-        angle: 0, fill: i % 2 === 0 } });
-  }
-  features.push({ id: 'grid', type: 'DifRepresentation',
-    attributes: { geometries: shapes.map((s) => ({ ref: s.id })) } }, ...shapes);
-  return JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'grid', features }] });
-}
-
 const intervals = (frames) => frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
 const at = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.length))];
 
@@ -236,7 +219,7 @@ const at = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.lengt
 // that redrew the drawing on each move would have them.
 async function measureLargeDrawing(count, columns) {
   let figures;
-  await h.withEditor({ 'grid.json': gridDocument(count, columns) }, 'grid.json', async ({ editor, browser }) => {
+  await h.withEditor({ 'grid.json': h.gridDocument(count, columns) }, 'grid.json', async ({ editor, browser }) => {
     const loadStart = Date.now();
     const { page, problems } = await h.openEditor(browser, editor, 1100, 640, 'svg g.panel[data-representation]');
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));

@@ -35,11 +35,12 @@ function runTool(args, cwd) {
 }
 
 // `pelmorph edit` on `document` in `dir` (null: `edit --new output`), once
-// it has printed its address.
-async function startEditor(dir, document, output) {
-  if (!TOOL) throw new Error('PELMORPH_TOOL names no pelmorph tool');
+// it has printed its address; `tool`, the pelmorph tool run (by default
+// PELMORPH_TOOL's).
+async function startEditor(dir, document, output, tool = TOOL) {
+  if (!tool) throw new Error('PELMORPH_TOOL names no pelmorph tool');
   const args = document === null ? ['edit', '--new', output] : ['edit', document, '-o', output];
-  const child = spawn(TOOL, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(tool, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
@@ -248,11 +249,28 @@ async function withEditor(files, document, work) {
   return ended;
 }
 
+// A document of `count` small rectangles in rows of `columns`.
+function gridDocument(count, columns) {
+  const features = [
+    { id: 'set', type: 'DifCompBaseRepresentation',
+      attributes: { compRepresentation: { ref: 'grid' }, currentRepresentation: { ref: 'grid' } } },
+  ];
+  const shapes = [];
+  for (let i = 0; i < count; i += 1) {
+    shapes.push({ id: `r${i}`, type: 'DifRectangle', parameters: { cornerRadius: 1 },
+      attributes: { position: [(i % columns) * 10, Math.floor(i / columns) * 10], width: 6, height: 4,
+        angle: 0, fill: i % 2 === 0 } });
+  }
+  features.push({ id: 'grid', type: 'DifRepresentation',
+    attributes: { geometries: shapes.map((s) => ({ ref: s.id })) } }, ...shapes);
+  return JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'grid', features }] });
+}
+
 function shapeOf(state, id) {
   return state.shapes.find((shape) => shape.id === id);
 }
 
 module.exports = {
   scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, modelToScreen, centreOf,
-  chord, drag, choose, answered, drawnUnlike, shapeOf, withEditor, SOURCE_DIR,
+  chord, drag, choose, answered, drawnUnlike, shapeOf, withEditor, gridDocument, SOURCE_DIR,
 };
