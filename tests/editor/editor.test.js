@@ -680,6 +680,12 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     });
     assert.deepEqual(named.results.map((r) => [r.command, r.code]), [[`pin ${pinIds[0]} --name IN-`, 'S_OK']]);
     made.push(named.results[0].command);
+    // Its electrical type, a choice of the command table's words.
+    assert.equal(await page.$eval('#p-electricalType', (f) => f.value), 'passive');
+    const typed = await h.answered(page, '/api/command', () => page.select('#p-electricalType', 'input'));
+    assert.deepEqual(typed.results.map((r) => [r.command, r.code]), [[`pin ${pinIds[0]} --type input`, 'S_OK']]);
+    made.push(typed.results[0].command);
+    assert.equal(await page.$eval('#p-hidden', (f) => f.checked), false);
     // Two texts: a click, the text typed, Enter.
     for (const [text, x, y] of [['U1', 6, 10], ['LM358', 6, -12]]) {
       await page.focus('#canvas');
@@ -695,7 +701,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     }
     await page.keyboard.press('1');
     assert.deepEqual(made.map((c) => c.split(' ').slice(0, 2).join(' ')), [
-      'add polyline', ...Array(5).fill('add pin'), `pin ${pinIds[0]}`, 'add text', 'add text']);
+      'add polyline', ...Array(5).fill('add pin'), `pin ${pinIds[0]}`, `pin ${pinIds[0]}`, 'add text', 'add text']);
     assert.match(made[0], / -10 -10 -10 10 10 0 -10 -10$/);
 
     // Saved, valid, and drawn by render as it was drawn.
@@ -711,7 +717,8 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     // holds there).
     const placedPins = inspected.shapes.filter((s) => s.type === 'DifPin');
     assert.deepEqual(placedPins.map(placed), pins);
-    assert.deepEqual(placedPins.map((p) => [p.number, p.name]), [['1', 'IN-'], ['2', ''], ['3', ''], ['4', ''], ['5', '']]);
+    assert.deepEqual(placedPins.map((p) => [p.number, p.name, p.electricalType]),
+      [['1', 'IN-', 'input'], ['2', '', 'passive'], ['3', '', 'passive'], ['4', '', 'passive'], ['5', '', 'passive']]);
     assert.deepEqual(inspected.shapes.filter((s) => s.type === 'DifPoint').map((s) => s.position), pins.map((p) => p[0]));
     assert.deepEqual(inspected.texts.map((t) => [t.text, t.position]), [['U1', [6, 10]], ['LM358', [6, -12]]]);
     const rendered = await h.runTool(['render', 'out.json', '-o', 'out.svg'], dir);
@@ -771,7 +778,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     assert.deepEqual(problems, []);
   });
   // The file holds the op-amp; the undone steps are named as not saved.
-  assert.match(ended.err, /9 changes were not saved to out\.json:\n  undone: /);
+  assert.match(ended.err, /10 changes were not saved to out\.json:\n  undone: /);
 });
 
 test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste, each undone', async () => {

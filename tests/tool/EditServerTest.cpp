@@ -302,6 +302,8 @@ TEST_F(EditServerTest, EveryValueTheTableSetsIsOneTheShapeHas) {
         const json::json_pointer pointer(parameter["field"].get<std::string>());
         ASSERT_TRUE(shape.contains(pointer)) << "the shape has no " << pointer.to_string();
         json value = shape[pointer];
+        // A flag that stands for a value is given when it sets it as it is.
+        if (parameter.contains("value")) value = parameter["value"] == value;
         if (value.is_array() && !value.empty() && value[0].is_array()) value = value.flatten();
         if (value.is_object()) {
           json flat = json::array();  // vertices, x1 y1 x2 y2 ...

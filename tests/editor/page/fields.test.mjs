@@ -25,7 +25,8 @@ const ROWS = [
     parameters: [shape('pin'), value('number', 'text', '/number', { option: true }),
       value('name', 'text', '/name', { option: true }),
       value('type', 'choice', '/electricalType', { option: true, choices: 'input|output|passive' }),
-      { name: 'hidden', kind: 'flag', option: true, field: null }] },
+      { name: 'hidden', kind: 'flag', least: 0, most: 0, option: true, field: '/hidden', value: true },
+      { name: 'shown', kind: 'flag', least: 0, most: 0, option: true, field: '/hidden', value: false }] },
   { command: 'text', effect: 'edit', field: null, types: ['DifText'],
     parameters: [shape('text'), value('content', 'text', '/text'), value('x', 'length', '/position/0'),
       value('y', 'length', '/position/1')] },
@@ -36,13 +37,14 @@ const ROWS = [
 
 const RECTANGLE = { id: 'body', type: 'DifRectangle', position: [0, 0], width: 40, height: 24, angle: 0, filled: false };
 const PIN = { id: 'p1', type: 'DifPin', position: [-15, 0], angle: 0, vertices: [[-5, 0], [5, 0]], number: '1', name: 'IN-',
-  electricalType: 'input' };
+  electricalType: 'input', hidden: false };
 const TEXT = { id: 'label', type: 'DifText', text: 'V-101', position: [0, -32] };
 
 test('each shape has the fields of the rows that serve its type, in the table\'s order', () => {
   const names = (s) => fieldsOf(ROWS, s).map((f) => f.name);
   assert.deepEqual(names(RECTANGLE), ['x', 'y', 'width', 'angle', 'filled']);
-  assert.deepEqual(names(PIN), ['x', 'y', 'angle', 'vertices', 'number', 'name', 'electricalType']);
+  assert.deepEqual(names(PIN), ['x', 'y', 'angle', 'vertices', 'number', 'name', 'electricalType', 'hidden']);
+  assert.equal(fieldsOf(ROWS, PIN).find((f) => f.name === 'hidden').kind, 'flag', 'set by two options');
   assert.deepEqual(fieldsOf(ROWS, PIN).find((f) => f.name === 'electricalType').choices, ['input', 'output', 'passive']);
   assert.deepEqual(names(TEXT), ['text', 'x', 'y'], 'a text takes its place from the text command');
   assert.deepEqual(names({ id: 'port', type: 'DifPoint', position: [1, 2] }), ['x', 'y']);
@@ -75,6 +77,8 @@ test('a field sends its row, the row\'s other values as their fields read', () =
     ['vertices', fieldCommand(field(PIN, 'vertices'), PIN, '-6 0, 6 0'), ['shape-data', 'p1', [-6, 0, 6, 0]]],
     ['a pin\'s name, an option alone', fieldCommand(field(PIN, 'name'), PIN, 'IN+'), ['pin', 'p1', { name: 'IN+' }]],
     ['a pin\'s type', fieldCommand(field(PIN, 'electricalType'), PIN, 'output'), ['pin', 'p1', { type: 'output' }]],
+    ['a pin hidden', fieldCommand(field(PIN, 'hidden'), PIN, true), ['pin', 'p1', { hidden: true }]],
+    ['a pin shown', fieldCommand(field(PIN, 'hidden'), PIN, false), ['pin', 'p1', { shown: true }]],
     ['a text\'s content', fieldCommand(field(TEXT, 'text'), TEXT, 'V-102'), ['text', 'label', 'V-102', 0, -32]],
   ];
   for (const [label, made, wanted] of rows) assert.deepEqual(made, wanted, label);

@@ -61,15 +61,24 @@ std::vector<ParameterRow> WithPinFields(std::vector<ParameterRow> front,
   return front;
 }
 // `parameters` (a pin's fields as options), each standing for the value
-// of the pin that inspection names as the feature does.
+// of the pin that inspection names as the feature does; --hidden and
+// --shown for its hidden flag, true and false.
 std::vector<ParameterRow> ShownAsPinValues(std::vector<ParameterRow> parameters) {
-  static const std::pair<const char*, const char*> kValues[] = {{"number", "/number"},
-                                                                {"name", "/name"},
-                                                                {"type", "/electricalType"},
-                                                                {"style", "/pinStyle"}};
+  struct Standing {
+    const char* option;
+    const char* pointer;
+    const char* value;
+  };
+  static const Standing kValues[] = {
+      {"number", "/number", nullptr},       {"name", "/name", nullptr},
+      {"type", "/electricalType", nullptr}, {"style", "/pinStyle", nullptr},
+      {"hidden", "/hidden", "true"},        {"shown", "/hidden", "false"}};
   for (ParameterRow& parameter : parameters)
-    for (const auto& [name, pointer] : kValues)
-      if (std::strcmp(parameter.name, name) == 0) parameter.field = pointer;
+    for (const Standing& standing : kValues)
+      if (std::strcmp(parameter.name, standing.option) == 0) {
+        parameter.field = standing.pointer;
+        parameter.value = standing.value;
+      }
   return parameters;
 }
 
@@ -600,6 +609,7 @@ nlohmann::json CommandTable::Describe() {
           {"step", p.step},   {"option", p.option},
           {"help", p.help},   {"field", field.empty() ? nlohmann::json() : nlohmann::json(field)}};
       if (p.choices) parameter["choices"] = p.choices;
+      if (p.value) parameter["value"] = nlohmann::json::parse(p.value);
       parameters.push_back(parameter);
     }
     nlohmann::json described{

@@ -53,6 +53,10 @@ struct ParameterRow {
   /// stands for: a JSON pointer into the shape's item ("/text",
   /// "/position/0"), where its row's `field` does not say it; null: none.
   const char* field = nullptr;
+  /// For a Flag that stands for a value (its `field`): what giving it
+  /// sets that value to, as JSON ("true" for --hidden, "false" for
+  /// --shown); null: none.
+  const char* value = nullptr;
 };
 
 /// What a command does to the document.
@@ -122,7 +126,7 @@ class CommandTable {
   /// "variant", "alias", "usage", "summary", "effect", "field", "types"
   /// (every type named, with those derived from them), "value",
   /// "parameters": [{"name", "kind", "least", "most", "step", "option",
-  /// "help", "choices", "field" (FieldOf, or null)}]}].
+  /// "help", "choices", "field" (FieldOf, or null), "value"}]}].
   static nlohmann::json Describe();
   /// The words of each kind, as Describe gives them ("feature", ...).
   static const char* KindName(ParameterKind kind);

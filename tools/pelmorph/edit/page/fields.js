@@ -30,12 +30,15 @@ function serves(row, shape) {
 
 const words = (name) => name.replace(/([a-z])([A-Z])/g, '$1 $2').toLowerCase();
 
-/// The fields of `shape`: [{name, pointer, label, kind, choices, rows}],
-/// one for each value some row of `rows` (the table's rows, in order) sets
-/// for it, `rows` those that set it. `kind` is the kind of the
-/// parameter that gives it ('number', 'length', 'angle', 'text',
-/// 'choice'), 'list' for a list of numbers, or 'flag' for a value the rows
-/// set without one (fill and unfill).
+/// The fields of `shape`: [{name, pointer, label, kind, choices, rows,
+/// parameters}], one for each value some row of `rows` (the table's rows,
+/// in order) sets for it, `rows` those that set it and `parameters` the
+/// parameter of each that gives it (null for a row that sets it without
+/// one). `kind` is the kind of the parameter that gives it ('number',
+/// 'length', 'angle', 'text', 'choice'), 'list' for a list of numbers, or
+/// 'flag' for a value set true or false by a row without values (fill and
+/// unfill) or by an option that is given or not (a pin's --hidden and
+/// --shown).
 export function fieldsOf(rows, shape) {
   const fields = new Map();
   const add = (pointer, name, kind, row, parameter) => {
@@ -43,11 +46,12 @@ export function fieldsOf(rows, shape) {
     if (!field) {
       const angle = kind === 'angle' ? ' (°)' : '';
       const list = kind === 'list' ? ' (x y, x y, ...)' : '';
-      field = { name, pointer, label: `${words(name)}${angle}${list}`, kind, choices: null, rows: [] };
+      field = { name, pointer, label: `${words(name)}${angle}${list}`, kind, choices: null, rows: [], parameters: [] };
       if (parameter && parameter.choices) field.choices = parameter.choices.split('|');
       fields.set(pointer, field);
     }
     field.rows.push(row);
+    field.parameters.push(parameter);
   };
   for (const row of rows) {
     if (!serves(row, shape)) continue;
@@ -63,7 +67,7 @@ export function fieldsOf(rows, shape) {
       const segments = parameter.field.split('/');
       const last = segments[segments.length - 1];
       const name = /^\d+$/.test(last) ? parameter.name : last;
-      const kind = parameter.most !== 1 ? 'list' : parameter.kind;
+      const kind = parameter.kind === 'flag' ? 'flag' : parameter.most !== 1 ? 'list' : parameter.kind;
       add(parameter.field, name, kind, row, parameter);
     }
   }
@@ -106,9 +110,10 @@ function parsed(kind, typed, label) {
 /// an Error saying why when `typed` is no value of the field.
 export function fieldCommand(field, shape, typed, current = () => undefined) {
   if (field.kind === 'flag') {
-    const row = field.rows.find((r) => r.value === typed);
-    if (!row) throw new Error(`nothing sets ${field.label} to ${typed}`);
-    return [rowWords(row), shape.id];
+    const at = field.rows.findIndex((r, i) => (field.parameters[i] ? field.parameters[i].value : r.value) === typed);
+    if (at < 0) throw new Error(`nothing sets ${field.label} to ${typed}`);
+    const option = field.parameters[at];
+    return option ? [rowWords(field.rows[at]), shape.id, { [option.name]: true }] : [rowWords(field.rows[at]), shape.id];
   }
   const row = field.rows[0];
   const spec = [rowWords(row), shape.id];
