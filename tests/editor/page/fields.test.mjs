@@ -77,6 +77,7 @@ test('a field sends its row, the row\'s other values as their fields read', () =
     ['vertices', fieldCommand(field(PIN, 'vertices'), PIN, '-6 0, 6 0'), ['shape-data', 'p1', [-6, 0, 6, 0]]],
     ['a pin\'s name, an option alone', fieldCommand(field(PIN, 'name'), PIN, 'IN+'), ['pin', 'p1', { name: 'IN+' }]],
     ['a pin\'s type', fieldCommand(field(PIN, 'electricalType'), PIN, 'output'), ['pin', 'p1', { type: 'output' }]],
+    ['a pin\'s name taken away', fieldCommand(field(PIN, 'name'), PIN, ''), ['pin', 'p1', { name: '' }]],
     ['a pin hidden', fieldCommand(field(PIN, 'hidden'), PIN, true), ['pin', 'p1', { hidden: true }]],
     ['a pin shown', fieldCommand(field(PIN, 'hidden'), PIN, false), ['pin', 'p1', { shown: true }]],
     ['a text\'s content', fieldCommand(field(TEXT, 'text'), TEXT, 'V-102'), ['text', 'label', 'V-102', 0, -32]],
@@ -85,6 +86,7 @@ test('a field sends its row, the row\'s other values as their fields read', () =
   assert.throws(() => fieldCommand(field(RECTANGLE, 'width'), RECTANGLE, 'wide'), /"wide" is not a number/);
   assert.throws(() => fieldCommand(field(RECTANGLE, 'width'), RECTANGLE, ''), /"" is not a number/);
   assert.throws(() => fieldCommand(field(TEXT, 'text'), TEXT, '  '), /give a value/);
+  assert.throws(() => fieldCommand(field(PIN, 'electricalType'), PIN, ''), /give a value/, 'a choice is one of its words');
   assert.throws(() => fieldCommand(field(PIN, 'vertices'), PIN, '1 2, x'), /not a list of numbers/);
 });
 

@@ -86,11 +86,12 @@ export function fieldText(value) {
   return String(value);
 }
 
-// The value `typed` in a field of `kind`, or throws saying why it is not.
-function parsed(kind, typed, label) {
+// The value `typed` in a field of `kind`, or throws saying why it is not;
+// `blank`: an empty text is a value (a pin's name taken away).
+function parsed(kind, typed, label, blank = false) {
   const text = String(typed).trim();
   if (kind === 'text' || kind === 'choice') {
-    if (!text) throw new Error(`${label}: give a value`);
+    if (!text && !(blank && kind === 'text')) throw new Error(`${label}: give a value`);
     return typed;
   }
   if (kind === 'list') {
@@ -117,9 +118,10 @@ export function fieldCommand(field, shape, typed, current = () => undefined) {
   }
   const row = field.rows[0];
   const spec = [rowWords(row), shape.id];
-  // A value an option sets (a pin's number) goes alone, by its name.
+  // A value an option sets (a pin's number) goes alone, by its name; it
+  // may be emptied.
   const option = row.parameters.find((p) => p.option && p.field === field.pointer);
-  if (option) return [...spec, { [option.name]: parsed(field.kind, typed, field.label) }];
+  if (option) return [...spec, { [option.name]: parsed(field.kind, typed, field.label, true) }];
   for (const parameter of row.parameters.slice(1)) {
     if (parameter.option) continue;
     if (parameter.field === field.pointer) {
