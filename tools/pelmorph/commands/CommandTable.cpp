@@ -64,20 +64,20 @@ std::vector<ParameterRow> WithPinFields(std::vector<ParameterRow> front,
 // of the pin that inspection names as the feature does; --hidden and
 // --shown for its hidden flag, true and false.
 std::vector<ParameterRow> ShownAsPinValues(std::vector<ParameterRow> parameters) {
-  struct Standing {
+  struct PinValue {
     const char* option;
     const char* pointer;
     const char* value;
   };
-  static const Standing kValues[] = {
+  static const PinValue kValues[] = {
       {"number", "/number", nullptr},       {"name", "/name", nullptr},
       {"type", "/electricalType", nullptr}, {"style", "/pinStyle", nullptr},
       {"hidden", "/hidden", "true"},        {"shown", "/hidden", "false"}};
   for (ParameterRow& parameter : parameters)
-    for (const Standing& standing : kValues)
-      if (std::strcmp(parameter.name, standing.option) == 0) {
-        parameter.field = standing.pointer;
-        parameter.value = standing.value;
+    for (const PinValue& value : kValues)
+      if (std::strcmp(parameter.name, value.option) == 0) {
+        parameter.field = value.pointer;
+        parameter.value = value.value;
       }
   return parameters;
 }
