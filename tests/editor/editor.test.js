@@ -905,6 +905,16 @@ test('shapes copied in one editor are pasted into another, as the first one has 
     assert.ok(answer.results.every((r) => / into\.main /.test(` ${r.command} `)), 'made in the shown representation');
     const made = answer.results.map((r) => r.values.id);
     assert.deepEqual((await second.page.$eval('#selection-count', (p) => p.textContent)).match(/^\d+/)[0], '8');
+    // The page, which looked at an empty symbol, widened to show them all.
+    const outside = await second.page.evaluate((ids) => {
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      return ids.filter((id) => {
+        const drawn = document.querySelector(`svg [data-shape="${CSS.escape(id)}"]`);
+        const r = drawn && drawn.getBoundingClientRect();
+        return !r || r.left < canvas.left || r.right > canvas.right || r.top < canvas.top || r.bottom > canvas.bottom;
+      });
+    }, made);
+    assert.deepEqual(outside, []);
 
     // What the second editor's server holds: each shape as the first has
     // it, two grid steps off (the copy lies beside what it copies).

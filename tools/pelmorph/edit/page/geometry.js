@@ -83,6 +83,18 @@ export function boxContainsBox(outer, inner) {
   return inner[0] >= outer[0] && inner[2] <= outer[2] && inner[1] >= outer[1] && inner[3] <= outer[3];
 }
 
+/// The box to look at so that `boxes` show as well as `seen` (the box
+/// looked at): the box of them all with a margin, or null when `seen`
+/// holds them already (or there are none).
+export function boxShowing(seen, boxes) {
+  if (!boxes.length) return null;
+  const all = boxes.reduce((a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+  if (boxContainsBox(seen, all)) return null;
+  const box = [Math.min(seen[0], all[0]), Math.min(seen[1], all[1]), Math.max(seen[2], all[2]), Math.max(seen[3], all[3])];
+  const margin = 0.04 * Math.max(box[2] - box[0], box[3] - box[1]);
+  return [box[0] - margin, box[1] - margin, box[2] + margin, box[3] + margin];
+}
+
 /// The box of `box` mapped by `m` (the box of its four mapped corners).
 export function mapBox(m, box) {
   return boxOf([apply(m, box[0], box[1]), apply(m, box[2], box[1]),

@@ -532,7 +532,7 @@ export function installInput(app) {
       app.say('The clipboard holds no shapes copied in an editor', true);
       return;
     }
-    app.send(copied.commands.map((spec) => inRepresentation(spec, view.shown)), { selectMade: true });
+    app.send(copied.commands.map((spec) => inRepresentation(spec, view.shown)), { selectMade: true, showMade: true });
   }
 
   // The arrows move the selection one grid step (Shift: ten) along the

@@ -9,6 +9,7 @@
 // pointer and the keys). This one wires them together.
 import { EditorNotRunning, createApi, notRunningMessage } from './api.js';
 import { rowsByWords, toCall } from './commands.js';
+import { boxShowing } from './geometry.js';
 import { drawAll, fit, lookAt, redrawShape, relist, removeDrawn, repaint, show, shownBox } from './drawing.js';
 import { download, panelSvg, pngOf } from './export.js';
 import { drawingText } from './items.js';
@@ -85,8 +86,10 @@ const app = {
   rows: new Map(),
   /// Sends `specs` ([words, ...values] each, see commands.js) as one
   /// action.
-  /// With `selectMade`, what the action made is selected after it.
-  send(specs, { selectMade = false } = {}) {
+  /// With `selectMade`, what the action made is selected after it; with
+  /// `showMade` too, the view widens to show it where it lies beyond (a
+  /// paste from a larger drawing).
+  send(specs, { selectMade = false, showMade = false } = {}) {
     return run('change the document', async () => {
       const commands = specs.map((spec) => toCall(app.rows, spec));
       const answer = await api.request('POST', '/api/command', { commands, boxes: view.showBoxes });
@@ -94,6 +97,9 @@ const app = {
       if (selectMade) {
         const made = answer.results.flatMap((r) => (r.values ? [r.values.id, ...(r.values.ids || [])] : []));
         app.select(made.filter((id) => typeof id === 'string'));
+        const seen = showMade && !view.inView ? shownBox() : null;
+        const wider = seen && boxShowing(seen, view.selection.map((id) => view.boxes.get(id)).filter(Boolean));
+        if (wider) lookAt(wider);
       }
     });
   },
