@@ -27,10 +27,16 @@ const SAMPLE = { 'sample.json': h.sample('sample-symbol.pelmorph.json') };
 test('drag, a refused resize, undo and save, with the shape drawn where the module says', async () => {
   const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ dir, editor, browser }) => {
     const { page, problems } = await h.openEditor(browser, editor);
-    const before = await editor.api('GET', '/api/state');
-    const body = h.shapeOf(before, 'body');
+    const body = await editor.shape('body');
     assert.deepEqual(body.position, [0, 0]);
     assert.equal(body.cornerRadius, 4);
+
+    // 0. The page draws what render draws, in the representations and in
+    // the view, element for element.
+    const rendered = await h.runTool(['render', 'sample.json', '-o', '-'], dir);
+    const placed = await h.runTool(['render', '--view', 'sample.json', '-o', '-'], dir);
+    assert.deepEqual(await h.drawnUnlike(page, rendered.out), []);
+    assert.deepEqual(await h.drawnUnlike(page, placed.out, true), []);
 
     // 1. Drag the rectangle twice: two actions.
     let rect = await h.shapeRect(page, 'body');
@@ -86,8 +92,7 @@ test('drag, a refused resize, undo and save, with the shape drawn where the modu
 
     // 4. The shape is drawn where the module says: its box, through the
     // drawing's frame, falls on the rectangle's outline on the screen.
-    const state = await editor.api('GET', '/api/state');
-    const box = h.shapeOf(state, 'body').box;
+    const { box } = await editor.shape('body');
     const [c1, c4] = await h.toScreen(page, 'body', [box[0], box[3]]);
     const left = Math.min(c1[0], c4[0]); const right = Math.max(c1[0], c4[0]);
     const top = Math.min(c1[1], c4[1]); const bottom = Math.max(c1[1], c4[1]);
@@ -153,7 +158,7 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
     const { page, problems } = await h.openEditor(browser, editor);
     await page.select('#representation', 'view');
     const inView = 'svg:has(g[data-view])';
-    const body = h.shapeOf(await editor.api('GET', '/api/state'), 'body');
+    const body = await editor.shape('body');
     const frame = body.matrixInView;
     assert.ok(Array.isArray(frame), 'the sample places its symbol in the view');
     const place = ([x, y]) => [frame[0] * x + frame[1] * y + frame[4], frame[2] * x + frame[3] * y + frame[5]];
@@ -205,23 +210,6 @@ test('the view: shapes placed by their owner\'s matrix there, and dragged in it'
   });
 });
 
-// A document of `count` small rectangles in rows of `columns`.
-function gridDocument(count, columns) {
-  const features = [
-    { id: 'set', type: 'DifCompBaseRepresentation',
-      attributes: { compRepresentation: { ref: 'grid' }, currentRepresentation: { ref: 'grid' } } },
-  ];
-  const shapes = [];
-  for (let i = 0; i < count; i += 1) {
-    shapes.push({ id: `r${i}`, type: 'DifRectangle', parameters: { cornerRadius: 1 },
-      attributes: { position: [(i % columns) * 10, Math.floor(i / columns) * 10], width: 6, height: 4,
-        angle: 0, fill: i % 2 === 0 } });
-  }
-  features.push({ id: 'grid', type: 'DifRepresentation',
-    attributes: { geometries: shapes.map((s) => ({ ref: s.id })) } }, ...shapes);
-  return JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'grid', features }] });
-}
-
 const intervals = (frames) => frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
 const at = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.length))];
 
@@ -231,7 +219,7 @@ const at = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.lengt
 // that redrew the drawing on each move would have them.
 async function measureLargeDrawing(count, columns) {
   let figures;
-  await h.withEditor({ 'grid.json': gridDocument(count, columns) }, 'grid.json', async ({ editor, browser }) => {
+  await h.withEditor({ 'grid.json': h.gridDocument(count, columns) }, 'grid.json', async ({ editor, browser }) => {
     const loadStart = Date.now();
     const { page, problems } = await h.openEditor(browser, editor, 1100, 640, 'svg g.panel[data-representation]');
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -253,8 +241,10 @@ async function measureLargeDrawing(count, columns) {
     // drew every drawing), over the page, with one shape moved each frame.
     const reference = await page.evaluate((shape) => new Promise((resolve) => {
       const token = document.querySelector('meta[name="pelmorph-token"]').content;
-      fetch('/api/state', { headers: { 'X-Pelmorph-Token': token } }).then((r) => r.json()).then((state) => {
-        const parsed = new DOMParser().parseFromString(state.svg, 'image/svg+xml').documentElement;
+      Promise.all([import(`/page/${token}/items.js`),
+        fetch('/api/state', { headers: { 'X-Pelmorph-Token': token } }).then((r) => r.json())]).then(([items, state]) => {
+        const text = items.drawingText(state.drawing);
+        const parsed = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
         const holder = document.createElement('div');
         holder.style.cssText = 'position: fixed; inset: 0; background: #fff';
         const svg = document.importNode(parsed, true);
@@ -424,7 +414,7 @@ test('keyboard, the turn and arc handles, the fill box, redo, and the warning be
 
     // The wheel's end handle, dragged to the wheel's right: an end angle
     // near 0 (the arc runs from 0 to pi, counter-clockwise, y up).
-    await page.select('#shape-select', 'wheel');
+    await h.choose(page, 'wheel');
     const end = await handle('circle[data-handle="end"]');
     const wheel = await centre('wheel');
     const radius = Math.abs(end[0] - wheel[0]);
@@ -474,7 +464,6 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
   const ended = await h.withEditor(SAMPLE, 'sample.json', async ({ dir, editor, browser }) => {
     const { page, problems } = await h.openEditor(browser, editor);
     const screen = async (x, y) => (await h.toScreen(page, 'body', [[x, y]]))[0];
-    const state = () => editor.api('GET', '/api/state');
     const unitsPerPixel = await page.$eval('g[data-shape="body"]', (g) => {
       const m = g.parentNode.getScreenCTM();
       return 1 / Math.hypot(m.a, m.b);
@@ -511,12 +500,12 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     // The panel shows the fields a type has, and only those.
     const shown = () => page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
       .map((r) => r.dataset.field));
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'vertices']);
     assert.equal(await page.$eval('#p-vertices', (f) => f.value), '-15 -4, -5 4, 5 -4, 15 4');
-    await page.select('#shape-select', 'port');
+    await h.choose(page, 'port');
     assert.deepEqual(await shown(), ['x', 'y']);
-    await page.select('#shape-select', 'wheel');
+    await h.choose(page, 'wheel');
     assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'radius', 'startAngle', 'endAngle']);
 
     // An angle typed with its unit goes as a script writes it, and the
@@ -548,7 +537,7 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     assert.deepEqual(answer.state.unsaved, ['grid spacing 2']);
     assert.match(await page.$eval('#status-grid', (s) => s.textContent), /^grid 2/);
     assert.equal(await page.$eval('path.grid', (g) => g.closest('g.panel') !== null), true, 'drawn in the panel');
-    await page.select('#shape-select', 'body');
+    await h.choose(page, 'body');
     await page.focus('#canvas');
     answer = await h.answered(page, '/api/command', () => page.keyboard.press('ArrowRight'));
     assert.deepEqual(answer.results.map((r) => r.command), ['position body 2 0']);
@@ -563,7 +552,7 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
 
     // A polyline's vertex handle, dragged onto the grid; a double click on
     // a vertex takes it away, on a segment adds one; undo takes each back.
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     const vertex = await h.centreOf(page, 'circle[data-handle="vertex"][data-index="1"]');
     answer = await h.answered(page, '/api/command', async () => h.drag(page, vertex, await screen(-4.3, -14.2)));
     assert.deepEqual(answer.results.map((r) => [r.command, r.code]), [['shape-data pipe -15 -4 -4 6 5 -4 15 4', 'S_OK']]);
@@ -575,7 +564,7 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     assert.deepEqual(h.shapeOf(answer.state, 'pipe').vertices, [[-4, 6], [5, -4], [10, 0], [15, 4]]);
     assert.equal(h.shapeOf(answer.state, 'pipe').width, 19, 'the module sized it from its vertices');
     for (let i = 0; i < 3; i += 1) await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
-    assert.deepEqual(h.shapeOf(await state(), 'pipe').vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
+    assert.deepEqual((await editor.shape('pipe')).vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
 
     // The vertices typed in the panel are one action too.
     await page.click('#p-vertices', { clickCount: 3 });
@@ -693,10 +682,28 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
 
     // The triangle: a polyline of four clicks, ended by Enter.
     await place('4', [[-10, -10], [-10, 10], [10, 0], [-10, -10]], () => page.keyboard.press('Enter'));
-    // Five pins: a line each, and a point at its outer end.
+    // Five pins: where each connects, then its end at the body; numbered
+    // as they are placed.
     const pins = [[[-20, -5], [-10, -5]], [[-20, 5], [-10, 5]], [[20, 0], [10, 0]], [[0, 15], [0, 5]], [[0, -15], [0, -5]]];
-    for (const [outer, inner] of pins) await place('3', [outer, inner]);
-    for (const [outer] of pins) await place('7', [outer]);
+    const pinIds = [];
+    for (const [outer, inner] of pins) pinIds.push((await place('0', [outer, inner])).results[0].values.id);
+    // The panel shows a pin's number and name, and sets its name.
+    await h.choose(page, pinIds[0]);
+    assert.equal(await page.$eval('#p-number', (f) => f.value), '1');
+    assert.equal(await page.$eval('#p-name', (f) => f.value), '');
+    await page.click('#p-name');
+    const named = await h.answered(page, '/api/command', async () => {
+      await page.keyboard.type('IN-');
+      await page.keyboard.press('Enter');
+    });
+    assert.deepEqual(named.results.map((r) => [r.command, r.code]), [[`pin ${pinIds[0]} --name IN-`, 'S_OK']]);
+    made.push(named.results[0].command);
+    // Its electrical type, a choice of the command table's words.
+    assert.equal(await page.$eval('#p-electricalType', (f) => f.value), 'passive');
+    const typed = await h.answered(page, '/api/command', () => page.select('#p-electricalType', 'input'));
+    assert.deepEqual(typed.results.map((r) => [r.command, r.code]), [[`pin ${pinIds[0]} --type input`, 'S_OK']]);
+    made.push(typed.results[0].command);
+    assert.equal(await page.$eval('#p-hidden', (f) => f.checked), false);
     // Two texts: a click, the text typed, Enter.
     for (const [text, x, y] of [['U1', 6, 10], ['LM358', 6, -12]]) {
       await page.focus('#canvas');
@@ -712,7 +719,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     }
     await page.keyboard.press('1');
     assert.deepEqual(made.map((c) => c.split(' ').slice(0, 2).join(' ')), [
-      'add polyline', ...Array(5).fill('add line'), ...Array(5).fill('add point'), 'add text', 'add text']);
+      'add polyline', ...Array(5).fill('add pin'), `pin ${pinIds[0]}`, `pin ${pinIds[0]}`, 'add text', 'add text']);
     assert.match(made[0], / -10 -10 -10 10 10 0 -10 -10$/);
 
     // Saved, valid, and drawn by render as it was drawn.
@@ -724,17 +731,24 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     const placed = (shape) => shape.vertices.map(([x, y]) => [x + shape.position[0], y + shape.position[1]]);
     const triangle = inspected.shapes.find((s) => s.type === 'DifPolyline');
     assert.deepEqual(placed(triangle), [[-10, -10], [-10, 10], [10, 0], [-10, -10]]);
-    const lines = inspected.shapes.filter((s) => s.type === 'DifLine').map(placed);
-    assert.deepEqual(lines, pins);
+    // Real pins, each connecting at its first vertex (and at the point it
+    // holds there).
+    const placedPins = inspected.shapes.filter((s) => s.type === 'DifPin');
+    assert.deepEqual(placedPins.map(placed), pins);
+    assert.deepEqual(placedPins.map((p) => [p.number, p.name, p.electricalType]),
+      [['1', 'IN-', 'input'], ['2', '', 'passive'], ['3', '', 'passive'], ['4', '', 'passive'], ['5', '', 'passive']]);
     assert.deepEqual(inspected.shapes.filter((s) => s.type === 'DifPoint').map((s) => s.position), pins.map((p) => p[0]));
     assert.deepEqual(inspected.texts.map((t) => [t.text, t.position]), [['U1', [6, 10]], ['LM358', [6, -12]]]);
     const rendered = await h.runTool(['render', 'out.json', '-o', 'out.svg'], dir);
     assert.equal(rendered.code, 0, rendered.err);
     const svg = fs.readFileSync(path.join(dir, 'out.svg'), 'utf8');
-    assert.equal((svg.match(/<(g|circle) data-feature=/g) || []).length, 11);
+    assert.equal((svg.match(/<(g|circle) data-feature=/g) || []).length, 6);
     assert.match(svg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
     assert.match(svg, />U1<\/text>/);
     assert.match(svg, />LM358<\/text>/);
+    // And the page, which drew each shape from the answer that made it,
+    // draws what render draws.
+    assert.deepEqual(await h.drawnUnlike(page, svg), []);
 
     // Exported from the page: its SVG holds what render draws of the
     // representation, its PNG is that picture at twice its size.
@@ -749,7 +763,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
       return fs.readFileSync(file);
     };
     const exportedSvg = (await fetched('#export-svg', 'out-out.main.svg')).toString('utf8');
-    assert.equal((exportedSvg.match(/<(g|circle) data-feature=/g) || []).length, 11);
+    assert.equal((exportedSvg.match(/<(g|circle) data-feature=/g) || []).length, 6);
     assert.match(exportedSvg, /<polyline points="-10,-10 -10,10 10,0 -10,-10"\/>/);
     assert.match(exportedSvg, /vector-effect: non-scaling-stroke/);
     assert.doesNotMatch(exportedSvg, /panel-.*panel-/s, 'one panel');
@@ -782,7 +796,7 @@ test('an operational amplifier drawn from --new, saved, rendered as drawn, and u
     assert.deepEqual(problems, []);
   });
   // The file holds the op-amp; the undone steps are named as not saved.
-  assert.match(ended.err, /13 changes were not saved to out\.json:\n  undone: /);
+  assert.match(ended.err, /10 changes were not saved to out\.json:\n  undone: /);
 });
 
 test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste, each undone', async () => {
@@ -792,7 +806,7 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     const count = async () => (await state()).shapes.length;
     const before = await count();
     await page.focus('#canvas');
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     await page.focus('#canvas');
     const rows = [
       ['Delete', [], (a) => assert.deepEqual(a.results.map((r) => r.command), ['delete pipe'])],
@@ -808,17 +822,17 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
       assert.ok(answer.results.every((r) => r.code === 'S_OK'), `${label}: ${JSON.stringify(answer.results)}`);
       await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
       assert.equal(await count(), before, `${label} undone`);
-      assert.deepEqual(h.shapeOf(await state(), 'pipe').vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
-      await page.select('#shape-select', 'pipe');
+      assert.deepEqual((await editor.shape('pipe')).vertices, [[-15, -4], [-5, 4], [5, -4], [15, 4]]);
+      await h.choose(page, 'pipe');
       await page.focus('#canvas');
     }
     // A text: its content typed in the panel, then dragged onto the grid;
     // each one action, undone.
-    await page.select('#shape-select', 'label');
+    await h.choose(page, 'label');
     const fields = await page.$$eval('#properties [data-field]', (rows) => rows.filter((r) => !r.hidden)
       .map((r) => r.dataset.field));
-    assert.deepEqual(fields, ['content', 'x', 'y']);
-    await page.click('#p-content', { clickCount: 3 });
+    assert.deepEqual(fields, ['text', 'x', 'y']);
+    await page.click('#p-text', { clickCount: 3 });
     let edited = await h.answered(page, '/api/command', async () => {
       await page.keyboard.type('V-102 "b"');
       await page.keyboard.press('Enter');
@@ -829,9 +843,9 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     assert.match(edited.results[0].command, /^text label "V-102 \\"b\\"" \d+ -32$/);
     assert.ok(h.shapeOf(edited.state, 'label').position[0] > 0);
     for (let i = 0; i < 2; i += 1) await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
-    const back = h.shapeOf(await state(), 'label');
+    const back = await editor.shape('label');
     assert.deepEqual([back.text, back.position], ['V-101', [0, -32]]);
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     await page.focus('#canvas');
 
     // The tools not drawn in the op-amp, each one action, undone.
@@ -855,7 +869,7 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
       assert.equal(await count(), before, `tool ${key} undone`);
     }
     await page.keyboard.press('1');
-    await page.select('#shape-select', 'pipe');
+    await h.choose(page, 'pipe');
     await page.focus('#canvas');
 
     // Copy and paste: the copy two grid steps off, in the shown
@@ -868,4 +882,102 @@ test('the keys of the selection: delete, duplicate, turn, mirror, copy and paste
     assert.equal(await count(), before);
     assert.deepEqual(problems, []);
   });
+});
+
+test('shapes copied in one editor are pasted into another, as the first one has them', async () => {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const dir = h.scratch();
+  fs.writeFileSync(path.join(dir, 'sample.json'), h.sample('sample-symbol.pelmorph.json'));
+  const from = await h.startEditor(dir, 'sample.json', 'from.json');
+  const into = await h.startEditor(dir, null, 'into.json');
+  let browser;
+  try {
+    // With a pin among what is copied.
+    const pin = await from.api('POST', '/api/command', { commands: [{ command: 'add', variant: 'pin',
+      arguments: { representation: 'valve.main', x: -30, y: 0, length: 10, angle: 0, name: 'IN', type: 'input',
+        id: 'in' } }] });
+    assert.equal(pin.results[0].code, 'S_OK');
+    browser = await h.launchBrowser(dir);
+    const context = browser.defaultBrowserContext();
+    for (const editor of [from, into]) {
+      await context.overridePermissions(new URL(editor.address).origin, ['clipboard-read', 'clipboard-write',
+        'clipboard-sanitized-write']);
+    }
+    const first = await h.openEditor(browser, from);
+    const second = await h.openEditor(browser, into, 1100, 640, 'svg g.panel[data-representation]');
+
+    // Everything valve.main shows, copied in the first editor...
+    await first.page.bringToFront();
+    await first.page.focus('#canvas');
+    await h.chord(first.page, ['Control'], 'a');
+    await h.chord(first.page, ['Control'], 'c');
+    await first.page.waitForFunction(() => /^Copied 8 shapes/.test(document.getElementById('message').textContent));
+
+    // ... pasted into the second: one action, in its representation.
+    await second.page.bringToFront();
+    await second.page.focus('#canvas');
+    const answer = await h.answered(second.page, '/api/command', () => h.chord(second.page, ['Control'], 'v'));
+    assert.equal(answer.results.length, 8);
+    assert.ok(answer.results.every((r) => r.code === 'S_OK'), JSON.stringify(answer.results));
+    assert.ok(answer.results.every((r) => / into\.main /.test(` ${r.command} `)), 'made in the shown representation');
+    const made = answer.results.map((r) => r.values.id);
+    assert.deepEqual((await second.page.$eval('#selection-count', (p) => p.textContent)).match(/^\d+/)[0], '8');
+    // The page, which looked at an empty symbol, widened to show them all.
+    const outside = await second.page.evaluate((ids) => {
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      return ids.filter((id) => {
+        const drawn = document.querySelector(`svg [data-shape="${CSS.escape(id)}"]`);
+        const r = drawn && drawn.getBoundingClientRect();
+        return !r || r.left < canvas.left || r.right > canvas.right || r.top < canvas.top || r.bottom > canvas.bottom;
+      });
+    }, made);
+    assert.deepEqual(outside, []);
+
+    // What the second editor's server holds: each shape as the first has
+    // it, two grid steps off (the copy lies beside what it copies).
+    const state = await into.api('GET', '/api/state');
+    assert.deepEqual(state.representations[0].geometries.concat(state.representations[0].texts).sort(), made.slice().sort());
+    const pasted = (await into.api('POST', '/api/shapes', { ids: made })).shapes;
+    const originals = (await from.api('POST', '/api/shapes',
+      { ids: ['body', 'pipe', 'stem', 'port', 'wheel', 'dial', 'in', 'label'] })).shapes;
+    const placed = (shape) => shape.vertices.map(([x, y]) => [
+      Number((shape.matrix[0] * x + shape.matrix[1] * y + shape.matrix[4]).toFixed(9)),
+      Number((shape.matrix[2] * x + shape.matrix[3] * y + shape.matrix[5]).toFixed(9))]);
+    const moved = ([x, y]) => [x + 2, y - 2];
+    const near = (a, b) => Math.abs(a - b) < 1e-9;
+    // An arc's angles as it is stored: its start within one turn.
+    const turn = (degrees) => ((degrees % 360) + 360) % 360;
+    for (const original of originals) {
+      const copy = pasted.find((p) => p.type === original.type);
+      assert.ok(copy, `a copy of ${original.id}`);
+      const label = `${original.id} -> ${copy.id}`;
+      if (original.vertices) {
+        assert.deepEqual(placed(copy), placed(original).map(moved), label);
+      } else {
+        assert.deepEqual(copy.position, moved(original.position), label);
+      }
+      for (const value of ['width', 'height', 'angle', 'cornerRadius', 'radius', 'xRadius', 'yRadius',
+        'startAngle', 'endAngle', 'filled', 'text', 'number', 'name', 'electricalType', 'pinStyle', 'hidden']) {
+        if (original[value] === undefined) continue;
+        const arcAngle = value === 'startAngle' || value === 'endAngle';
+        const same = arcAngle ? near(turn(copy[value]), turn(original[value]))
+          : typeof original[value] === 'number' ? near(copy[value], original[value]) : copy[value] === original[value];
+        assert.ok(same, `${label}: ${value} ${copy[value]}, not ${original[value]}`);
+      }
+      // A pin connects where its copied line starts, at the point it holds.
+      if (original.connectionPoint) assert.deepEqual(copy.connectionPoint, moved(original.connectionPoint), label);
+    }
+    // And the second page draws what its server's render draws.
+    await into.api('POST', '/api/save', {});
+    const rendered = await h.runTool(['render', 'into.json', '-o', '-'], dir);
+    assert.deepEqual(await h.drawnUnlike(second.page, rendered.out), []);
+    assert.deepEqual(first.problems, []);
+    assert.deepEqual(second.problems, []);
+  } finally {
+    if (browser) await browser.close();
+    await from.stop();
+    await into.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

@@ -35,11 +35,12 @@ function runTool(args, cwd) {
 }
 
 // `pelmorph edit` on `document` in `dir` (null: `edit --new output`), once
-// it has printed its address.
-async function startEditor(dir, document, output) {
-  if (!TOOL) throw new Error('PELMORPH_TOOL names no pelmorph tool');
+// it has printed its address; `tool`, the pelmorph tool run (by default
+// PELMORPH_TOOL's).
+async function startEditor(dir, document, output, tool = TOOL) {
+  if (!tool) throw new Error('PELMORPH_TOOL names no pelmorph tool');
   const args = document === null ? ['edit', '--new', output] : ['edit', document, '-o', output];
-  const child = spawn(TOOL, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(tool, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
@@ -68,6 +69,12 @@ async function startEditor(dir, document, output) {
         body: body === undefined ? undefined : JSON.stringify(body),
       });
       return response.json();
+    },
+    // What the module says of shape `id` now, as the page asks it.
+    async shape(id) {
+      const answer = await this.api('POST', '/api/shapes', { ids: [id] });
+      if (answer.shapes.length !== 1) throw new Error(`the editor knows no shape ${id}: ${JSON.stringify(answer)}`);
+      return answer.shapes[0];
     },
     // Ctrl+C; what it printed on the way out (once: a test may stop the
     // editor before the harness does).
@@ -169,6 +176,47 @@ async function drag(page, from, to, steps = 12) {
   await page.mouse.up();
 }
 
+// Chooses shape `id` in the panel's picker, and waits until the page
+// knows all the module says of it (its fields and handles are shown).
+async function choose(page, id) {
+  await page.select('#shape-select', id);
+  await page.waitForFunction(() => document.body.dataset.pending === '0');
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+
+// Where the page's drawing differs from `rendered`, the SVG `pelmorph
+// render` wrote: every feature's element of each panel, its attributes
+// and its children's, against the page's element of that feature in that
+// panel (the page's own marks aside). `view`: `rendered` is the view's.
+function drawnUnlike(page, rendered, view = false) {
+  return page.evaluate((text, isView) => {
+    const own = new Set(['selected', 'dragged']);
+    const describe = (element) => {
+      const attributes = [...element.attributes].filter((a) => a.name !== 'data-shape')
+        .map((a) => (a.name === 'class' ? `class=${a.value.split(' ').filter((c) => !own.has(c)).join(' ')}` : `${a.name}=${a.value}`))
+        .filter((a) => a !== 'class=').sort();
+      return `<${element.tagName} ${attributes.join(' ')}>${[...element.children].map(describe).join('')}` +
+        `${element.children.length ? '' : element.textContent}</${element.tagName}>`;
+    };
+    // (Without render's style sheet, which the page's policy refuses.)
+    const svg = new DOMParser().parseFromString(text.replace(/^ {2}<style>.*\n/m, ''), 'image/svg+xml');
+    const unlike = [];
+    for (const panel of svg.querySelectorAll('g.panel')) {
+      const id = panel.getAttribute('id').slice('panel-'.length);
+      const mine = [...document.querySelectorAll(isView ? 'g.panel[data-view]' : 'g.panel[data-representation]')]
+        .find((p) => isView || p.dataset.representation === id);
+      const drawn = mine ? [...mine.querySelectorAll('[data-feature]')] : [];
+      const wanted = [...panel.querySelectorAll('[data-feature]')];
+      if (drawn.length !== wanted.length) unlike.push(`${id}: ${drawn.length} features drawn, render draws ${wanted.length}`);
+      wanted.forEach((element, i) => {
+        const [a, b] = [describe(element), drawn[i] ? describe(drawn[i]) : '(none)'];
+        if (a !== b) unlike.push(`${id}: render ${a}, the page ${b}`);
+      });
+    }
+    return unlike;
+  }, rendered, view);
+}
+
 // Runs `action` and waits for the editor's answer to the request it makes.
 async function answered(page, route, action) {
   const response = page.waitForResponse((r) => new URL(r.url()).pathname === route);
@@ -201,11 +249,28 @@ async function withEditor(files, document, work) {
   return ended;
 }
 
+// A document of `count` small rectangles in rows of `columns`.
+function gridDocument(count, columns) {
+  const features = [
+    { id: 'set', type: 'DifCompBaseRepresentation',
+      attributes: { compRepresentation: { ref: 'grid' }, currentRepresentation: { ref: 'grid' } } },
+  ];
+  const shapes = [];
+  for (let i = 0; i < count; i += 1) {
+    shapes.push({ id: `r${i}`, type: 'DifRectangle', parameters: { cornerRadius: 1 },
+      attributes: { position: [(i % columns) * 10, Math.floor(i / columns) * 10], width: 6, height: 4,
+        angle: 0, fill: i % 2 === 0 } });
+  }
+  features.push({ id: 'grid', type: 'DifRepresentation',
+    attributes: { geometries: shapes.map((s) => ({ ref: s.id })) } }, ...shapes);
+  return JSON.stringify({ format: 'pelmorph-document', version: 1, symbols: [{ name: 'grid', features }] });
+}
+
 function shapeOf(state, id) {
   return state.shapes.find((shape) => shape.id === id);
 }
 
 module.exports = {
   scratch, sample, runTool, startEditor, launchBrowser, openEditor, shapeRect, toScreen, modelToScreen, centreOf,
-  chord, drag, answered, shapeOf, withEditor, SOURCE_DIR,
+  chord, drag, choose, answered, drawnUnlike, shapeOf, withEditor, gridDocument, SOURCE_DIR,
 };

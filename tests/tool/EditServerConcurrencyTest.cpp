@@ -117,7 +117,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 // A document of `count` rectangles in one representation: its whole state
-// takes the document thread a while (about a second for 40,000; a tool
+// takes the document thread a while (about a second for 300,000; a tool
 // built with a sanitizer takes as long for far fewer).
 std::string ManyRectangles(int count) {
   json geometries = json::array(), features = json::array();
@@ -136,9 +136,9 @@ std::string ManyRectangles(int count) {
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kBusyRectangles = 8000;
+constexpr int kBusyRectangles = 60000;
 #else
-constexpr int kBusyRectangles = 40000;
+constexpr int kBusyRectangles = 300000;
 #endif
 
 // Ctrl+C ends the editor at once, whatever connections are open: the

@@ -5,7 +5,12 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "EditorProcess.h"
 #include "RawConnection.h"
@@ -60,11 +65,22 @@ class EditServerTest : public ::testing::Test {
     EXPECT_TRUE(result && result->status == 200);
     return result ? json::parse(result->body, nullptr, false) : json();
   }
+  // A shape an answer gives in full.
   static json ShapeIn(const json& state, const std::string& id) {
     for (const json& shape : state["shapes"])
       if (shape["id"] == id) return shape;
     ADD_FAILURE() << "no shape " << id << " in " << state.dump();
     return json();
+  }
+  // What the module says of shape `id` now, as the page asks it.
+  json Inspected(const std::string& id) {
+    auto [status, answer] = Post("/api/shapes", json{{"ids", {id}}}.dump(), Headers());
+    EXPECT_EQ(status, 200) << answer.dump();
+    if (answer["shapes"].size() != 1) {
+      ADD_FAILURE() << "no shape " << id << " in " << answer.dump();
+      return json();
+    }
+    return answer["shapes"][0];
   }
 
   ToolRunner tool;
@@ -99,9 +115,6 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
        "startAngle", 0.5},
       {Call("end-angle", {{"arc", "dial"}, {"angle", 2}}), "end-angle dial 2", "dial", "endAngle",
        2},
-      // A polyline's drawing follows its box: its vertices are scaled.
-      {Call("width", {{"shape", "pipe"}, {"width", 60}}), "width pipe 60", "pipe", "vertices",
-       json::parse("[[-30, -4], [-10, 4], [10, -4], [30, 4]]")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
@@ -111,21 +124,34 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
     EXPECT_FALSE(answer["results"][0]["refused"].get<bool>());
     json shape = ShapeIn(answer["state"], row.shape);
     EXPECT_EQ(shape[row.property], row.expected);
-    EXPECT_NE(
-        shape.value("svg", std::string()).find("data-feature=\"" + std::string(row.shape) + "\""),
-        std::string::npos);
+    EXPECT_EQ(shape["drawing"][1], row.shape) << "the answer draws the shape anew";
     EXPECT_EQ(answer["state"]["undo"], row.command);
   }
-  // The whole state agrees with what the answers said.
-  json state = State();
-  EXPECT_EQ(ShapeIn(state, "body")["width"], 50);
-  EXPECT_EQ(ShapeIn(state, "wheel")["radius"], 9);
-  EXPECT_EQ(state["unsaved"].size(), std::size(rows));
+  // The editor agrees with what the answers said.
+  EXPECT_EQ(Inspected("body")["width"], 50);
+  EXPECT_EQ(Inspected("wheel")["radius"], 9);
+  // A polyline's drawing follows its box: its vertices are scaled (the
+  // drawing grows, so the answer is the whole state).
+  json answer = Command({Call("width", {{"shape", "pipe"}, {"width", 60}})});
+  ASSERT_EQ(answer["results"].size(), 1u);
+  EXPECT_EQ(answer["results"][0]["code"], "S_OK");
+  EXPECT_EQ(Inspected("pipe")["vertices"], json::parse("[[-30, -4], [-10, 4], [10, -4], [30, 4]]"));
+  EXPECT_EQ(State()["unsaved"].size(), std::size(rows) + 1);
 }
 
-// The page shows what `render` draws: the representations, and the view
-// as `render --view` draws it; a shape's new drawing after an edit is the
-// one the whole drawing then has.
+// The item of feature `id` in the first panel of `drawing` that draws it.
+json ItemOf(const json& drawing, const std::string& id) {
+  for (const json& panel : drawing["panels"])
+    for (const json& item : panel["items"])
+      if (item[1] == id) return item;
+  ADD_FAILURE() << "no item of " << id;
+  return json();
+}
+
+// The page draws what `render` draws: the representations, and the view
+// as `render --view` draws it, each feature given as what its element
+// holds; after an edit, a shape's new drawing is the one the whole drawing
+// then has.
 TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
   json state = State();
   // (The editor was given the document's full path, which names the drawing.)
@@ -133,24 +159,184 @@ TEST_F(EditServerTest, TheDrawingsAreTheOnesRenderMakes) {
   ToolResult placed = tool.Run("render --view " + tool.Path("sample.json") + " -o -");
   ASSERT_EQ(panels.exitCode, 0) << panels.err;
   ASSERT_EQ(placed.exitCode, 0) << placed.err;
-  // The same drawings but for render's style sheet: the page has its own.
-  auto withoutStyle = [](std::string svg) {
-    std::string::size_type at = svg.find("  <style>");
-    EXPECT_NE(at, std::string::npos) << "render keeps strokes of one width on the screen";
-    if (at != std::string::npos) svg.erase(at, svg.find('\n', at) + 1 - at);
-    return svg;
+  // Render's picture without its features' elements (and its style sheet:
+  // the page has its own), and the ids of those, panel by panel.
+  using Ids = std::vector<std::vector<std::string>>;
+  auto apart = [](const std::string& svg, Ids* ids) {
+    std::istringstream lines(svg);
+    std::string line, kept;
+    bool styled = false;
+    while (std::getline(lines, line)) {
+      if (line.rfind("  <style>", 0) == 0) {
+        styled = true;
+        continue;
+      }
+      if (line.rfind("  <g class=\"panel\"", 0) == 0) ids->emplace_back();
+      const std::string::size_type at = line.find(" data-feature=\"");
+      if (line.rfind("      <", 0) == 0 && at != std::string::npos) {
+        const std::string::size_type from = at + 15;
+        ids->back().push_back(line.substr(from, line.find('"', from) - from));
+        continue;
+      }
+      kept += line + "\n";
+    }
+    EXPECT_TRUE(styled) << "render keeps strokes of one width on the screen";
+    return kept;
   };
-  EXPECT_EQ(state["svg"], withoutStyle(panels.out));
-  EXPECT_EQ(state["viewSvg"], withoutStyle(placed.out));
+  auto itemIds = [](const json& drawing) {
+    Ids ids;
+    for (const json& panel : drawing["panels"]) {
+      ids.emplace_back();
+      for (const json& item : panel["items"]) ids.back().push_back(item[1]);
+    }
+    return ids;
+  };
+  Ids ids, viewIds;
+  EXPECT_EQ(state["drawing"]["svg"], apart(panels.out, &ids));
+  EXPECT_EQ(state["viewDrawing"]["svg"], apart(placed.out, &viewIds));
+  EXPECT_EQ(itemIds(state["drawing"]), ids);
+  EXPECT_EQ(itemIds(state["viewDrawing"]), viewIds);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0].size(), 7u) << "the shapes and the text of valve.main";
+  // Every number of the element, as render writes it:
+  // <rect x="-20" y="-12" width="40" height="24" rx="4" ry="4"/> under
+  // matrix(1 0 0 1 0 0), and the dial's turn of 30 degrees.
+  EXPECT_NE(
+      panels.out.find("<g data-feature=\"body\" transform=\"matrix(1 0 0 1 0 0)\" fill=\"none\" "
+                      "stroke=\"#08519c\"><rect x=\"-20\" y=\"-12\" width=\"40\" "
+                      "height=\"24\" rx=\"4\" ry=\"4\"/></g>"),
+      std::string::npos);
+  EXPECT_EQ(ItemOf(state["drawing"], "body"),
+            json::parse(R"(["rect", "body", false, 1, 0, 0, 1, 0, 0, -20, -12, 40, 24, 4])"));
+  EXPECT_NE(panels.out.find("transform=\"matrix(0.866025404 0.5 -0.5 0.866025404 28 0)\""),
+            std::string::npos);
+  EXPECT_NE(ItemOf(state["drawing"], "dial").dump().find(",0.866025404,0.5,-0.5,0.866025404,28,0,"),
+            std::string::npos);
 
   json answer = Command({Call("position", {{"shape", "body"}, {"x", 5}, {"y", -6}})});
   json body = ShapeIn(answer["state"], "body");
-  const std::string svg = body["svg"], viewSvg = body["viewSvg"];
-  ASSERT_FALSE(viewSvg.empty());
-  EXPECT_NE(viewSvg, svg) << "the view places the symbol elsewhere";
+  EXPECT_EQ(body["drawing"][7], 5);
+  EXPECT_EQ(body["drawing"][8], -6);
+  EXPECT_NE(body["viewDrawing"], body["drawing"]) << "the view places the symbol elsewhere";
   state = State();
-  EXPECT_NE(state["svg"].get<std::string>().find(svg), std::string::npos) << svg;
-  EXPECT_NE(state["viewSvg"].get<std::string>().find(viewSvg), std::string::npos) << viewSvg;
+  EXPECT_EQ(ItemOf(state["drawing"], "body"), body["drawing"]);
+  EXPECT_EQ(ItemOf(state["viewDrawing"], "body"), body["viewDrawing"]);
+}
+
+// The whole state gives each shape the page edits as a line: its id, its
+// type, its position and its box (xMin, yMin, xMax, yMax), a text what it
+// says and, in a view, its owner's matrix there: what the module says.
+TEST_F(EditServerTest, TheWholeStateGivesEachShapeItsTypePositionAndBox) {
+  json state = State();
+  json inspected = tool.Inspect("sample.json");
+  std::map<std::string, json> byId;
+  for (const char* section : {"shapes", "texts"})
+    for (const json& shape : inspected[section]) byId[shape["id"]] = shape;
+  ASSERT_EQ(state["shapes"].size(), byId.size());
+  for (const json& line : state["shapes"]) {
+    const json& shape = byId[line[0]];
+    SCOPED_TRACE(line.dump());
+    EXPECT_EQ(state["types"][line[1].get<std::size_t>()], shape["type"]);
+    EXPECT_EQ(json::array({line[2], line[3]}), shape["position"]);
+    if (shape.contains("box")) {
+      std::vector<double> xs, ys;
+      for (const json& corner : shape["box"]) {
+        xs.push_back(corner[0]);
+        ys.push_back(corner[1]);
+      }
+      EXPECT_EQ(line[4], json::array({*std::min_element(xs.begin(), xs.end()),
+                                      *std::min_element(ys.begin(), ys.end()),
+                                      *std::max_element(xs.begin(), xs.end()),
+                                      *std::max_element(ys.begin(), ys.end())}));
+    } else {
+      EXPECT_TRUE(line[4].is_null());
+    }
+    const json more = line.size() > 5 ? line[5] : json::object();
+    EXPECT_EQ(more.value("text", json()), shape.value("text", json()));
+    // Where the view draws it, the matrix of its owner there.
+    bool inView = false;
+    for (const json& item : state["viewDrawing"]["panels"][0]["items"])
+      inView = inView || item[1] == line[0];
+    EXPECT_EQ(more.contains("matrixInView"), inView);
+    if (inView && shape.contains("matrixInView")) {
+      EXPECT_EQ(more["matrixInView"], shape["matrixInView"]);
+    }
+  }
+  // And the page asks for all of it where it needs it.
+  auto [status, answer] =
+      Post("/api/shapes", R"({"ids": ["dial", "label", "nothing", "valve.main"]})", Headers());
+  ASSERT_EQ(status, 200) << answer.dump();
+  ASSERT_EQ(answer["shapes"].size(), 2u);
+  EXPECT_EQ(answer["shapes"][0], byId["dial"]);
+  EXPECT_EQ(answer["shapes"][1], byId["label"]);
+  EXPECT_EQ(answer["missing"], json::array({"nothing", "valve.main"}));
+  EXPECT_EQ(Post("/api/shapes", R"({"ids": "dial"})", Headers()).first, 400);
+  EXPECT_EQ(Post("/api/shapes", R"({"ids": [1]})", Headers()).first, 400);
+}
+
+// The panel is made of the command table: each value a row says it sets
+// for a type of shape is a value the module gives such a shape, and the
+// row takes it back as it is.
+TEST_F(EditServerTest, EveryValueTheTableSetsIsOneTheShapeHas) {
+  Command({json{{"command", "add"},
+                {"variant", "pin"},
+                {"arguments",
+                 {{"representation", "valve.main"},
+                  {"x", -30},
+                  {"y", 0},
+                  {"length", 10},
+                  {"angle", 0},
+                  {"name", "IN"},
+                  {"type", "input"},
+                  {"id", "in"}}}}});
+  httplib::Result described = client->Get("/api/commands", Headers());
+  ASSERT_TRUE(described && described->status == 200);
+  const json rows = json::parse(described->body);
+  std::set<std::string> checked;
+  for (const char* id : {"body", "pipe", "stem", "port", "wheel", "dial", "label", "in"}) {
+    const json shape = Inspected(id);
+    for (const json& row : rows) {
+      if (!row["types"].is_array() || row["effect"] != "edit") continue;
+      bool serves = false;
+      for (const json& type : row["types"]) serves = serves || type == shape["type"];
+      if (!serves) continue;
+      SCOPED_TRACE(std::string(id) + ": " + row["command"].get<std::string>());
+      json arguments{{row["parameters"][0]["name"], id}};
+      bool sets = row.contains("value");
+      for (const json& parameter : row["parameters"]) {
+        if (parameter["field"].is_null()) continue;
+        const json::json_pointer pointer(parameter["field"].get<std::string>());
+        ASSERT_TRUE(shape.contains(pointer)) << "the shape has no " << pointer.to_string();
+        json value = shape[pointer];
+        // A flag that stands for a value is given when it sets it as it is.
+        if (parameter.contains("value")) value = parameter["value"] == value;
+        if (value.is_array() && !value.empty() && value[0].is_array()) value = value.flatten();
+        if (value.is_object()) {
+          json flat = json::array();  // vertices, x1 y1 x2 y2 ...
+          for (const auto& entry : value.items()) flat.push_back(entry.value());
+          value = flat;
+        }
+        arguments[parameter["name"]] = value;
+        sets = true;
+      }
+      ASSERT_TRUE(sets);
+      // Of fill and unfill, the one that says what the shape is.
+      if (row.contains("value") &&
+          row["value"] != shape[json::json_pointer("/" + row["field"].get<std::string>())])
+        continue;
+      json answer = Command({json{{"command", row["command"]}, {"arguments", arguments}}});
+      EXPECT_FALSE(answer["results"][0]["refused"].get<bool>()) << answer["results"][0].dump();
+      json after = Inspected(id);
+      after.erase("reports");
+      json before = shape;
+      before.erase("reports");
+      EXPECT_EQ(after, before) << "set as it was, it stays";
+      checked.insert(std::string(id) + " " + row["command"].get<std::string>());
+    }
+  }
+  for (const char* pair : {"body width", "body unfill", "pipe shape-data", "port position",
+                           "dial x-radius", "label text", "in pin", "in shape-data"})
+    EXPECT_EQ(checked.count(pair), 1u) << pair;
 }
 
 // Ids of any length: the scale each shape is drawn at comes from the
@@ -168,36 +354,59 @@ TEST(EditServerDocumentTest, RepresentationsWithHugeIdsAreEditedAtTheirPanelsSca
   httplib::Headers token = {{"X-Pelmorph-Token", editor.Token()}};
   httplib::Result result = client.Post(
       "/api/command", token,
-      R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 30}}]})",
+      R"({"commands": [{"command": "add", "variant": "point", "arguments": {"representation": ")" +
+          huge + R"(", "x": 1, "y": 2, "id": "p"}}]})",
       "application/json");
   ASSERT_TRUE(result);
-  ASSERT_EQ(result->status, 200) << result->body;
+  ASSERT_EQ(result->status, 200) << result->body.substr(0, 500);
   const json answer = json::parse(result->body);
-  json body;
+  json point;
   for (const json& shape : answer["state"]["shapes"])
-    if (shape["id"] == "body") body = shape;
-  ASSERT_TRUE(body.is_object()) << result->body.substr(0, 500);
-  // The new drawing of the shape is the one the whole drawing has, at its
-  // panel's scale.
+    if (shape["id"] == "p") point = shape;
+  ASSERT_TRUE(point.is_object()) << result->body.substr(0, 500);
+  // The new point is drawn as the whole drawing draws it, at its panel's
+  // scale (a point's radius is three pixels of it).
   result = client.Get("/api/state", token);
   ASSERT_TRUE(result && result->status == 200);
-  const std::string svg = json::parse(result->body)["svg"];
-  EXPECT_NE(svg.find("id=\"panel-" + huge + "\""), std::string::npos);
-  EXPECT_NE(svg.find(body["svg"].get<std::string>()), std::string::npos) << body["svg"];
+  const json state = json::parse(result->body);
+  ASSERT_EQ(state["drawing"]["panels"][0]["id"], huge);
+  EXPECT_NE(state["drawing"]["svg"].get<std::string>().find("id=\"panel-" + huge + "\""),
+            std::string::npos);
+  EXPECT_EQ(ItemOf(state["drawing"], "p"), point["drawing"]);
+  EXPECT_NEAR(
+      point["drawing"][4].get<double>() * state["drawing"]["panels"][0]["scale"].get<double>(), 3,
+      1e-6);
   EXPECT_EQ(editor.Stop(), 0) << tool.Read("editor.stderr");
 }
 
-TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithTheWholeState) {
+// A change of structure is answered with what it changed: the lists that
+// changed and the representation sets; one that makes or deletes a panel
+// (a representation) with the whole state.
+TEST_F(EditServerTest, AChangeOfStructureIsAnsweredWithWhatItChanged) {
   json answer =
       Command({Call("set-current", {{"set", "valve"}, {"representation", "valve.simple"}})});
   EXPECT_EQ(answer["results"][0]["code"], "S_OK");
-  const json& state = answer["state"];
-  EXPECT_TRUE(state["full"].get<bool>());
-  EXPECT_NE(state["svg"].get<std::string>().find("<svg"), std::string::npos);
+  json state = answer["state"];
+  EXPECT_FALSE(state["full"].get<bool>());
   ASSERT_EQ(state["representationSets"].size(), 1u);
   EXPECT_EQ(state["representationSets"][0]["current"], "valve.simple");
+  EXPECT_EQ(state["representations"], json::array()) << "no list changed";
+  EXPECT_EQ(state["removed"], json::array());
   answer = Step("undo");
   EXPECT_EQ(answer["state"]["representationSets"][0]["current"], "valve.main");
+
+  auto panelIds = [](const json& state) {
+    std::vector<std::string> ids;
+    for (const json& panel : state["drawing"]["panels"]) ids.push_back(panel["id"]);
+    return ids;
+  };
+  answer = Command({Call("delete", {{"features", {"valve.simple"}}})});
+  EXPECT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
+  EXPECT_TRUE(answer["state"]["full"].get<bool>());
+  EXPECT_EQ(panelIds(answer["state"]), std::vector<std::string>{"valve.main"});
+  answer = Step("undo");
+  EXPECT_TRUE(answer["state"]["full"].get<bool>());
+  EXPECT_EQ(panelIds(answer["state"]), (std::vector<std::string>{"valve.main", "valve.simple"}));
 }
 
 TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
@@ -284,14 +493,16 @@ TEST_F(EditServerTest, TheCommandTableIsServedForThePage) {
   EXPECT_EQ(add["parameters"][0]["kind"], "feature");
 }
 
-// A shape made in the editor is a change of structure: the answer is the
-// whole state, with the new shape; deleted and undone, it comes back.
-TEST_F(EditServerTest, AShapeMadeOrDeletedIsAnsweredWithTheWholeState) {
+// A shape made or deleted is answered with what changed: the shape in
+// full, with its drawing, and the lists of its representation; deleted,
+// its id; undone, it comes back. One made beyond its panel's frame has the
+// panels laid out anew: the answer is the whole state.
+TEST_F(EditServerTest, AShapeMadeOrDeletedIsAnsweredWithWhatChanged) {
   json add{{"command", "add"},
            {"variant", "rectangle"},
            {"arguments",
             {{"representation", "valve.main"},
-             {"x", 50},
+             {"x", 30},
              {"y", 0},
              {"width", 8},
              {"height", 4},
@@ -301,22 +512,44 @@ TEST_F(EditServerTest, AShapeMadeOrDeletedIsAnsweredWithTheWholeState) {
   json answer = Command({add});
   EXPECT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
   EXPECT_EQ(answer["results"][0]["values"]["id"], "lid");
-  EXPECT_TRUE(answer["state"]["full"].get<bool>());
-  json lid = ShapeIn(answer["state"], "lid");
+  json state = answer["state"];
+  EXPECT_FALSE(state["full"].get<bool>());
+  json lid = ShapeIn(state, "lid");
   EXPECT_EQ(lid["angle"], 90);
   EXPECT_EQ(lid["filled"], true);
-  EXPECT_EQ(answer["state"]["undo"],
-            "add rectangle valve.main 50 0 8 4 --angle 90 --filled --id lid");
+  EXPECT_EQ(lid["drawing"][0], "rect");
+  ASSERT_EQ(state["representations"].size(), 1u);
+  EXPECT_EQ(state["representations"][0]["id"], "valve.main");
+  EXPECT_EQ(state["representations"][0]["geometries"].back(), "lid");
+  EXPECT_EQ(state["removed"], json::array());
+  EXPECT_EQ(state["undo"], "add rectangle valve.main 30 0 8 4 --angle 90 --filled --id lid");
 
   answer = Command({Call("delete", {{"features", {"lid", "stem"}}})});
   EXPECT_EQ(answer["results"][0]["values"]["deleted"], json::array({"stem", "lid"}));
-  for (const json& shape : answer["state"]["shapes"]) EXPECT_NE(shape["id"], "lid");
+  state = answer["state"];
+  EXPECT_FALSE(state["full"].get<bool>());
+  EXPECT_EQ(state["removed"], json::array({"lid", "stem"}));
+  EXPECT_EQ(state["representations"][0]["geometries"],
+            json::array({"body", "pipe", "port", "wheel", "dial"}));
+  for (const json& shape : state["shapes"]) EXPECT_NE(shape["id"], "lid");
   answer = Step("undo");
   EXPECT_EQ(ShapeIn(answer["state"], "lid")["width"], 8);
+  EXPECT_EQ(ShapeIn(answer["state"], "stem")["drawing"][0], "polyline");
+  EXPECT_EQ(answer["state"]["representations"][0]["geometries"],
+            json::array({"body", "pipe", "stem", "port", "wheel", "dial", "lid"}));
+
+  add["arguments"]["x"] = 500;
+  add["arguments"]["id"] = "far";
+  answer = Command({add});
+  EXPECT_TRUE(answer["state"]["full"].get<bool>());
+  bool listed = false;
+  for (const json& line : answer["state"]["shapes"]) listed = listed || line[0] == "far";
+  EXPECT_TRUE(listed);
 }
 
-// A pin made and set by the page's structured calls: the state gives its
-// fields and where it connects, moved with it.
+// A pin made and set by the page's structured calls: what the page learns
+// of it gives its fields and where it connects, moved with it; the whole
+// state's line of a pin, its number.
 TEST_F(EditServerTest, APinsFieldsAndConnectionAreInTheState) {
   json add{{"command", "add"},
            {"variant", "pin"},
@@ -332,7 +565,7 @@ TEST_F(EditServerTest, APinsFieldsAndConnectionAreInTheState) {
   json answer = Command({add});
   ASSERT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
   const std::string id = answer["results"][0]["values"]["id"];
-  json pin = ShapeIn(answer["state"], id);
+  json pin = Inspected(id);
   EXPECT_EQ(pin["type"], "DifPin");
   EXPECT_EQ(pin["number"], "3");
   EXPECT_EQ(pin["name"], "IN");
@@ -346,6 +579,9 @@ TEST_F(EditServerTest, APinsFieldsAndConnectionAreInTheState) {
             "pin " + id + " --style clock --hidden; position " + id + " 0 0")
       << answer.dump();
   pin = ShapeIn(answer["state"], id);
+  json drawn = pin;
+  for (const char* drawing : {"drawing", "viewDrawing"}) drawn.erase(drawing);
+  EXPECT_EQ(drawn, Inspected(id)) << "what changed is what the module says";
   EXPECT_EQ(pin["pinStyle"], "clock");
   EXPECT_EQ(pin["hidden"], true);
   EXPECT_EQ(pin["connectionPoint"], json::array({-2.5, 0}));
@@ -353,6 +589,14 @@ TEST_F(EditServerTest, APinsFieldsAndConnectionAreInTheState) {
   pin = ShapeIn(answer["state"], id);
   EXPECT_EQ(pin["pinStyle"], "line");
   EXPECT_EQ(pin["connectionPoint"], json::array({-30, 5}));
+
+  const json state = State();
+  json line;
+  for (const json& shape : state["shapes"])
+    if (shape[0] == id) line = shape;
+  ASSERT_TRUE(line.is_array()) << state["shapes"].dump();
+  EXPECT_EQ(state["types"][line[1].get<std::size_t>()], "DifPin");
+  EXPECT_EQ(line[5]["number"], "3");
 }
 
 TEST_F(EditServerTest, SaveWritesTheOutputAndOnlyIt) {
@@ -417,9 +661,8 @@ TEST_F(EditServerTest, RequestsFromElsewhereAreRefusedBeforeAnythingChanges) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 403);
 
-  json state = State();
-  EXPECT_EQ(ShapeIn(state, "body")["width"], 40);
-  EXPECT_EQ(state["revision"], 0);
+  EXPECT_EQ(Inspected("body")["width"], 40);
+  EXPECT_EQ(State()["revision"], 0);
   // The editor's own origin passes.
   auto [status, answer] =
       Post("/api/command",
@@ -580,10 +823,9 @@ TEST_F(EditServerTest, AMalformedRequestGetsA400WithAMessageAndChangesNothing) {
   ASSERT_TRUE(form);
   EXPECT_EQ(form->status, 400) << "a form post is no JSON request";
 
-  json state = State();
-  EXPECT_EQ(ShapeIn(state, "body")["width"], 40);
-  EXPECT_EQ(ShapeIn(state, "body")["filled"], false);
-  EXPECT_EQ(state["revision"], 0);
+  EXPECT_EQ(Inspected("body")["width"], 40);
+  EXPECT_EQ(Inspected("body")["filled"], false);
+  EXPECT_EQ(State()["revision"], 0);
 }
 
 TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
@@ -593,7 +835,7 @@ TEST_F(EditServerTest, AnOversizedBodyIsRefusedUnread) {
   auto [status, answer] = Post("/api/command", body, Headers());
   EXPECT_EQ(status, 413);
   EXPECT_NE(answer["error"].get<std::string>().find("larger than 65536 bytes"), std::string::npos);
-  EXPECT_EQ(ShapeIn(State(), "body")["filled"], false);
+  EXPECT_EQ(Inspected("body")["filled"], false);
 }
 
 // Every body is bounded before it is read, however it is framed: a
@@ -652,9 +894,8 @@ TEST_F(EditServerTest, EveryBodyIsBoundedBeforeItIsRead) {
   unframed.EndSending();
   EXPECT_EQ(RawConnection::Status(unframed.ReadAll(5)), 400);
 
-  json state = State();
-  EXPECT_EQ(ShapeIn(state, "body")["filled"], false) << "no command ran";
-  EXPECT_EQ(state["revision"], 0);
+  EXPECT_EQ(Inspected("body")["filled"], false) << "no command ran";
+  EXPECT_EQ(State()["revision"], 0);
   // Bodies within the limit, chunked or not, are read.
   chunked.clear();
   chunk(R"({"commands": )");
@@ -663,7 +904,7 @@ TEST_F(EditServerTest, EveryBodyIsBoundedBeforeItIsRead) {
   RawConnection framed(editor->Port());
   framed.Send(head + "Transfer-Encoding: chunked\r\n\r\n" + chunked);
   EXPECT_EQ(RawConnection::Status(framed.ReadAll(2)), 200);
-  EXPECT_EQ(ShapeIn(State(), "body")["filled"], true);
+  EXPECT_EQ(Inspected("body")["filled"], true);
 }
 
 TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
@@ -760,6 +1001,17 @@ TEST_F(EditServerTest, ThePageIsServedWithTheTokenAndAStrictPolicy) {
   EXPECT_EQ(script->status, 200);
   EXPECT_EQ(script->get_header_value("Content-Type").rfind("text/javascript", 0), 0u);
   EXPECT_NE(script->body.find("import "), std::string::npos);
+  // Every module and style sheet of the page's folder is served: one
+  // left out of the page that the tool embeds would stop the page.
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(
+           std::string(PELMORPH_SOURCE_DIR) + "/tools/pelmorph/edit/page")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".js" && entry.path().extension() != ".css") continue;
+    SCOPED_TRACE(name);
+    httplib::Result file = client->Get(("/page/" + editor->Token() + "/" + name).c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+  }
   httplib::Result foreign = client->Get(("/page/" + std::string(32, 'a') + "/main.js").c_str());
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);

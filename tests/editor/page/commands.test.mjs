@@ -104,5 +104,12 @@ test('the clipboard carries the add command of each shape, placed in its owner\'
   assert.deepEqual(copySpec(wheel), ['add arc-circle', 0, 30, 6, 30, 210, { filled: true }]);
   assert.deepEqual(copySpec({ id: 't', type: 'DifText', text: 'U1', position: [6, 10] }, [1, 1]),
     ['add text', 'U1', 7, 11]);
+  // A pin from where it connects, turned a quarter: it runs up from
+  // there; what it says and is goes with it.
+  const pin = { id: 'p', type: 'DifPin', matrix: [0, -1, 1, 0, 10, 0], vertices: [[-5, 0], [5, 0]], number: '3', name: '',
+    electricalType: 'output', pinStyle: 'clock', hidden: true };
+  assert.deepEqual(inRepresentation(copySpec(pin, [2, -2]), 'rep'),
+    ['add pin', 'rep', 12, -7, 10, 90, { number: '3', type: 'output', style: 'clock', hidden: true }]);
+  assert.equal(copySpec({ ...pin, vertices: [[1, 1], [1, 1]] }), null, 'a pin of no length is not copied');
   assert.equal(copySpec({ id: 'g', type: 'DifGroup' }), null);
 });

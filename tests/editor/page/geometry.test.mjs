@@ -2,7 +2,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  apply, boxContainsBox, boxOf, insertVertex, invert, mapBox, multiply, nearestSegment, nearestTurn,
+  apply, boxContainsBox, boxOf, boxShowing, insertVertex, invert, mapBox, multiply, nearestSegment, nearestTurn,
   removeVertex, rotation, roundToPixel, turnTowards,
 } from '../../../tools/pelmorph/edit/page/geometry.js';
 
@@ -53,6 +53,10 @@ test('boxes: of points, mapped, one within another', () => {
   assert.deepEqual(mapBox([0, -1, 1, 0, 0, 0], [0, 0, 4, 2]), [-2, 0, 0, 4]);
   assert.ok(boxContainsBox([0, 0, 10, 10], [0, 2, 10, 3]), 'edges included');
   assert.ok(!boxContainsBox([0, 0, 10, 10], [-0.1, 2, 5, 3]));
+  // What is looked at, widened to show shapes beyond it (a paste).
+  assert.equal(boxShowing([0, 0, 10, 10], [[1, 1, 2, 2], [8, 0, 10, 3]]), null, 'all shown already');
+  assert.equal(boxShowing([0, 0, 10, 10], []), null);
+  assert.deepEqual(boxShowing([0, 0, 10, 10], [[1, 1, 2, 2], [15, -5, 40, 5]]), [-1.6, -6.6, 41.6, 11.6]);
 });
 
 test('the segment nearest a point, and vertices added and taken away', () => {

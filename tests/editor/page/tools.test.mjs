@@ -2,7 +2,7 @@
 // them all.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { angleOn, circleThrough, placedPoint, placement, pointsNeeded } from '../../../tools/pelmorph/edit/page/tools.js';
+import { angleOn, circleThrough, nextPinNumber, placedPoint, placement, pointsNeeded } from '../../../tools/pelmorph/edit/page/tools.js';
 
 test('each tool gives its add command once it has its points, and none before', () => {
   const rows = [
@@ -17,12 +17,22 @@ test('each tool gives its add command once it has its points, and none before', 
     ['arc-3', [[5, 0], [0, 5], [-5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 0, 180]],
     ['arc-3', [[-5, 0], [0, 5], [5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 0, 180]],
     ['arc-3', [[5, 0], [0, -5], [-5, 0]], ['add arc-circle', 'rep', 0, 0, 5, 180, 360]],
+    // A pin from where it connects towards the body: its length and way.
+    ['pin', [[-30, 5], [-20, 5]], ['add pin', 'rep', -30, 5, 10, 0, { number: '1' }]],
+    ['pin', [[0, 30], [0, 20]], ['add pin', 'rep', 0, 30, 10, 270, { number: '1' }]],
+    ['pin', [[0, 0], [-3, 4]], ['add pin', 'rep', 0, 0, 5, 126.869898, { number: '1' }]],
   ];
   for (const [tool, points, wanted] of rows) {
     assert.equal(points.length, pointsNeeded(tool), tool);
     assert.deepEqual(placement(tool, 'rep', points), wanted, tool);
     assert.equal(placement(tool, 'rep', points.slice(0, -1)), null, `${tool} with a point less`);
   }
+});
+
+test('a pin placed is numbered after the representation\'s pins', () => {
+  assert.deepEqual(placement('pin', 'rep', [[0, 0], [10, 0]], false, ['1', 'A3', '7', '']).slice(-1), [{ number: '8' }]);
+  assert.equal(nextPinNumber([]), '1');
+  assert.equal(nextPinNumber(['B', '~', undefined, '02']), '3');
 });
 
 test('a polyline ends when the user ends it, with two vertices or more', () => {

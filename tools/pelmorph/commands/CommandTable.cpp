@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "ClosestNames.h"
 #include "CommandHandlers.h"
 #include "ShapeMaker.h"
+#include "VORFeatureCatalog.h"
 
 namespace {
 
@@ -33,6 +35,17 @@ ParameterRow NewId() {
   return Option("id", Kind::Text, "the id of what is made (else one is made, free)");
 }
 ParameterRow Filled() { return Flag("filled", "fill it"); }
+// `parameter`, standing for the shape's value at `pointer`.
+ParameterRow Standing(ParameterRow parameter, const char* pointer) {
+  parameter.field = pointer;
+  return parameter;
+}
+
+// The types whose values the editor's panel shows and sets.
+const char* const kPlaced = "DifRectangle|DifPolyline|DifLine|DifPoint|DifArcCircle|DifArcEllipse";
+const char* const kTurned = "DifRectangle|DifPolyline|DifLine|DifArcCircle|DifArcEllipse";
+const char* const kFilled = "DifRectangle|DifPolyline|DifArcCircle|DifArcEllipse";
+const char* const kArcs = "DifArcCircle|DifArcEllipse";
 // An option of many words, shown by its name in capitals in the usage.
 ParameterRow Choice(const char* name, const char* help, const char* choices, const char* display) {
   return ParameterRow{name, Kind::Choice, 1, 1, 1, true, help, choices, display};
@@ -49,6 +62,27 @@ std::vector<ParameterRow> WithPinFields(std::vector<ParameterRow> front,
   front.insert(front.end(), back.begin(), back.end());
   return front;
 }
+// `parameters` (a pin's fields as options), each standing for the value
+// of the pin that inspection names as the feature does; --hidden and
+// --shown for its hidden flag, true and false.
+std::vector<ParameterRow> ShownAsPinValues(std::vector<ParameterRow> parameters) {
+  struct PinValue {
+    const char* option;
+    const char* pointer;
+    const char* value;
+  };
+  static const PinValue kValues[] = {
+      {"number", "/number", nullptr},       {"name", "/name", nullptr},
+      {"type", "/electricalType", nullptr}, {"style", "/pinStyle", nullptr},
+      {"hidden", "/hidden", "true"},        {"shown", "/hidden", "false"}};
+  for (ParameterRow& parameter : parameters)
+    for (const PinValue& value : kValues)
+      if (std::strcmp(parameter.name, value.option) == 0) {
+        parameter.field = value.pointer;
+        parameter.value = value.value;
+      }
+  return parameters;
+}
 
 const std::vector<CommandRow>& TheRows() {
   static const std::vector<CommandRow> rows = {
@@ -61,7 +95,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "moves a shape to (X, Y)",
        H::Position,
-       "position"},
+       "position",
+       kPlaced},
       {"width",
        nullptr,
        nullptr,
@@ -69,7 +104,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets a shape's width",
        H::Width,
-       "width"},
+       "width",
+       "DifRectangle"},
       {"height",
        nullptr,
        nullptr,
@@ -77,7 +113,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets a shape's height",
        H::Height,
-       "height"},
+       "height",
+       "DifRectangle"},
       {"angle",
        nullptr,
        nullptr,
@@ -86,21 +123,28 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "turns a shape about its position",
        H::Turned,
-       "angle"},
+       "angle",
+       kTurned},
       {"fill",
        nullptr,
        nullptr,
        {One("shape", Kind::Feature, "the shape")},
        Effect::Edit,
        "fills a shape",
-       H::Fill},
+       H::Fill,
+       "filled",
+       kFilled,
+       "true"},
       {"unfill",
        nullptr,
        nullptr,
        {One("shape", Kind::Feature, "the shape")},
        Effect::Edit,
        "empties a shape",
-       H::Unfill},
+       H::Unfill,
+       "filled",
+       kFilled,
+       "false"},
       // A shape's parameters.
       {"radius",
        nullptr,
@@ -110,7 +154,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets the radius of an arc of a circle",
        H::Radius,
-       "radius"},
+       "radius",
+       "DifArcCircle"},
       {"x-radius",
        nullptr,
        nullptr,
@@ -119,7 +164,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets the x radius of an arc of an ellipse",
        H::XRadius,
-       "xRadius"},
+       "xRadius",
+       "DifArcEllipse"},
       {"y-radius",
        nullptr,
        nullptr,
@@ -128,7 +174,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets the y radius of an arc of an ellipse",
        H::YRadius,
-       "yRadius"},
+       "yRadius",
+       "DifArcEllipse"},
       {"start-angle",
        nullptr,
        nullptr,
@@ -136,7 +183,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets where an arc starts",
        H::StartAngle,
-       "startAngle"},
+       "startAngle",
+       kArcs},
       {"end-angle",
        nullptr,
        nullptr,
@@ -144,7 +192,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets where an arc ends",
        H::EndAngle,
-       "endAngle"},
+       "endAngle",
+       kArcs},
       {"corner-radius",
        nullptr,
        nullptr,
@@ -153,7 +202,8 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "rounds a rectangle's corners",
        H::CornerRadius,
-       "cornerRadius"},
+       "cornerRadius",
+       "DifRectangle"},
       {"shape-data",
        nullptr,
        nullptr,
@@ -162,7 +212,10 @@ const std::vector<CommandRow>& TheRows() {
                      "the radius (radii), or the vertices x1 y1 x2 y2 ...", nullptr, "V1 V2 ..."}},
        Effect::Edit,
        "sizes an arc from its radius (radii) or a polyline or line from x1 y1 x2 y2 ...",
-       H::ShapeData},
+       H::ShapeData,
+       // (The values of an arc are its radii; of a polyline, its vertices.)
+       "vertices",
+       "DifPolyline|DifLine"},
       // Shapes made, one row a kind; each prints the new shape's id.
       {"add",
        "rectangle",
@@ -245,16 +298,20 @@ const std::vector<CommandRow>& TheRows() {
       {"text",
        nullptr,
        nullptr,
-       {One("text", Kind::Feature, "the text"), One("content", Kind::Text, "what it says"),
-        One("x", Kind::Length, "where it stands, x"), One("y", Kind::Length, "where it stands, y")},
+       {One("text", Kind::Feature, "the text"),
+        Standing(One("content", Kind::Text, "what it says"), "/text"),
+        Standing(One("x", Kind::Length, "where it stands, x"), "/position/0"),
+        Standing(One("y", Kind::Length, "where it stands, y"), "/position/1")},
        Effect::Edit,
        "sets what a text says and where it stands",
-       H::SetText},
+       H::SetText,
+       nullptr,
+       "DifText"},
       {"pin", nullptr, nullptr,
-       WithPinFields({One("pin", Kind::Feature, "the pin")},
-                     {Flag("hidden", "hide it"), Flag("shown", "show it")}),
+       ShownAsPinValues(WithPinFields({One("pin", Kind::Feature, "the pin")},
+                                      {Flag("hidden", "hide it"), Flag("shown", "show it")})),
        Effect::Edit, "sets a pin's number, name, electrical type, style, and whether it is hidden",
-       H::SetPin},
+       H::SetPin, nullptr, "DifPin"},
       // Shapes taken out, moved and copied; selections mirrored and turned.
       {"delete",
        nullptr,
@@ -433,6 +490,19 @@ std::string CommandRow::Words() const {
   return variant ? std::string(name) + " " + variant : std::string(name);
 }
 
+std::string CommandRow::FieldOf(const ParameterRow& parameter) const {
+  if (parameter.field) return parameter.field;
+  if (!field || parameter.option || parameter.kind == ParameterKind::Feature) return "";
+  // The row's values: those after its feature, by their place.
+  std::vector<const ParameterRow*> values;
+  for (std::size_t i = 1; i < parameters.size(); ++i)
+    if (!parameters[i].option) values.push_back(&parameters[i]);
+  if (values.size() == 1) return std::string("/") + field;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (values[i] == &parameter) return std::string("/") + field + "/" + std::to_string(i);
+  return "";
+}
+
 std::string CommandRow::Usage() const {
   std::string usage = Words();
   std::string options;
@@ -523,26 +593,58 @@ const char* CommandTable::KindName(ParameterKind kind) {
   return "";
 }
 
+namespace {
+
+// The catalog's types `types` names ('|' between them), then every type
+// derived from one of them; null for none.
+nlohmann::json TypesOf(const char* types) {
+  if (!types) return nullptr;
+  nlohmann::json named = nlohmann::json::array();
+  for (const char* at = types; *at;) {
+    const char* end = std::strchr(at, '|');
+    named.push_back(std::string(at, end ? end : at + std::strlen(at)));
+    at = end ? end + 1 : at + std::strlen(at);
+  }
+  nlohmann::json all = named;
+  for (const VORFeatureType* type : VORFeatureCatalog::All()) {
+    bool derived = false;
+    for (const VORFeatureType* base = type->Base(); base && !derived; base = base->Base())
+      for (const nlohmann::json& name : named) derived = derived || base->Name() == name;
+    if (derived) all.push_back(type->Name());
+  }
+  return all;
+}
+
+}  // namespace
+
 nlohmann::json CommandTable::Describe() {
   static const char* const kEffects[] = {"query", "edit", "structure", "make", "history"};
   nlohmann::json rows = nlohmann::json::array();
   for (const CommandRow& row : Rows()) {
     nlohmann::json parameters = nlohmann::json::array();
     for (const ParameterRow& p : row.parameters) {
-      nlohmann::json parameter{{"name", p.name}, {"kind", KindName(p.kind)}, {"least", p.least},
-                               {"most", p.most}, {"step", p.step},           {"option", p.option},
-                               {"help", p.help}};
+      const std::string field = row.FieldOf(p);
+      nlohmann::json parameter{
+          {"name", p.name},   {"kind", KindName(p.kind)},
+          {"least", p.least}, {"most", p.most},
+          {"step", p.step},   {"option", p.option},
+          {"help", p.help},   {"field", field.empty() ? nlohmann::json() : nlohmann::json(field)}};
       if (p.choices) parameter["choices"] = p.choices;
+      if (p.value) parameter["value"] = nlohmann::json::parse(p.value);
       parameters.push_back(parameter);
     }
-    rows.push_back({{"command", row.name},
-                    {"variant", row.variant ? nlohmann::json(row.variant) : nlohmann::json()},
-                    {"alias", row.alias ? nlohmann::json(row.alias) : nlohmann::json()},
-                    {"usage", row.Usage()},
-                    {"summary", row.summary},
-                    {"effect", kEffects[static_cast<int>(row.effect)]},
-                    {"field", row.field ? nlohmann::json(row.field) : nlohmann::json()},
-                    {"parameters", parameters}});
+    nlohmann::json described{
+        {"command", row.name},
+        {"variant", row.variant ? nlohmann::json(row.variant) : nlohmann::json()},
+        {"alias", row.alias ? nlohmann::json(row.alias) : nlohmann::json()},
+        {"usage", row.Usage()},
+        {"summary", row.summary},
+        {"effect", kEffects[static_cast<int>(row.effect)]},
+        {"field", row.field ? nlohmann::json(row.field) : nlohmann::json()},
+        {"types", TypesOf(row.types)},
+        {"parameters", parameters}};
+    if (row.value) described["value"] = nlohmann::json::parse(row.value);
+    rows.push_back(described);
   }
   return rows;
 }

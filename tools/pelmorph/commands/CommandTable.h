@@ -49,6 +49,14 @@ struct ParameterRow {
   /// What usage shows for the values ("X1 Y1 X2 Y2 ..."); null: the name
   /// in capitals, or for a Choice its words.
   const char* display = nullptr;
+  /// The value of the shape, as inspection gives it, that the parameter
+  /// stands for: a JSON pointer into the shape's item ("/text",
+  /// "/position/0"), where its row's `field` does not say it; null: none.
+  const char* field = nullptr;
+  /// For a Flag that stands for a value (its `field`): what giving it
+  /// sets that value to, as JSON ("true" for --hidden, "false" for
+  /// --shown); null: none.
+  const char* value = nullptr;
 };
 
 /// What a command does to the document.
@@ -77,13 +85,25 @@ struct CommandRow {
   const char* summary;
   CommandHandler handler;
   /// The value of a shape, as inspection names it, that the command sets
-  /// from its last parameter ("width"; the editor's fields), or null.
+  /// from its values ("width"; of several values, its entries in order:
+  /// "position"), or null. The editor's panel is made of these.
   const char* field = nullptr;
+  /// The feature types whose `field` the command sets, '|' between them
+  /// (and every type derived from one of them); null: any whose item has
+  /// the value.
+  const char* types = nullptr;
+  /// For a command without values: what it sets `field` to, as JSON
+  /// ("true" for fill).
+  const char* value = nullptr;
 
   /// "position SHAPE X Y", "add rectangle REPRESENTATION X Y ... [--id ID]".
   std::string Usage() const;
   /// "add rectangle", or the name alone.
   std::string Words() const;
+  /// The JSON pointer of the shape's value that `parameter` (one of the
+  /// row's values) sets: its own `field`, else the row's (its entry, for
+  /// one of several values); empty when it sets none.
+  std::string FieldOf(const ParameterRow& parameter) const;
   bool Structural() const {
     return effect == CommandEffect::Structure || effect == CommandEffect::Make;
   }
@@ -110,9 +130,10 @@ class CommandTable {
   /// (variants: rectangle, line, ...)".
   static std::string UnknownVariant(const std::string& name, const std::string& variant);
   /// The rows as JSON, for the editor and for bindings: [{"command",
-  /// "variant", "alias", "usage", "summary", "effect", "field",
+  /// "variant", "alias", "usage", "summary", "effect", "field", "types"
+  /// (every type named, with those derived from them), "value",
   /// "parameters": [{"name", "kind", "least", "most", "step", "option",
-  /// "help", "choices"}]}].
+  /// "help", "choices", "field" (FieldOf, or null), "value"}]}].
   static nlohmann::json Describe();
   /// The words of each kind, as Describe gives them ("feature", ...).
   static const char* KindName(ParameterKind kind);

@@ -635,10 +635,14 @@ void InspectItem(Inspector& inspector, VORISpecObject* feature, bool development
 }  // namespace
 
 nlohmann::json ShapeInspector::InspectFeature(SymbolDocument& document, VORISpecObject* feature) {
+  return nlohmann::json::parse(InspectText(document, feature));
+}
+
+std::string ShapeInspector::InspectText(SymbolDocument& document, VORISpecObject* feature) {
   Inspector inspector(document);
   Item item;
   InspectItem(inspector, feature, VORDevelopmentStage(0) != 0, item);
-  return nlohmann::json::parse(item.Line());
+  return item.Line();
 }
 
 void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath,

@@ -50,4 +50,7 @@ class ShapeInspector {
   /// The item Inspect gives for one feature, as JSON, with the module's
   /// reports about it.
   static nlohmann::json InspectFeature(SymbolDocument& document, VORISpecObject* feature);
+  /// The same item as the JSON text Inspect writes (one line), for output
+  /// that is written as it goes.
+  static std::string InspectText(SymbolDocument& document, VORISpecObject* feature);
 };

@@ -64,12 +64,16 @@ bool SameToken(const std::string& given, const std::string& token) {
   return difference == 0;
 }
 
-void Answer(httplib::Response& response, int status, const json& body) {
+void Answer(httplib::Response& response, int status, std::string body) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   // With a charset the HTTP library does not compress the answer: on the
   // loopback interface that only costs time (seconds, for a large state).
-  response.set_content(body.dump(), "application/json; charset=utf-8");
+  response.set_content(std::move(body), "application/json; charset=utf-8");
+}
+
+void Answer(httplib::Response& response, int status, const json& body) {
+  Answer(response, status, body.dump());
 }
 
 void Refuse(httplib::Response& response, int status, const std::string& message) {
@@ -104,6 +108,17 @@ bool WithBoxes(const json& body) {
   if (!body.contains("boxes")) return false;
   if (!body["boxes"].is_boolean()) throw EditRequestError("\"boxes\" must be true or false");
   return body["boxes"].get<bool>();
+}
+
+std::vector<std::string> Ids(const json& body) {
+  if (!body.contains("ids") || !body["ids"].is_array())
+    throw EditRequestError("the body needs \"ids\", a list of the shapes' ids");
+  std::vector<std::string> ids;
+  for (const json& id : body["ids"]) {
+    if (!id.is_string()) throw EditRequestError("an id is a string, not " + id.dump());
+    ids.push_back(id.get<std::string>());
+  }
+  return ids;
 }
 
 std::vector<json> Commands(const json& body) {
@@ -296,13 +311,13 @@ void EditServer::Routes() {
     }
     return false;
   };
-  // Answers with what `work` gives, or with its failure.
-  auto answer = [attempt](httplib::Response& response, const std::function<json()>& work) {
-    json result;
-    if (attempt(response, [&] { result = work(); })) Answer(response, 200, result);
+  // Answers with what `work` gives (a JSON text), or with its failure.
+  auto answer = [attempt](httplib::Response& response, const std::function<std::string()>& work) {
+    std::string result;
+    if (attempt(response, [&] { result = work(); })) Answer(response, 200, std::move(result));
   };
   // Runs `work` on the document thread and answers with what it gives.
-  auto onDocument = [this, answer](httplib::Response& response, std::function<json()> work) {
+  auto onDocument = [this, answer](httplib::Response& response, std::function<std::string()> work) {
     std::promise<void> done;
     Post([&](bool carryOut) {
       if (carryOut)
@@ -323,7 +338,7 @@ void EditServer::Routes() {
     }
   };
   auto post = [this, onDocument, body](const char* path,
-                                       std::function<json(EditSession&, const json&)> work) {
+                                       std::function<std::string(EditSession&, const json&)> work) {
     _http->Post(path, [onDocument, body, work, this](const httplib::Request& request,
                                                      httplib::Response& response) {
       json given;
@@ -336,7 +351,7 @@ void EditServer::Routes() {
     onDocument(response, [this] { return _session.State(); });
   });
   http.Get("/api/boxes", [this, onDocument](const httplib::Request&, httplib::Response& response) {
-    onDocument(response, [this] { return _session.Boxes(); });
+    onDocument(response, [this] { return _session.Boxes().dump(); });
   });
   http.Get("/api/commands", [](const httplib::Request&, httplib::Response& response) {
     Answer(response, 200, CommandTable::Describe());
@@ -344,6 +359,8 @@ void EditServer::Routes() {
   post("/api/command", [](EditSession& session, const json& body) {
     return session.Apply(Commands(body), WithBoxes(body));
   });
+  post("/api/shapes",
+       [](EditSession& session, const json& body) { return session.Shapes(Ids(body)); });
   post("/api/undo",
        [](EditSession& session, const json& body) { return session.Undo(WithBoxes(body)); });
   post("/api/redo",

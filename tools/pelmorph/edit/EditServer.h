@@ -4,13 +4,15 @@
 // EditSession:
 //
 //   GET  /                 the page
-//   GET  /editor.js, /editor.css
+//   GET  /page/TOKEN/NAME  its modules and style sheet
 //   GET  /api/state        the whole state (EditSession::State)
 //   GET  /api/boxes        the representations with their boxes
 //   GET  /api/commands     the command table's rows (CommandTable::Describe)
+//   POST /api/shapes       {"ids": [...]}: what the module says of those shapes
 //   POST /api/command      one action: {"commands": [CALL, ...], "boxes": false}
 //   POST /api/undo, /api/redo   {"boxes": false}
 //   POST /api/save         {}
+//   POST /api/grid         {"spacing": 2.5}
 //
 // A CALL is one command of the table, its values by parameter name, never
 // a line of text (an id holding a blank is a plain string):
@@ -38,13 +40,9 @@
 // plain success), "values" (what it read or made: "id" of a shape made,
 // "ids" of copies, "deleted"), "reports" (the module's assertion
 // reports)}; an undo's or redo's RESULT also has "action", the step's
-// commands. STATE holds "revision", "unsaved" (the actions the file does
-// not hold), "undo" and "redo" (the action each would take back or apply
-// again, or null), "full", and "shapes" (each shape the action touched,
-// as inspection gives it, with its "svg"). When "full" is true (after a
-// change of structure, and for /api/state) it is the whole state: every
-// shape, "representations", "representationSets", "svg" (the drawing)
-// and, for a document with a view, "viewSvg".
+// commands. STATE is what EditSession answers: the whole state for
+// /api/state, and what the action changed otherwise (docs/EDITOR.md says
+// each member).
 //
 // Every request must carry the token made at start, as the query
 // parameter `token` or the header X-Pelmorph-Token; its Host must be the

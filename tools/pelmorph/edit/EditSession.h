@@ -8,16 +8,30 @@
 // whole action through the runner's own `undo` and `redo` commands. The session knows which actions
 // are not saved, so that they can be named before anything is lost.
 //
-// A session is not thread-safe: one thread (the document thread of the
-// server) calls it, and only that thread touches the document.
+// What the session answers costs what the page needs of it: the whole
+// state is the drawing (the panels as `render` draws them, with every
+// feature's drawing as data the page draws itself) and a line a shape
+// (its type, position and box); what the module says of a shape in full
+// is asked for the shapes the page looks at (Shapes). An action is
+// answered with what it changed: the shapes it touched, in full, and
+// after a change of structure the lists that changed; only when the
+// panels themselves change (a representation made or deleted) is the
+// answer the whole state again.
+//
+// The answers are JSON texts, written as they go (docs/EDITOR.md says
+// what they hold). A session is not thread-safe: one thread (the document
+// thread of the server) calls it, and only that thread touches the
+// document.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CommandCall.h"
@@ -44,9 +58,15 @@ class EditSession {
   EditSession& operator=(const EditSession&) = delete;
 
   /// The whole state: the drawing (and the view's, when the document has
-  /// a view), every shape, representation and set, the undo and redo
-  /// steps and what is not saved.
-  nlohmann::json State();
+  /// a view), a line for every shape and text the representations list,
+  /// every representation's lists and every set, the undo and redo steps
+  /// and what is not saved.
+  std::string State();
+
+  /// What the module says of the shapes and texts `ids`, as `inspect
+  /// --json` gives them; an id that names none the page edits is listed
+  /// as missing.
+  std::string Shapes(const std::vector<std::string>& ids);
 
   /// Runs `commands` as one action: each a structured call of the command
   /// table, {"command": NAME, "variant": ..., "arguments": {...}}
@@ -56,13 +76,13 @@ class EditSession {
   /// that does not fit throws EditRequestError and nothing runs. The
   /// answer lists each command's outcome (its result code, and in plain
   /// words why the module refused it) and the state after the action: the
-  /// shapes the action touched, or the whole state after a change of
-  /// structure. `withBoxes` adds the representations and their boxes.
-  nlohmann::json Apply(const std::vector<nlohmann::json>& commands, bool withBoxes);
+  /// shapes the action touched, and after a change of structure the lists
+  /// that changed. `withBoxes` adds the representations and their boxes.
+  std::string Apply(const std::vector<nlohmann::json>& commands, bool withBoxes);
   /// Takes back the last action (S_FALSE when there is none).
-  nlohmann::json Undo(bool withBoxes);
+  std::string Undo(bool withBoxes);
   /// Applies again the last action taken back (S_FALSE when there is none).
-  nlohmann::json Redo(bool withBoxes);
+  std::string Redo(bool withBoxes);
   /// What a save writes: the document's text as it is now, and the
   /// actions it holds.
   struct SaveText {
@@ -76,14 +96,14 @@ class EditSession {
   SaveText PrepareSave();
   /// Takes note that the output holds `saved` (null: the text of a newer
   /// save, noted already); the answer to the save.
-  nlohmann::json Saved(const SaveText* saved);
+  std::string Saved(const SaveText* saved);
   const std::string& Output() const { return _output; }
   bool Force() const { return _force; }
 
   /// Gives the document the grid `spacing` (a number above zero, else
   /// EditRequestError and nothing changes). The grid is saved with the
   /// document; it is no undo step.
-  nlohmann::json SetGrid(double spacing);
+  std::string SetGrid(double spacing);
 
   /// Every representation with its boxes, and every representation set.
   nlohmann::json Boxes() { return Representations(); }
@@ -101,16 +121,41 @@ class EditSession {
     std::vector<std::string> ids;
     bool structural = false;  ///< changes what lists what
   };
+  /// What a representation lists.
+  struct Listing {
+    std::string id, type;
+    std::vector<std::string> geometries, texts, pictures;
+    bool operator==(const Listing& other) const {
+      return id == other.id && type == other.type && geometries == other.geometries &&
+             texts == other.texts && pictures == other.pictures;
+    }
+  };
+  /// What every representation lists, in the document's order, and the
+  /// features that have panels of their own or choose what one shows
+  /// (representations, sets, groups, symbol containers): what a change of
+  /// structure is told by.
+  struct Lists {
+    std::vector<Listing> representations;
+    std::vector<std::string> drawn;
+  };
 
-  nlohmann::json Step(bool undo, bool withBoxes);
+  std::string Step(bool undo, bool withBoxes);
   nlohmann::json Outcome(const CommandCall& line);
-  nlohmann::json Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes);
-  nlohmann::json Common();
-  nlohmann::json Shape(VORISpecObject* feature);
+  /// The state after an action that touched `ids` (`structural`: that
+  /// changes what lists what).
+  std::string Changed(const std::vector<std::string>& ids, bool structural, bool withBoxes);
+  /// The members every state has, without the braces around them.
+  std::string Common(bool full);
+  /// The shape `feature` in full, with its drawings, appended to `out`;
+  /// false (and nothing appended) when its drawing does not lie within
+  /// its panel as laid out.
+  bool Shape(VORISpecObject* feature, std::string& out);
   nlohmann::json Representations();
+  Lists ReadLists();
   void Record(Action action);
-  void IndexScales(const nlohmann::json& representations,
-                   const std::vector<SvgRenderer::PanelScale>& panels);
+  /// Learns where each shape is drawn: in the panel of the first
+  /// representation that lists it.
+  void IndexPanels(const Lists& lists);
 
   std::unique_ptr<SymbolDocument> _document;
   std::string _output;
@@ -124,9 +169,28 @@ class EditSession {
   /// The grid the output file holds (as loaded until the first save).
   std::optional<DocumentGrid> _savedGrid;
   long _revision = 0;
-  /// The scale (pixels a model unit) each shape is drawn at, by shape id:
-  /// that of the panel of the first representation that lists it.
-  std::map<std::string, double> _scales;
-  /// The scale of the view's panel, when the document has a view.
-  std::optional<double> _viewScale;
+  /// How the last whole state laid a panel out: its scale (pixels a
+  /// model unit) and the part of the model its frame shows.
+  struct Layout {
+    double scale;
+    std::array<double, 4> frame;
+    /// Whether `item` lies within the panel's frame. A shape drawn within
+    /// it is drawn anew alone; one drawn beyond it has the panels laid out
+    /// anew (its scale, and with it the size of texts and points, follows
+    /// what it draws). Until then a panel keeps its layout, though what it
+    /// draws may have grown into its margin, or shrunk.
+    bool Holds(const SvgRenderer::Item& item) const;
+  };
+  /// What lists what, as the last answer said it (only changes of
+  /// structure change it).
+  Lists _lists;
+  /// The panels of the last whole state (Lists::drawn) and their layouts.
+  std::vector<std::string> _panels;
+  std::unordered_map<std::string, Layout> _layouts;
+  /// The panel each shape is drawn in, by shape id: that of the first
+  /// representation that lists it. The shapes and texts the page edits
+  /// are these.
+  std::unordered_map<std::string, const Layout*> _drawnIn;
+  /// The layout of the view's panel, when the document has a view.
+  std::optional<Layout> _viewLayout;
 };

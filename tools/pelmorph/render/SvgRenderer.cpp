@@ -2,13 +2,15 @@
 #include "SvgRenderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
 
 #include "FeatureKinds.h"
+#include "JsonText.h"
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
 #include "PngPicture.h"
@@ -20,11 +22,13 @@ namespace {
 
 constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 
+// Nine significant digits, as printf's "%.9g" writes them.
 std::string Number(double value) {
   if (value == 0) value = 0;  // a rotation by zero leaves -0 in the matrix
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.9g", value);
-  return buffer;
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+  return std::string(buffer, written.ptr);
 }
 
 // The model maps (x, y) to (c0 x + c1 y + c4, c2 x + c3 y + c5); SVG's
@@ -98,17 +102,30 @@ struct Attributes {
   VORISpecAttrAccess_var access;
 };
 
+using Item = SvgRenderer::Item;
+
+// How features are drawn: the SVG below and the page's drawing
+// (StyleJson) take their colours and sizes from here.
+namespace Style {
+const char* const kStroke = "#08519c";
+const char* const kFill = "#9ecae1";
+const char* const kPoint = "#08519c";
+const char* const kText = "#252525";
+const char* const kPicture = "#f0f0f0";
+const char* const kPictureStroke = "#636363";
+const char* const kPictureCross = "#bdbdbd";
+const char* const kPictureText = "#636363";
+constexpr int kTextSize = 11, kPictureTextSize = 9;
+constexpr double kPointPixels = 3;
+}  // namespace Style
+
 // What a panel draws, in the panel's model coordinates, before its scale
-// is known.
+// is known: a feature, or one of the marks the panel adds.
 struct Drawing {
-  enum Kind { Outline, Point, Text, Picture, ShapeBox, RepresentationBox, Origin };
-  Kind kind;
-  std::string id;
-  std::string body;                    // Outline: the SVG element in the shape's local frame
-  VORMathTransformation2D placement;   // Outline: local frame to panel
-  std::vector<VORMathPoint2D> points;  // everything else
-  bool filled = false;
-  std::string text;  // Text: the text; Picture: the source
+  enum Kind { Feature, ShapeBox, RepresentationBox, Origin };
+  Kind kind = Feature;
+  Item item;                           // a feature; the boxes' id
+  std::vector<VORMathPoint2D> points;  // the boxes' corners, the origin
 };
 
 struct Panel {
@@ -123,6 +140,13 @@ struct Panel {
     xMax = std::max(xMax, p.x);
     yMin = std::min(yMin, p.y);
     yMax = std::max(yMax, p.y);
+  }
+  /// Extends the panel by what `item` takes in, and the item's extent.
+  void Extend(Item& item, const VORMathPoint2D& p) {
+    Extend(p);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    std::array<double, 4>& e = item.extent;
+    e = {std::min(e[0], p.x), std::min(e[1], p.y), std::max(e[2], p.x), std::max(e[3], p.y)};
   }
   bool Empty() const { return !(xMin <= xMax); }
 };
@@ -192,19 +216,20 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
   if (!access) return Skip(id, "the module gives no shape access");
   VORMathTransformation2D local;
   if (access->GetMatrix(local) < 0) return Skip(id, "GetMatrix failed");
-  const VORMathTransformation2D placement = frame * local;
   Drawing drawing;
-  drawing.id = id;
-  drawing.placement = placement;
+  Item& item = drawing.item;
+  item.id = id;
+  item.frame = frame;
+  item.placement = frame * local;
   if (FeatureKinds::IsPoint(type)) {
-    drawing.kind = Drawing::Point;
-    drawing.points.push_back(Map(placement, 0, 0));
-    panel.Extend(drawing.points.back());
-    panel.drawings.push_back(drawing);
+    item.kind = Item::Point;
+    const VORMathPoint2D at = Map(item.placement, 0, 0);
+    item.values = {at.x, at.y};
+    panel.Extend(item, at);
+    panel.drawings.push_back(std::move(drawing));
     return;
   }
-  drawing.kind = Drawing::Outline;
-  drawing.filled = access->IsFilled() > 0;
+  item.filled = access->IsFilled() > 0;
   std::vector<VORMathPoint2D> outline;  // local points the outline passes through
   if (FeatureKinds::IsRectangle(type)) {
     double width = 0, height = 0, corner = 0;
@@ -212,56 +237,61 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
     access->GetHeight(height);
     auto rectangle = ModuleCalls::Rectangle(shape);
     if (rectangle) rectangle->GetCornerRadius(corner);
-    drawing.body = "<rect x=\"" + Number(-std::fabs(width) / 2) + "\" y=\"" +
-                   Number(-std::fabs(height) / 2) + "\" width=\"" + Number(std::fabs(width)) +
-                   "\" height=\"" + Number(std::fabs(height)) + "\" rx=\"" + Number(corner) +
-                   "\" ry=\"" + Number(corner) + "\"/>";
+    item.kind = Item::Rectangle;
+    item.values = {std::fabs(width), std::fabs(height), corner};
     outline = {{-width / 2, -height / 2}, {width / 2, height / 2}};
   } else if (FeatureKinds::HasVertices(type)) {
-    std::vector<double> vertices = SymbolDocument::Vertices(shape);
-    if (vertices.size() < 4) return Skip(id, "no vertices");
-    std::string points;
-    for (std::size_t i = 0; i + 1 < vertices.size(); i += 2) {
-      points += (points.empty() ? "" : " ") + Number(vertices[i]) + "," + Number(vertices[i + 1]);
-      outline.push_back({vertices[i], vertices[i + 1]});
-    }
-    drawing.body = "<polyline points=\"" + points + "\"/>";
+    item.kind = Item::Polyline;
+    item.values = SymbolDocument::Vertices(shape);
+    if (item.values.size() < 4) return Skip(id, "no vertices");
+    for (std::size_t i = 0; i + 1 < item.values.size(); i += 2)
+      outline.push_back({item.values[i], item.values[i + 1]});
   } else if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
     if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry, &start, &end))
       return Skip(id, "no radius or angles");
-    drawing.body = "<path d=\"" + ArcPath(rx, ry, start, end) + "\"/>";
+    item.kind = Item::Arc;
+    item.text = ArcPath(rx, ry, start, end);
     outline = {{rx * std::cos(start), ry * std::sin(start)},
                {rx * std::cos(end), ry * std::sin(end)}};
   } else {
     return Skip(id, "not a shape the tool draws");
   }
-  for (const VORMathPoint2D& p : outline) panel.Extend(Map(placement, p.x, p.y));
+  for (const VORMathPoint2D& p : outline) panel.Extend(item, Map(item.placement, p.x, p.y));
   // The module's box, under the same placement, bounds what is drawn.
   auto box = ModuleCalls::BoundingBox(shape);
   Drawing boxDrawing;
   if (box) {
     VORMathPoint2D c[4];
-    box->GetBoundingBox(placement, c[0], c[1], c[2], c[3]);
+    box->GetBoundingBox(item.placement, c[0], c[1], c[2], c[3]);
     boxDrawing.kind = Drawing::ShapeBox;
-    boxDrawing.id = id;
+    boxDrawing.item.id = id;
     boxDrawing.points = {c[0], c[1], c[3], c[2]};
-    for (const VORMathPoint2D& corner : boxDrawing.points) panel.Extend(corner);
+    std::array<double, 4> bounds = {c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const VORMathPoint2D& corner : boxDrawing.points) {
+      panel.Extend(item, corner);
+      bounds = {std::min(bounds[0], corner.x), std::min(bounds[1], corner.y),
+                std::max(bounds[2], corner.x), std::max(bounds[3], corner.y)};
+    }
+    item.bounds = bounds;
   }
-  panel.drawings.push_back(drawing);
-  if (box && _options.boxes) panel.drawings.push_back(boxDrawing);
+  panel.drawings.push_back(std::move(drawing));
+  if (box && _options.boxes) panel.drawings.push_back(std::move(boxDrawing));
 }
 
 void Collector::TextItem(Panel& panel, VORISpecObject* text, const VORMathTransformation2D& frame) {
   Attributes attributes(text);
   Drawing drawing;
-  drawing.kind = Drawing::Text;
-  drawing.id = text->GetFeatureId();
-  drawing.text = attributes.Text("text");
-  drawing.points.push_back(
-      Map(frame, attributes.Real("position", 1, 0), attributes.Real("position", 2, 0)));
-  panel.Extend(drawing.points.back());
-  panel.drawings.push_back(drawing);
+  Item& item = drawing.item;
+  item.kind = Item::Text;
+  item.id = text->GetFeatureId();
+  item.text = attributes.Text("text");
+  item.frame = frame;
+  const VORMathPoint2D at =
+      Map(frame, attributes.Real("position", 1, 0), attributes.Real("position", 2, 0));
+  item.values = {at.x, at.y};
+  panel.Extend(item, at);
+  panel.drawings.push_back(std::move(drawing));
 }
 
 void Collector::PictureItem(Panel& panel, VORISpecObject* picture,
@@ -271,13 +301,17 @@ void Collector::PictureItem(Panel& panel, VORISpecObject* picture,
   const double w = std::fabs(attributes.Real("width", 1, 0)) / 2;
   const double h = std::fabs(attributes.Real("height", 1, 0)) / 2;
   Drawing drawing;
-  drawing.kind = Drawing::Picture;
-  drawing.id = picture->GetFeatureId();
-  drawing.text = attributes.Text("source");
-  drawing.points = {Map(frame, x - w, y - h), Map(frame, x + w, y - h), Map(frame, x + w, y + h),
-                    Map(frame, x - w, y + h)};
-  for (const VORMathPoint2D& corner : drawing.points) panel.Extend(corner);
-  panel.drawings.push_back(drawing);
+  Item& item = drawing.item;
+  item.kind = Item::Picture;
+  item.id = picture->GetFeatureId();
+  item.text = attributes.Text("source");
+  item.frame = frame;
+  for (const VORMathPoint2D& corner : {Map(frame, x - w, y - h), Map(frame, x + w, y - h),
+                                       Map(frame, x + w, y + h), Map(frame, x - w, y + h)}) {
+    item.values.insert(item.values.end(), {corner.x, corner.y});
+    panel.Extend(item, corner);
+  }
+  panel.drawings.push_back(std::move(drawing));
 }
 
 // The box of the geometries and pictures that have one (a point has none,
@@ -315,7 +349,7 @@ void Collector::RepresentationBox(Panel& panel, VORISpecObject* representation,
   if (!leftOut.empty()) panel.notes.push_back(id + "'s box leaves out " + leftOut + " (no box)");
   Drawing drawing;
   drawing.kind = Drawing::RepresentationBox;
-  drawing.id = id;
+  drawing.item.id = id;
   drawing.points = {Map(frame, c[0][0], c[0][1]), Map(frame, c[1][0], c[1][1]),
                     Map(frame, c[3][0], c[3][1]), Map(frame, c[2][0], c[2][1])};
   panel.drawings.push_back(drawing);
@@ -395,6 +429,66 @@ struct Layout {
   double width, height;
 };
 
+// The corners of a picture, or of a box.
+std::string Polygon(const std::vector<double>& xy) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+    text += (text.empty() ? "" : " ") + Number(xy[i]) + "," + Number(xy[i + 1]);
+  return text;
+}
+
+// Writes the element of a feature in a panel drawn at `s` pixels a model
+// unit. AppendItemJson gives the page the same values.
+void EmitFeature(const Item& item, double s, std::ostream& out) {
+  const std::vector<double>& v = item.values;
+  const std::string id = XmlEscaped(item.id);
+  auto shape = [&](const std::string& body) {
+    out << "      <g data-feature=\"" << id << "\" transform=\"" << SvgMatrix(item.placement)
+        << "\" fill=\"" << (item.filled ? Style::kFill : "none") << "\" stroke=\"" << Style::kStroke
+        << "\">" << body << "</g>\n";
+  };
+  switch (item.kind) {
+    case Item::Rectangle:
+      shape("<rect x=\"" + Number(-v[0] / 2) + "\" y=\"" + Number(-v[1] / 2) + "\" width=\"" +
+            Number(v[0]) + "\" height=\"" + Number(v[1]) + "\" rx=\"" + Number(v[2]) + "\" ry=\"" +
+            Number(v[2]) + "\"/>");
+      break;
+    case Item::Polyline: {
+      std::string points;
+      for (std::size_t i = 0; i + 1 < v.size(); i += 2)
+        points += (points.empty() ? "" : " ") + Number(v[i]) + "," + Number(v[i + 1]);
+      shape("<polyline points=\"" + points + "\"/>");
+      break;
+    }
+    case Item::Arc:
+      shape("<path d=\"" + item.text + "\"/>");
+      break;
+    case Item::Point:
+      out << "      <circle data-feature=\"" << id << "\" cx=\"" << Number(v[0]) << "\" cy=\""
+          << Number(v[1]) << "\" r=\"" << Number(Style::kPointPixels / s) << "\" fill=\""
+          << Style::kPoint << "\" stroke=\"none\"/>\n";
+      break;
+    case Item::Text:
+      // Upright, at its position, the same size in every panel.
+      out << "      <text data-feature=\"" << id << "\" transform=\"matrix(" << Number(1 / s)
+          << " 0 0 " << Number(-1 / s) << " " << Number(v[0]) << " " << Number(v[1])
+          << ")\" font-family=\"sans-serif\" font-size=\"" << Style::kTextSize << "\" fill=\""
+          << Style::kText << "\">" << XmlEscaped(item.text) << "</text>\n";
+      break;
+    case Item::Picture:
+      out << "      <g data-feature=\"" << id << "\" class=\"picture\"><polygon points=\""
+          << Polygon(v) << "\" fill=\"" << Style::kPicture << "\" stroke=\""
+          << Style::kPictureStroke << "\"/><line x1=\"" << Number(v[0]) << "\" y1=\""
+          << Number(v[1]) << "\" x2=\"" << Number(v[4]) << "\" y2=\"" << Number(v[5])
+          << "\" stroke=\"" << Style::kPictureCross << "\"/><text transform=\"matrix("
+          << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(v[6]) << " "
+          << Number(v[7]) << ")\" dy=\"11\" font-family=\"sans-serif\" font-size=\""
+          << Style::kPictureTextSize << "\" fill=\"" << Style::kPictureText << "\">"
+          << XmlEscaped(item.text) << "</text></g>\n";
+      break;
+  }
+}
+
 // Writes one drawing of a panel drawn at `s` pixels a model unit, in a
 // picture drawn `zoom` times its own size (dashes are of its pixels, as
 // strokes are).
@@ -405,49 +499,19 @@ void EmitDrawing(const Drawing& drawing, double s, double zoom, std::ostream& ou
       text += (text.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
     return text;
   };
+  const std::string id = XmlEscaped(drawing.item.id);
   switch (drawing.kind) {
-    case Drawing::Outline:
-      out << "      <g data-feature=\"" << XmlEscaped(drawing.id) << "\" transform=\""
-          << SvgMatrix(drawing.placement) << "\" "
-          << (drawing.filled ? "fill=\"#9ecae1\"" : "fill=\"none\"") << " stroke=\"#08519c\">"
-          << drawing.body << "</g>\n";
+    case Drawing::Feature:
+      EmitFeature(drawing.item, s, out);
       break;
-    case Drawing::Point:
-      out << "      <circle data-feature=\"" << XmlEscaped(drawing.id) << "\" cx=\""
-          << Number(drawing.points[0].x) << "\" cy=\"" << Number(drawing.points[0].y) << "\" r=\""
-          << Number(3 / s) << "\" fill=\"#08519c\" stroke=\"none\"/>\n";
-      break;
-    case Drawing::Text:
-      // Upright, at its position, the same size in every panel.
-      out << "      <text data-feature=\"" << XmlEscaped(drawing.id) << "\" transform=\"matrix("
-          << Number(1 / s) << " 0 0 " << Number(-1 / s) << " " << Number(drawing.points[0].x) << " "
-          << Number(drawing.points[0].y)
-          << ")\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#252525\">"
-          << XmlEscaped(drawing.text) << "</text>\n";
-      break;
-    case Drawing::Picture: {
-      const VORMathPoint2D& a = drawing.points[0];
-      const VORMathPoint2D& c = drawing.points[2];
-      out << "      <g data-feature=\"" << XmlEscaped(drawing.id) << "\" class=\"picture\">"
-          << "<polygon points=\"" << polygon(drawing.points)
-          << "\" fill=\"#f0f0f0\" stroke=\"#636363\"/><line x1=\"" << Number(a.x) << "\" y1=\""
-          << Number(a.y) << "\" x2=\"" << Number(c.x) << "\" y2=\"" << Number(c.y)
-          << "\" stroke=\"#bdbdbd\"/><text transform=\"matrix(" << Number(1 / s) << " 0 0 "
-          << Number(-1 / s) << " " << Number(drawing.points[3].x) << " "
-          << Number(drawing.points[3].y)
-          << ")\" dy=\"11\" font-family=\"sans-serif\" font-size=\"9\" fill=\"#636363\">"
-          << XmlEscaped(drawing.text) << "</text></g>\n";
-      break;
-    }
     case Drawing::ShapeBox:
-      out << "      <polygon class=\"shape-box\" data-feature=\"" << XmlEscaped(drawing.id)
-          << "\" points=\"" << polygon(drawing.points) << "\" fill=\"none\" stroke=\"#e6550d\"/>\n";
+      out << "      <polygon class=\"shape-box\" data-feature=\"" << id << "\" points=\""
+          << polygon(drawing.points) << "\" fill=\"none\" stroke=\"#e6550d\"/>\n";
       break;
     case Drawing::RepresentationBox:
-      out << "      <polygon class=\"representation-box\" data-feature=\"" << XmlEscaped(drawing.id)
-          << "\" points=\"" << polygon(drawing.points)
-          << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\"" << Number(6 / (s * zoom))
-          << " " << Number(3 / (s * zoom)) << "\"/>\n";
+      out << "      <polygon class=\"representation-box\" data-feature=\"" << id << "\" points=\""
+          << polygon(drawing.points) << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\""
+          << Number(6 / (s * zoom)) << " " << Number(3 / (s * zoom)) << "\"/>\n";
       break;
     case Drawing::Origin: {
       const double arm = 4 / s;
@@ -503,16 +567,93 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::RenderPng(SymbolDocument& docu
   return panels;
 }
 
-std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
-                                      bool inView) {
+std::vector<SvgRenderer::Item> SvgRenderer::FeatureItems(SymbolDocument& document,
+                                                         VORISpecObject* feature, bool inView) {
   std::string skipped;
   const Options options;
   Collector collector(document, options, &skipped);
   Panel panel;
-  collector.Draw(panel, shape, inView);
-  std::ostringstream out;
-  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, scale, 1, out);
-  return out.str();
+  collector.Draw(panel, feature, inView);
+  std::vector<Item> items;
+  for (Drawing& drawing : panel.drawings)
+    if (drawing.kind == Drawing::Feature) items.push_back(std::move(drawing.item));
+  return items;
+}
+
+void SvgRenderer::AppendItemJson(std::string& out, const Item& item, double scale) {
+  // The numbers as the SVG element writes them (none is NaN or infinite
+  // in JSON: null).
+  auto append = [&](double value) { out += std::isfinite(value) ? Number(value) : "null"; };
+  auto number = [&](double value) {
+    out += ',';
+    append(value);
+  };
+  auto numbers = [&](const std::vector<double>& values) {
+    out += ",[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i) out += ',';
+      append(values[i]);
+    }
+    out += ']';
+  };
+  auto text = [&](const std::string& value) {
+    out += ',';
+    AppendJsonString(out, value);
+  };
+  static const char* const kKinds[] = {"rect", "polyline", "path", "point", "text", "picture"};
+  out += "[\"";
+  out += kKinds[item.kind];
+  out += '"';
+  text(item.id);
+  switch (item.kind) {
+    case Item::Rectangle:
+    case Item::Polyline:
+    case Item::Arc: {
+      out += item.filled ? ",true" : ",false";
+      const VORMathTransformation2D& m = item.placement;
+      for (int coefficient : {0, 2, 1, 3, 4, 5}) number(m.Coef(coefficient));  // SVG's order
+      if (item.kind == Item::Rectangle)
+        for (double value : {-item.values[0] / 2, -item.values[1] / 2, item.values[0],
+                             item.values[1], item.values[2]})
+          number(value);
+      else if (item.kind == Item::Polyline)
+        numbers(item.values);
+      else
+        text(item.text);
+      break;
+    }
+    case Item::Point:
+      number(item.values[0]);
+      number(item.values[1]);
+      number(Style::kPointPixels / scale);
+      break;
+    case Item::Text:
+      number(item.values[0]);
+      number(item.values[1]);
+      number(1 / scale);
+      text(item.text);
+      break;
+    case Item::Picture:
+      numbers(item.values);
+      number(1 / scale);
+      text(item.text);
+      break;
+  }
+  out += ']';
+}
+
+std::string SvgRenderer::StyleJson() {
+  nlohmann::json style{{"stroke", Style::kStroke},
+                       {"fill", Style::kFill},
+                       {"point", Style::kPoint},
+                       {"text", Style::kText},
+                       {"textSize", Style::kTextSize},
+                       {"picture", Style::kPicture},
+                       {"pictureStroke", Style::kPictureStroke},
+                       {"pictureCross", Style::kPictureCross},
+                       {"pictureText", Style::kPictureText},
+                       {"pictureTextSize", Style::kPictureTextSize}};
+  return style.dump();
 }
 
 std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& document,
@@ -602,6 +743,10 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
     panel.yMin -= margin;
     panel.yMax += margin;
   }
+  // What each panel's frame shows, in model units.
+  std::vector<std::array<double, 4>> frames;
+  for (const Panel& panel : panels)
+    frames.push_back({panel.xMin, panel.yMin, panel.xMax, panel.yMax});
   double sharedScale = std::numeric_limits<double>::infinity();
   for (const Panel& panel : panels)
     sharedScale = std::min(
@@ -623,6 +768,17 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
     heightPixels = std::max(heightPixels, layout.height);
     if (!options.plain) mostNotes = std::max(mostNotes, panel.notes.size());
   }
+  // Drawings handed out are not written.
+  std::vector<std::vector<Item>> items(panels.size());
+  if (options.featuresApart)
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+      std::vector<Drawing>& drawings = panels[i].drawings;
+      for (Drawing& drawing : drawings)
+        if (drawing.kind == Drawing::Feature) items[i].push_back(std::move(drawing.item));
+      drawings.erase(std::remove_if(drawings.begin(), drawings.end(),
+                                    [](const Drawing& d) { return d.kind == Drawing::Feature; }),
+                     drawings.end());
+    }
   const double top = options.plain ? kGapPixels : kLabelPixels;
   // The panels side by side, each written to `out` as it is laid out: a
   // picture of a million shapes is not held whole.
@@ -656,6 +812,7 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
   std::vector<PanelScale> scales;
   scales.reserve(panels.size());
   for (std::size_t i = 0; i < panels.size(); ++i)
-    scales.push_back(PanelScale{std::move(panels[i].id), layouts[i].scale});
+    scales.push_back(
+        PanelScale{std::move(panels[i].id), layouts[i].scale, std::move(items[i]), frames[i]});
   return scales;
 }

@@ -33,6 +33,8 @@
 // looked at closely.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,12 +61,51 @@ class SvgRenderer {
     /// The drawing alone: no label, frame, notes or origin mark (a
     /// catalogue's picture).
     bool plain = false;
+    /// The features' drawings handed out with the panels (PanelScale::
+    /// items) instead of written: the picture keeps the panels, their
+    /// labels, frames and notes and the origin marks.
+    bool featuresApart = false;
   };
+
+  /// An extent that holds nothing: xMin, yMin above xMax, yMax.
+  static constexpr std::array<double, 4> kNoExtent = {1e308, 1e308, -1e308, -1e308};
+
+  /// One feature (a shape, a text or a picture) as a panel draws it, in
+  /// the panel's model units, y up.
+  struct Item {
+    enum Kind { Rectangle, Polyline, Arc, Point, Text, Picture };
+    Kind kind = Rectangle;
+    std::string id;
+    /// Rectangle, Polyline, Arc: the shape's local frame placed in the
+    /// panel (the module's coefficients).
+    VORMathTransformation2D placement;
+    /// Rectangle: width, height and corner radius; Polyline: its
+    /// vertices, x1 y1 x2 y2 ... in its local frame; Point and Text:
+    /// where it stands; Picture: its four corners.
+    std::vector<double> values;
+    /// Arc: its path ("M ... A ..."); Text: what it says; Picture: its source.
+    std::string text;
+    bool filled = false;
+    /// The module's box under the placement, as xMin, yMin, xMax, yMax,
+    /// for a shape that has one.
+    std::optional<std::array<double, 4>> bounds;
+    /// What the panel's extent takes in for it (its outline, box and
+    /// place), as xMin, yMin, xMax, yMax.
+    std::array<double, 4> extent = kNoExtent;
+    /// Where the panel places the frame the feature lies in: none in a
+    /// representation's panel, its owner's matrix in the view's.
+    VORMathTransformation2D frame;
+  };
+
   /// A panel as drawn: the id of the feature it shows ("view" for the
-  /// view's) and its scale, in pixels a model unit.
+  /// view's), its scale in pixels a model unit, and with `featuresApart`
+  /// what it draws, in order; `frame` is the part of the model its frame
+  /// shows (xMin, yMin, xMax, yMax: what it draws, with a margin).
   struct PanelScale {
     std::string id;
     double scale;
+    std::vector<Item> items;
+    std::array<double, 4> frame = kNoExtent;
   };
   /// Writes the SVG document to `out` and returns its panels, in order.
   /// Features that cannot be drawn are named in an XML comment; with
@@ -76,9 +117,17 @@ class SvgRenderer {
   /// throws as PngPicture::Write does, naming `outputName`.
   static std::vector<PanelScale> RenderPng(SymbolDocument& document, int size, std::ostream& out,
                                            const std::string& outputName, const Options& options);
-  /// What Render draws for one shape in a representation's panel drawn
-  /// at `scale` pixels a model unit, or with `inView` in the view's panel
-  /// (empty when it cannot be drawn there).
-  static std::string ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
-                                  bool inView = false);
+  /// What Render draws for one feature in a representation's panel, or
+  /// with `inView` in the view's panel (none when it cannot be drawn
+  /// there).
+  static std::vector<Item> FeatureItems(SymbolDocument& document, VORISpecObject* feature,
+                                        bool inView = false);
+  /// `item` as the editor's page takes it: a JSON array holding every
+  /// number the SVG element has, written as the element writes it
+  /// (docs/EDITOR.md), appended to `out`. A point's radius and the size
+  /// of a text depend on the `scale` of the panel, in pixels a model unit.
+  static void AppendItemJson(std::string& out, const Item& item, double scale);
+  /// How Render draws features, as a JSON object for the page: the
+  /// colours and font sizes of docs/EDITOR.md.
+  static std::string StyleJson();
 };

@@ -1,79 +1,17 @@
 // Large drawings: past LARGE_DRAWING shapes, the shapes are not SVG
 // elements but items painted into a canvas between the drawing (its
-// panels, frames and labels) and the top layer. Tens of thousands of SVG
-// elements make every change of the drawing, and every pointer move over
-// it, cost the browser a long frame; a canvas costs one paint, and only
-// when the view box, the selection or a shape changes.
+// panels, frames, labels and texts) and the top layer. Tens of thousands
+// of SVG elements make every change of the drawing, and every pointer
+// move over it, cost the browser a long frame; a canvas costs one paint,
+// and only when the view box, the selection or a shape changes.
 //
-// The items are read from the server's drawing itself, one line a shape
-// (splitDrawing), so that the canvas paints what the server renders:
-// each shape's element and its placement, with strokes 1.5 pixels wide
-// at every zoom.
+// The items are the server's drawing items (items.js), so that the
+// canvas paints what the server renders: each shape's outline and its
+// placement, in render's colours, with strokes 1.5 pixels wide at every
+// zoom.
 
 /// Past this many shapes, a drawing is painted into a canvas.
 export const LARGE_DRAWING = 20000;
-
-const ENTITIES = { '&lt;': '<', '&gt;': '>', '&quot;': '"', '&amp;': '&' };
-const unescape = (text) => text.replace(/&(lt|gt|quot|amp);/g, (e) => ENTITIES[e]);
-
-function attribute(text, name) {
-  const match = text.match(new RegExp(`\\s${name}="([^"]*)"`));
-  return match ? match[1] : null;
-}
-
-const numbers = (text) => (text.match(/[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?/g) || []).map(Number);
-
-/// The item of one line of the server's drawing that draws a shape:
-/// {id, line, matrix (SVG's a b c d e f), filled, fill, stroke, body},
-/// body one of {kind: 'rect', x, y, width, height, rx}, {kind:
-/// 'polyline', points: [x, y, ...]}, {kind: 'path', d} or {kind: 'point',
-/// cx, cy, r}. Null for a line that draws no shape.
-export function parseShapeLine(line) {
-  const head = line.match(/^\s*<(g|circle) data-feature="([^"]*)"/);
-  if (!head) return null;
-  const id = unescape(head[2]);
-  if (head[1] === 'circle') {
-    const [cx, cy, r] = ['cx', 'cy', 'r'].map((name) => Number(attribute(line, name)));
-    return { id, line, matrix: [1, 0, 0, 1, 0, 0], filled: true, fill: attribute(line, 'fill'), stroke: null,
-      body: { kind: 'point', cx, cy, r } };
-  }
-  const open = line.slice(0, line.indexOf('>') + 1);
-  const transform = attribute(open, 'transform');
-  const matrix = transform && transform.startsWith('matrix(') ? numbers(transform) : [1, 0, 0, 1, 0, 0];
-  const fill = attribute(open, 'fill');
-  const inner = line.slice(open.length);
-  let body = null;
-  if (inner.startsWith('<rect')) {
-    const [x, y, width, height, rx] = ['x', 'y', 'width', 'height', 'rx'].map((name) => Number(attribute(inner, name)));
-    body = { kind: 'rect', x, y, width, height, rx: rx || 0 };
-  } else if (inner.startsWith('<polyline')) {
-    body = { kind: 'polyline', points: numbers(attribute(inner, 'points') || '') };
-  } else if (inner.startsWith('<path')) {
-    body = { kind: 'path', d: attribute(inner, 'd') || '' };
-  }
-  if (!body || matrix.length !== 6) return null;
-  return { id, line, matrix, filled: fill !== null && fill !== 'none', fill, stroke: attribute(open, 'stroke'), body };
-}
-
-/// Takes the shapes out of a drawing: gives the drawing's text without
-/// the lines of the shapes `isShape` accepts, and their items by panel
-/// ("panel-" and the panel's id as the server wrote it).
-export function splitDrawing(text, isShape) {
-  const kept = [];
-  const panels = new Map();
-  let items = null;
-  for (const line of text.split('\n')) {
-    const panel = line.match(/^\s*<g class="panel" id="([^"]*)"/);
-    if (panel) {
-      items = [];
-      panels.set(unescape(panel[1]), items);
-    }
-    const item = items && line.includes(' data-feature="') ? parseShapeLine(line) : null;
-    if (item && isShape(item.id)) items.push(item);
-    else kept.push(line);
-  }
-  return { text: kept.join('\n'), panels };
-}
 
 // The item's outline as a path in its own frame, made once.
 function pathOf(item) {
@@ -97,12 +35,13 @@ function pathOf(item) {
   return path;
 }
 
-/// Paints `items` into `canvas`: `toCanvas` maps the layer's frame to the
-/// canvas's CSS pixels (a DOMMatrix), `visible` ([xMin, yMin, xMax, yMax]
-/// in the layer's frame, or null) leaves out what lies outside it, and
-/// with `clip` only that part of the canvas is painted anew; `boxes`
-/// gives each shape's box in that frame.
-export function paint(canvas, items, toCanvas, { visible, clip, boxes }) {
+/// Paints `items` (of canvasItem) into `canvas`: `toCanvas` maps the
+/// layer's frame to the canvas's CSS pixels (a DOMMatrix), `visible`
+/// ([xMin, yMin, xMax, yMax] in the layer's frame, or null) leaves out
+/// what lies outside it, and with `clip` only that part of the canvas is
+/// painted anew; `boxes` gives each shape's box in that frame, `style`
+/// the drawing's colours.
+export function paint(canvas, items, toCanvas, { visible, clip, boxes, style }) {
   const ratio = window.devicePixelRatio || 1;
   const width = Math.round(canvas.clientWidth * ratio);
   const height = Math.round(canvas.clientHeight * ratio);
@@ -142,7 +81,7 @@ export function paint(canvas, items, toCanvas, { visible, clip, boxes }) {
   for (const item of items) {
     const box = boxes.get(item.id);
     if (visible && box && (box[2] < visible[0] || box[0] > visible[2] || box[3] < visible[1] || box[1] > visible[3])) continue;
-    const key = `${item.stroke || ''}|${item.filled ? item.fill : ''}`;
+    const key = item.point ? `none|${style.point}` : `${style.stroke}|${item.filled ? style.fill : ''}`;
     let path = groups.get(key);
     if (!path) groups.set(key, (path = new Path2D()));
     const m = item.matrix; // SVG's a b c d e f, after the canvas's own

@@ -4,7 +4,7 @@
 // id, x, y), a last object giving options by name; toCall makes it the
 // structured call the server takes, by the rows of its command table. No
 // DOM.
-import { apply, invert, nearestTurn, roundToPixel, turnTowards } from './geometry.js';
+import { apply, invert, nearestTurn, pinLine, roundToPixel, turnTowards } from './geometry.js';
 import { snapAngle, snapPoint, snapValue } from './snap.js';
 
 /// The call of `spec` by `rows` (the command table, by words: "position",
@@ -193,6 +193,19 @@ export function copySpec(shape, delta = [0, 0]) {
       return ['add point', ...at(shape.position)];
     case 'DifText':
       return ['add text', shape.text, ...at(shape.position)];
+    case 'DifPin': {
+      // From where it connects (its first vertex), with what it says and
+      // is.
+      const line = pinLine(...placed(shape.vertices.slice(0, 2)));
+      if (!line) return null;
+      const fields = {};
+      if (shape.number) fields.number = shape.number;
+      if (shape.name) fields.name = shape.name;
+      if (shape.electricalType) fields.type = shape.electricalType;
+      if (shape.pinStyle) fields.style = shape.pinStyle;
+      if (shape.hidden) fields.hidden = true;
+      return ['add pin', ...line, fields];
+    }
     default:
       return null;
   }

@@ -1,16 +1,23 @@
 // The server's drawing in the page: the representations' panels and the
 // view, which one is shown, where it is looked at (the view box), the grid
-// under the shapes, and a shape redrawn from the server's answer.
+// under the shapes, and what an answer changed drawn anew.
 //
-// The drawing can hold tens of thousands of shapes, and redrawing it takes
-// the browser a frame or more; so it changes only when the server's answer
-// comes. What moves under the pointer is drawn in the light layer above
-// it (overlay.js).
-import { LARGE_DRAWING, paint, parseShapeLine, splitDrawing } from './canvas.js';
+// The server gives each panel's features as items (items.js), from which
+// the page makes render's own SVG elements, or for a large drawing the
+// shapes its canvas paints. The drawing can hold tens of thousands of
+// shapes, and redrawing it takes the browser a frame or more; so it
+// changes only when the server's answer comes. What moves under the
+// pointer is drawn in the light layer above it (overlay.js).
+import { LARGE_DRAWING, paint } from './canvas.js';
+import { canvasItem, drawingText, isShapeItem, itemMarkup } from './items.js';
 import { gridLines } from './snap.js';
 import { elementOf, indexShown, model, setOf, view } from './state.js';
 
 export const SVGNS = 'http://www.w3.org/2000/svg';
+
+// The key of the view's items among the representations' (no
+// representation's id is empty of this).
+const VIEW_ITEMS = '\u0000view';
 
 export function svgElement(name, attributes = {}) {
   const element = document.createElementNS(SVGNS, name);
@@ -40,7 +47,7 @@ function parseSvg(text) {
   return document.importNode(parsed.documentElement, true);
 }
 
-function drawing(text, isView) {
+function readDrawing(text, isView) {
   const svg = parseSvg(text);
   if (!svg) return null;
   svg.removeAttribute('width');
@@ -60,21 +67,19 @@ function drawnShapes(svg) {
   return elements;
 }
 
-/// Puts the server's drawings in `canvas`, keeping what is shown when it
-/// is still there. False when a drawing cannot be read.
-export function drawAll(canvas, svgText, viewSvgText, picker) {
-  // A large drawing: the shapes' lines go to the canvas, the rest to SVG.
+/// Puts the server's drawings (`drawing`, and `viewDrawing` for a
+/// document with a view) in `canvas`, keeping what is shown when it is
+/// still there. False when a drawing cannot be read.
+export function drawAll(canvas, drawing, viewDrawing, picker) {
+  // A large drawing: the shapes go to the canvas, the rest to SVG.
   const large = model.shapes.size > LARGE_DRAWING;
-  const isShape = (id) => model.shapes.has(id);
-  const split = large ? splitDrawing(svgText, isShape) : null;
-  const viewSplit = large && viewSvgText ? splitDrawing(viewSvgText, isShape) : null;
-  const svg = drawing(split ? split.text : svgText, false);
-  const viewSvg = viewSvgText ? drawing(viewSplit ? viewSplit.text : viewSvgText, true) : null;
-  if (!svg || (viewSvgText && !viewSvg)) return false;
+  const keep = large ? (item) => !isShapeItem(item) : null;
+  const svg = readDrawing(drawingText(drawing, keep), false);
+  const viewSvg = viewDrawing ? readDrawing(drawingText(viewDrawing, keep), true) : null;
+  if (!svg || (viewDrawing && !viewSvg)) return false;
   view.svg = svg;
   view.viewSvg = viewSvg;
-  view.svgText = svgText;
-  view.viewSvgText = viewSvgText || '';
+  view.style = drawing.style;
   view.viewPanel = viewSvg ? viewSvg.querySelector('g[data-view]') : null;
   view.panels = new Map();
   for (const panel of svg.querySelectorAll('g[data-representation]')) {
@@ -85,14 +90,19 @@ export function drawAll(canvas, svgText, viewSvgText, picker) {
   view.items = new Map();
   view.canvas = null;
   if (large) {
-    for (const [panelId, items] of split.panels) {
-      const id = panelId.slice('panel-'.length);
-      view.items.set(id, items);
-      for (const item of items) if (!view.elements.has(item.id)) view.elements.set(item.id, item);
-    }
-    const shown = viewSplit ? viewSplit.panels.get('panel-view') || [] : [];
-    view.items.set('\u0000view', shown); // no representation id is empty of this
-    for (const item of shown) if (!view.viewElements.has(item.id)) view.viewElements.set(item.id, item);
+    const painted = (items, elements) => {
+      const shapes = [];
+      for (const item of items) {
+        const placed = canvasItem(item);
+        if (!placed || !model.shapes.has(placed.id)) continue;
+        shapes.push(placed);
+        if (!elements.has(placed.id)) elements.set(placed.id, placed);
+      }
+      return shapes;
+    };
+    for (const panel of drawing.panels) view.items.set(panel.id, painted(panel.items, view.elements));
+    const shown = viewDrawing ? viewDrawing.panels.find((panel) => panel.id === 'view') : null;
+    view.items.set(VIEW_ITEMS, shown ? painted(shown.items, view.viewElements) : []);
     view.canvas = document.createElement('canvas');
     view.canvas.className = 'shapes';
   }
@@ -225,7 +235,7 @@ export function applyViewBox() {
 /// shape changed.
 export function repaint(region = null) {
   if (!view.canvas) return;
-  const items = view.items.get(view.inView ? '\u0000view' : view.shown) || [];
+  const items = view.items.get(view.inView ? VIEW_ITEMS : view.shown) || [];
   const ctm = layerMatrix();
   const rect = view.canvas.getBoundingClientRect();
   const toCanvas = ctm ? new DOMMatrix([1, 0, 0, 1, -rect.left, -rect.top]).multiply(ctm) : null;
@@ -234,20 +244,23 @@ export function repaint(region = null) {
   const within = region && visible ? [Math.max(region[0], visible[0]), Math.max(region[1], visible[1]),
     Math.min(region[2], visible[2]), Math.min(region[3], visible[3])] : visible;
   if (within && (within[0] > within[2] || within[1] > within[3])) return;
-  paint(view.canvas, items, toCanvas, { visible: within, clip: region !== null, boxes: view.boxes });
+  paint(view.canvas, items, toCanvas, { visible: within, clip: region !== null, boxes: view.boxes, style: view.style });
 }
 
-/// The drawn element of shape `id`, made from its line for a shape of a
+// The SVG element of `item`, as render writes it.
+function elementOfItem(item) {
+  const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${itemMarkup(item, view.style)}</svg>`);
+  return wrapper && wrapper.firstElementChild;
+}
+
+/// The drawn element of shape `id`, made from its item for a shape of a
 /// large drawing (the copy a drag moves is made from it).
 export function drawnElement(id) {
   const element = elementOf(id);
   if (element) return element;
   const item = (view.inView ? view.viewElements : view.elements).get(id);
-  if (!item || !item.line) return null;
-  if (!item.element) {
-    const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${item.line.trim()}</svg>`);
-    item.element = wrapper && wrapper.firstElementChild;
-  }
+  if (!item || !item.source) return null;
+  if (!item.element) item.element = elementOfItem(item.source);
   return item.element;
 }
 
@@ -311,31 +324,134 @@ export function drawGrid() {
   view.layer.prepend(view.gridPath);
 }
 
-/// Draws anew the shapes of a partial answer.
-export function redrawShape(shape) {
-  redrawIn(view.elements, shape.id, shape.svg);
-  if (shape.viewSvg !== undefined) redrawIn(view.viewElements, shape.id, shape.viewSvg);
+/// Draws `shape` of an answer anew where it is drawn: its `drawing` in
+/// the representations, its `viewDrawing` in the view (where, with
+/// `addToView`, a shape that was not drawn is added).
+export function redrawShape(shape, addToView = false) {
+  if (shape.drawing) redrawIn(view.elements, shape.id, shape.drawing, null);
+  if (shape.viewDrawing) redrawIn(view.viewElements, shape.id, shape.viewDrawing, addToView ? view.viewPanel : null);
 }
 
-function redrawIn(elements, id, text) {
+function redrawIn(elements, id, item, addTo) {
   const old = elements.get(id);
-  if (!old || !text) return;
+  if (!old) {
+    if (addTo) addDrawn(addTo, id, item, elements);
+    return;
+  }
   if (old.nodeType !== 1) {
     // A large drawing's item, changed in place: every panel's list that
     // holds it sees the change.
-    const item = parseShapeLine(text.trim());
-    if (item) Object.assign(old, item, { path: undefined, element: undefined });
+    const placed = canvasItem(item);
+    if (placed) Object.assign(old, placed, { path: undefined, element: undefined });
     return;
   }
-  const wrapper = parseSvg(`<svg xmlns="${SVGNS}">${text}</svg>`);
-  const group = wrapper && wrapper.firstElementChild;
-  if (!group) return;
-  group.dataset.shape = id;
-  old.replaceWith(group);
-  elements.set(id, group);
+  const element = elementOfItem(item);
+  if (!element) return;
+  element.dataset.shape = id;
+  old.replaceWith(element);
+  elements.set(id, element);
   if (view.selectedElements.has(old)) {
     view.selectedElements.delete(old);
-    view.selectedElements.add(group);
-    group.classList.add('selected');
+    view.selectedElements.add(element);
+    element.classList.add('selected');
+  }
+}
+
+// Draws `item` of shape `id` last in the view's panel `panel`.
+function addDrawn(panel, id, item, elements) {
+  if (view.canvas && isShapeItem(item)) {
+    const placed = canvasItem(item);
+    view.items.get(VIEW_ITEMS).push(placed);
+    elements.set(id, placed);
+    return;
+  }
+  const element = elementOfItem(item);
+  const layer = layerOf(panel);
+  if (!element || !layer) return;
+  element.dataset.shape = id;
+  layer.append(element);
+  elements.set(id, element);
+}
+
+/// Takes the shapes `ids` (a set), deleted, out of every panel.
+export function removeDrawn(ids) {
+  if (!ids.size) return;
+  for (const elements of [view.elements, view.viewElements]) {
+    for (const id of ids) elements.delete(id);
+  }
+  for (const [key, items] of view.items) view.items.set(key, items.filter((item) => !ids.has(item.id)));
+  for (const svg of [view.svg, view.viewSvg]) {
+    if (!svg) continue;
+    for (const element of svg.querySelectorAll('[data-feature]')) {
+      if (ids.has(element.dataset.feature)) element.remove();
+    }
+  }
+}
+
+/// Draws representation `r`'s panel as its lists now say, in their order:
+/// what it lists and the panel had not is drawn from `made` (id -> the
+/// item), what it no longer lists is taken out.
+export function relist(r, made) {
+  const panel = view.panels.get(r.id);
+  if (!panel) return;
+  placeIn(panel, r.id, [...(r.geometries || []), ...(r.texts || []), ...(r.pictures || [])], made, view.elements);
+}
+
+function layerOf(panel) {
+  return panel.querySelector(':scope > g');
+}
+
+function featureChildren(layer) {
+  return [...layer.children].filter((child) => child.hasAttribute('data-feature'));
+}
+
+// Puts the features `ids` in `panel` in that order (its canvas items under
+// `key`): those it has, and those of `made`; `elements` learns the new ones.
+function placeIn(panel, key, ids, made, elements) {
+  const layer = layerOf(panel);
+  if (!layer) return;
+  if (view.canvas) {
+    const had = new Map((view.items.get(key) || []).map((item) => [item.id, item]));
+    const items = [];
+    for (const id of ids) {
+      let item = had.get(id);
+      if (!item && made.has(id)) {
+        item = canvasItem(made.get(id));
+        if (item && !elements.has(id)) elements.set(id, item);
+      }
+      if (item) items.push(item);
+    }
+    view.items.set(key, items);
+  }
+  const existing = new Map(featureChildren(layer).map((element) => [element.dataset.feature, element]));
+  const wanted = [];
+  for (const id of ids) {
+    let element = existing.get(id);
+    const item = made.get(id);
+    if (!element && item && !(view.canvas && isShapeItem(item))) {
+      element = elementOfItem(item);
+      if (!element) continue;
+      if (model.shapes.has(id)) element.dataset.shape = id;
+      if (!elements.has(id) || !elements.get(id).isConnected) elements.set(id, element);
+    }
+    if (element) wanted.push(element);
+  }
+  const keep = new Set(wanted);
+  for (const [id, element] of existing) {
+    if (keep.has(element)) continue;
+    element.remove();
+    if (elements.get(id) === element) elements.delete(id);
+  }
+  // The elements in order, each moved only when it is out of place.
+  const end = layer.querySelector(':scope > path.origin');
+  let cursor = wanted.length ? featureChildren(layer)[0] || null : null;
+  const next = (node) => {
+    let at = node.nextElementSibling;
+    while (at && !at.hasAttribute('data-feature')) at = at.nextElementSibling;
+    return at;
+  };
+  for (const element of wanted) {
+    if (element === cursor) cursor = next(cursor);
+    else layer.insertBefore(element, cursor || end);
   }
 }

@@ -83,6 +83,18 @@ export function boxContainsBox(outer, inner) {
   return inner[0] >= outer[0] && inner[2] <= outer[2] && inner[1] >= outer[1] && inner[3] <= outer[3];
 }
 
+/// The box to look at so that `boxes` show as well as `seen` (the box
+/// looked at): the box of them all with a margin, or null when `seen`
+/// holds them already (or there are none).
+export function boxShowing(seen, boxes) {
+  if (!boxes.length) return null;
+  const all = boxes.reduce((a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+  if (boxContainsBox(seen, all)) return null;
+  const box = [Math.min(seen[0], all[0]), Math.min(seen[1], all[1]), Math.max(seen[2], all[2]), Math.max(seen[3], all[3])];
+  const margin = 0.04 * Math.max(box[2] - box[0], box[3] - box[1]);
+  return [box[0] - margin, box[1] - margin, box[2] + margin, box[3] + margin];
+}
+
 /// The box of `box` mapped by `m` (the box of its four mapped corners).
 export function mapBox(m, box) {
   return boxOf([apply(m, box[0], box[1]), apply(m, box[2], box[1]),
@@ -132,6 +144,18 @@ export function turnTowards(centre, point) {
   let degrees = Math.atan2(point[1] - centre[1], point[0] - centre[0]) * 180 / Math.PI - 90;
   if (degrees <= -180) degrees += 360;
   return degrees;
+}
+
+/// A pin from where it connects, `from`, to its other end, `to`: [x, y,
+/// length, angle] as `add pin` takes them (the angle in degrees, in
+/// [0, 360)); null when both ends are one point.
+export function pinLine(from, to) {
+  const round = (v) => Number(v.toPrecision(12)) + 0;
+  const length = Math.hypot(to[0] - from[0], to[1] - from[1]);
+  if (!(length > 0)) return null;
+  let angle = Math.atan2(to[1] - from[1], to[0] - from[0]) * 180 / Math.PI;
+  if (angle < 0) angle += 360;
+  return [round(from[0]), round(from[1]), round(length), Number(angle.toFixed(6)) % 360];
 }
 
 /// `angle` (radians) moved by whole turns to the turn nearest `reference`,

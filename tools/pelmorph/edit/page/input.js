@@ -438,7 +438,9 @@ export function installInput(app) {
 
   // Sends what the points make, if they make something, and begins anew.
   function finishPlacing(final) {
-    const spec = placement(view.tool, view.shown, placing.points, final);
+    const pinNumbers = view.tool !== 'pin' ? [] : view.shownIds.map((id) => model.shapes.get(id))
+      .filter((shape) => shape && shape.type === 'DifPin').map((shape) => shape.number);
+    const spec = placement(view.tool, view.shown, placing.points, final, pinNumbers);
     cancelPlacing();
     if (spec) app.send([spec], { selectMade: true });
   }
@@ -497,6 +499,8 @@ export function installInput(app) {
   let pageClipboard = '';
 
   async function copy(ids) {
+    // What the module says of each shape makes its copy.
+    await app.inspect(ids);
     // Pasted two grid steps off, so that the copies show beside the shapes.
     const step = 2 * view.spacing;
     const specs = ids.map((id) => copySpec(model.shapes.get(id), [step, -step])).filter(Boolean);
@@ -528,7 +532,7 @@ export function installInput(app) {
       app.say('The clipboard holds no shapes copied in an editor', true);
       return;
     }
-    app.send(copied.commands.map((spec) => inRepresentation(spec, view.shown)), { selectMade: true });
+    app.send(copied.commands.map((spec) => inRepresentation(spec, view.shown)), { selectMade: true, showMade: true });
   }
 
   // The arrows move the selection one grid step (Shift: ten) along the

@@ -1,25 +1,10 @@
-// The panel: the fields of the shape the panel shows (only those its type
-// has), and the command each field sends.
-import { positionCommand, textCommand, verticesCommand } from './commands.js';
+// The panel: the values of the shape the panel shows, each one a field
+// made from the command table's rows (fields.js), and the command each
+// field sends; then what the module says of the shape that no command
+// sets (its type, owner, matrices, box).
+import { fieldCommand, fieldsOf, fieldText, valueAt } from './fields.js';
 import { boxedRepresentation } from './overlay.js';
 import { primary, view } from './state.js';
-
-/// The fields each type of shape has, in the order the panel shows them.
-export const FIELDS_OF_TYPE = {
-  DifRectangle: ['x', 'y', 'width', 'height', 'angle', 'filled', 'cornerRadius'],
-  DifPolyline: ['x', 'y', 'angle', 'filled', 'vertices'],
-  DifLine: ['x', 'y', 'angle', 'vertices'],
-  DifPoint: ['x', 'y'],
-  DifText: ['content', 'x', 'y'],
-  DifArcCircle: ['x', 'y', 'angle', 'filled', 'radius', 'startAngle', 'endAngle'],
-  DifArcEllipse: ['x', 'y', 'angle', 'filled', 'xRadius', 'yRadius', 'startAngle', 'endAngle'],
-};
-
-// The command each numeric field sends, with the shape's id and its value.
-const COMMAND_OF_FIELD = {
-  width: 'width', height: 'height', angle: 'angle', radius: 'radius', xRadius: 'x-radius',
-  yRadius: 'y-radius', startAngle: 'start-angle', endAngle: 'end-angle', cornerRadius: 'corner-radius',
-};
 
 /// A number as the panel shows it: ten significant digits at most.
 export function text(value) {
@@ -32,78 +17,38 @@ export function text(value) {
   return JSON.stringify(value);
 }
 
-/// Vertices as the field shows them: "x y, x y, ...".
-export function verticesText(vertices) {
-  return vertices.map(([x, y]) => `${text(x)} ${text(y)}`).join(', ');
-}
-
-/// The vertices typed in the field, or null when it does not hold two or
-/// more pairs of numbers.
-export function parseVertices(typed) {
-  const pairs = typed.split(/[,;]/).map((pair) => pair.trim()).filter(Boolean);
-  const vertices = pairs.map((pair) => pair.split(/\s+/).map(Number));
-  if (vertices.length < 2 || vertices.some((v) => v.length !== 2 || !v.every(Number.isFinite))) return null;
-  return vertices;
-}
-
-// The fields that hold an angle.
-const ANGLE_FIELDS = new Set(['angle', 'startAngle', 'endAngle']);
-
-/// An angle typed in the panel, as the command takes it: a number of
-/// degrees, or the number with its unit ("1.2rad", "90deg", "90°"), as a
-/// script writes it; null when it is no angle.
-export function parseAngle(typed) {
-  const match = /^([-+]?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?)\s*(deg|rad|°)?$/i.exec(typed.trim());
-  if (!match || !Number.isFinite(Number(match[1]))) return null;
-  return match[2] ? `${match[1]}${match[2].toLowerCase()}` : Number(match[1]);
-}
-
 export function installPanel(app) {
   const { ui } = app;
-  const field = (name) => ui.panel.querySelector(`[data-field="${name}"]`);
+  // The fields shown, for the shape of `shown` (its type and what the
+  // table offers it): rebuilt only when that changes.
+  let fields = [];
+  let shown = '';
+  const legend = ui.fields.querySelector('legend');
 
   ui.properties.addEventListener('submit', (event) => event.preventDefault());
   ui.properties.addEventListener('change', (event) => {
     const input = event.target;
     const shape = primary();
-    const name = input.closest('[data-field]') && input.closest('[data-field]').dataset.field;
-    if (!shape || !name) return;
-    const refuse = (why) => {
-      input.classList.add('refused');
-      app.say(why, true);
+    const row = input.closest('[data-field]');
+    const field = row && fields.find((f) => f.name === row.dataset.field);
+    if (!shape || !field) return;
+    const typed = field.kind === 'flag' ? input.checked : input.value;
+    // The row's other values as their fields read now: a value typed
+    // there is sent with this one.
+    const current = (pointer) => {
+      const other = fields.find((f) => f.pointer === pointer);
+      const element = other && ui.fields.querySelector(`[data-field="${other.name}"] input, [data-field="${other.name}"] select`);
+      return element ? element.value : undefined;
     };
-    let line;
-    if (name === 'filled') {
-      line = [input.checked ? 'fill' : 'unfill', shape.id];
-    } else if (name === 'content' || (shape.type === 'DifText' && (name === 'x' || name === 'y'))) {
-      const at = [Number(ui['p-x'].value), Number(ui['p-y'].value)];
-      if (!ui['p-content'].value) return refuse('a text needs content');
-      if (!at.every(Number.isFinite)) return refuse('x and y are numbers');
-      line = textCommand(shape, ui['p-content'].value, at);
-    } else if (name === 'vertices') {
-      const vertices = parseVertices(input.value);
-      if (!vertices) return refuse(`"${input.value}" is not a list of two or more vertices "x y, x y, ..."`);
-      line = verticesCommand(shape.id, vertices);
-    } else if (ANGLE_FIELDS.has(name)) {
-      const angle = parseAngle(input.value);
-      if (angle === null) {
-        return refuse(`"${input.value}" is not an angle: degrees, or a number with its unit (1.2rad, 90deg)`);
-      }
-      line = [COMMAND_OF_FIELD[name], shape.id, angle];
-    } else {
-      const value = Number(input.value.trim());
-      if (input.value.trim() === '' || !Number.isFinite(value)) return refuse(`"${input.value}" is not a number`);
-      if (name === 'x' || name === 'y') {
-        const x = Number(ui['p-x'].value);
-        const y = Number(ui['p-y'].value);
-        if (!(Number.isFinite(x) && Number.isFinite(y))) return undefined;
-        line = positionCommand(shape.id, [x, y]);
-      } else {
-        line = [COMMAND_OF_FIELD[name], shape.id, value];
-      }
+    let spec;
+    try {
+      spec = fieldCommand(field, shape, typed, current);
+    } catch (error) {
+      input.classList.add('refused');
+      app.say(error.message, true);
+      return;
     }
-    app.send([line]).then(() => app.refresh(input));
-    return undefined;
+    app.send([spec]).then(() => app.refresh(input));
   });
   ui.properties.addEventListener('keydown', (event) => {
     // Escape puts the module's value back into the field.
@@ -112,6 +57,39 @@ export function installPanel(app) {
       app.refresh();
     }
   });
+
+  // The fields of `shape`, made anew when its type (or what the table
+  // offers it) is not that of the fields shown.
+  function makeFields(shape) {
+    const made = fieldsOf([...app.rows.values()], shape);
+    const key = `${shape.type}\n${made.map((f) => f.pointer).join('\n')}`;
+    if (key === shown) return;
+    shown = key;
+    fields = made;
+    const rows = fields.map((field) => {
+      const label = document.createElement('label');
+      label.dataset.field = field.name;
+      let input;
+      if (field.choices) {
+        input = document.createElement('select');
+        for (const choice of field.choices) input.append(new Option(choice, choice));
+      } else {
+        input = document.createElement('input');
+        if (field.kind === 'flag') input.type = 'checkbox';
+        else if (field.kind !== 'text') input.inputMode = 'decimal';
+      }
+      input.id = `p-${field.name}`;
+      if (field.kind === 'flag') {
+        label.className = 'check';
+        label.append(input, ` ${field.label}`);
+      } else {
+        if (field.kind === 'text' || field.kind === 'list') label.className = 'wide';
+        label.append(`${field.label} `, input);
+      }
+      return label;
+    });
+    ui.fields.replaceChildren(legend, ...rows);
+  }
 
   // `typed`: the field the user just sent, which shows the module's value
   // again (the value it refused, too).
@@ -130,21 +108,15 @@ export function installPanel(app) {
         `y ${text(r.box.yMin)} .. ${text(r.box.yMax)}`;
     }
     if (!shape) return;
-    const fields = FIELDS_OF_TYPE[shape.type] || ['x', 'y'];
-    for (const row of ui.panel.querySelectorAll('[data-field]')) row.hidden = !fields.includes(row.dataset.field);
+    makeFields(shape);
+    for (const field of fields) {
+      const input = document.getElementById(`p-${field.name}`);
+      const value = valueAt(shape, field.pointer);
+      if (field.kind === 'flag') input.checked = value === true;
+      else setField(input, fieldText(value), typed);
+    }
     ui['p-type'].textContent = shape.type;
     ui['p-owner'].textContent = text(shape.owner);
-    const position = Array.isArray(shape.position) ? shape.position : [null, null];
-    setField(ui['p-x'], position[0], typed);
-    setField(ui['p-y'], position[1], typed);
-    for (const name of Object.keys(COMMAND_OF_FIELD)) {
-      if (fields.includes(name)) setField(field(name).querySelector('input'), shape[name], typed);
-    }
-    if (fields.includes('content')) setField(ui['p-content'], shape.text || '', typed);
-    if (fields.includes('vertices')) {
-      setField(ui['p-vertices'], Array.isArray(shape.vertices) ? verticesText(shape.vertices) : '', typed);
-    }
-    if (fields.includes('filled')) ui['p-filled'].checked = shape.filled === true;
     ui['p-matrix'].textContent = Array.isArray(shape.matrix) ? `[${shape.matrix.map(text).join(', ')}]` : text(shape.matrix);
     ui['p-matrixInView'].textContent = Array.isArray(shape.matrixInView)
       ? `[${shape.matrixInView.map(text).join(', ')}]` : text(shape.matrixInView);
@@ -154,7 +126,7 @@ export function installPanel(app) {
 
   function setField(input, value, typed) {
     if (document.activeElement === input && input !== typed) return; // the user is typing there
-    input.value = value === null || value === undefined ? '' : (typeof value === 'string' ? value : text(value));
+    input.value = value;
     input.classList.remove('refused');
   }
 

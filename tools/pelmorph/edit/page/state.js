@@ -11,7 +11,11 @@ export const model = {
   unsaved: [],
   undo: null, // what Undo takes back, or null
   redo: null,
-  shapes: new Map(), // id -> what the module says of the shape
+  // id -> the shape: its id, type, position, bounds (its box as xMin,
+  // yMin, xMax, yMax, or none), a text's `text`, in a view its owner's
+  // matrixInView; once the page asked (inspect), all the module says of it
+  // (its `inspected` true).
+  shapes: new Map(),
   representations: [],
   sets: [],
   grid: null, // {spacing}: the document's own grid, or null
@@ -19,8 +23,7 @@ export const model = {
 
 export const view = {
   svg: null, // the representations' drawing
-  svgText: '', // as the server drew it, and the view's (for exporting)
-  viewSvgText: '',
+  style: null, // its colours and sizes (items.js)
   viewSvg: null, // the drawing of the view, when the document has one
   viewPanel: null,
   inView: false, // the view is shown, not a representation
@@ -52,10 +55,27 @@ export const view = {
   pointer: null, // the pointer in the shown layer's frame, for the status bar
 };
 
-/// The shape the panel shows: the last selected.
+/// The shape the panel shows: the last selected, once the page knows all
+/// the module says of it.
 export function primary() {
   const id = view.selection[view.selection.length - 1];
-  return id === undefined ? null : model.shapes.get(id) || null;
+  const shape = id === undefined ? null : model.shapes.get(id);
+  return shape && shape.inspected ? shape : null;
+}
+
+/// A shape of the whole state's line [id, type index, x, y, bounds or
+/// null, {text, matrixInView} or nothing], `types` naming its type.
+export function shapeOfLine([id, type, x, y, bounds, more], types) {
+  return { id, type: types[type], position: [x, y], bounds: bounds || null, ...(more || {}) };
+}
+
+/// `shape` as an answer gives it in full (as `inspect --json` does),
+/// keeping what the page knew of it that the module does not say (a
+/// text's place in the view).
+export function inspectedShape(shape, known) {
+  const bounds = Array.isArray(shape.box) ? boxOf(shape.box) : null;
+  const { drawing, viewDrawing, ...values } = shape;
+  return { ...(known || {}), ...values, bounds, inspected: true };
 }
 
 export function isSelected(id) {
@@ -107,11 +127,10 @@ export function indexShown() {
 }
 
 /// Keeps the box of `shape` (in its owner's frame) for hit tests: the
-/// module's box, or its position for a point.
+/// module's box, or its position for a point or a text.
 export function indexBox(shape) {
   if (!shape) return;
-  let corners = Array.isArray(shape.box) ? shape.box : null;
-  if (!corners && Array.isArray(shape.position)) corners = [shape.position];
-  if (corners) view.boxes.set(shape.id, boxOf(corners));
+  if (shape.bounds) view.boxes.set(shape.id, shape.bounds);
+  else if (Array.isArray(shape.position)) view.boxes.set(shape.id, boxOf([shape.position]));
   else view.boxes.delete(shape.id);
 }

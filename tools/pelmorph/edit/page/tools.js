@@ -5,16 +5,17 @@
 // start (which gives the radius), then its end, or by three points on it
 // (its start, one between, its end); arc of an ellipse: its
 // centre, a corner of its box, then its start and end; point: a click;
-// text: a click, then the text typed. Points snap to the grid as drags
-// do (Alt: freely). Escape drops what was begun.
-import { boxOfCorners, roundToPixel } from './geometry.js';
+// text: a click, then the text typed; pin: where it connects, then its
+// other end, numbered after the pins before it. Points snap
+// to the grid as drags do (Alt: freely). Escape drops what was begun.
+import { boxOfCorners, pinLine, roundToPixel } from './geometry.js';
 import { snapPoint } from './snap.js';
 
 /// The tools, in the toolbar's order: [name, label, key].
 export const TOOLS = [
   ['select', 'Select', '1'], ['rectangle', 'Rectangle', '2'], ['line', 'Line', '3'],
   ['polyline', 'Polyline', '4'], ['arc-circle', 'Arc of circle', '5'], ['arc-3', 'Arc by 3 points', '9'],
-  ['arc-ellipse', 'Arc of ellipse', '6'], ['point', 'Point', '7'], ['text', 'Text', '8'],
+  ['arc-ellipse', 'Arc of ellipse', '6'], ['point', 'Point', '7'], ['text', 'Text', '8'], ['pin', 'Pin', '0'],
 ];
 
 const degrees = (radians) => Number((radians * 180 / Math.PI).toFixed(6)) + 0;
@@ -29,8 +30,9 @@ export function angleOn(centre, point, rx = 1, ry = 1) {
 /// The `add` command (a spec, see commands.js) that the points `points`
 /// (in the representation's frame) make with `tool` in `representation`,
 /// or null when the tool needs more of them. `final`: the user ended the
-/// polyline (a double click, Enter).
-export function placement(tool, representation, points, final = false) {
+/// polyline (a double click, Enter). `pinNumbers`: the numbers of the
+/// representation's pins, which a pin placed follows.
+export function placement(tool, representation, points, final = false, pinNumbers = []) {
   const [a, b, c, d] = points;
   switch (tool) {
     case 'rectangle': {
@@ -79,9 +81,21 @@ export function placement(tool, representation, points, final = false) {
     }
     case 'point':
       return points.length < 1 ? null : ['add point', representation, ...a];
+    case 'pin':
+      // From where it connects (the first click) to the symbol's body.
+      if (points.length < 2) return null;
+      return pinLine(a, b) ? ['add pin', representation, ...pinLine(a, b), { number: nextPinNumber(pinNumbers) }] : null;
     default:
       return null;
   }
+}
+
+/// The number after the largest of `numbers` that are whole numbers ("1"
+/// after none; "A3" counts for none), as a text.
+export function nextPinNumber(numbers) {
+  let last = 0;
+  for (const number of numbers) if (/^\d+$/.test(String(number))) last = Math.max(last, Number(number));
+  return String(last + 1);
 }
 
 /// The circle through a, b and c ({centre, radius}), or null when they lie
@@ -104,5 +118,5 @@ export function placedPoint(point, { snap, spacing, unitsPerPixel }) {
 
 /// How many points the tool takes (polyline: any number).
 export function pointsNeeded(tool) {
-  return { rectangle: 2, line: 2, 'arc-circle': 3, 'arc-3': 3, 'arc-ellipse': 4, point: 1, text: 1 }[tool] || Infinity;
+  return { rectangle: 2, line: 2, 'arc-circle': 3, 'arc-3': 3, 'arc-ellipse': 4, point: 1, text: 1, pin: 2 }[tool] || Infinity;
 }
