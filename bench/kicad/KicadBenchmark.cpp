@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   InitializeInterleaved(argc, argv);
   std::string error;
   if (!VORModuleLoader::Load(PELMORPH_MODULE_PATH, &error) ||
-      !PelmorphModule::Load(PELMORPH_MODULE_PATH, argv[0], &error)) {
+      !PelmorphModule::Load(PELMORPH_MODULE_PATH, &error)) {
     std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     return 2;
   }
