@@ -11,16 +11,16 @@ namespace {
 bool ComputeLocalBox(VORBaseUnknown* feature, VORMathPoint2D& corner1, VORMathPoint2D& corner2,
                      VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORIDifArcCircle_var arc(feature);
-  VORCheckPointer(arc, return false);
+  VORCheckPointer(arc, false);
   double start = 0.0;
   double end = 0.0;
   double radius = 0.0;
-  VORCheck(SUCCEEDED(arc->GetStartAngle(start)), return false);
-  VORCheck(SUCCEEDED(arc->GetEndAngle(end)), return false);
-  VORCheck(SUCCEEDED(arc->GetRadius(radius)), return false);
+  VORCheck(SUCCEEDED(arc->GetStartAngle(start)), false);
+  VORCheck(SUCCEEDED(arc->GetEndAngle(end)), false);
+  VORCheck(SUCCEEDED(arc->GetRadius(radius)), false);
   const HRESULT computed =
       ComputeArcBoundingBox(start, end, radius, radius, corner1, corner2, corner3, corner4);
-  VORCheck(SUCCEEDED(computed), return false);
+  VORCheck(SUCCEEDED(computed), false);
   return true;
 }
 
@@ -31,7 +31,7 @@ void VORDifArcCircleExtIDifBoundingBoxAccess::GetBoundingBox(
     VORMathPoint2D& corner3, VORMathPoint2D& corner4) {
   VORMathPoint2D local1, local2, local3, local4;
   // On failure the caller keeps whatever its corners held.
-  VORCheck(ComputeLocalBox(GetImpl(0), local1, local2, local3, local4), return );
+  VORCheckVoid(ComputeLocalBox(GetImpl(0), local1, local2, local3, local4));
   corner1 = placement * local1;
   corner2 = placement * local2;
   corner3 = placement * local3;
