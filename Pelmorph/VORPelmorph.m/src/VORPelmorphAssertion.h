@@ -31,31 +31,17 @@ void ReportAssertionFailure(const char* kind, const char* detail, const char* fi
 /// `result` is evaluated only on the failing branch. A failure path that is
 /// not a return (a loop that goes on) reports with VORReportNullPointer or
 /// VORReportFalse itself.
-#define VORCheckPointer(handle, result) \
-  do {                                  \
-    if (!(handle)) {                    \
-      VORReportNullPointer();           \
-      return result;                    \
-    }                                   \
-  } while (0)
-#define VORCheckPointerVoid(handle) \
-  do {                              \
-    if (!(handle)) {                \
-      VORReportNullPointer();       \
-      return;                       \
-    }                               \
-  } while (0)
-#define VORCheck(condition, result) \
-  do {                              \
-    if (!(condition)) {             \
-      VORReportFalse();             \
-      return result;                \
-    }                               \
-  } while (0)
-#define VORCheckVoid(condition) \
-  do {                          \
-    if (!(condition)) {         \
-      VORReportFalse();         \
-      return;                   \
-    }                           \
+#define VORCheckPointer(handle, result) VORReturnIf(!(handle), VORReportNullPointer(), result)
+#define VORCheckPointerVoid(handle) VORReturnIf(!(handle), VORReportNullPointer())
+#define VORCheck(condition, result) VORReturnIf(!(condition), VORReportFalse(), result)
+#define VORCheckVoid(condition) VORReturnIf(!(condition), VORReportFalse())
+
+/// The one body of the checks: when `failed`, `report`, then return the
+/// rest of the arguments (nothing for an operation without a result).
+#define VORReturnIf(failed, report, ...) \
+  do {                                   \
+    if (failed) {                        \
+      report;                            \
+      return __VA_ARGS__;                \
+    }                                    \
   } while (0)
