@@ -1,0 +1,78 @@
+// VORFeature::ChangeScope: the journaling of one change of a feature's
+// attribute or parameter (host-internal), for the writes of the feature
+// (VORFeatureAttributes.cpp).
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "VORAttributeSnapshot.h"
+#include "VORFeature.h"
+#include "VORFeatureDocument.h"
+
+// Journals one change of an attribute or parameter. While the feature's
+// document journals, the scope holds the document's lock from before the
+// change until it is journaled, and takes, before the change, the value
+// before, the same value ready to be put back, and room in the journal;
+// Commit, after the change, takes the value after and journals. Each step
+// that may fail comes before the change or puts the value back: a throw
+// leaves value and journal as they were. Costs one atomic load while the
+// document journals nothing.
+class VORFeature::ChangeScope {
+ public:
+  ChangeScope(VORFeature* feature, int index, bool parameter = false)
+      : _feature(feature), _index(index), _parameter(parameter) {
+    VORDocumentAnchor* anchor = feature->_anchor;
+    if (!anchor || !anchor->MayJournal()) return;
+    std::unique_lock<std::recursive_mutex> lock(anchor->Mutex());
+    VORFeatureDocument* document = anchor->Document();
+    if (!document || !document->IsJournaling() || !feature->InDocument()) return;
+    Journaling& j = _journaling.emplace();
+    Take(j.before);
+    _feature->PrepareValue(_index, _parameter, j.before, j.revert);
+    document->ReserveChange();
+    j.lock = std::move(lock);
+    j.document = document;
+  }
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+
+  /// Journals the change made since the scope opened. On an allocation
+  /// failure the value is put back first, then std::bad_alloc is thrown.
+  void Commit() {
+    if (!_journaling) return;
+    Journaling& j = *_journaling;
+    VORAttributeSnapshot after;
+    try {
+      Take(after);
+    } catch (...) {
+      _feature->InstallValue(j.revert);
+      throw;
+    }
+    j.document->Journal(_feature, _index, _parameter, std::move(j.before), std::move(after));
+    _journaling.reset();
+  }
+
+ private:
+  /// What a journaled change holds, from before it until it is journaled.
+  struct Journaling {
+    Journaling() : document(nullptr) {}
+    std::unique_lock<std::recursive_mutex> lock;
+    VORFeatureDocument* document;
+    VORAttributeSnapshot before;
+    PreparedValue revert;
+  };
+
+  void Take(VORAttributeSnapshot& out) const {
+    if (_parameter)
+      _feature->TakeParameterSnapshot(_index, out);
+    else
+      _feature->TakeSnapshot(_index, out);
+  }
+
+  VORFeature* _feature;
+  int _index;
+  bool _parameter;
+  std::optional<Journaling> _journaling;  // made only while the document journals
+};
