@@ -55,6 +55,23 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
   int a = _type->KeyIndex(key);
   if (a < 0) return E_INVALIDARG;
   const VORAttributeSlot& s = _type->Slot(a);
+  if (s.storage == VORAttributeSlot::RealList || s.storage == VORAttributeSlot::ComponentList)
+    return Guarded([&] {
+      // An unbounded list journals what it lets go of.
+      ListEditScope change(this, a, [&](VORListEdit& edit) {
+        TakeSnapshot(a, edit.removed);
+        edit.ofComponents = s.storage == VORAttributeSlot::ComponentList;
+      });
+      if (s.storage == VORAttributeSlot::RealList) {
+        At<RealVector>(s.offset).clear();
+      } else {
+        ComponentVector values;
+        values.swap(At<ComponentVector>(s.offset));
+        for (VORISpecObject* value : values) ReleaseValue(a, value);
+      }
+      change.Commit();
+      return S_OK;
+    });
   return Guarded([&] {
     ChangeScope change(this, a);
     switch (s.storage) {
@@ -64,9 +81,6 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
         break;
       case VORAttributeSlot::BoundedRealList:
         Block()[s.count] = 0;
-        break;
-      case VORAttributeSlot::RealList:
-        At<RealVector>(s.offset).clear();
         break;
       case VORAttributeSlot::Boolean:
         SetFlag(s.flag, false);
@@ -78,16 +92,13 @@ HRESULT VORFeature::UnsetAttribute(VORISpecAttrKey* key) {
         if (value) ReleaseValue(a, value);
         break;
       }
-      case VORAttributeSlot::ComponentList: {
-        ComponentVector values;
-        values.swap(At<ComponentVector>(s.offset));
-        for (VORISpecObject* value : values) ReleaseValue(a, value);
-        break;
-      }
       case VORAttributeSlot::String:
         At<std::string>(s.offset).clear();
         SetFlag(s.flag, false);
         break;
+      case VORAttributeSlot::RealList:
+      case VORAttributeSlot::ComponentList:
+        break;  // above
     }
     change.Commit();
     return S_OK;
@@ -125,12 +136,17 @@ HRESULT VORFeature::WriteRealAttribute(VORISpecAttrKey* key, double value, int i
       int maxSize = _type->Attributes()[static_cast<std::size_t>(a)].maxSize;
       if (index < 1 || index > count + 1 || (maxSize > 0 && index > maxSize)) return E_INVALIDARG;
       return Guarded([&] {
-        ChangeScope change(this, a);
         RealVector& values = At<RealVector>(s.offset);
+        const std::size_t at = static_cast<std::size_t>(index - 1);
+        ListEditScope change(this, a, [&](VORListEdit& edit) {
+          edit.position = at;
+          if (index <= count) edit.removed.reals.push_back(values[at]);
+          edit.inserted.reals.push_back(value);
+        });
         if (index == count + 1)
           values.push_back(value);  // all or nothing
         else
-          values[static_cast<std::size_t>(index - 1)] = value;
+          values[at] = value;
         change.Commit();
         return S_OK;
       });
@@ -187,28 +203,37 @@ HRESULT VORFeature::WriteComponentAttribute(VORISpecAttrKey* key, VORISpecObject
       At<ComponentVector>(s.offset)[static_cast<std::size_t>(index - 1)] == value)
     return S_OK;  // already there
   if (RefusesAggregation(a, value)) return E_INVALIDARG;
-  return Guarded([&] {
-    ChangeScope change(this, a);
-    if (s.storage == VORAttributeSlot::Component) {
+  if (s.storage == VORAttributeSlot::Component)
+    return Guarded([&] {
+      ChangeScope change(this, a);
       VORISpecObject* old = At<VORISpecObject*>(s.offset);
       value->AddRef();  // the attribute's
       At<VORISpecObject*>(s.offset) = value;
       LinkAggregated(a, value);
       if (old) ReleaseValue(a, old);
+      change.Commit();
+      return S_OK;
+    });
+  return Guarded([&] {
+    ComponentVector& values = At<ComponentVector>(s.offset);
+    const std::size_t at = index == 0 ? values.size() : static_cast<std::size_t>(index - 1);
+    ListEditScope change(this, a, [&](VORListEdit& edit) {
+      edit.ofComponents = true;
+      edit.position = at;
+      if (index > 0) edit.removed.components.emplace_back(values[at]);
+      edit.inserted.components.emplace_back(value);
+    });
+    if (index == 0) {
+      values.push_back(value);  // all or nothing
+      value->AddRef();
+      LinkAggregated(a, value);
     } else {
-      ComponentVector& values = At<ComponentVector>(s.offset);
-      if (index == 0) {
-        values.push_back(value);  // all or nothing
-        value->AddRef();
-        LinkAggregated(a, value);
-      } else {
-        VORISpecObject*& place = values[static_cast<std::size_t>(index - 1)];
-        VORISpecObject* old = place;
-        value->AddRef();
-        place = value;
-        LinkAggregated(a, value);
-        ReleaseValue(a, old);
-      }
+      VORISpecObject*& place = values[at];
+      VORISpecObject* old = place;
+      value->AddRef();
+      place = value;
+      LinkAggregated(a, value);
+      ReleaseValue(a, old);
     }
     change.Commit();
     return S_OK;

@@ -260,6 +260,7 @@ class VORFeature final : public VORKeepingComponent {
   };
 
   class ChangeScope;
+  class ListEditScope;
   /// The value block's forms of an unbounded list of reals and of a list
   /// of components.
   typedef std::vector<double> RealVector;

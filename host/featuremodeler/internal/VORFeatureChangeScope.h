@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "VORAttributeSnapshot.h"
 #include "VORFeature.h"
@@ -75,4 +76,46 @@ class VORFeature::ChangeScope {
   int _index;
   bool _parameter;
   std::optional<Journaling> _journaling;  // made only while the document journals
+};
+
+// Journals one edit of an unbounded list of a feature (a value appended or
+// replaced, the list emptied) as what it took out and put in, so that a
+// write costs the journal what it changed, not the whole list. While the
+// feature's document journals, the scope holds the document's lock from
+// before the edit until it is journaled, and makes, before the edit, the
+// edit's record (`describe` fills it) and room in the journal; Commit,
+// after the edit, journals it and cannot fail. A throw before Commit
+// leaves value and journal as they were.
+class VORFeature::ListEditScope {
+ public:
+  template <class Describe>
+  ListEditScope(VORFeature* feature, int index, Describe describe)
+      : _feature(feature), _index(index), _document(nullptr) {
+    VORDocumentAnchor* anchor = feature->_anchor;
+    if (!anchor || !anchor->MayJournal()) return;
+    std::unique_lock<std::recursive_mutex> lock(anchor->Mutex());
+    VORFeatureDocument* document = anchor->Document();
+    if (!document || !document->IsJournaling() || !feature->InDocument()) return;
+    _edit.resize(1);
+    describe(_edit[0]);
+    document->ReserveListEdit(feature, index);
+    _lock = std::move(lock);
+    _document = document;
+  }
+  ListEditScope(const ListEditScope&) = delete;
+  ListEditScope& operator=(const ListEditScope&) = delete;
+
+  /// Journals the edit made since the scope opened.
+  void Commit() noexcept {
+    if (!_document) return;
+    _document->JournalListEdit(_feature, _index, std::move(_edit));
+    _document = nullptr;
+  }
+
+ private:
+  VORFeature* _feature;
+  int _index;
+  VORFeatureDocument* _document;  // null while nothing is journaled
+  std::unique_lock<std::recursive_mutex> _lock;
+  std::vector<VORListEdit> _edit;  // the one edit, made before the write
 };
