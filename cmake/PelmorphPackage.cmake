@@ -83,11 +83,17 @@ set(CPACK_PACKAGE_DESCRIPTION
 polylines, lines, points, arcs of circles and ellipses) and the representations that group \
 them their behaviour, in the host layer it runs in. The package holds both libraries, their \
 headers with a CMake package and a pkg-config file, the pelmorph tool, which inspects, draws, \
-checks and edits symbol documents, the registry lister, the documentation and the samples.")
+checks and edits symbol documents, the registry lister, the Python module pelmorph, the \
+documentation and the samples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_STRIP_FILES ON)
+# What the parts added later say of the package (the Python module: the
+# Python it needs), read by cpack when it makes the package.
+set(PELMORPH_PACKAGE_OPTIONS ${PROJECT_BINARY_DIR}/PelmorphPackageOptions.cmake)
+file(WRITE ${PELMORPH_PACKAGE_OPTIONS} "# Written by CMake: what the parts say of the package.\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PELMORPH_PACKAGE_OPTIONS})
 include(CPack)

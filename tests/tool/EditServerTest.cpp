@@ -310,6 +310,46 @@ TEST_F(EditServerTest, AShapeMadeOrDeletedIsAnsweredWithTheWholeState) {
   EXPECT_EQ(ShapeIn(answer["state"], "lid")["width"], 8);
 }
 
+// A pin made and set by the page's structured calls: the state gives its
+// fields and where it connects, moved with it.
+TEST_F(EditServerTest, APinsFieldsAndConnectionAreInTheState) {
+  json add{{"command", "add"},
+           {"variant", "pin"},
+           {"arguments",
+            {{"representation", "valve.main"},
+             {"x", -30},
+             {"y", 5},
+             {"length", 5},
+             {"angle", 0},
+             {"number", "3"},
+             {"name", "IN"},
+             {"type", "input"}}}};
+  json answer = Command({add});
+  ASSERT_EQ(answer["results"][0]["code"], "S_OK") << answer.dump();
+  const std::string id = answer["results"][0]["values"]["id"];
+  json pin = ShapeIn(answer["state"], id);
+  EXPECT_EQ(pin["type"], "DifPin");
+  EXPECT_EQ(pin["number"], "3");
+  EXPECT_EQ(pin["name"], "IN");
+  EXPECT_EQ(pin["electricalType"], "input");
+  EXPECT_EQ(pin["pinStyle"], "line");
+  EXPECT_EQ(pin["connectionPoint"], json::array({-30, 5}));
+
+  answer = Command({Call("pin", {{"pin", id}, {"style", "clock"}, {"hidden", true}}),
+                    Call("position", {{"shape", id}, {"x", 0}, {"y", 0}})});
+  EXPECT_EQ(answer["state"]["undo"],
+            "pin " + id + " --style clock --hidden; position " + id + " 0 0")
+      << answer.dump();
+  pin = ShapeIn(answer["state"], id);
+  EXPECT_EQ(pin["pinStyle"], "clock");
+  EXPECT_EQ(pin["hidden"], true);
+  EXPECT_EQ(pin["connectionPoint"], json::array({-2.5, 0}));
+  answer = Step("undo");
+  pin = ShapeIn(answer["state"], id);
+  EXPECT_EQ(pin["pinStyle"], "line");
+  EXPECT_EQ(pin["connectionPoint"], json::array({-30, 5}));
+}
+
 TEST_F(EditServerTest, SaveWritesTheOutputAndOnlyIt) {
   std::string original = tool.Read("sample.json");
   Command({Call("width", {{"shape", "body"}, {"width", 44}})});

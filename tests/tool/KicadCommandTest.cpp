@@ -168,6 +168,64 @@ TEST(KicadCommandTest, ExportWritesALibraryThatImportsToTheSameDocument) {
   EXPECT_EQ(tool.Read("out.txt"), "as it was");
 }
 
+// Pins edited by a script are written as KiCad reads a pin: from where it
+// connects, along the way it points. Mirrored left to right, a pin points
+// the other way; turned, it points along the turned axis; copied, the copy
+// connects where the copy starts; and each line is one undo step.
+TEST(KicadCommandTest, PinsEditedByRunAreExportedAsKicadReadsThem) {
+  ToolRunner tool;
+  tool.Write("amp.kicad_sym", kLibrary);
+  ASSERT_EQ(tool.Run("import amp.kicad_sym -o amp.json").exitCode, 0);
+  const char* edits[] = {
+      "mirror Amp:1:1/pin1 x",  // at (-7.62, 2.54) pointing right, 2.54 long
+      "turn Amp:1:1/pin2 90",   // at (7.62, 0) pointing left, 2.62 long
+      "pin Amp:2:1/pin1 --number 4 --name VCC --type power_out --style inverted --hidden",
+      "add pin Amp:1:1 0 -7.62 2.54 90 --number 5 --name EN --type input --style clock",
+      "duplicate Amp:1:1/pin1 --offset 0 -5.08",
+  };
+  std::string script, undone;
+  for (const char* edit : edits) {
+    script += std::string(edit) + "\n";
+    undone += std::string(edit) + "\nundo\n";
+  }
+  tool.Write("edit.txt", script);
+  ToolResult run = tool.Run("run amp.json edit.txt -o edited.json");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  ToolResult exported = tool.Run("export edited.json -o edited.kicad_sym --symbol Amp");
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  const std::string library = tool.Read("edited.kicad_sym");
+  auto pin = [](const char* head, const char* name, const char* number) {
+    return std::string("      (pin ") + head + "\n        (name \"" + name +
+           "\" (effects (font (size 1.27 1.27))))\n        (number \"" + number +
+           "\" (effects (font (size 1.27 1.27))))\n      )\n";
+  };
+  EXPECT_NE(
+      library.find("    (symbol \"Amp_1_1\"\n" +
+                   pin("input line (at -5.08 2.54 180) (length 2.54)", "+", "3") +
+                   pin("output line (at 6.31 1.31 270) (length 2.62)", "~", "1") +
+                   pin("input clock (at 0 -7.62 90) (length 2.54)", "EN", "5") +
+                   pin("input line (at -5.08 -2.54 180) (length 2.54)", "+", "3") + "    )\n"),
+      std::string::npos)
+      << library;
+  EXPECT_NE(library.find("    (symbol \"Amp_2_1\"\n" +
+                         pin("power_out inverted (at 0 7.62 270) (length 2.62) hide", "VCC", "4") +
+                         "    )\n"),
+            std::string::npos)
+      << library;
+  // What KiCad would read back is what was edited.
+  ASSERT_EQ(tool.Run("import edited.kicad_sym -o again.json").exitCode, 0);
+  ASSERT_EQ(tool.Run("export again.json -o again.kicad_sym").exitCode, 0);
+  EXPECT_EQ(tool.Read("again.kicad_sym"), library);
+
+  // Each edit undone gives the document as it was read, to the byte.
+  tool.Write("undone.txt", undone);
+  tool.Write("nothing.txt", "");
+  ASSERT_EQ(tool.Run("run amp.json undone.txt -o undone.json").exitCode, 0);
+  ASSERT_EQ(tool.Run("run amp.json nothing.txt -o same.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("undone.json"), tool.Read("same.json"));
+}
+
 TEST(KicadCommandTest, WhatKicadCannotHoldExactlyIsApproximatedAndSaid) {
   ToolRunner tool;
   // The grouped sample: a turned rectangle with rounded corners, a point, a

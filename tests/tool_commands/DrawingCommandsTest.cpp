@@ -5,56 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
-#include "DocumentLoader.h"
-#include "DocumentWriter.h"
-#include "EditScript.h"
 #include "FeatureKinds.h"
 #include "ModuleCalls.h"
-#include "PelmorphModule.h"
-#include "PelmorphTestSupport.h"
-#include "ScriptRunner.h"
-#include "VORFeatureContainer.h"
+#include "SampleDocumentTest.h"
 #include "VORLists.h"
 
 namespace {
 
-std::string SampleText() {
-  std::ifstream in(std::string(PELMORPH_SOURCE_DIR) + "/samples/sample-symbol.pelmorph.json");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class DrawingCommandsTest : public ::testing::Test {
+class DrawingCommandsTest : public SampleDocumentTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(PelmorphModule::Load(PELMORPH_MODULE_PATH, &why)) << why;
-  }
-  void SetUp() override {
-    document = DocumentLoader::LoadText(SampleText(), "sample.json");
-    VORIDibUndoHistory_var(document->Container())->EnableUndo(true);
-  }
-  void TearDown() override { document.reset(); }
-
-  CommandResult Run(const std::string& line) {
-    std::optional<CommandCall> call = EditScript::ParseLine(line, 1);
-    EXPECT_TRUE(call) << line;
-    return call ? ScriptRunner::Execute(*document, *call) : CommandResult::NotRun("no call");
-  }
-  std::string Saved() {
-    std::ostringstream out;
-    DocumentWriter::Write(*document, out, "saved");
-    return out.str();
-  }
-  static std::string Value(const CommandResult& result, const std::string& name) {
-    for (const CommandResult::Value& value : result.values)
-      if (value.name == name) return value.text;
-    return "(no " + name + ")";
-  }
   /// The box (xMin, yMin, xMax, yMax) the module gives `id` under its
   /// placement.
   std::vector<double> Box(const std::string& id) {
@@ -74,11 +34,6 @@ class DrawingCommandsTest : public ::testing::Test {
     }
     return b;
   }
-  std::string Parent(const std::string& id) {
-    VORISpecObject_var parent =
-        VORTakeHandedOut<VORISpecObject_var>(document->Find(id)->GetParentFeature());
-    return parent ? parent->GetFeatureId() : "";
-  }
   std::vector<std::string> Geometries(const std::string& representation) {
     VORListValVORBaseUnknown_var list;
     ModuleCalls::Representation(document->Find(representation))->GetGeometries(list);
@@ -86,9 +41,6 @@ class DrawingCommandsTest : public ::testing::Test {
     for (int i = 1; i <= list.Size(); ++i) ids.push_back(ModuleCalls::FeatureId(list[i]));
     return ids;
   }
-
-  LiveComponentsScope scope;
-  std::unique_ptr<SymbolDocument> document;
 };
 
 TEST_F(DrawingCommandsTest, EachKindIsAddedAndSaysItsId) {

@@ -248,6 +248,16 @@ std::string CommandList() {
     if (usage.size() < 46) usage.resize(46, ' ');
     text += usage + " " + row.summary + "\n";
   }
+  // The words of choices the usage names by a word of their own, once.
+  std::vector<std::string> named;
+  for (const CommandRow& row : CommandTable::Rows())
+    for (const ParameterRow& parameter : row.parameters) {
+      if (parameter.kind != ParameterKind::Choice || !parameter.display) continue;
+      std::string line = "  " + std::string(parameter.display) + ": " + parameter.choices + "\n";
+      if (std::find(named.begin(), named.end(), line) != named.end()) continue;
+      named.push_back(line);
+      text += (named.size() == 1 ? "Choices ('|' between them):\n" : "") + line;
+    }
   return text;
 }
 

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "ClosestNames.h"
 #include "JsonText.h"
 
 namespace {
@@ -19,6 +21,21 @@ std::string ArgumentOf(const CommandRow& row, std::size_t place) {
 }
 
 std::string UsageOf(const CommandRow& row) { return " (usage: " + row.Usage() + ")"; }
+
+// "; did you mean "input"?" for a word near some of a choice's words.
+std::string NearestChoices(const std::string& word, const char* choices) {
+  std::vector<std::string> words;
+  for (const char* at = choices; *at;) {
+    const char* bar = std::strchr(at, '|');
+    words.emplace_back(at, bar ? bar : at + std::strlen(at));
+    at = bar ? bar + 1 : at + std::strlen(at);
+  }
+  const std::vector<std::string> near = ClosestNames::Of(word, words);
+  std::string text;
+  for (std::size_t i = 0; i < near.size(); ++i)
+    text += (i == 0 ? "; did you mean " : i + 1 == near.size() ? " or " : ", ") + Quoted(near[i]);
+  return text.empty() ? text : text + "?";
+}
 
 bool IsOption(const CommandCall::Token& word) {
   return !word.quoted && word.text.size() > 2 && word.text.compare(0, 2, "--") == 0 &&
@@ -113,7 +130,8 @@ std::string NotRead(const CommandRow& row, const ParameterRow& parameter, std::s
     case ParameterKind::Feature:
       return what + " is an empty feature id" + UsageOf(row);
     case ParameterKind::Choice:
-      return what + " is " + Quoted(word.text) + ", not one of " + parameter.choices + UsageOf(row);
+      return what + " is " + Quoted(word.text) + ", not one of " + parameter.choices +
+             NearestChoices(word.text, parameter.choices) + UsageOf(row);
     case ParameterKind::Angle:
       return what + " is not an angle (degrees, or a number with \"deg\" or \"rad\"): " +
              Quoted(word.text) + UsageOf(row);
@@ -270,7 +288,8 @@ CommandCall CommandCall::FromJson(const json& object) {
       if (!call.Read(p, word))
         throw CommandError(what + (parameter.kind == ParameterKind::Feature ? " is an empty id"
                                    : parameter.kind == ParameterKind::Choice
-                                       ? " must be one of " + std::string(parameter.choices)
+                                       ? " must be one of " + std::string(parameter.choices) +
+                                             NearestChoices(word.text, parameter.choices)
                                        : " is not an angle: " + Quoted(word.text)));
     }
   }

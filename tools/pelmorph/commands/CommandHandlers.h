@@ -28,6 +28,9 @@ CommandResult ShapeData(SymbolDocument& document, const CommandCall& call);
 /// A text's content and position, written through the feature modeler
 /// (journaled, so one undo step takes both back).
 CommandResult SetText(SymbolDocument& document, const CommandCall& call);
+/// A pin's number, name, electrical type, style and hidden flag
+/// (PinCommands.cpp), written through the feature modeler: one undo step.
+CommandResult SetPin(SymbolDocument& document, const CommandCall& call);
 
 // Shapes made, deleted, taken out, moved, copied, mirrored and turned
 // (DrawingCommands.cpp).
@@ -38,6 +41,7 @@ CommandResult MakeArcCircle(SymbolDocument& document, const CommandCall& call);
 CommandResult MakeArcEllipse(SymbolDocument& document, const CommandCall& call);
 CommandResult MakePoint(SymbolDocument& document, const CommandCall& call);
 CommandResult MakeText(SymbolDocument& document, const CommandCall& call);
+CommandResult MakePin(SymbolDocument& document, const CommandCall& call);
 CommandResult Delete(SymbolDocument& document, const CommandCall& call);
 CommandResult Remove(SymbolDocument& document, const CommandCall& call);
 CommandResult MoveTo(SymbolDocument& document, const CommandCall& call);

@@ -7,7 +7,9 @@
 
 #include "CommandCall.h"
 #include "CommandResult.h"
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
+#include "ShapeMaker.h"
 #include "SymbolDocument.h"
 
 namespace CommandSupport {
@@ -41,6 +43,40 @@ inline std::string NeedsRepresentation(VORISpecObject* feature, const CommandCal
 
 inline void AddPointValue(CommandResult& result, const std::string& name, double x, double y) {
   result.Add(name, nlohmann::ordered_json::array({x, y}), PlainPoint(x, y));
+}
+
+/// The pin `feature` is the connection point of, or null.
+inline VORISpecObject_var PinConnectedAt(VORISpecObject* feature) {
+  if (!FeatureKinds::IsPoint(FeatureKinds::TypeOf(feature))) return VORISpecObject_var();
+  VORISpecObject_var pin = VORTakeHandedOut<VORISpecObject_var>(feature->GetParentFeature());
+  if (!pin || !FeatureKinds::IsPin(FeatureKinds::TypeOf(pin)) ||
+      FeatureAttributes(pin).Feature("connection").GetPointer() != feature)
+    return VORISpecObject_var();
+  return pin;
+}
+
+/// Empty unless `feature` is where a pin connects, which goes with the
+/// pin's line: then why `call` does not move or take it out alone.
+inline std::string NeedsNoConnection(VORISpecObject* feature, const CommandCall& call) {
+  VORISpecObject_var pin = PinConnectedAt(feature);
+  if (!pin) return std::string();
+  return std::string(feature->GetFeatureId()) + " is where the pin " + pin->GetFeatureId() +
+         " connects, and goes with it: " + call.Row().Words() + " the pin";
+}
+
+/// `result` of a command that moved, turned or reshaped `shape`, once a
+/// pin's connection point is put back where its line starts; a failure to
+/// put it there fails the command.
+inline CommandResult ConnectionFollows(CommandResult result, VORISpecObject* shape) {
+  if (!result.called || !result.hasCode || result.code < 0 ||
+      !FeatureKinds::IsPin(FeatureKinds::TypeOf(shape)))
+    return result;
+  const HRESULT hr = ShapeMaker::PlaceConnection(shape);
+  if (hr < 0) {
+    result.code = hr;
+    result.reason = "failed: the module does not move its connection point with it";
+  }
+  return result;
 }
 
 }  // namespace CommandSupport

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "CommandHandlers.h"
+#include "ShapeMaker.h"
 
 namespace {
 
@@ -30,6 +31,22 @@ ParameterRow NewId() {
   return Option("id", Kind::Text, "the id of what is made (else one is made, free)");
 }
 ParameterRow Filled() { return Flag("filled", "fill it"); }
+// An option of many words, shown by its name in capitals in the usage.
+ParameterRow Choice(const char* name, const char* help, const char* choices, const char* display) {
+  return ParameterRow{name, Kind::Choice, 1, 1, 1, true, help, choices, display};
+}
+// `front`, what a pin says and is (as KiCad names them) as options, and
+// `back`.
+std::vector<ParameterRow> WithPinFields(std::vector<ParameterRow> front,
+                                        const std::vector<ParameterRow>& back) {
+  front.insert(front.end(),
+               {Option("number", Kind::Text, "its number (\"1\", \"A3\")"),
+                Option("name", Kind::Text, "its name (\"~\" or empty: none)"),
+                Choice("type", "its electrical type", ShapeMaker::Pin::kTypes, "TYPE"),
+                Choice("style", "how it is drawn", ShapeMaker::Pin::kStyles, "STYLE")});
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
 
 const std::vector<CommandRow>& TheRows() {
   static const std::vector<CommandRow> rows = {
@@ -213,6 +230,16 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Make,
        "makes a text in a representation",
        H::MakeText},
+      {"add", "pin", "DifPin",
+       WithPinFields({Into(), One("x", Kind::Length, "where it connects, x"),
+                      One("y", Kind::Length, "where it connects, y"),
+                      One("length", Kind::Length, "its length, 0 or more"),
+                      One("angle", Kind::Angle, "the way it points from where it connects")},
+                     {Flag("hidden", "hide it"), NewId()}),
+       Effect::Make,
+       "makes a pin that connects at (X, Y) and runs LENGTH at ANGLE, in a representation "
+       "(passive unless --type)",
+       H::MakePin},
       {"text",
        nullptr,
        nullptr,
@@ -221,6 +248,11 @@ const std::vector<CommandRow>& TheRows() {
        Effect::Edit,
        "sets what a text says and where it stands",
        H::SetText},
+      {"pin", nullptr, nullptr,
+       WithPinFields({One("pin", Kind::Feature, "the pin")},
+                     {Flag("hidden", "hide it"), Flag("shown", "show it")}),
+       Effect::Edit, "sets a pin's number, name, electrical type, style, and whether it is hidden",
+       H::SetPin},
       // Shapes taken out, moved and copied; selections mirrored and turned.
       {"delete",
        nullptr,
@@ -403,8 +435,9 @@ std::string CommandRow::Usage() const {
   std::string usage = Words();
   std::string options;
   for (const ParameterRow& parameter : parameters) {
-    std::string shown =
-        parameter.kind == ParameterKind::Choice ? parameter.choices : Display(parameter);
+    std::string shown = parameter.kind == ParameterKind::Choice && !parameter.display
+                            ? parameter.choices
+                            : Display(parameter);
     if (parameter.display == nullptr && parameter.kind != ParameterKind::Choice)
       for (int k = 1; k < parameter.least; ++k) shown += " " + Display(parameter);
     if (parameter.display == nullptr && parameter.most != parameter.least) shown += "...";

@@ -47,7 +47,7 @@ struct ParameterRow {
   /// For a Choice: the words, '|' between them ("x|y").
   const char* choices = nullptr;
   /// What usage shows for the values ("X1 Y1 X2 Y2 ..."); null: the name
-  /// in capitals.
+  /// in capitals, or for a Choice its words.
   const char* display = nullptr;
 };
 

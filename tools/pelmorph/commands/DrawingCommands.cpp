@@ -9,6 +9,7 @@
 
 #include "CommandHandlers.h"
 #include "CommandSupport.h"
+#include "FeatureAttributes.h"
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
 #include "ResultCode.h"
@@ -72,6 +73,38 @@ void AddAggregated(VORISpecObject* feature, std::unordered_set<const VORBaseUnkn
       }
     }
   }
+}
+
+// The features `original` aggregates, down, each with its clone in `copy`
+// (which the cloning service made of it: every aggregated value cloned, in
+// order).
+std::vector<std::pair<VORISpecObject_var, VORISpecObject_var>> ClonedPairs(VORISpecObject* original,
+                                                                           VORISpecObject* copy) {
+  std::vector<std::pair<VORISpecObject_var, VORISpecObject_var>> pairs;
+  std::vector<std::pair<VORISpecObject*, VORISpecObject*>> walk{{original, copy}};
+  while (!walk.empty()) {
+    auto [from, to] = walk.back();
+    walk.pop_back();
+    const VORFeatureType* type = FeatureKinds::Declared(FeatureKinds::TypeOf(from));
+    if (!type || FeatureKinds::TypeOf(to) != type->Name()) continue;
+    for (const VORAttributeDeclaration& declaration : type->Attributes()) {
+      if (!declaration.aggregating) continue;
+      auto values = [&declaration](VORISpecObject* feature) {
+        const FeatureAttributes attributes(feature);
+        const char* name = declaration.name.c_str();
+        return declaration.kind == VORAttrKind::Component
+                   ? std::vector<VORISpecObject_var>{attributes.Feature(name)}
+                   : attributes.Features(name);
+      };
+      const std::vector<VORISpecObject_var> a = values(from), b = values(to);
+      for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (!a[i] || !b[i]) continue;
+        pairs.emplace_back(a[i], b[i]);
+        walk.emplace_back(a[i], b[i]);
+      }
+    }
+  }
+  return pairs;
 }
 
 // Takes `item` out of every component attribute of `holder` that lists it.
@@ -184,7 +217,7 @@ bool Cover(VORISpecObject* feature, double (&box)[4]) {
   }
   auto access = ModuleCalls::ShapeAccess(feature);
   if (!access) return false;
-  if (type == "DifPoint") {
+  if (FeatureKinds::IsPoint(type)) {
     if (access->GetPosition(position) < 0) return false;
     cover(position);
     return true;
@@ -233,7 +266,7 @@ HRESULT Move(VORISpecObject* feature, const Motion& motion, std::string* why) {
   }
   HRESULT hr = access->GetPosition(position);
   if (hr >= 0) hr = access->SetPosition(motion.Map(position));
-  if (hr < 0 || type == "DifPoint") {
+  if (hr < 0 || FeatureKinds::IsPoint(type)) {
     if (hr < 0) *why = "the module does not move it";
     return hr;
   }
@@ -246,7 +279,7 @@ HRESULT Move(VORISpecObject* feature, const Motion& motion, std::string* why) {
   }
   if (!motion.mirror) return S_OK;
   // A mirror mirrors the content in the shape's own frame too.
-  if (type == "DifPolyline" || type == "DifLine") {
+  if (FeatureKinds::HasVertices(type)) {
     std::vector<double> vertices = SymbolDocument::Vertices(feature);
     for (std::size_t i = motion.mirrorX ? 0 : 1; i < vertices.size(); i += 2)
       vertices[i] = vertices[i] == 0.0 ? 0.0 : -vertices[i];
@@ -295,6 +328,10 @@ CommandResult MoveSelection(SymbolDocument& document, const CommandCall& call, M
                                    " moves shapes, texts and pictures");
     if (!Cover(feature, box))
       return CommandResult::NotRun("the module gives no place for " + FeatureKinds::Named(feature));
+    // A pin's connection point goes with its pin, when that goes too.
+    VORISpecObject_var pin = PinConnectedAt(feature);
+    if (pin && std::find(ids.begin(), ids.end(), pin->GetFeatureId()) == ids.end())
+      return CommandResult::NotRun(NeedsNoConnection(feature, call));
   }
   motion.centre = VORMathPoint2D(0.5 * (box[0] + box[2]), 0.5 * (box[1] + box[3]));
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -303,6 +340,18 @@ CommandResult MoveSelection(SymbolDocument& document, const CommandCall& call, M
     if (hr < 0) {
       CommandResult result = CommandResult::Code(hr);
       result.reason = "failed: " + ids[i] + ": " + why;
+      return result;
+    }
+  }
+  // A pin's connection point goes where its line now starts, once every
+  // feature moved (the point may be in the selection too).
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    VORISpecObject* feature = FeatureOf(document, call, "features", i);
+    if (!FeatureKinds::IsPin(FeatureKinds::TypeOf(feature))) continue;
+    const HRESULT hr = ShapeMaker::PlaceConnection(feature);
+    if (hr < 0) {
+      CommandResult result = CommandResult::Code(hr);
+      result.reason = "failed: " + ids[i] + ": the module does not move its connection point";
       return result;
     }
   }
@@ -360,6 +409,20 @@ CommandResult MakeText(SymbolDocument& document, const CommandCall& call) {
   return Make(document, call, ShapeMaker::Text(call.Word("text"), PointOf(call, "x", "y")));
 }
 
+CommandResult MakePin(SymbolDocument& document, const CommandCall& call) {
+  const double length = call.Number("length");
+  if (length < 0)
+    return CommandResult::NotRun("a pin's length is 0 or more, not " + PlainNumber(length));
+  const VORMathPoint2D at = PointOf(call, "x", "y");
+  ShapeMaker::Pin pin(at, ShapeMaker::Pin::End(at, length, call.AngleOf("angle")),
+                      call.Given("number") ? call.Word("number") : "",
+                      call.Given("name") ? call.Word("name") : "");
+  if (call.Given("type")) pin.electricalType = call.Word("type");
+  if (call.Given("style")) pin.style = call.Word("style");
+  pin.hidden = call.Given("hidden");
+  return Make(document, call, pin);
+}
+
 CommandResult Delete(SymbolDocument& document, const CommandCall& call) {
   const std::vector<std::string>& ids = call.Words("features");
   std::vector<VORISpecObject*> features;
@@ -369,6 +432,12 @@ CommandResult Delete(SymbolDocument& document, const CommandCall& call) {
     if (std::find(features.begin(), features.end() - 1, features.back()) != features.end() - 1)
       return CommandResult::NotRun(ids[i] + " is named twice");
     AddAggregated(features.back(), going);
+  }
+  // A pin's connection point goes with its pin alone.
+  for (VORISpecObject* feature : features) {
+    VORISpecObject_var pin = PinConnectedAt(feature);
+    if (pin && !going.count(pin.GetPointer()))
+      return CommandResult::NotRun(NeedsNoConnection(feature, call));
   }
   // The view shows features by id: what it shows stays.
   if (document.View())
@@ -423,6 +492,8 @@ CommandResult MoveTo(SymbolDocument& document, const CommandCall& call) {
   if (!listing)
     return CommandResult::NotRun(FeatureKinds::Named(item) +
                                  "; a representation lists shapes, texts and pictures");
+  wrong = NeedsNoConnection(item, call);
+  if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto access = ModuleCalls::Representation(representation);
   if (!access)
     return CommandResult::NotRun("the module gives no representation access for " +
@@ -484,21 +555,43 @@ CommandResult Duplicate(SymbolDocument& document, const CommandCall& call) {
     const std::string base = kind ? kind : FeatureKinds::IsText(type) ? "text" : "picture";
     std::string why = "it cannot be named";
     HRESULT hr = copy->SetFeatureId(document.UniqueId(base, true).c_str());
+    // What it aggregates named after it as the original's are ("pin-1.end"
+    // for the point of "pin-1"), or else after the original's own.
+    const std::string originalId = original->GetFeatureId(), copyId = copy->GetFeatureId();
+    const auto cloned = ClonedPairs(original, copy);
+    for (const auto& [from, to] : cloned) {
+      if (hr < 0) break;
+      const std::string id = from->GetFeatureId();
+      hr = to->SetFeatureId(document
+                                .UniqueId(id.compare(0, originalId.size(), originalId) == 0
+                                              ? copyId + id.substr(originalId.size())
+                                              : id)
+                                .c_str());
+    }
     if (hr >= 0 && (dx != 0.0 || dy != 0.0)) hr = Translate(copy, dx, dy, &why);
+    if (hr >= 0 && FeatureKinds::IsPin(type)) {
+      hr = ShapeMaker::PlaceConnection(copy);
+      if (hr < 0) why = "the module does not place its connection point";
+    }
     if (hr >= 0) {
       hr = ((*representation.operator->()).*listing)(copy);
       if (hr < 0) why = "it cannot be listed by " + FeatureKinds::Named(parent);
     }
     if (hr < 0) {
       // Nothing of the copy is left; the copies before it stay made.
-      VORISpecObject* made[] = {copy};
-      if (removal && !ParentOf(copy)) removal->DiscardFeatures(made, 1);
+      std::vector<VORISpecObject*> made{copy};
+      for (const auto& pair : cloned) made.push_back(pair.second);
+      if (removal && !ParentOf(copy))
+        removal->DiscardFeatures(made.data(), static_cast<int>(made.size()));
       CommandResult result = CommandResult::Code(hr);
       result.reason = "failed: the copy of " + ids[i] + ": " + why;
       return result;
     }
     const long symbol = document.SymbolOf(original);
-    if (symbol >= 0) document.List(static_cast<std::size_t>(symbol), copy);
+    if (symbol >= 0) {
+      document.List(static_cast<std::size_t>(symbol), copy);
+      for (const auto& pair : cloned) document.List(static_cast<std::size_t>(symbol), pair.second);
+    }
     made.push_back(copy->GetFeatureId());
     text += (text.empty() ? "" : ", ") + std::string(copy->GetFeatureId());
   }

@@ -47,7 +47,8 @@ CommandResult Box(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* shape = FeatureOf(document, call, "shape");
   std::string wrong = NeedsShape(shape, call);
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
-  if (FeatureKinds::TypeOf(shape) == "DifPoint") return CommandResult::NotRun("a point has no box");
+  if (FeatureKinds::IsPoint(FeatureKinds::TypeOf(shape)))
+    return CommandResult::NotRun("a point has no box");
   auto access = ModuleCalls::ShapeAccess(shape);
   auto box = ModuleCalls::BoundingBox(shape);
   if (!access || !box)
@@ -80,7 +81,7 @@ CommandResult BoxList(SymbolDocument& document, const CommandCall& call) {
   CommandResult result;
   result.hasCode = false;
   if (!AddCorners(result, c))
-    result.reason = FeatureKinds::TypeOf(FeatureOf(document, call, "shapes")) == "DifPoint"
+    result.reason = FeatureKinds::IsPoint(FeatureKinds::TypeOf(FeatureOf(document, call, "shapes")))
                         ? "no box: the first shape, " + ids[0] + ", is a point, which has none"
                         : "no box: the module gave none";
   return result;
@@ -130,7 +131,7 @@ CommandResult MatrixInView(SymbolDocument& document, const CommandCall& call) {
   if (VORViewNode::BuildPathOf(shape, path) < 0)
     return CommandResult::NotRun(
         id + " is not in the view: neither it nor a feature aggregating it is shown");
-  if (FeatureKinds::TypeOf(shape) == "DifPoint") {
+  if (FeatureKinds::IsPoint(FeatureKinds::TypeOf(shape))) {
     VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(shape->GetParentFeature());
     if (!parent || !FeatureKinds::IsSymbolContainer(FeatureKinds::TypeOf(parent)))
       return CommandResult::NotRun("a point is placed in the view by its symbol container, and " +

@@ -22,7 +22,7 @@ struct Placed {
     access = ModuleCalls::ShapeAccess(shape);
     if (!access) wrong = "the module gives no shape access for " + FeatureKinds::Named(shape);
   }
-  bool Point() const { return FeatureKinds::TypeOf(shape) == "DifPoint"; }
+  bool Point() const { return FeatureKinds::IsPoint(FeatureKinds::TypeOf(shape)); }
 
   VORISpecObject* shape;
   std::string wrong;
@@ -44,12 +44,14 @@ CommandResult Size(SymbolDocument& document, const CommandCall& call, bool width
   const double value = call.Number(dimension);
   CommandResult result =
       CommandResult::Code(width ? placed.access->SetWidth(value) : placed.access->SetHeight(value));
-  if (FeatureKinds::TypeOf(placed.shape) == "DifRectangle" && result.code == S_FALSE) {
+  if (FeatureKinds::IsRectangle(FeatureKinds::TypeOf(placed.shape)) && result.code == S_FALSE) {
     double radius = kUnset;
     if (auto rectangle = ModuleCalls::Rectangle(placed.shape)) rectangle->GetCornerRadius(radius);
     result.reason = "refused: " + ModuleRefusals::RectangleSize(dimension, value, radius);
   }
-  return PointRefusal(placed, result, width ? "a point has no width" : "a point has no height");
+  return ConnectionFollows(
+      PointRefusal(placed, result, width ? "a point has no width" : "a point has no height"),
+      placed.shape);
 }
 
 CommandResult Filling(SymbolDocument& document, const CommandCall& call, bool fill) {
@@ -65,8 +67,9 @@ CommandResult Filling(SymbolDocument& document, const CommandCall& call, bool fi
 
 CommandResult EllipseRadius(SymbolDocument& document, const CommandCall& call, bool x) {
   VORISpecObject* ellipse = FeatureOf(document, call, "ellipse");
-  std::string wrong = Needs(ellipse, call, FeatureKinds::TypeOf(ellipse) == "DifArcEllipse",
-                            "an arc of an ellipse");
+  std::string wrong =
+      Needs(ellipse, call, FeatureKinds::IsArcEllipse(FeatureKinds::TypeOf(ellipse)),
+            "an arc of an ellipse");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto access = ModuleCalls::ArcEllipse(ellipse);
   if (!access)
@@ -83,7 +86,7 @@ CommandResult ArcAngle(SymbolDocument& document, const CommandCall& call, bool s
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   // The module keeps arc angles in radians.
   const double angle = call.AngleOf("angle").InRadians();
-  if (type == "DifArcCircle") {
+  if (FeatureKinds::IsArcCircle(type)) {
     if (auto circle = ModuleCalls::ArcCircle(arc))
       return CommandResult::Code(start ? circle->SetStartAngle(angle) : circle->SetEndAngle(angle));
   } else if (auto ellipse = ModuleCalls::ArcEllipse(arc)) {
@@ -98,9 +101,11 @@ namespace CommandHandlers {
 
 CommandResult Position(SymbolDocument& document, const CommandCall& call) {
   Placed placed(document, call);
+  if (placed.wrong.empty()) placed.wrong = NeedsNoConnection(placed.shape, call);
   if (!placed.wrong.empty()) return CommandResult::NotRun(placed.wrong);
-  return CommandResult::Code(
-      placed.access->SetPosition(VORMathPoint2D(call.Number("x"), call.Number("y"))));
+  return ConnectionFollows(CommandResult::Code(placed.access->SetPosition(
+                               VORMathPoint2D(call.Number("x"), call.Number("y")))),
+                           placed.shape);
 }
 
 CommandResult Width(SymbolDocument& document, const CommandCall& call) {
@@ -114,9 +119,11 @@ CommandResult Height(SymbolDocument& document, const CommandCall& call) {
 CommandResult Turned(SymbolDocument& document, const CommandCall& call) {
   Placed placed(document, call);
   if (!placed.wrong.empty()) return CommandResult::NotRun(placed.wrong);
-  return PointRefusal(
-      placed, CommandResult::Code(placed.access->SetAngle(call.AngleOf("angle").InDegrees())),
-      "a point has no angle");
+  return ConnectionFollows(
+      PointRefusal(placed,
+                   CommandResult::Code(placed.access->SetAngle(call.AngleOf("angle").InDegrees())),
+                   "a point has no angle"),
+      placed.shape);
 }
 
 CommandResult Fill(SymbolDocument& document, const CommandCall& call) {
@@ -130,7 +137,7 @@ CommandResult Unfill(SymbolDocument& document, const CommandCall& call) {
 CommandResult Radius(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* arc = FeatureOf(document, call, "arc");
   std::string wrong =
-      Needs(arc, call, FeatureKinds::TypeOf(arc) == "DifArcCircle", "an arc of a circle");
+      Needs(arc, call, FeatureKinds::IsArcCircle(FeatureKinds::TypeOf(arc)), "an arc of a circle");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto circle = ModuleCalls::ArcCircle(arc);
   if (!circle)
@@ -157,7 +164,7 @@ CommandResult EndAngle(SymbolDocument& document, const CommandCall& call) {
 CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* feature = FeatureOf(document, call, "rectangle");
   std::string wrong =
-      Needs(feature, call, FeatureKinds::TypeOf(feature) == "DifRectangle", "a rectangle");
+      Needs(feature, call, FeatureKinds::IsRectangle(FeatureKinds::TypeOf(feature)), "a rectangle");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
   auto rectangle = ModuleCalls::Rectangle(feature);
   if (!rectangle)
@@ -179,7 +186,7 @@ CommandResult CornerRadius(SymbolDocument& document, const CommandCall& call) {
 CommandResult ShapeData(SymbolDocument& document, const CommandCall& call) {
   VORISpecObject* shape = FeatureOf(document, call, "shape");
   const std::string type = FeatureKinds::TypeOf(shape);
-  const bool vertices = type == "DifPolyline" || type == "DifLine";
+  const bool vertices = FeatureKinds::HasVertices(type);
   std::string wrong =
       Needs(shape, call, FeatureKinds::IsArc(type) || vertices, "an arc, a polyline or a line");
   if (!wrong.empty()) return CommandResult::NotRun(wrong);
@@ -199,7 +206,7 @@ CommandResult ShapeData(SymbolDocument& document, const CommandCall& call) {
       result.reason = "the module took the data, but the vertices to draw it by were not stored";
     }
   }
-  return result;
+  return ConnectionFollows(result, shape);
 }
 
 }  // namespace CommandHandlers

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Angle.h"
-#include "DocumentFormat.h"
+#include "FeatureAttributes.h"
 #include "FeatureKinds.h"
 #include "JsonText.h"
 #include "ModuleCalls.h"
@@ -217,15 +217,22 @@ class Inspector {
   void RepresentationSet(VORISpecObject* feature, Item& item);
   // Every attribute the feature's type declares, by name (texts, pictures,
   // groups, containers: features the module has no interface for).
-  void Other(VORISpecObject* feature, Item& item) {
+  void Other(VORISpecObject* feature, Item& item);
+  // What a type derived from a shape's type declares besides its base's
+  // (a pin's number, name, electrical type, ...; a text box's text and
+  // look), as the feature holds it; and where a pin's connection point
+  // stands, as the module gives it.
+  void Derived(VORISpecObject* feature, Item& item);
+
+ private:
+  void Attributes(VORISpecObject* feature, std::size_t from, Item& item) {
     const VORFeatureType* type = FeatureKinds::Declared(feature->GetFeatureTypeName());
     VORISpecAttrAccess_var access(feature);
     if (!type || !access) return;
-    for (const VORAttributeDeclaration& declaration : type->Attributes())
-      item.Value(declaration.name.c_str(), AttributeValue(access, declaration));
+    for (std::size_t i = from; i < type->Attributes().size(); ++i)
+      item.Value(type->Attributes()[i].name.c_str(), AttributeValue(access, type->Attributes()[i]));
   }
 
- private:
   // What is known of the owner for the shapes of one parent: the shapes
   // of a representation share their owner, and so the view's scale.
   struct Owned {
@@ -243,9 +250,29 @@ class Inspector {
   Owned _owned;
 };
 
+void Inspector::Other(VORISpecObject* feature, Item& item) { Attributes(feature, 0, item); }
+
+void Inspector::Derived(VORISpecObject* feature, Item& item) {
+  const VORFeatureType* root = FeatureKinds::Declared(feature->GetFeatureTypeName());
+  if (!root || !root->Base()) return;
+  while (root->Base()) root = root->Base();
+  Attributes(feature, root->Attributes().size(), item);
+  if (!FeatureKinds::IsPin(feature->GetFeatureTypeName())) return;
+  VORISpecObject_var point = FeatureAttributes(feature).Feature("connection");
+  auto access = point ? ModuleCalls::ShapeAccess(point) : ModuleInterface<VORIDif2DShapeAccess>();
+  VORMathPoint2D at;
+  HRESULT hr = access ? access->GetPosition(at) : E_NOINTERFACE;
+  if (!point)
+    item.Null("connectionPoint");
+  else if (hr < 0)
+    item.Failure("connectionPoint", hr);
+  else
+    item.Point("connectionPoint", at.x, at.y);
+}
+
 Inspector::Owned& Inspector::OwnedBy(VORISpecObject* shape) {
   VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(shape->GetParentFeature());
-  const bool point = FeatureKinds::TypeOf(shape) == "DifPoint";
+  const bool point = FeatureKinds::IsPoint(FeatureKinds::TypeOf(shape));
   if (parent && parent.GetPointer() == _lastParent && point == _lastPoint) return _owned;
   _lastParent = parent.GetPointer();
   _lastPoint = point;
@@ -257,7 +284,7 @@ Inspector::Owned& Inspector::OwnedBy(VORISpecObject* shape) {
 
 void Inspector::Shape(VORISpecObject* feature, Item& item) {
   const std::string type = FeatureKinds::TypeOf(feature);
-  const bool point = type == "DifPoint";
+  const bool point = FeatureKinds::IsPoint(type);
   std::vector<std::string> missing;  // interfaces the module gives not
 
   VORMathTransformation2D matrix;
@@ -284,14 +311,14 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
   } else {
     missing.push_back("VORIDif2DShapeAccess");
   }
-  if (type == "DifRectangle") {
+  if (FeatureKinds::IsRectangle(type)) {
     auto rectangle = ModuleCalls::Rectangle(feature);
     double radius = 0;
     if (rectangle)
       item.Read("cornerRadius", rectangle->GetCornerRadius(radius), radius);
     else
       missing.push_back("VORIDifRectangle");
-  } else if (type == "DifArcCircle") {
+  } else if (FeatureKinds::IsArcCircle(type)) {
     auto circle = ModuleCalls::ArcCircle(feature);
     double radius = 0, start = 0, end = 0;
     if (circle) {
@@ -302,7 +329,7 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
     } else {
       missing.push_back("VORIDifArcCircleAccess");
     }
-  } else if (type == "DifArcEllipse") {
+  } else if (FeatureKinds::IsArcEllipse(type)) {
     auto ellipse = ModuleCalls::ArcEllipse(feature);
     double xRadius = 0, yRadius = 0, start = 0, end = 0;
     if (ellipse) {
@@ -315,9 +342,10 @@ void Inspector::Shape(VORISpecObject* feature, Item& item) {
     } else {
       missing.push_back("VORIDifArcEllipseAccess");
     }
-  } else if (DocumentFormat::HasVertices(type)) {  // a pin too
+  } else if (FeatureKinds::HasVertices(type)) {  // a pin too
     item.Points("vertices", SymbolDocument::Vertices(feature));
   }
+  Derived(feature, item);
   VORBaseUnknown_var owner;
   if (access) {
     HRESULT hr = access->GetMatrix(matrix);
@@ -408,7 +436,8 @@ void Inspector::Representation(VORISpecObject* feature, Item& item) {
       VORBaseUnknown* element = (*list)[i];
       VORISpecObject_var asFeature(element);
       std::string type = FeatureKinds::TypeOf(asFeature);
-      if (FeatureKinds::IsShape(type) && type != "DifPoint" && ModuleCalls::BoundingBox(element))
+      if (FeatureKinds::IsShape(type) && !FeatureKinds::IsPoint(type) &&
+          ModuleCalls::BoundingBox(element))
         boxed.Append(VORBaseUnknown_var(element));
       else
         leftOut.push_back(ModuleCalls::FeatureId(element));

@@ -57,13 +57,6 @@ HRESULT WriteFeature(VORISpecObject* feature, const char* name, VORISpecObject* 
   return key ? access->WriteComponentAttribute(key, value, 0, false) : E_NOINTERFACE;
 }
 
-// Whether the catalog's type `type` is `base` or derives from it.
-bool DerivesFrom(const std::string& type, const char* base) {
-  for (const VORFeatureType* t = FeatureKinds::Declared(type); t; t = t->Base())
-    if (t->Name() == base) return true;
-  return false;
-}
-
 }  // namespace
 
 ShapeMaker::Batch::Batch(SymbolDocument& document) : _transaction(HistoryOf(document)) {
@@ -158,9 +151,38 @@ const char* ShapeMaker::KindOf(const Shape& shape) { return kKinds[shape.index()
 const char* ShapeMaker::TypeOf(const Shape& shape) { return kTypes[shape.index()]; }
 
 const char* ShapeMaker::KindOf(const std::string& type) {
-  for (std::size_t i = 0; i < std::variant_size_v<Shape>; ++i)
-    if (type == kTypes[i]) return kKinds[i];
+  for (const VORFeatureType* t = FeatureKinds::Declared(type); t; t = t->Base())
+    for (std::size_t i = 0; i < std::variant_size_v<Shape>; ++i)
+      if (t->Name() == kTypes[i]) return kKinds[i];
   return nullptr;
+}
+
+VORMathPoint2D ShapeMaker::Pin::End(VORMathPoint2D connection, double length, Angle direction) {
+  double degrees = std::fmod(direction.InDegrees(), 360.0);
+  if (degrees < 0) degrees += 360.0;
+  if (degrees == 0) return VORMathPoint2D(connection.x + length, connection.y);
+  if (degrees == 90) return VORMathPoint2D(connection.x, connection.y + length);
+  if (degrees == 180) return VORMathPoint2D(connection.x - length, connection.y);
+  if (degrees == 270) return VORMathPoint2D(connection.x, connection.y - length);
+  const double t = direction.InRadians();
+  return VORMathPoint2D(connection.x + length * std::cos(t), connection.y + length * std::sin(t));
+}
+
+HRESULT ShapeMaker::PlaceConnection(VORISpecObject* pin) {
+  VORISpecObject_var point = FeatureAttributes(pin).Feature("connection");
+  const std::vector<double> vertices = SymbolDocument::Vertices(pin);
+  if (!point || vertices.size() < 2) return S_FALSE;
+  auto line = ModuleCalls::ShapeAccess(pin);
+  auto access = ModuleCalls::ShapeAccess(point);
+  if (!line || !access) return E_NOINTERFACE;
+  VORMathTransformation2D matrix;
+  HRESULT hr = line->GetMatrix(matrix);
+  if (hr < 0) return hr;
+  const VORMathPoint2D start = matrix * VORMathPoint2D(vertices[0], vertices[1]);
+  VORMathPoint2D now;
+  if (access->GetPosition(now) >= 0 && now.x == start.x && now.y == start.y) return S_OK;
+  hr = access->SetPosition(start);
+  return hr < 0 ? hr : S_OK;
 }
 
 bool ShapeMaker::StoredArcAngles(Angle start, Angle end, double& storedStart, double& storedEnd) {
@@ -435,7 +457,7 @@ ShapeMaker::MadeSymbol ShapeMaker::MakeSymbol(const Symbol& symbol) {
       return making.Make(type, given);
     };
     const std::string type = symbol.type.empty() ? "DifSymbolContainer" : symbol.type;
-    if (!making.Refused() && !DerivesFrom(type, "DifSymbolContainer"))
+    if (!making.Refused() && !FeatureKinds::Is(type, "DifSymbolContainer"))
       making.Refuse(E_INVALIDARG, "a " + type + " is no symbol container");
     VORISpecObject* container = make(type.c_str(), id);
     VORISpecObject* set =
@@ -550,7 +572,7 @@ ShapeMaker::Made ShapeMaker::Add(VORISpecObject* representation, const Shape& sh
     Values values{making};
     std::visit(values, shape);
     const std::string madeType = type.empty() ? TypeOf(shape) : type;
-    if (!making.Refused() && !DerivesFrom(madeType, TypeOf(shape)))
+    if (!making.Refused() && !FeatureKinds::Is(madeType, TypeOf(shape)))
       making.Refuse(E_INVALIDARG, "a " + madeType + " is no kind of " + std::string(TypeOf(shape)));
     VORISpecObject* feature = making.Refused() ? nullptr : making.Make(madeType.c_str(), made);
     if (feature) {

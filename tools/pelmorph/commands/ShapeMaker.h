@@ -108,18 +108,30 @@ class ShapeMaker {
   /// point ("DifPoint", id "<pin id>.end") at the connection point, the
   /// first vertex of its line.
   struct Pin {
+    /// The electrical types and graphic styles KiCad names, '|' between
+    /// them (what the commands accept; an importer keeps what its file
+    /// says).
+    static constexpr const char* kTypes =
+        "input|output|bidirectional|tri_state|passive|free|unspecified|power_in|power_out|"
+        "open_collector|open_emitter|no_connect";
+    static constexpr const char* kStyles =
+        "line|inverted|clock|inverted_clock|input_low|clock_low|output_low|edge_clock_high|"
+        "non_logic";
+
     Pin() = default;
     Pin(VORMathPoint2D c, VORMathPoint2D e, std::string n = "", std::string nm = "")
         : connection(c), end(e), number(std::move(n)), name(std::move(nm)) {}
+    /// The far end of a pin of `length` from `connection` in `direction`
+    /// (from the x axis, counter-clockwise): exact along the axes, where
+    /// KiCad's pins point.
+    static VORMathPoint2D End(VORMathPoint2D connection, double length, Angle direction);
     VORMathPoint2D connection;
     VORMathPoint2D end;
     std::string number;
     std::string name;
-    /// input, output, bidirectional, tri_state, passive, free, unspecified,
-    /// power_in, power_out, open_collector, open_emitter, no_connect
+    /// One of kTypes.
     std::string electricalType = "passive";
-    /// line, inverted, clock, inverted_clock, input_low, clock_low,
-    /// output_low, edge_clock_high, non_logic
+    /// One of kStyles.
     std::string style = "line";
     bool hidden = false;
   };
@@ -241,9 +253,16 @@ class ShapeMaker {
   /// feature type in the catalog ("DifRectangle", ...).
   static const char* KindOf(const Shape& shape);
   static const char* TypeOf(const Shape& shape);
-  /// The word for the kind of feature type `type`, or null for a type
+  /// The word for the kind of feature type `type`, or of the nearest type
+  /// it derives from ("rectangle" for a "DifTextBox"), or null for a type
   /// that is none of the shapes above.
   static const char* KindOf(const std::string& type);
+
+  /// Puts the connection point of `pin` (a "DifPin") where its line starts
+  /// now, through the module: after the line was moved, turned, mirrored
+  /// or reshaped. S_OK, also when it stands there already; S_FALSE for a
+  /// pin without a connection point or a line; else the module's code.
+  static HRESULT PlaceConnection(VORISpecObject* pin);
 
   /// Start and end angles of an arc, in radians, as the arc is stored: the
   /// start in [0, 2π) and the end in [0, 2π) too (less than the start for

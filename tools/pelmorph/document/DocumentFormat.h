@@ -11,8 +11,5 @@ struct DocumentFormat {
   static constexpr int kVersion = 1;
   /// Polylines and lines, and the types derived from them (a pin), are
   /// drawn from vertices.
-  static bool HasVertices(const std::string& type) {
-    const std::string drawn = FeatureKinds::DrawnAs(type);
-    return drawn == "DifPolyline" || drawn == "DifLine";
-  }
+  static bool HasVertices(const std::string& type) { return FeatureKinds::HasVertices(type); }
 };

@@ -34,21 +34,38 @@ struct FeatureKinds {
     while (declared->Base()) declared = declared->Base();
     return declared->Name();
   }
+  /// Whether the catalog's type `type` is `base` or derives from it (a
+  /// DifPin is a DifLine, a DifTextBox a DifRectangle). What a feature is
+  /// asked or told follows from this, never from its type's name alone, so
+  /// that a type derived from another behaves as its base does.
+  static bool Is(const std::string& type, const char* base) {
+    for (const VORFeatureType* t = Declared(type); t; t = t->Base())
+      if (t->Name() == base) return true;
+    return false;
+  }
   static bool HasTrait(const std::string& type, VORFeatureTrait trait) {
     const VORFeatureType* declared = Declared(type);
     return declared && declared->HasTrait(trait);
   }
   /// A 2D shape: rectangle, polyline, line, point or arc.
   static bool IsShape(const std::string& type) { return HasTrait(type, VORTraitShape2D); }
-  static bool IsArc(const std::string& type) {
-    const std::string drawn = DrawnAs(type);
-    return drawn == "DifArcCircle" || drawn == "DifArcEllipse";
+  static bool IsPoint(const std::string& type) { return Is(type, "DifPoint"); }
+  static bool IsRectangle(const std::string& type) { return Is(type, "DifRectangle"); }
+  static bool IsArcCircle(const std::string& type) { return Is(type, "DifArcCircle"); }
+  static bool IsArcEllipse(const std::string& type) { return Is(type, "DifArcEllipse"); }
+  static bool IsArc(const std::string& type) { return IsArcCircle(type) || IsArcEllipse(type); }
+  /// Polylines and lines, and what derives from them: drawn through
+  /// vertices in their own frame.
+  static bool HasVertices(const std::string& type) {
+    return Is(type, "DifPolyline") || Is(type, "DifLine");
   }
+  /// A pin of a schematic symbol: a line with a connection point.
+  static bool IsPin(const std::string& type) { return Is(type, "DifPin"); }
   static bool IsRepresentation(const std::string& type) {
-    return type == "DifRepresentation" || type == "DifComplementaryRepresentation";
+    return Is(type, "DifRepresentation") || Is(type, "DifComplementaryRepresentation");
   }
   static bool IsRepresentationSet(const std::string& type) {
-    return type == "DifCompBaseRepresentation";
+    return Is(type, "DifCompBaseRepresentation");
   }
   /// What answers the host's group interface (DifGroup).
   static bool IsGroup(const std::string& type) { return HasTrait(type, VORTraitGroup); }
@@ -57,8 +74,8 @@ struct FeatureKinds {
   static bool IsSymbolContainer(const std::string& type) {
     return HasTrait(type, VORTraitSymbolContainer);
   }
-  static bool IsText(const std::string& type) { return DrawnAs(type) == "DifText"; }
-  static bool IsPicture(const std::string& type) { return DrawnAs(type) == "DifPicture"; }
+  static bool IsText(const std::string& type) { return Is(type, "DifText"); }
+  static bool IsPicture(const std::string& type) { return Is(type, "DifPicture"); }
 
   /// Whether the module's GetOwner names an owner for `shape` (else it
   /// reports and gives none); when not, `why` says so in plain words. A
@@ -71,7 +88,7 @@ struct FeatureKinds {
       return false;
     }
     const std::string type = TypeOf(parent);
-    if (TypeOf(shape) == "DifPoint") {
+    if (IsPoint(TypeOf(shape))) {
       if (IsSymbolContainer(type)) return true;
       *why = "a point's owner is its symbol container, and it lies in " + Named(parent);
       return false;

@@ -276,10 +276,10 @@ json EditSession::Representations() {
   VORIContainer* container = _document->Container();
   for (int i = 1; i <= container->CountFeatures(); ++i) {
     VORISpecObject* feature = container->GetFeature(i);
-    std::string type = feature->GetFeatureTypeName();
-    if (type == "DifCompBaseRepresentation") {
+    const std::string type = FeatureKinds::TypeOf(feature);
+    if (FeatureKinds::IsRepresentationSet(type)) {
       sets.push_back(ShapeInspector::InspectFeature(*_document, feature));
-    } else if (type == "DifRepresentation" || type == "DifComplementaryRepresentation") {
+    } else if (FeatureKinds::IsRepresentation(type)) {
       representations.push_back(ShapeInspector::InspectFeature(*_document, feature));
     }
   }

@@ -203,29 +203,28 @@ void SymbolReader::Pin(VORISpecObject* shape, const VORMathTransformation2D& m, 
 bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin) {
   const std::string id = shape->GetFeatureId();
   const std::string type = FeatureKinds::TypeOf(shape);
-  const std::string drawn = FeatureKinds::DrawnAs(type);
   auto access = ModuleCalls::ShapeAccess(shape);
   VORMathTransformation2D m;
   if (!access || access->GetMatrix(m) < 0) {
     Note(id, "is left out: the module gives no placement of it");
     return false;
   }
-  const bool filled = drawn != "DifPoint" && access->IsFilled() > 0;
-  *pin = type == "DifPin";
+  const bool filled = !FeatureKinds::IsPoint(type) && access->IsFilled() > 0;
+  *pin = FeatureKinds::IsPin(type);
   if (*pin) {
     kicad::Pin p;
     Pin(shape, m, &p);
     item->shape = p;
     return true;
   }
-  if (drawn == "DifPoint") {
+  if (FeatureKinds::IsPoint(type)) {
     Note(id, "is a point: written as a polyline of no length");
     kicad::Polyline p;
     p.points = {Mapped(m, 0, 0), Mapped(m, 0, 0)};
     item->shape = p;
     return true;
   }
-  if (drawn == "DifLine" || drawn == "DifPolyline") {
+  if (FeatureKinds::HasVertices(type)) {
     std::vector<double> v = SymbolDocument::Vertices(shape);
     if (v.size() < 2) {
       Note(id, "is left out: it has no vertices");
@@ -238,7 +237,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
     item->shape = p;
     return true;
   }
-  if (drawn == "DifRectangle") {
+  if (FeatureKinds::IsRectangle(type)) {
     double w = 0, h = 0, corner = 0;
     access->GetWidth(w);
     access->GetHeight(h);
@@ -246,7 +245,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
     w = std::fabs(w);
     h = std::fabs(h);
     corner = std::min({std::fabs(corner), w / 2, h / 2});
-    if (type == "DifTextBox") {
+    if (FeatureKinds::Is(type, "DifTextBox")) {
       FeatureAttributes a(shape);
       kicad::TextBox box;
       box.text = a.Text("text");
@@ -300,9 +299,9 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
     item->shape = p;
     return true;
   }
-  if (drawn == "DifArcCircle" || drawn == "DifArcEllipse") {
+  if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, a = 0, b = 0;
-    if (!ModuleCalls::ArcValues(shape, drawn == "DifArcCircle", &rx, &ry, &a, &b)) {
+    if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry, &a, &b)) {
       Note(id, "is left out: the module gives no radius or angles of it");
       return false;
     }
@@ -318,7 +317,7 @@ bool SymbolReader::Geometry(VORISpecObject* shape, kicad::Item* item, bool* pin)
     auto at = [&](double t) { return Mapped(m, rx * std::cos(t), ry * std::sin(t)); };
     const kicad::Stroke stroke = StrokeOf(shape);
     const kicad::Fill fill = FillOf(shape, filled);
-    if (drawn == "DifArcEllipse" && rx != ry) {
+    if (FeatureKinds::IsArcEllipse(type) && rx != ry) {
       kicad::Polyline p;
       const int n = Segments(sweep, std::max(std::fabs(rx), std::fabs(ry)));
       for (int i = 0; i <= n; ++i) p.points.push_back(at(s + sweep * i / n));

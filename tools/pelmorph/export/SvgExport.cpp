@@ -98,7 +98,7 @@ void Writer::Styles() {
   const int count = container->CountFeatures();
   for (int i = 1; i <= count; ++i) {
     VORISpecObject* feature = container->GetFeature(i);
-    if (FeatureKinds::TypeOf(feature) != "DifGraphicStyle") continue;
+    if (!FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifGraphicStyle")) continue;
     FeatureAttributes a(feature);
     Look look;
     const double width = a.Real("strokeWidth", 1, 1);
@@ -130,14 +130,14 @@ Look Writer::LookOf(VORISpecObject* shape, bool filled) const {
 }
 
 bool Writer::Shape(VORISpecObject* shape, Element* element) {
-  const std::string type = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(shape));
+  const std::string type = FeatureKinds::TypeOf(shape);
   auto access = ModuleCalls::ShapeAccess(shape);
   VORMathTransformation2D m;
   if (!access || access->GetMatrix(m) < 0) {
     Note(shape, "is left out: the module gives no placement for it");
     return false;
   }
-  if (type == "DifPoint") {
+  if (FeatureKinds::IsPoint(type)) {
     Note(shape, "is left out: a point has no picture");
     return false;
   }
@@ -148,7 +148,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
   const std::string turn = angle == 0 ? std::string()
                                       : " transform=\"rotate(" + Number(-angle) + " " +
                                             Number(X(centre.x)) + " " + Number(Y(centre.y)) + ")\"";
-  if (type == "DifRectangle") {
+  if (FeatureKinds::IsRectangle(type)) {
     double width = 0, height = 0, corner = 0;
     access->GetWidth(width);
     access->GetHeight(height);
@@ -162,7 +162,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
                           (corner > 0 ? " rx=\"" + Number(corner) + "\"" : std::string()) + turn;
     return true;
   }
-  if (type == "DifPolyline" || type == "DifLine") {
+  if (FeatureKinds::HasVertices(type)) {
     std::vector<double> v = SymbolDocument::Vertices(shape);
     if (v.size() < 4) {
       Note(shape, "is left out: it has fewer than two vertices");
@@ -171,7 +171,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
     std::vector<VORMathPoint2D> points;
     for (std::size_t i = 0; i + 1 < v.size(); i += 2)
       points.push_back(m * VORMathPoint2D(v[i], v[i + 1]));
-    if (type == "DifLine" && points.size() == 2) {
+    if (FeatureKinds::Is(type, "DifLine") && points.size() == 2) {
       element->name = "line";
       element->attributes = "x1=\"" + Number(X(points[0].x)) + "\" y1=\"" + Number(Y(points[0].y)) +
                             "\" x2=\"" + Number(X(points[1].x)) + "\" y2=\"" +
@@ -192,7 +192,7 @@ bool Writer::Shape(VORISpecObject* shape, Element* element) {
   }
   if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    if (!ModuleCalls::ArcValues(shape, type == "DifArcCircle", &rx, &ry, &start, &end)) {
+    if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry, &start, &end)) {
       Note(shape, "is left out: the module gives no radius or angles for it");
       return false;
     }
@@ -241,7 +241,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
     double widest = 0;
     for (int i = 1; i <= geometries.Size(); ++i) {
       VORISpecObject_var shape(geometries[i]);
-      if (FeatureKinds::DrawnAs(FeatureKinds::TypeOf(shape)) == "DifPoint") continue;
+      if (FeatureKinds::IsPoint(FeatureKinds::TypeOf(shape))) continue;
       if (!ModuleCalls::BoundingBox(shape)) continue;
       boxed.Append(VORBaseUnknown_var(geometries[i]));
       widest = std::max(widest, LookOf(shape, false).width);

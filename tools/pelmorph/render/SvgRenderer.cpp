@@ -186,7 +186,7 @@ bool Collector::FrameInView(VORISpecObject* feature, VORMathTransformation2D* fr
 void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransformation2D& frame) {
   const std::string id = shape->GetFeatureId();
   // A pin is drawn as the line it is, a text box as its rectangle.
-  const std::string type = FeatureKinds::DrawnAs(FeatureKinds::TypeOf(shape));
+  const std::string type = FeatureKinds::TypeOf(shape);
   auto access = ModuleCalls::ShapeAccess(shape);
   if (!access) return Skip(id, "the module gives no shape access");
   VORMathTransformation2D local;
@@ -195,7 +195,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
   Drawing drawing;
   drawing.id = id;
   drawing.placement = placement;
-  if (type == "DifPoint") {
+  if (FeatureKinds::IsPoint(type)) {
     drawing.kind = Drawing::Point;
     drawing.points.push_back(Map(placement, 0, 0));
     panel.Extend(drawing.points.back());
@@ -205,7 +205,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
   drawing.kind = Drawing::Outline;
   drawing.filled = access->IsFilled() > 0;
   std::vector<VORMathPoint2D> outline;  // local points the outline passes through
-  if (type == "DifRectangle") {
+  if (FeatureKinds::IsRectangle(type)) {
     double width = 0, height = 0, corner = 0;
     access->GetWidth(width);
     access->GetHeight(height);
@@ -216,7 +216,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
                    "\" height=\"" + Number(std::fabs(height)) + "\" rx=\"" + Number(corner) +
                    "\" ry=\"" + Number(corner) + "\"/>";
     outline = {{-width / 2, -height / 2}, {width / 2, height / 2}};
-  } else if (type == "DifPolyline" || type == "DifLine") {
+  } else if (FeatureKinds::HasVertices(type)) {
     std::vector<double> vertices = SymbolDocument::Vertices(shape);
     if (vertices.size() < 4) return Skip(id, "no vertices");
     std::string points;
@@ -227,8 +227,7 @@ void Collector::Shape(Panel& panel, VORISpecObject* shape, const VORMathTransfor
     drawing.body = "<polyline points=\"" + points + "\"/>";
   } else if (FeatureKinds::IsArc(type)) {
     double rx = 0, ry = 0, start = 0, end = 0;
-    if (!ModuleCalls::ArcValues(shape, FeatureKinds::DrawnAs(type) == "DifArcCircle", &rx, &ry,
-                                &start, &end))
+    if (!ModuleCalls::ArcValues(shape, FeatureKinds::IsArcCircle(type), &rx, &ry, &start, &end))
       return Skip(id, "no radius or angles");
     drawing.body = "<path d=\"" + ArcPath(rx, ry, start, end) + "\"/>";
     outline = {{rx * std::cos(start), ry * std::sin(start)},
@@ -295,7 +294,8 @@ void Collector::RepresentationBox(Panel& panel, VORISpecObject* representation,
     for (int i = 1; i <= list->Size(); ++i) {
       VORISpecObject_var item((*list)[i]);
       std::string type = FeatureKinds::TypeOf(item);
-      if (FeatureKinds::IsShape(type) && type != "DifPoint" && ModuleCalls::BoundingBox(item))
+      if (FeatureKinds::IsShape(type) && !FeatureKinds::IsPoint(type) &&
+          ModuleCalls::BoundingBox(item))
         boxed.Append(VORBaseUnknown_var((*list)[i]));
       else
         leftOut += (leftOut.empty() ? "" : ", ") + ModuleCalls::FeatureId(item);
