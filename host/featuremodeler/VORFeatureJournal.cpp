@@ -34,7 +34,7 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out, ComponentMap
       break;
     }
     case VORAttributeSlot::RealList:
-      out.reals = At<RealVector>(s.offset);
+      out.reals.assign(At<RealVector>(s.offset).begin(), At<RealVector>(s.offset).end());
       out.set = !out.reals.empty();
       break;
     case VORAttributeSlot::Boolean:
@@ -66,7 +66,8 @@ void VORFeature::RestoreSnapshot(int index, const VORAttributeSnapshot& in) {
 }
 
 void VORFeature::TakeParameterSnapshot(int index, VORAttributeSnapshot& out) const {
-  out.reals.assign(1, At<double>(_type->ParameterOffset(index)));
+  out.reals.clear();
+  out.reals.push_back(At<double>(_type->ParameterOffset(index)));
   out.set = HasParameterValue(index);
 }
 
@@ -101,7 +102,7 @@ void VORFeature::PrepareValue(int index, bool parameter, const VORAttributeSnaps
       std::copy(in.reals.begin(), in.reals.begin() + out.count, out.inlineReals);
       break;
     case VORAttributeSlot::RealList:
-      out.reals = in.reals;
+      out.reals.assign(in.reals.begin(), in.reals.end());
       break;
     case VORAttributeSlot::String:
       out.text = in.text;

@@ -1,6 +1,6 @@
 // VORListEdit: an edit of a list replayed on a whole value.
-#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "VORAttributeSnapshot.h"
 
@@ -14,19 +14,17 @@ bool Same(const VORBaseUnknown_var& a, const VORBaseUnknown_var& b) {
 
 // Replaces `expected` at `position` of `list` by `replacement`, or leaves
 // `list` as it is and gives false when it does not hold `expected` there.
-template <class T>
-bool Replace(std::vector<T>& list, std::size_t position, const std::vector<T>& expected,
-             const std::vector<T>& replacement) {
+template <class List>
+bool Replace(List& list, std::size_t position, const List& expected, const List& replacement) {
   if (position > list.size() || list.size() - position < expected.size()) return false;
   for (std::size_t k = 0; k < expected.size(); ++k)
     if (!Same(list[position + k], expected[k])) return false;
-  std::vector<T> result;
+  List result;
   result.reserve(list.size() - expected.size() + replacement.size());
-  result.insert(result.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(position));
-  result.insert(result.end(), replacement.begin(), replacement.end());
-  result.insert(result.end(),
-                list.begin() + static_cast<std::ptrdiff_t>(position + expected.size()), list.end());
-  list.swap(result);
+  for (std::size_t k = 0; k < position; ++k) result.push_back(list[k]);
+  for (const auto& value : replacement) result.push_back(value);
+  for (std::size_t k = position + expected.size(); k < list.size(); ++k) result.push_back(list[k]);
+  list = std::move(result);
   return true;
 }
 

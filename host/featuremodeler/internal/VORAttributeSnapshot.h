@@ -8,15 +8,91 @@
 // to a list of n values journals one value, not 2n.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "VORBaseUnknown_var.h"
 
+/// The reals of a snapshot: up to kInline of them in place (a real, a
+/// boolean, a parameter, every bounded list), more in a block of their
+/// own, so that journaling a change of a small value allocates nothing for
+/// it. The operations of std::vector that snapshots use.
+class VORSnapshotReals {
+ public:
+  static constexpr std::size_t kInline = 8;
+
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  const double* begin() const { return data(); }
+  const double* end() const { return data() + _size; }
+  double& operator[](std::size_t i) { return data()[i]; }
+  double operator[](std::size_t i) const { return data()[i]; }
+
+  void clear() {
+    _size = 0;
+    _heap.clear();
+  }
+  /// Room for `count` values; throws std::bad_alloc, the values as they were.
+  void reserve(std::size_t count) {
+    if (count > kInline) _heap.reserve(count);
+  }
+  /// Throws std::bad_alloc, the values as they were.
+  void push_back(double value) {
+    if (_size < kInline) {
+      _inline[_size++] = value;
+      return;
+    }
+    if (_size == kInline) _heap.assign(_inline, _inline + kInline);
+    _heap.push_back(value);
+    ++_size;
+  }
+  /// The values [first, last) of a forward range; throws std::bad_alloc,
+  /// the values emptied.
+  template <class Iterator>
+  void assign(Iterator first, Iterator last) {
+    clear();
+    const auto count = static_cast<std::size_t>(std::distance(first, last));
+    if (count > kInline)
+      _heap.assign(first, last);
+    else
+      std::copy(first, last, _inline);
+    _size = count;
+  }
+
+  VORSnapshotReals() = default;
+  VORSnapshotReals(const VORSnapshotReals&) = default;
+  VORSnapshotReals& operator=(const VORSnapshotReals&) = default;
+  // A moved-from store is left empty, so that its size never names values
+  // its block no longer holds.
+  VORSnapshotReals(VORSnapshotReals&& other) noexcept
+      : _size(other._size), _heap(std::move(other._heap)) {
+    std::copy(other._inline, other._inline + kInline, _inline);
+    other._size = 0;
+  }
+  VORSnapshotReals& operator=(VORSnapshotReals&& other) noexcept {
+    _size = other._size;
+    _heap = std::move(other._heap);
+    std::copy(other._inline, other._inline + kInline, _inline);
+    other._size = 0;
+    other._heap.clear();
+    return *this;
+  }
+
+ private:
+  double* data() { return _size > kInline ? _heap.data() : _inline; }
+  const double* data() const { return _size > kInline ? _heap.data() : _inline; }
+
+  std::size_t _size = 0;
+  double _inline[kInline] = {};
+  std::vector<double> _heap;  ///< all the values once there are more than kInline
+};
+
 struct VORAttributeSnapshot {
   bool set = false;                            ///< single values: whether one is held
-  std::vector<double> reals;                   ///< reals, a boolean as 0 or 1, a parameter
+  VORSnapshotReals reals;                      ///< reals, a boolean as 0 or 1, a parameter
   std::vector<VORBaseUnknown_var> components;  ///< VORISpecObject pointers, in order
   std::string text;
 };

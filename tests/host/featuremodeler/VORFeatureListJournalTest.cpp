@@ -67,6 +67,14 @@ TEST(VORFeatureListJournalTest, UndoAndRedoGoBackThroughEveryStateOfTheLists) {
          AccessOf(d.line)->ResetListAttribute(KeyOf(d.line, "vertices"));
          for (int i = 1; i <= 3; ++i) d.Vertex(10.0 * i, i);
        }},
+      {"twelve values appended in one change, more than a snapshot holds in place",
+       [](Document& d) {
+         for (int i = 4; i <= 15; ++i) EXPECT_EQ(d.Vertex(0.5 * i, i), S_OK);
+       }},
+      {"nine values replaced one by one in the middle of the long list",
+       [](Document& d) {
+         for (int i = 5; i <= 13; ++i) EXPECT_EQ(d.Vertex(-1.0 * i, i), S_OK);
+       }},
       {"features appended, one listed twice",
        [](Document& d) {
          d.Shape(0);
