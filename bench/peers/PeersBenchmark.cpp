@@ -378,61 +378,54 @@ void ArcBoxRoutine(benchmark::State& state) {
   }
 }
 
+// The box of each of `arcs` in turn, by `Box` (one of the measured
+// operations of PeerOperations.h).
+template <auto Box, class Arcs>
+void BoxEachArc(benchmark::State& state, const Arcs& arcs) {
+  const VORMathTransformation2D identity;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    VORMathPoint2D corners[4];
+    Box(arcs[i++ & (kArcCount - 1)], identity, corners);
+    benchmark::DoNotOptimize(corners);
+  }
+}
+
 void ArcBoxFeature(benchmark::State& state) {
   ArcFixture& f = ArcFeatures();
   if (SkipUnless(state, f.error)) return;
-  const VORMathTransformation2D identity;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    VORMathPoint2D corners[4];
-    OpArcBoxFromFeature(f.arcs[i++ & (kArcCount - 1)], identity, corners);
-    benchmark::DoNotOptimize(corners);
-  }
+  BoxEachArc<OpArcBoxFromFeature>(state, f.arcs);
 }
 
-// The same arcs as GObject arcs, each with its own instance.
+// The same arcs as GObject arcs made by `make`, each with its own instance.
+template <class Make>
+std::vector<GObject*> GObjectArcsMadeBy(Make make) {
+  std::vector<GObject*> made;
+  for (const ArcSample& arc : Arcs()) made.push_back(make(arc));
+  return made;
+}
+
+// The same arcs as PeerArcs.
 const std::vector<GObject*>& GObjectArcs() {
-  static const std::vector<GObject*> arcs = [] {
-    std::vector<GObject*> made;
-    for (const ArcSample& arc : Arcs()) made.push_back(PeerArcNew(arc.start, arc.end, arc.radius));
-    return made;
-  }();
+  static const std::vector<GObject*> arcs = GObjectArcsMadeBy(
+      [](const ArcSample& arc) { return PeerArcNew(arc.start, arc.end, arc.radius); });
   return arcs;
 }
 
-void ArcBoxGObject(benchmark::State& state) {
-  const std::vector<GObject*>& arcs = GObjectArcs();
-  const VORMathTransformation2D identity;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    VORMathPoint2D corners[4];
-    OpGObjectArcBox(arcs[i++ & (kArcCount - 1)], identity, corners);
-    benchmark::DoNotOptimize(corners);
-  }
-}
+void ArcBoxGObject(benchmark::State& state) { BoxEachArc<OpGObjectArcBox>(state, GObjectArcs()); }
 
 // The same arcs as PeerNamedArcs, whose box takes the module's steps by
 // name: the height 2r and the radius parameter 0.5, as the module keeps a
 // circle.
 const std::vector<GObject*>& GObjectNamedArcs() {
-  static const std::vector<GObject*> arcs = [] {
-    std::vector<GObject*> made;
-    for (const ArcSample& arc : Arcs())
-      made.push_back(PeerNamedArcNew(arc.start, arc.end, 2 * arc.radius, 0.5));
-    return made;
-  }();
+  static const std::vector<GObject*> arcs = GObjectArcsMadeBy([](const ArcSample& arc) {
+    return PeerNamedArcNew(arc.start, arc.end, 2 * arc.radius, 0.5);
+  });
   return arcs;
 }
 
 void ArcBoxGObjectNamed(benchmark::State& state) {
-  const std::vector<GObject*>& arcs = GObjectNamedArcs();
-  const VORMathTransformation2D identity;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    VORMathPoint2D corners[4];
-    OpGObjectNamedArcBox(arcs[i++ & (kArcCount - 1)], identity, corners);
-    benchmark::DoNotOptimize(corners);
-  }
+  BoxEachArc<OpGObjectNamedArcBox>(state, GObjectNamedArcs());
 }
 
 void ArcBoxCairo(benchmark::State& state) {
