@@ -598,12 +598,10 @@ void GObjectSetWidthNotified(benchmark::State& state) {
 
 // --- 6. The box of a list of shapes -----------------------------------------
 
-// In creation order the list walks the features in the order they lie in
-// memory; shuffled, it visits the same features in a fixed random order.
-void ListOfShapeBoundingBox(benchmark::State& state, bool shuffled) {
-  const int sizeIndex = static_cast<int>(state.range(1));
-  ListFixture& f = ShapeList(sizeIndex);
-  if (SkipUnless(state, f.error)) return;
+// The box of the list of `f`, over and over. In creation order the list
+// walks the features in the order they lie in memory; shuffled, it visits
+// the same features in a fixed random order.
+void BoxOfList(benchmark::State& state, const ListFixture& f, bool shuffled) {
   const VORListValVORBaseUnknown_var& shapes = shuffled ? f.shuffled : f.shapes;
   double c1[2], c2[2], c3[2], c4[2];
   for (auto _ : state) {
@@ -612,6 +610,12 @@ void ListOfShapeBoundingBox(benchmark::State& state, bool shuffled) {
     benchmark::DoNotOptimize(c4);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void ListOfShapeBoundingBox(benchmark::State& state, bool shuffled) {
+  ListFixture& f = ShapeList(static_cast<int>(state.range(1)));
+  if (SkipUnless(state, f.error)) return;
+  BoxOfList(state, f, shuffled);
   state.counters["host_bytes_per_shape"] = f.bytesPerShape;
 }
 void ListBoxInOrder(benchmark::State& state) { ListOfShapeBoundingBox(state, false); }
@@ -620,14 +624,7 @@ void ListBoxShuffled(benchmark::State& state) { ListOfShapeBoundingBox(state, tr
 void RecycledListBox(benchmark::State& state, bool shuffled) {
   ListFixture& f = RecycledList(static_cast<int>(state.range(1)));
   if (SkipUnless(state, f.error)) return;
-  const VORListValVORBaseUnknown_var& shapes = shuffled ? f.shuffled : f.shapes;
-  double c1[2], c2[2], c3[2], c4[2];
-  for (auto _ : state) {
-    VORDifShapeServices::GetListOfShapeBoundingBox(shapes, c1, c2, c3, c4, 0);
-    benchmark::DoNotOptimize(c1);
-    benchmark::DoNotOptimize(c4);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  BoxOfList(state, f, shuffled);
 }
 void RecycledListBoxInOrder(benchmark::State& state) { RecycledListBox(state, false); }
 void RecycledListBoxShuffled(benchmark::State& state) { RecycledListBox(state, true); }
