@@ -24,11 +24,9 @@ class VORFeature::ChangeScope {
  public:
   ChangeScope(VORFeature* feature, int index, bool parameter = false)
       : _feature(feature), _index(index), _parameter(parameter) {
-    VORDocumentAnchor* anchor = feature->_anchor;
-    if (!anchor || !anchor->MayJournal()) return;
-    std::unique_lock<std::recursive_mutex> lock(anchor->Mutex());
-    VORFeatureDocument* document = anchor->Document();
-    if (!document || !document->IsJournaling() || !feature->InDocument()) return;
+    std::unique_lock<std::recursive_mutex> lock;
+    VORFeatureDocument* document = JournalingDocument(feature, lock);
+    if (!document) return;
     Journaling& j = _journaling.emplace();
     Take(j.before);
     _feature->PrepareValue(_index, _parameter, j.before, j.revert);
@@ -38,6 +36,19 @@ class VORFeature::ChangeScope {
   }
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;
+
+  /// The document that journals a change of `feature` now, its lock taken
+  /// into `lock`; null, and `lock` left empty, while none does.
+  static VORFeatureDocument* JournalingDocument(VORFeature* feature,
+                                                std::unique_lock<std::recursive_mutex>& lock) {
+    VORDocumentAnchor* anchor = feature->_anchor;
+    if (!anchor || !anchor->MayJournal()) return nullptr;
+    std::unique_lock<std::recursive_mutex> taken(anchor->Mutex());
+    VORFeatureDocument* document = anchor->Document();
+    if (!document || !document->IsJournaling() || !feature->InDocument()) return nullptr;
+    lock = std::move(taken);
+    return document;
+  }
 
   /// Journals the change made since the scope opened. On an allocation
   /// failure the value is put back first, then std::bad_alloc is thrown.
@@ -91,11 +102,9 @@ class VORFeature::ListEditScope {
   template <class Describe>
   ListEditScope(VORFeature* feature, int index, Describe describe)
       : _feature(feature), _index(index), _document(nullptr) {
-    VORDocumentAnchor* anchor = feature->_anchor;
-    if (!anchor || !anchor->MayJournal()) return;
-    std::unique_lock<std::recursive_mutex> lock(anchor->Mutex());
-    VORFeatureDocument* document = anchor->Document();
-    if (!document || !document->IsJournaling() || !feature->InDocument()) return;
+    std::unique_lock<std::recursive_mutex> lock;
+    VORFeatureDocument* document = ChangeScope::JournalingDocument(feature, lock);
+    if (!document) return;
     _edit.resize(1);
     describe(_edit[0]);
     document->ReserveListEdit(feature, index);
