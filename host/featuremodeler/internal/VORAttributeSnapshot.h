@@ -10,19 +10,43 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "VORBaseUnknown_var.h"
 
 /// The reals of a snapshot: up to kInline of them in place (a real, a
-/// boolean, a parameter, every bounded list), more in a block of their
-/// own, so that journaling a change of a small value allocates nothing for
-/// it. The operations of std::vector that snapshots use.
+/// boolean, a parameter, a position), more in a block of their own, in the
+/// size of a std::vector, so that journaling a change of a small value
+/// allocates nothing for it and a journal of list edits grows by nothing.
+/// The operations of std::vector that snapshots use.
 class VORSnapshotReals {
  public:
-  static constexpr std::size_t kInline = 8;
+  static constexpr std::size_t kInline = 2;
+
+  VORSnapshotReals() noexcept {}
+  /// Throws std::bad_alloc.
+  VORSnapshotReals(const VORSnapshotReals& other) : VORSnapshotReals() {
+    assign(other.begin(), other.end());
+  }
+  VORSnapshotReals(VORSnapshotReals&& other) noexcept { Take(other); }
+  /// Throws std::bad_alloc, the values emptied.
+  VORSnapshotReals& operator=(const VORSnapshotReals& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  /// Leaves `other` empty.
+  VORSnapshotReals& operator=(VORSnapshotReals&& other) noexcept {
+    if (this != &other) {
+      Free();
+      Take(other);
+    }
+    return *this;
+  }
+  ~VORSnapshotReals() { Free(); }
 
   std::size_t size() const { return _size; }
   bool empty() const { return _size == 0; }
@@ -31,63 +55,66 @@ class VORSnapshotReals {
   double& operator[](std::size_t i) { return data()[i]; }
   double operator[](std::size_t i) const { return data()[i]; }
 
-  void clear() {
-    _size = 0;
-    _heap.clear();
-  }
+  /// Empties the values; their room stays.
+  void clear() noexcept { _size = 0; }
   /// Room for `count` values; throws std::bad_alloc, the values as they were.
   void reserve(std::size_t count) {
-    if (count > kInline) _heap.reserve(count);
+    if (count > _capacity) Grow(count);
   }
   /// Throws std::bad_alloc, the values as they were.
   void push_back(double value) {
-    if (_size < kInline) {
-      _inline[_size++] = value;
-      return;
-    }
-    if (_size == kInline) _heap.assign(_inline, _inline + kInline);
-    _heap.push_back(value);
-    ++_size;
+    if (_size == _capacity) Grow(2 * std::size_t{_size});
+    data()[_size++] = value;
   }
   /// The values [first, last) of a forward range; throws std::bad_alloc,
   /// the values emptied.
   template <class Iterator>
   void assign(Iterator first, Iterator last) {
-    clear();
     const auto count = static_cast<std::size_t>(std::distance(first, last));
-    if (count > kInline)
-      _heap.assign(first, last);
-    else
-      std::copy(first, last, _inline);
-    _size = count;
-  }
-
-  VORSnapshotReals() = default;
-  VORSnapshotReals(const VORSnapshotReals&) = default;
-  VORSnapshotReals& operator=(const VORSnapshotReals&) = default;
-  // A moved-from store is left empty, so that its size never names values
-  // its block no longer holds.
-  VORSnapshotReals(VORSnapshotReals&& other) noexcept
-      : _size(other._size), _heap(std::move(other._heap)) {
-    std::copy(other._inline, other._inline + kInline, _inline);
-    other._size = 0;
-  }
-  VORSnapshotReals& operator=(VORSnapshotReals&& other) noexcept {
-    _size = other._size;
-    _heap = std::move(other._heap);
-    std::copy(other._inline, other._inline + kInline, _inline);
-    other._size = 0;
-    other._heap.clear();
-    return *this;
+    _size = 0;
+    reserve(count);
+    std::copy(first, last, data());
+    _size = static_cast<std::uint32_t>(count);  // reserve refused more
   }
 
  private:
-  double* data() { return _size > kInline ? _heap.data() : _inline; }
-  const double* data() const { return _size > kInline ? _heap.data() : _inline; }
+  bool OnHeap() const { return _capacity > kInline; }
+  double* data() { return OnHeap() ? _heap : _inline; }
+  const double* data() const { return OnHeap() ? _heap : _inline; }
 
-  std::size_t _size = 0;
-  double _inline[kInline] = {};
-  std::vector<double> _heap;  ///< all the values once there are more than kInline
+  // A block of `capacity` values (more than the values), the values moved
+  // into it.
+  void Grow(std::size_t capacity) {
+    if (capacity > UINT32_MAX || capacity <= _size) throw std::bad_alloc();
+    double* block = new double[capacity];
+    std::copy(begin(), end(), block);
+    Free();
+    _heap = block;
+    _capacity = static_cast<std::uint32_t>(capacity);
+  }
+  void Free() noexcept {
+    if (OnHeap()) delete[] _heap;
+    _capacity = kInline;
+  }
+  // The values of `other` (its block, or a copy of its values in place),
+  // `other` left empty in place; this store holds no block.
+  void Take(VORSnapshotReals& other) noexcept {
+    _size = other._size;
+    _capacity = other._capacity;
+    if (other.OnHeap())
+      _heap = other._heap;
+    else
+      std::copy(other._inline, other._inline + other._size, _inline);
+    other._size = 0;
+    other._capacity = kInline;
+  }
+
+  std::uint32_t _size = 0;
+  std::uint32_t _capacity = kInline;  ///< more than kInline: the values are in _heap
+  union {
+    double _inline[kInline];
+    double* _heap;
+  };
 };
 
 struct VORAttributeSnapshot {
