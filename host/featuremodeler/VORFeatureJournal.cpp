@@ -28,6 +28,7 @@ void VORFeature::TakeSnapshot(int index, VORAttributeSnapshot& out, ComponentMap
       break;
     case VORAttributeSlot::BoundedRealList: {
       int count = Block()[s.count];
+      out.reals.reserve(static_cast<std::size_t>(count));
       for (int k = 0; k < count; ++k)
         out.reals.push_back(At<double>(s.offset + 8u * static_cast<unsigned>(k)));
       out.set = count > 0;
