@@ -65,8 +65,10 @@ install(FILES
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   COMPONENT Documentation)
 install(FILES
+    samples/bulb-lit.txt
     samples/grouped-symbol.pelmorph.json
     samples/sample-symbol.pelmorph.json
+    samples/valve-edits.txt
   DESTINATION ${PELMORPH_INSTALL_DATADIR}/samples
   COMPONENT Documentation)
 

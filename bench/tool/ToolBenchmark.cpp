@@ -17,7 +17,8 @@
 // otherwise), the repetitions of all commands interleaved in random order,
 // so that the ratios to Python compare runs made under the same load of
 // the machine. After the run a summary gives the medians, each ratio
-// against its target, the peak memory and the load average.
+// against its target, the peak memory (render's too), the CPU and the load
+// average before and after.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -89,6 +90,13 @@ void Measure(benchmark::State& state, const std::vector<std::string>& argv) {
     state.SetIterationTime(run.seconds);
     state.counters["peak_MB"] = run.peakMegabytes;
   }
+}
+
+// "0.25", "0.6": a target as written.
+std::string Format(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 std::size_t EnvironmentSize(const char* name, std::size_t otherwise) {
@@ -209,16 +217,19 @@ void MakeAddScript(std::size_t count, bool undo, const std::string& name) {
 }
 
 // The tool's three ways through a document: read and check, read and
-// inspect, read and save.
-void RegisterTool(const std::string& prefix, const std::string& document) {
+// inspect, read and save; and, with `render`, read and draw as SVG.
+void RegisterTool(const std::string& prefix, const std::string& document, bool render = false) {
   const std::string path = g_dir + "/" + document;
-  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+  std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
       {"validate", {PELMORPH_TOOL_PATH, "validate", path}},
       {"inspect_json",
        {PELMORPH_TOOL_PATH, "inspect", "--json", path, "-o", g_dir + "/inspection.json"}},
       {"save",
        {PELMORPH_TOOL_PATH, "run", path, g_dir + "/empty.txt", "-o", g_dir + "/saved.json"}},
   };
+  if (render)
+    commands.push_back(
+        {"render", {PELMORPH_TOOL_PATH, "render", path, "-o", g_dir + "/picture.svg"}});
   for (const auto& command : commands)
     benchmark::RegisterBenchmark((prefix + "/" + command.first).c_str(), Measure, command.second)
         ->UseManualTime()
@@ -227,36 +238,48 @@ void RegisterTool(const std::string& prefix, const std::string& document) {
 }
 
 void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
-                  const std::vector<int>& depths, std::size_t adds) {
+                  const std::vector<int>& depths, std::size_t adds, const std::string& loadBefore) {
   auto seconds = [&](const std::string& name) {
     return reporter.NanosecondsPerIteration(name) / 1e9;
   };
   auto peak = [&](const std::string& name) { return reporter.Counter(name, "peak_MB"); };
   const double python = seconds("shapes/python_json_load");
   std::printf(
-      "\nSummary (medians of the interleaved repetitions), %zu shapes, on %s;\n"
-      "load average at the end: %s\n",
-      shapes, LineOf("/proc/cpuinfo", "model name").c_str(), LineOf("/proc/loadavg").c_str());
+      "\nSummary (medians of the interleaved repetitions), %zu shapes, on %s (CPU family %s);\n"
+      "load average before: %s; at the end: %s\n",
+      shapes, LineOf("/proc/cpuinfo", "model name").c_str(),
+      LineOf("/proc/cpuinfo", "cpu family").c_str(), loadBefore.c_str(),
+      LineOf("/proc/loadavg").c_str());
   std::printf("  %-34s %9s %9s %9s  %s\n", "command", "seconds", "peak MB", "x python", "target");
   struct Row {
     const char* name;
-    double ratioTarget;
+    const char* line;    // the summary's line for the row
+    double ratioTarget;  // 0: none
   } rows[] = {
-      {"shapes/python_json_load", 0},
-      {"shapes/validate", 1.0},
-      {"shapes/inspect_json", 2.0},
-      {"shapes/save", 2.0},
+      {"shapes/python_json_load", nullptr, 0},
+      {"shapes/validate", "validate / json.load", 0.25},
+      {"shapes/save", "save / json.load", 0.5},
+      {"shapes/inspect_json", "inspect --json / json.load", 0.6},
+      {"shapes/render", nullptr, 0},
   };
   for (const Row& row : rows) {
-    double ratio = seconds(row.name) / python;
-    std::string target =
-        row.ratioTarget == 0
-            ? "(the reference)"
-            : "<= " + std::to_string(row.ratioTarget).substr(0, 3) + "x python, <= 1024 MB: " +
-                  (ratio <= row.ratioTarget && peak(row.name) <= 1024 ? "met" : "NOT MET");
+    const double ratio = seconds(row.name) / python;
+    std::string target = row.ratioTarget == 0 ? "" : "<= " + Format(row.ratioTarget) + "x python, ";
+    if (std::string(row.name) == "shapes/python_json_load")
+      target = "(the reference)";
+    else
+      target += "<= 1024 MB: " + std::string((row.ratioTarget == 0 || ratio <= row.ratioTarget) &&
+                                                     peak(row.name) <= 1024
+                                                 ? "met"
+                                                 : "NOT MET");
     std::printf("  %-34s %9.2f %9.0f %9.2f  %s\n", row.name, seconds(row.name), peak(row.name),
                 ratio, target.c_str());
   }
+  // One line each, as the notes quote them.
+  std::printf("\n");
+  for (const Row& row : rows)
+    if (row.line) std::printf("  %s %.2fx\n", row.line, seconds(row.name) / python);
+  std::printf("  render peak %.0f MB\n", peak("shapes/render"));
   // The same for each further shape a script adds, without a history and
   // with one (a script that undoes keeps it).
   std::printf("\nDrawing: microseconds per further shape added, %zu to %zu shapes\n", adds / 2,
@@ -290,6 +313,7 @@ void PrintSummary(const PeerSummaryReporter& reporter, std::size_t shapes,
 
 int main(int argc, char** argv) {
   InitializeInterleaved(argc, argv);
+  const std::string loadBefore = LineOf("/proc/loadavg");
   char pattern[] = "/tmp/pelmorph-tool-benchmark-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   g_dir = pattern;
@@ -312,7 +336,7 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  RegisterTool("shapes", "shapes.json");
+  RegisterTool("shapes", "shapes.json", true);
   for (int d : depths) {
     RegisterTool("view" + std::to_string(d), "view" + std::to_string(d) + ".json");
     RegisterTool("chain" + std::to_string(d), "chain" + std::to_string(d) + ".json");
@@ -333,7 +357,7 @@ int main(int argc, char** argv) {
 
   PeerSummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintSummary(reporter, shapes, depths, adds);
+  PrintSummary(reporter, shapes, depths, adds, loadBefore);
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(g_dir, ignored);

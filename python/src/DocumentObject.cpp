@@ -5,7 +5,6 @@
 #include <pybind11/stl.h>
 
 #include <optional>
-#include <sstream>
 #include <unordered_set>
 
 #include "CommandCalls.h"
@@ -339,9 +338,7 @@ void DocumentObject::Bind(py::module_& m) {
             WithoutGil<DocumentSession::Read>(*self, [&](SymbolDocument& document) {
               std::unique_ptr<OutputFile> output = OutputFile::Open(target, force);
               if (format == "png") {
-                std::ostringstream svg;
-                SvgRenderer::Render(document, svg, options);
-                PngPicture::Write(svg.str(), size, output->Stream(), output->Name());
+                SvgRenderer::RenderPng(document, size, output->Stream(), output->Name(), options);
               } else {
                 SvgRenderer::Render(document, output->Stream(), options);
               }

@@ -519,6 +519,24 @@ test('selection, the grid and snapping, vertices, the panel and the status bar',
     await page.select('#shape-select', 'wheel');
     assert.deepEqual(await shown(), ['x', 'y', 'angle', 'filled', 'radius', 'startAngle', 'endAngle']);
 
+    // An angle typed with its unit goes as a script writes it, and the
+    // field shows the module's value in degrees; what is no angle is said
+    // and not sent.
+    await page.click('#p-startAngle', { clickCount: 3 });
+    answer = await h.answered(page, '/api/command', async () => {
+      await page.keyboard.type('0.5rad');
+      await page.keyboard.press('Enter');
+    });
+    assert.deepEqual(answer.results.map((r) => [r.command, r.code]), [['start-angle wheel 0.5rad', 'S_OK']]);
+    assert.equal(await page.$eval('#p-startAngle', (f) => f.value), '28.64788976');
+    await page.click('#p-startAngle', { clickCount: 3 });
+    await page.keyboard.type('half a turn');
+    await page.keyboard.press('Enter');
+    assert.match(await page.$eval('#message', (m) => m.textContent), /"half a turn" is not an angle/);
+    await page.focus('#canvas');
+    answer = await h.answered(page, '/api/undo', () => h.chord(page, ['Control'], 'z'));
+    assert.equal(h.shapeOf(answer.state, 'wheel').startAngle, 0);
+
     // The grid's spacing, set in the page: drawn, snapped to, nudged by,
     // and saved with the document.
     await page.click('#grid-spacing', { clickCount: 3 });

@@ -18,6 +18,7 @@ BULB = ROOT / "tests" / "svg" / "node_modules" / "@tabler" / "icons" / "icons" /
 
 # The document each sample script is written for.
 SCRIPTS = {
+    "valve-edits.txt": VALVE,
     "valve-rework.txt": VALVE,
     "panel-rework.txt": PANEL,
     "bulb-lit.txt": BULB,

@@ -19,6 +19,9 @@ struct BadDocument {
   const char* label;
   std::string text;
   std::string message;  // the whole line the tool prints, without "pelmorph: error: "
+  /// The line goes on after `message` with what may change as types are
+  /// declared: the list of every type.
+  bool listFollows = false;
 };
 
 TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
@@ -32,10 +35,25 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "doc.json:1:45: syntax error while parsing value - unexpected end of input; expected '[', "
        "'{', or a literal"},
       {"unknown feature type", Document("{\"id\": \"h\", \"type\": \"DifHexagon\"}"),
-       "doc.json: at /symbols/0/features/0/type: unknown feature type \"DifHexagon\""},
+       "doc.json: at /symbols/0/features/0/type: unknown feature type \"DifHexagon\" (types: "
+       "DifRectangle, DifPolyline, DifLine, DifPoint, DifArcCircle, DifArcEllipse, ",
+       true},
+      {"a feature type cut short",
+       Document("{\"id\": \"h\", \"type\": \"DifRect\", \"attributes\": {\"width\": 4}}"),
+       "doc.json: at /symbols/0/features/0/type: unknown feature type \"DifRect\": did you mean "
+       "\"DifRectangle\"? (types: DifRectangle, DifPolyline, ",
+       true},
+      {"a feature type in other case", Document("{\"id\": \"h\", \"type\": \"difpoint\"}"),
+       "doc.json: at /symbols/0/features/0/type: unknown feature type \"difpoint\": did you mean "
+       "\"DifPoint\"? (types: ",
+       true},
       {"unknown attribute", Document(rect + "\"colour\": 3}}"),
        "doc.json: at /symbols/0/features/0/attributes/colour: feature type DifRectangle has no "
-       "attribute \"colour\""},
+       "attribute \"colour\" (its attributes: position, width, height, angle, fill)"},
+      {"an attribute misspelt", Document(rect + "\"widht\": 3}}"),
+       "doc.json: at /symbols/0/features/0/attributes/widht: feature type DifRectangle has no "
+       "attribute \"widht\": did you mean \"width\"? (its attributes: position, width, height, "
+       "angle, fill)"},
       {"attribute of the wrong kind", Document(rect + "\"width\": \"wide\"}}"),
        "doc.json: at /symbols/0/features/0/attributes/width: expected a number, found a string"},
       {"boolean given as a number", Document(rect + "\"fill\": 1}}"),
@@ -66,7 +84,11 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "one object"},
       {"parameter the type lacks", Document(rect + "}, \"parameters\": {\"radius\": 1}}"),
        "doc.json: at /symbols/0/features/0/parameters/radius: feature type DifRectangle has no "
-       "knowledge parameter \"radius\""},
+       "knowledge parameter \"radius\" (its parameters: cornerRadius)"},
+      {"parameters of a type that has none",
+       Document("{\"id\": \"p\", \"type\": \"DifPoint\", \"parameters\": {\"radius\": 1}}"),
+       "doc.json: at /symbols/0/features/0/parameters/radius: feature type DifPoint has no "
+       "knowledge parameter \"radius\": it has none"},
       {"attributes before the type",
        Document(
            "{\"attributes\": {\"width\": \"wide\"}, \"type\": \"DifRectangle\", \"id\": \"r\"}"),
@@ -128,7 +150,17 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": \"s\", "
        "\"features\": []}], \"view\": {\"top\": {\"name\": \"t\", \"placement\": [1, 0, 0, 1, 0, "
        "0]}}}",
-       "doc.json: at /view/top/placement: unknown member \"placement\""},
+       "doc.json: at /view/top/placement: unknown member \"placement\" (members: name, "
+       "navigation, shows, children)"},
+      {"a member misspelt",
+       "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbol\": [{\"name\": \"s\", "
+       "\"features\": []}]}",
+       "doc.json: at /symbol: unknown member \"symbol\": did you mean \"symbols\"? (members: "
+       "format, version, symbols, view)"},
+      {"a feature member misspelt",
+       Document("{\"id\": \"p\", \"type\": \"DifPoint\", \"atributes\": {}}"),
+       "doc.json: at /symbols/0/features/0/atributes: unknown member \"atributes\": did you mean "
+       "\"attributes\"? (members: id, type, attributes, parameters, vertices)"},
       // The feature modeler keeps ids, names and texts as C strings: a
       // U+0000 would cut them, so that two ids could become one.
       {"an id holding U+0000", Document("{\"id\": \"a\\u0000x\", \"type\": \"DifPoint\"}"),
@@ -145,11 +177,13 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
        "the character U+0000"},
       {"an attribute name holding U+0000", Document(rect + "\"width\\u0000x\": 3}}"),
        "doc.json: at /symbols/0/features/0/attributes/width\\u0000x: feature type DifRectangle "
-       "has no attribute \"width\\u0000x\""},
+       "has no attribute \"width\\u0000x\" (its attributes: position, width, height, angle, "
+       "fill)"},
       {"a parameter name holding U+0000",
        Document(rect + "}, \"parameters\": {\"cornerRadius\\u0000\": 1}}"),
        "doc.json: at /symbols/0/features/0/parameters/cornerRadius\\u0000: feature type "
-       "DifRectangle has no knowledge parameter \"cornerRadius\\u0000\""},
+       "DifRectangle has no knowledge parameter \"cornerRadius\\u0000\": did you mean "
+       "\"cornerRadius\"? (its parameters: cornerRadius)"},
       {"a text holding U+0000",
        Document("{\"id\": \"t\", \"type\": \"DifText\", \"attributes\": {\"text\": "
                 "\"V\\u0000101\"}}"),
@@ -162,7 +196,9 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
       // Messages are one line: what a document holds is shown escaped.
       {"an unknown type with a newline",
        Document("{\"id\": \"h\", \"type\": \"Dif\\nHexagon\\u001b[2J\"}"),
-       "doc.json: at /symbols/0/features/0/type: unknown feature type \"Dif\\nHexagon\\u001b[2J\""},
+       "doc.json: at /symbols/0/features/0/type: unknown feature type \"Dif\\nHexagon\\u001b[2J\" "
+       "(types: ",
+       true},
       {"a grid of no spacing",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {\"spacing\": 0}, "
        "\"symbols\": [{\"name\": \"s\", \"features\": []}]}",
@@ -174,7 +210,7 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
       {"a grid with a member it does not have",
        "{\"format\": \"pelmorph-document\", \"version\": 1, \"grid\": {\"spacing\": 2, "
        "\"snap\": true}, \"symbols\": [{\"name\": \"s\", \"features\": []}]}",
-       "doc.json: at /grid/snap: unknown member \"snap\""},
+       "doc.json: at /grid/snap: unknown member \"snap\" (members: spacing)"},
   };
   for (const BadDocument& row : rows) {
     SCOPED_TRACE(row.label);
@@ -184,7 +220,13 @@ TEST(BadDocumentTest, EachFaultIsNamedWithItsPlaceAndNothingIsWritten) {
     tool.Write("out.json", "ORIGINAL");
     ToolResult result = tool.Run("run doc.json empty.txt -o out.json");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, "pelmorph: error: " + row.message + "\n");
+    if (row.listFollows) {
+      EXPECT_EQ(result.err.rfind("pelmorph: error: " + row.message, 0), 0u) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line, the list closed";
+      EXPECT_EQ(result.err.substr(result.err.size() - 2), ")\n");
+    } else {
+      EXPECT_EQ(result.err, "pelmorph: error: " + row.message + "\n");
+    }
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(tool.Read("out.json"), "ORIGINAL");
 

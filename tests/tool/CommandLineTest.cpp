@@ -2,14 +2,42 @@
 // file, colour, validation, standard input, and the development stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ToolRunner.h"
 
 namespace {
 
-TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSampleWithoutAReport) {
+TEST(CommandLineTest, WithoutACommandItPrintsAShortUsage) {
+  ToolRunner tool;
+  ToolResult bare = tool.Run("");
+  EXPECT_EQ(bare.exitCode, 0) << bare.err;
+  EXPECT_EQ(bare.err, "");
+  // Every command, one line each, and the way to the sample.
+  for (const char* line :
+       {"\n  pelmorph inspect [DOC]  ", "\n  pelmorph render DOC -o OUT  ",
+        "\n  pelmorph run DOC SCRIPT  ", "\n  pelmorph sample  ", "'pelmorph inspect' inspects it"})
+    EXPECT_NE(bare.out.find(line), std::string::npos) << line << "\n" << bare.out;
+  EXPECT_LT(std::count(bare.out.begin(), bare.out.end(), '\n'), 20) << bare.out;
+  // Short: what --help says of every option is not there.
+  EXPECT_EQ(bare.out.find("--same-scale"), std::string::npos) << bare.out;
+}
+
+TEST(CommandLineTest, TheSampleIsOneWordAway) {
+  ToolRunner tool;
+  ToolResult written = tool.Run("sample");
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.out, ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  EXPECT_EQ(tool.Run("sample -o valve.json").exitCode, 0);
+  EXPECT_EQ(tool.Read("valve.json"), written.out);
+  ToolResult valid = tool.Run("validate valve.json");
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
+}
+
+TEST(CommandLineTest, InspectWithoutADocumentInspectsTheEmbeddedSampleWithoutAReport) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
-  ToolResult bare = tool.Run("");
+  ToolResult bare = tool.Run("inspect");
   ToolResult inspected = tool.Run("inspect sample.json");
   ASSERT_EQ(bare.exitCode, 0) << bare.err;
   ASSERT_EQ(inspected.exitCode, 0) << inspected.err;
@@ -19,7 +47,10 @@ TEST(CommandLineTest, WithoutADocumentItInspectsTheEmbeddedSampleWithoutAReport)
   EXPECT_EQ(bare.out.substr(bare.out.find('\n')), inspected.out.substr(inspected.out.find('\n')));
   for (const char* text :
        {"Shapes", "body  DifRectangle", "wheel  DifArcCircle", "Texts", "label  DifText",
-        "Representation sets", "valve.simple", "View: top \"sheet\", 2 nodes, scale 2"})
+        "Representation sets", "valve.simple", "View: top \"sheet\", 2 nodes, scale 2",
+        // The length and the fraction it is stored by, apart, each with its value.
+        "\n    xRadius           8\n", "\n    xRadiusParameter  0.5\n",
+        "\n    startAngle        -90\xC2\xB0\n"})
     EXPECT_NE(bare.out.find(text), std::string::npos) << text;
   // The tool asks a shape only what its type has: the sample makes the
   // module report nothing. Not a terminal: no colour.
@@ -135,9 +166,11 @@ TEST(CommandLineTest, ColourOnlyOnATerminal) {
     std::string command;
     bool coloured;
   } rows[] = {
-      {"terminal", "script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' session.txt", true},
+      {"terminal", "script -qec \"'" + std::string(PELMORPH_TOOL_PATH) + "' inspect\" session.txt",
+       true},
       {"terminal with NO_COLOR",
-       "NO_COLOR=1 script -qec '" + std::string(PELMORPH_TOOL_PATH) + "' session.txt", false},
+       "NO_COLOR=1 script -qec \"'" + std::string(PELMORPH_TOOL_PATH) + "' inspect\" session.txt",
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -157,7 +190,8 @@ TEST(CommandLineTest, EachCommandsHelpDescribesItself) {
       {"--help", {"inspect", "render", "run", "validate", "--module", "Exit codes", "'-'"}},
       {"inspect --help", {"Report every feature", "--json", "-o,--output", "--force"}},
       {"render --help",
-       {"Draw a document as SVG (or PNG)", "--view", "--same-scale", "--boxes", "--size"}},
+       {"Draw a document as a picture (SVG or PNG)", "--view", "--same-scale", "--boxes",
+        "--size"}},
       {"validate --help", {"Check a document", "0 the document is valid"}},
       {"run --help",
        {"clone-representations SOURCE-SET TARGET-SET", "undo", "-o,--output", "--json", "quotes"}},
@@ -187,10 +221,20 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
     const char* arguments;
     const char* says;  // after "pelmorph: error: "
   } rows[] = {
-      {"frobnicate", "The following argument was not expected: frobnicate"},
-      {"inspect", "DOC is required"},
+      {"frobnicate", "unknown command \"frobnicate\" (commands: inspect, render, validate, run, "},
+      {"inspct sample.json",
+       "unknown command \"inspct\": did you mean \"inspect\"? (commands: inspect, render, "},
+      {"sample.json",
+       "unknown command \"sample.json\" (commands: inspect, render, validate, run, "},
+      {"--modul x inspect sample.json",
+       "pelmorph has no option \"--modul\": did you mean \"--module\"?"},
+      {"render sample.json -o x.svg --boxs",
+       "render has no option \"--boxs\": did you mean \"--boxes\"? (options: --help, --output, "
+       "--boxes, --view, --same-scale, --size, --force, --json, --verbose, --version, --module)"},
+      {"run sample.json --jsn s.txt", "run has no option \"--jsn\": did you mean \"--json\"?"},
+      {"validate", "DOC is required"},
       {"render sample.json", "--output is required"},
-      {"inspect a.json b.json", "The following argument was not expected: b.json"},
+      {"inspect a.json b.json", "inspect takes no more arguments: \"b.json\" is left over"},
       {"inspect ''", "\"\": an empty path names no document"},
       {"inspect folder", "folder: is a directory, not a file"},
       {"validate folder", "folder: is a directory, not a file"},
@@ -213,6 +257,85 @@ TEST(CommandLineTest, UsageErrorsAndUnusableInputsAreNamed) {
   }
 }
 
+// Every command says what it did, or why it failed, as JSON on request:
+// one object on standard output (standard error when that carries what
+// the command writes), the exit code as without it.
+TEST(CommandLineTest, EveryCommandAnswersInJsonFailuresIncluded) {
+  ToolRunner tool;
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("drawing.svg",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><title>tick</title>"
+             "<line x1=\"1\" y1=\"1\" x2=\"9\" y2=\"9\"/></svg>");
+  tool.Write("script.txt", "width body 30\n");
+  tool.Write("bad script.txt", "width body 30\nwdth body 3\n");
+  tool.Write("bad.json", "{\"format\": \"pelmorph-document\",\n \"version\": 1, \"symbols\": [,]}");
+  struct Row {
+    const char* arguments;
+    int exitCode;
+    const char* member;  // of the answer's object on the stream it goes to
+    bool onStandardError = false;
+  } rows[] = {
+      {"validate sample.json --json", 0, "valid"},
+      {"render sample.json -o s.svg --json", 0, "panels"},
+      {"render sample.json -o - --json", 0, "panels", true},
+      {"sample -o valve.json --json", 0, "output"},
+      {"import drawing.svg -o tick.json --json", 0, "notes"},
+      {"import drawing.svg --json", 0, "notes", true},
+      {"export tick.json -o tick.png --json", 0, "notes"},
+      {"gallery drawing.svg -o catalogue --json", 0, "made"},
+      {"validate bad.json --json", 2, "error"},
+      {"render sample.json -o s.txt --json", 2, "error"},
+      {"render bad.json -o - --json", 2, "error", true},
+      {"run sample.json 'bad script.txt' --json", 2, "error"},
+      {"import absent.svg -o a.json --json", 2, "error"},
+      {"export sample.json -o s.doc --json", 2, "error"},
+      {"inspct sample.json --json", 2, "error"},
+      {"render sample.json --json", 2, "error"},
+      {"render sample.json -o s.svg --boxs --json", 2, "error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    ToolResult result = tool.Run(row.arguments);
+    EXPECT_EQ(result.exitCode, row.exitCode) << result.out << result.err;
+    const std::string& stream = row.onStandardError ? result.err : result.out;
+    nlohmann::json answer = nlohmann::json::parse(stream, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << stream;
+    EXPECT_TRUE(answer.contains(row.member)) << stream;
+    if (!row.onStandardError) {
+      EXPECT_EQ(result.err, "");
+    }
+    if (answer.contains("error")) {
+      for (const char* key : {"file", "pointer", "message"})
+        EXPECT_TRUE(answer["error"].contains(key)) << key << ": " << stream;
+      EXPECT_FALSE(answer["error"]["message"].get<std::string>().empty());
+    }
+  }
+
+  // A failure names its place as the text message does.
+  ToolResult result = tool.Run("validate bad.json --json");
+  EXPECT_EQ(nlohmann::json::parse(result.out),
+            nlohmann::json::parse(R"({"error": {"file": "bad.json", "pointer": null, "line": 2,
+                "column": 28, "message": "syntax error while parsing value - unexpected ','; )"
+                                  R"(expected '[', '{', or a literal"}})"));
+  tool.Write("doc.json",
+             "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": "
+             "[{\"name\": \"s\", \"features\": [{\"id\": \"r\", \"type\": "
+             "\"DifRect\"}]}]}");
+  result = tool.Run("inspect doc.json --json");
+  nlohmann::json error = nlohmann::json::parse(result.out)["error"];
+  EXPECT_EQ(error["file"], "doc.json");
+  EXPECT_EQ(error["pointer"], "/symbols/0/features/0/type");
+  EXPECT_EQ(error["message"].get<std::string>().rfind(
+                "unknown feature type \"DifRect\": did you mean \"DifRectangle\"?", 0),
+            0u)
+      << error;
+  result = tool.Run("run sample.json 'bad script.txt' --json");
+  error = nlohmann::json::parse(result.out)["error"];
+  EXPECT_EQ(error["file"], "bad script.txt");
+  EXPECT_EQ(error["line"], 2);
+  EXPECT_TRUE(error["pointer"].is_null());
+}
+
 TEST(CommandLineTest, AModuleThatCannotBeLoadedIsNamed) {
   ToolRunner tool;
   tool.Write("not-a-module.so", "text");
@@ -222,9 +345,11 @@ TEST(CommandLineTest, AModuleThatCannotBeLoadedIsNamed) {
     std::string environment;
     std::string path;
   } rows[] = {
-      {"--module", "--module /nonexistent/libVORPelmorph.so", "", "/nonexistent/libVORPelmorph.so"},
-      {"environment", "", "PELMORPH_MODULE=/nonexistent/libX.so", "/nonexistent/libX.so"},
-      {"not a shared library", "--module not-a-module.so", "", "./not-a-module.so"},
+      {"--module", "--module /nonexistent/libVORPelmorph.so inspect", "",
+       "/nonexistent/libVORPelmorph.so"},
+      {"environment", "inspect", "PELMORPH_MODULE=/nonexistent/libX.so", "/nonexistent/libX.so"},
+      {"not a shared library", "--module not-a-module.so inspect", "", "./not-a-module.so"},
+      {"after the command", "inspect --module not-a-module.so", "", "./not-a-module.so"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -257,6 +382,103 @@ TEST(CommandLineTest, ValidateChecksOnlyAndReadsStandardInput) {
   ToolResult inspected = tool.Run("inspect --json - <sample.json");
   EXPECT_EQ(inspected.exitCode, 0) << inspected.err;
   EXPECT_EQ(nlohmann::json::parse(inspected.out)["document"], "standard input");
+}
+
+// validate checks the values as the module does when they are set, each
+// fault named with its feature and place; what loads but draws otherwise
+// than it says is a warning.
+TEST(CommandLineTest, ValidateNamesTheValuesTheModuleWouldRefuse) {
+  ToolRunner tool;
+  tool.Write("faults.json", R"({"format": "pelmorph-document", "version": 1, "symbols": [
+    {"name": "s", "features": [
+      {"id": "s.main", "type": "DifRepresentation", "attributes": {"geometries": [
+        {"ref": "r_body"}, {"ref": "bar"}, {"ref": "tick"}, {"ref": "wheel"}, {"ref": "zig"},
+        {"ref": "dial"}, {"ref": "off"}, {"ref": "square"}]}},
+      {"id": "r_body", "type": "DifRectangle", "attributes": {"width": 4, "height": 10},
+       "parameters": {"cornerRadius": 50}},
+      {"id": "bar", "type": "DifRectangle", "attributes": {"width": -5, "height": 2}},
+      {"id": "tick", "type": "DifLine", "attributes": {"width": 0, "height": 0},
+       "vertices": [[0, 0]]},
+      {"id": "wheel", "type": "DifArcCircle", "attributes": {"width": 12, "height": 12},
+       "parameters": {"radius": 2}},
+      {"id": "zig", "type": "DifPolyline", "attributes": {"width": 20, "height": 8},
+       "vertices": [[-15, -4], [15, 4]]},
+      {"id": "dial", "type": "DifArcEllipse", "attributes": {"width": 8, "height": 4},
+       "parameters": {"xRadius": 0.5, "yRadius": -1}},
+      {"id": "off", "type": "DifLine", "attributes": {"width": 4, "height": 0},
+       "vertices": [[0, 0], [4, 0]]},
+      {"id": "square", "type": "DifRectangle", "attributes": {"width": 10, "height": 4},
+       "parameters": {"cornerRadius": -1}},
+      {"id": "loose", "type": "DifPoint"}
+    ]}]})");
+  ToolResult result = tool.Run("validate faults.json");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  const std::string at = "faults.json: at /symbols/0/features/";
+  EXPECT_EQ(result.err,
+            "pelmorph: error: " + at +
+                "1/parameters/cornerRadius: r_body: cornerRadius 50 is more than half the width 4\n"
+                "pelmorph: error: " +
+                at +
+                "2/attributes/width: bar: width -5 is negative\n"
+                "pelmorph: error: " +
+                at +
+                "3/vertices: tick: a line is drawn through two vertices or more, and it has one\n"
+                "pelmorph: error: " +
+                at +
+                "4/parameters/radius: wheel: the radius parameter 2 (a fraction of the height) is "
+                "more than 0.5: it makes a radius of 24 on a height of 12, and the arc leaves its "
+                "box\n"
+                "pelmorph: warning: " +
+                at +
+                "5/vertices: zig: its vertices span 30 x 8, its width and height say 20 x 8: its "
+                "box is not its drawing (a width or height set scales the vertices)\n"
+                "pelmorph: error: " +
+                at +
+                "6/parameters/yRadius: dial: the yRadius parameter -1 (a fraction of the height) "
+                "is negative\n"
+                "pelmorph: warning: " +
+                at +
+                "7/vertices: off: its vertices are centred on (2, 0) of its frame, not on its "
+                "position: its box is not its drawing (a width or height set scales the "
+                "vertices)\n"
+                "pelmorph: error: " +
+                at +
+                "8/parameters/cornerRadius: square: cornerRadius -1 is negative\n"
+                "pelmorph: warning: " +
+                at +
+                "9: loose: no representation, group or symbol container lists it: nothing draws "
+                "it\n"
+                "pelmorph: faults.json is not valid: 6 errors\n");
+
+  // The module is asked where it keeps the rule: its report comes with
+  // the finding, in JSON and with --verbose.
+  result = tool.Run("validate faults.json --json");
+  EXPECT_EQ(result.exitCode, 2);
+  nlohmann::json answer = nlohmann::json::parse(result.out);
+  EXPECT_EQ(answer["valid"], false);
+  EXPECT_EQ(answer["errors"].size(), 6u);
+  EXPECT_EQ(answer["warnings"].size(), 3u);
+  EXPECT_EQ(answer["error"]["pointer"], "/symbols/0/features/1/parameters/cornerRadius");
+  EXPECT_EQ(answer["errors"][0]["feature"], "r_body");
+  ASSERT_EQ(answer["errors"][0]["reports"].size(), 1u) << answer;
+  EXPECT_NE(answer["errors"][0]["reports"][0].get<std::string>().find("VOREDifRectangle.cpp"),
+            std::string::npos);
+  EXPECT_NE(tool.Run("validate faults.json --verbose").err.find("    >> ASSERTION FAILED"),
+            std::string::npos);
+
+  // Warnings alone leave the document valid.
+  tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  tool.Write("script.txt", "remove stem valve.main\n");
+  ASSERT_EQ(tool.Run("run sample.json script.txt -o loose.json").exitCode, 0);
+  result = tool.Run("validate loose.json");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(
+      result.out,
+      "loose.json: a valid document: 11 features in 1 symbol, a view of 2 nodes; 1 warning\n");
+  EXPECT_EQ(result.err,
+            "pelmorph: warning: loose.json: at /symbols/0/features/5: stem: no "
+            "representation, group or symbol container lists it: nothing draws it\n");
 }
 
 TEST(CommandLineTest, TheDevelopmentStageStopsAtTheFirstReport) {

@@ -57,9 +57,10 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
     const char* result;  // the line after the command
     int exitCode;
   } rows[] = {
-      {"width body 5", "    S_FALSE: refused: a width of 5 is below twice the corner radius 4", 0},
+      // A value the module refuses by its rule, with S_FALSE, is a refusal.
+      {"width body 5", "    S_FALSE: refused: a width of 5 is below twice the corner radius 4", 1},
       {"height body -1", "    S_FALSE: refused: a height of -1 is below twice the corner radius 4",
-       0},
+       1},
       {"corner-radius body 13",
        "    E_UNEXPECTED: refused: a corner radius of 13 is more than half the smaller side (width "
        "40, height 24)",
@@ -69,16 +70,49 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
       {"unfill body", "    S_FALSE: nothing to do: the shape is not filled", 0},
       {"width port 3", "    E_FAIL: refused: a point has no width", 1},
       {"fill port", "    E_FAIL: refused: a point cannot be filled", 1},
-      {"shape-data pipe 1", "    E_UNEXPECTED: failed: the module's report says where", 1},
+      {"shape-data pipe 1",
+       "    E_UNEXPECTED: refused: the shape data of a polyline is its vertices, an x and a y for "
+       "each of two or more; 1 value was given",
+       1},
+      {"shape-data dial 8",
+       "    E_UNEXPECTED: refused: the shape data of an arc of an ellipse is its x and y radii; 1 "
+       "value was given",
+       1},
+      {"add-geometry valve.simple body",
+       "    E_UNEXPECTED: refused: body lies in valve.main already: a feature lies in one place "
+       "(move-to moves it, duplicate copies it)",
+       1},
+      {"add-text valve.simple label",
+       "    E_UNEXPECTED: refused: label lies in valve.main already: a feature lies in one place "
+       "(move-to moves it, duplicate copies it)",
+       1},
       {"undo", "    S_FALSE: nothing to undo", 0},
       {"width valve.main 5", "    not run: valve.main, a DifRepresentation; width needs a 2D shape",
        1},
-      {"radius dial 2", "    not run: dial, a DifArcEllipse; radius needs an arc of a circle", 1},
+      // A value the shape has not: what it has.
+      {"radius dial 2",
+       "    not run: dial, a DifArcEllipse, has no radius: an arc of an ellipse has a position, "
+       "width, height, angle, fill, x and y radii (x-radius, y-radius), and start and end angles",
+       1},
+      {"radius stem 2",
+       "    not run: stem, a DifLine, has no radius: a line has a position, width, height, angle, "
+       "fill and its vertices (shape-data)",
+       1},
+      {"corner-radius pipe 1",
+       "    not run: pipe, a DifPolyline, has no corner radius: a polyline has a position, width, "
+       "height, angle, fill and its vertices (shape-data)",
+       1},
+      {"start-angle port 10",
+       "    not run: port, a DifPoint, has no start angle: a point has a position only", 1},
+      {"x-radius valve.main 2",
+       "    not run: valve.main, a DifRepresentation; x-radius needs an arc of an ellipse", 1},
       {"add-geometry valve.main label",
        "    not run: label, a DifText; add-geometry adds a 2D shape", 1},
       {"set-main valve body", "    not run: body, a DifRectangle; set-main needs a representation",
        1},
       {"box port", "    not run: a point has no box", 1},
+      {"box-representation valve.main",
+       "    (returns no result code): the box leaves out what has none: port", 0},
       {"box-list port body",
        "    (returns no result code): no box: the first shape, port, is a point, which has none",
        0},
@@ -93,26 +127,90 @@ TEST_F(EditScriptTest, ResultsThatAreNotPlainSuccessSayWhy) {
     EXPECT_EQ(result.exitCode, row.exitCode) << result.out << result.err;
     std::string expected = "[1] " + std::string(row.line) + "\n";
     ASSERT_EQ(result.out.rfind(expected, 0), 0u) << result.out;
-    // Reports, if any, come right under the command, then the result.
+    // The plain reason comes right under the command.
     std::string rest = result.out.substr(expected.size());
-    while (rest.rfind("    >> ASSERTION FAILED", 0) == 0) rest = rest.substr(rest.find('\n') + 1);
     EXPECT_EQ(rest.substr(0, rest.find('\n')), row.result) << result.out;
   }
 }
 
-TEST_F(EditScriptTest, AModuleReportIsShownOnceUnderItsCommand) {
+TEST_F(EditScriptTest, TheModulesReportsAreShownWithVerboseOnlyAfterThePlainReason) {
+  const std::string report = "    >> ASSERTION FAILED : DifPoint doesn't have width [File: ";
   ToolResult result = RunScript("width port 3\nwidth body 44\n");
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-  const std::string report = "    >> ASSERTION FAILED : DifPoint doesn't have width [File: ";
-  ASSERT_EQ(result.out.rfind("[1] width port 3\n" + report, 0), 0u) << result.out;
-  EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("].<<\n    E_FAIL: refused: a point has no width\n[2] width body 44\n"
-                            "    S_OK\n"),
-            std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.out,
+            "[1] width port 3\n    E_FAIL: refused: a point has no width\n"
+            "    (1 report of the module's checks: --verbose shows it)\n"
+            "[2] width body 44\n    S_OK\n");
   EXPECT_EQ(result.err, "");
   // Later lines still ran and the document was saved with them.
   EXPECT_EQ(Saved("body", "width"), 44);
+
+  // With --verbose the report comes once, under the result it concerns.
+  result = RunScript("width port 3\nwidth body 44\n", "--verbose");
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  ASSERT_EQ(
+      result.out.rfind("[1] width port 3\n    E_FAIL: refused: a point has no width\n" + report, 0),
+      0u)
+      << result.out;
+  EXPECT_EQ(result.out.find(report, result.out.find(report) + 1), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("].<<\n[2] width body 44\n    S_OK\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err, "");
+
+  // In JSON the reports are data of their line, with or without it.
+  result = RunScript("width port 3\n", "--json");
+  nlohmann::json line = nlohmann::json::parse(result.out);
+  ASSERT_EQ(line["reports"].size(), 1u) << result.out;
+  EXPECT_EQ(line["reports"][0].get<std::string>().rfind(report.substr(4), 0), 0u) << result.out;
+  EXPECT_EQ(line["reason"], "refused: a point has no width");
+}
+
+// A polyline or line is drawn from its vertices and boxed by its width
+// and height: setting either scales the vertices along it, about the
+// shape's position, so that what is drawn is what the box says.
+TEST_F(EditScriptTest, TheWidthOrHeightOfAPolylineOrLineScalesItsVertices) {
+  ToolResult result = RunScript(
+      "width pipe 60\n"
+      "height pipe 2\n"
+      "height stem 24\n"
+      "width stem 0\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  nlohmann::json inspection = tool.Inspect("out.json");
+  nlohmann::json pipe = ToolRunner::Item(inspection, "pipe");
+  EXPECT_EQ(pipe["vertices"], nlohmann::json::parse("[[-30, -1], [-10, 1], [10, -1], [30, 1]]"));
+  EXPECT_EQ(pipe["box"], nlohmann::json::parse("[[-30, -21], [30, -21], [-30, -19], [30, -19]]"));
+  nlohmann::json stem = ToolRunner::Item(inspection, "stem");
+  EXPECT_EQ(stem["vertices"], nlohmann::json::parse("[[0, -12], [0, 12]]"));
+  EXPECT_EQ(stem["height"], 24);
+
+  // What cannot be scaled is not set, and says why.
+  struct Row {
+    const char* line;
+    const char* result;
+  } rows[] = {
+      {"width stem 20",
+       "    not run: the vertices of stem span no width, so none scales to 20 (shape-data gives a "
+       "line new vertices)"},
+      {"height pipe -8",
+       "    not run: a height of -8 is negative, and the height of a polyline is the span of its "
+       "vertices"},
+  };
+  ASSERT_EQ(RunScript("# nothing\n").exitCode, 0);
+  const std::string untouched = tool.Read("out.json");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    result = RunScript(std::string(row.line) + "\n");
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_EQ(result.out, "[1] " + std::string(row.line) + "\n" + row.result + "\n");
+    EXPECT_EQ(tool.Read("out.json"), untouched);
+  }
+
+  // Undone, the vertices are as they were with the size.
+  result = RunScript("width pipe 60\nundo\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  pipe = ToolRunner::Item(tool.Inspect("out.json"), "pipe");
+  EXPECT_EQ(pipe["vertices"], nlohmann::json::parse("[[-15, -4], [-5, 4], [5, -4], [15, 4]]"));
+  EXPECT_EQ(pipe["width"], 30);
 }
 
 TEST_F(EditScriptTest, QueriesPrintTheValuesTheModuleGives) {
@@ -142,10 +240,22 @@ TEST_F(EditScriptTest, JsonLinesGiveEachCommandAsData) {
   EXPECT_EQ(lines[0]["result"], "S_FALSE");
   EXPECT_EQ(lines[0]["code"], 1);
   EXPECT_EQ(lines[0]["reason"], "refused: a width of 5 is below twice the corner radius 4");
+  EXPECT_EQ(lines[0]["refused"], true);
   EXPECT_EQ(lines[1]["values"]["corner 4"], nlohmann::json::array({20, 12}));
   EXPECT_EQ(lines[1]["reports"], nlohmann::json::array());
+  EXPECT_EQ(lines[1]["refused"], false);
   EXPECT_EQ(lines[2]["result"], "not run");
   EXPECT_FALSE(lines[2].contains("code"));
+  EXPECT_EQ(lines[2]["refused"], true);
+
+  // A refusal alone makes the run's exit code 1; nothing to do is no
+  // refusal.
+  result = RunScript("width body 5\n", "--json");
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_EQ(nlohmann::json::parse(result.out)["refused"], true);
+  result = RunScript("unfill body\n", "--json");
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(nlohmann::json::parse(result.out)["refused"], false);
 
   // Undo and redo give the steps left each way.
   result = RunScript("width body 50\nangle body 3\nheight body 20\nundo\n", "--json");
@@ -234,7 +344,7 @@ TEST_F(EditScriptTest, AnglesAreDegreesUnlessWrittenWithTheirUnit) {
   EXPECT_EQ(ToolRunner::Item(inspection, "dial")["startAngle"], -45);
   // The table says the unit.
   ToolResult table = tool.Run("inspect out.json");
-  EXPECT_NE(table.out.find("startAngle      90\xC2\xB0\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("startAngle        90\xC2\xB0\n"), std::string::npos) << table.out;
 }
 
 // A script may name the shapes it makes; an unknown id behind the first
@@ -272,7 +382,9 @@ TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
     const char* message;
   } rows[] = {
       {"unknown command", "width body 50\n\nstretch body 2\n",
-       "script.txt:3: unknown command \"stretch\" (nothing was run or saved)"},
+       "script.txt:3: unknown command \"stretch\" (commands: position, width, height, "},
+      {"a command misspelt", "width body 50\nmirorr body x\n",
+       "script.txt:2: unknown command \"mirorr\": did you mean \"mirror\"? (commands: "},
       {"missing argument", "# a comment\nposition body 5\n",
        "script.txt:2: \"position\" takes 3 arguments, found 2 (usage: position SHAPE X Y)"},
       {"not a number", "width body wide\n",

@@ -196,6 +196,22 @@ TEST(EditServerStopTest, CtrlCEndsTheEditorAtOnceAndARequestInTheStopGets503) {
       << "the state was answered " << stateLeft << " s after Ctrl+C";
 }
 
+// Ctrl+C as soon as the editor has said its address, while it has yet to
+// begin listening (the HTTP library's own stop then did nothing, and the
+// editor waited for ever), ends it as at any other moment.
+TEST(EditServerStopTest, CtrlCRightAfterTheStartEndsTheEditor) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    ToolRunner tool;
+    EditorProcess editor(tool);
+    ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
+    EXPECT_EQ(editor.Stop(20), 0) << tool.Read("editor.stderr");
+    EXPECT_LT(editor.StopSeconds(), 5.0);
+    EXPECT_NE(editor.Printed().find("stopped; no unsaved changes"), std::string::npos)
+        << editor.Printed();
+  }
+}
+
 // A second Ctrl+C, while the editor finishes a long request, ends it at
 // once, by the signal.
 TEST(EditServerStopTest, ASecondCtrlCEndsTheEditorAtOnce) {

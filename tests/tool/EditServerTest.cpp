@@ -99,6 +99,9 @@ TEST_F(EditServerTest, EachCommandIsCarriedOutByTheModuleAndAnsweredWithTheNewSt
        "startAngle", 0.5},
       {Call("end-angle", {{"arc", "dial"}, {"angle", 2}}), "end-angle dial 2", "dial", "endAngle",
        2},
+      // A polyline's drawing follows its box: its vertices are scaled.
+      {Call("width", {{"shape", "pipe"}, {"width", 60}}), "width pipe 60", "pipe", "vertices",
+       json::parse("[[-30, -4], [-10, 4], [10, -4], [30, 4]]")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
@@ -217,7 +220,9 @@ TEST_F(EditServerTest, ARefusedWidthIsSaidInPlainWordsAndChangesNothing) {
   answer = Command({Call("shape-data", {{"shape", "pipe"}, {"values", {1}}})});
   EXPECT_EQ(answer["results"][0]["code"], "E_UNEXPECTED");
   EXPECT_TRUE(answer["results"][0]["refused"].get<bool>());
-  EXPECT_EQ(answer["results"][0]["reason"], "failed: the module's report says where");
+  EXPECT_EQ(answer["results"][0]["reason"],
+            "refused: the shape data of a polyline is its vertices, an x and a y for each of two "
+            "or more; 1 value was given");
   EXPECT_TRUE(answer["state"]["undo"].is_null());
 }
 
@@ -675,6 +680,36 @@ TEST_F(EditServerTest, ASecondEditorCannotTakeTheSamePort) {
 // An output that cannot be written is found when the editor starts, not
 // at the first save. (Run through `timeout`: an editor that started would
 // serve until stopped.)
+// With --json the editor says where it is and what was not saved as one
+// object each.
+TEST(EditServerStartTest, WithJsonTheEditorSaysItsAddressAndItsEndAsObjects) {
+  ToolRunner tool;
+  EditorProcess editor(tool, ToolRunner::Sample("sample-symbol.pelmorph.json"),
+                       {"-o", tool.Path("out.json"), "--json"});
+  ASSERT_GT(editor.Port(), 0) << editor.Printed() << tool.Read("editor.stderr");
+  httplib::Client client("127.0.0.1", editor.Port());
+  httplib::Result result = client.Post(
+      "/api/command", {{"X-Pelmorph-Token", editor.Token()}},
+      R"({"commands": [{"command": "width", "arguments": {"shape": "body", "width": 30}}]})",
+      "application/json");
+  ASSERT_TRUE(result && result->status == 200);
+  EXPECT_EQ(editor.Stop(), 0) << tool.Read("editor.stderr");
+  std::istringstream lines(editor.Printed());
+  std::string first, last;
+  std::getline(lines, first);
+  std::getline(lines, last);
+  const json start = json::parse(first, nullptr, false);
+  ASSERT_TRUE(start.is_object()) << editor.Printed();
+  EXPECT_EQ(start["output"], tool.Path("out.json"));
+  EXPECT_EQ(start["address"],
+            "http://127.0.0.1:" + std::to_string(editor.Port()) + "/?token=" + editor.Token());
+  const json end = json::parse(last, nullptr, false);
+  ASSERT_TRUE(end.is_object()) << editor.Printed();
+  EXPECT_EQ(end["stopped"], true);
+  EXPECT_EQ(end["unsaved"], json::array({"width body 30"}));
+  EXPECT_EQ(tool.Read("editor.stderr"), "");
+}
+
 TEST(EditServerStartTest, AnOutputThatCannotBeWrittenStopsTheEditorAtOnce) {
   ToolRunner tool;
   tool.Write("sample.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));

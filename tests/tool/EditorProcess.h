@@ -50,10 +50,12 @@ class EditorProcess {
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     _stdout = out[0];
-    // The address comes on the tool's second line.
+    // The address comes on the tool's second line (in its first object
+    // with --json).
     std::string text;
     std::smatch match;
-    const std::regex address("open http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]+)\n");
+    const std::regex address(
+        "(?:open |\"address\":\")http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]+)[\n\"]");
     while (!std::regex_search(text, match, address)) {
       pollfd ready = {_stdout, POLLIN, 0};
       char buffer[512];
@@ -82,6 +84,8 @@ class EditorProcess {
 
   int Port() const { return _port; }
   const std::string& Token() const { return _token; }
+  /// What it printed on standard output: up to the address, and after
+  /// Stop or Wait, all of it.
   const std::string& Printed() const { return _printed; }
 
   /// Ctrl+C; returns the exit status (-1 when it did not exit by itself:
@@ -117,6 +121,10 @@ class EditorProcess {
     _stopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     _rawStatus = ended ? status : -1;
     _pid = -1;
+    // What it printed since the address, to its end.
+    char buffer[512];
+    for (ssize_t n; (n = read(_stdout, buffer, sizeof buffer)) > 0;)
+      _printed.append(buffer, static_cast<std::size_t>(n));
     close(_stdout);
     _status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return _status;

@@ -199,6 +199,58 @@ TEST_F(RenderTest, ContainersGroupsPicturesAndTheViewAreDrawn) {
   EXPECT_TRUE(Near(image.At(map.PixelX(40), map.PixelY(34)), kFill));
 }
 
+// Strokes are 1.5 of the picture's pixels at the size it is drawn at: 8-unit
+// squares along two sides of a drawing 1,200 units wide and high, drawn
+// into PNGs of a larger side of 2,000 and 4,000 pixels, each show their
+// empty inside within a thin outline.
+TEST_F(RenderTest, StrokesAreOfThePicturesPixelsAtEverySizeItIsDrawnAt) {
+  std::string features, refs;
+  for (int i = 0; i <= 120; ++i)
+    for (const auto& [x, y] : i ? std::vector<std::pair<int, int>>{{i * 10, 0}, {0, i * 10}}
+                                : std::vector<std::pair<int, int>>{{0, 0}}) {
+      const std::string id = "q" + std::to_string(x) + "_" + std::to_string(y);
+      features += "{\"id\": \"" + id +
+                  "\", \"type\": \"DifRectangle\", \"attributes\": " + "{\"position\": [" +
+                  std::to_string(x) + ", " + std::to_string(y) +
+                  "], \"width\": 8, \"height\": 8}},\n";
+      refs += std::string(refs.empty() ? "" : ", ") + "{\"ref\": \"" + id + "\"}";
+    }
+  tool.Write("doc.json",
+             "{\"format\": \"pelmorph-document\", \"version\": 1, \"symbols\": [{\"name\": "
+             "\"wide\", \"features\": [" +
+                 features + "{\"id\": \"rep\", \"type\": \"DifRepresentation\", " +
+                 "\"attributes\": {\"geometries\": [" + refs + "]}}]}]}");
+  const std::string svg = Render("");
+  const PanelMap map = MapOf(svg, "rep");
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(svg, size, std::regex("<svg [^>]*width=\"([0-9.]+)\"")));
+  const double ownWidth = std::stod(size[1]);
+  // At the picture's own size, strokes are 1.5 pixels in model units.
+  std::smatch stroke;
+  ASSERT_TRUE(std::regex_search(svg, stroke, std::regex("\\)\" stroke-width=\"([0-9.e]+)\"")));
+  EXPECT_NEAR(std::stod(stroke[1]) * map.scale, 1.5, 1e-6);
+  for (int side : {2000, 4000}) {
+    SCOPED_TRACE(side);
+    ToolResult result = tool.Run("render doc.json -o wide.png --size " + std::to_string(side));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Image image = ReadPng(tool.Path("wide.png"));
+    ASSERT_EQ(std::max(image.width, image.height), static_cast<unsigned>(side));
+    const double zoom = image.width / ownWidth;
+    const double half = zoom * 4 * map.scale;  // half a side, in the PNG's pixels
+    ASSERT_GT(half, 4);
+    for (int k : {30, 60, 90, 120}) {
+      SCOPED_TRACE(k);
+      const double cx = zoom * map.PixelX(k * 10), cy = zoom * map.PixelY(0);
+      EXPECT_TRUE(Near(image.At(cx, cy), kWhite)) << "the square is empty inside";
+      bool drawn = false;  // the side's stroke, however it falls on the pixels
+      for (int dx = -2; dx <= 2; ++dx) drawn = drawn || image.At(cx - half + dx, cy)[0] < 128;
+      EXPECT_TRUE(drawn) << "its left side is drawn";
+      EXPECT_TRUE(Near(image.At(cx - half + 3, cy), kWhite)) << "its stroke is thin";
+      EXPECT_TRUE(Near(image.At(cx + half - 3, cy), kWhite)) << "its stroke is thin";
+    }
+  }
+}
+
 TEST_F(RenderTest, OneScaleForAllPanelsOnRequest) {
   tool.Write("doc.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
   std::string own = Render("");

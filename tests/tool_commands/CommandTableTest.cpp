@@ -103,9 +103,26 @@ TEST(CommandCallTest, WordsThatDoNotFitTheirRowAreNamed) {
   struct Case {
     const char* line;
     const char* problem;
+    /// The list of every command follows: `problem` is how it begins.
+    bool listFollows = false;
   } cases[] = {
-      {"stretch body 2", "unknown command \"stretch\""},
-      {"\"width\" body 2", "unknown command \"width\""},
+      {"stretch body 2", "unknown command \"stretch\" (commands: position, width, height, ", true},
+      {"\"width\" body 2", "unknown command \"width\": did you mean \"width\"? (commands: ", true},
+      {"wdth body 2", "unknown command \"wdth\": did you mean \"width\"? (commands: ", true},
+      {"Position body 1 2",
+       "unknown command \"Position\": did you mean \"position\"? (commands: ", true},
+      {"add rectangl m 0 0 1 1",
+       "\"add\" has no variant \"rectangl\": did you mean \"rectangle\"? (variants: rectangle, "
+       "line, polyline, arc-circle, arc-ellipse, point, text, pin)"},
+      {"add DifArcCircl m 0 0 1 0 90",
+       "\"add\" has no variant \"DifArcCircl\": did you mean \"DifArcCircle\"? (variants: "
+       "rectangle, line, polyline, arc-circle, arc-ellipse, point, text, pin)"},
+      {"add square m 0 0 1 1",
+       "\"add\" has no variant \"square\" (variants: rectangle, line, polyline, arc-circle, "
+       "arc-ellipse, point, text, pin)"},
+      {"add rectangle m 0 0 1 1 --ids r",
+       "\"add rectangle\" has no option \"--ids\": did you mean \"--id\"? (options: --angle, "
+       "--corner-radius, --filled, --id)"},
       {"position body 5", "\"position\" takes 3 arguments, found 2 (usage: position SHAPE X Y)"},
       {"fill a b", "\"fill\" takes 1 argument, found 2 (usage: fill SHAPE)"},
       {"box-list", "\"box-list\" takes at least 1 argument, found 0 (usage: box-list SHAPES...)"},
@@ -116,7 +133,8 @@ TEST(CommandCallTest, WordsThatDoNotFitTheirRowAreNamed) {
       {"angle body 3grad",
        "argument 2 of \"angle\" is not an angle (degrees, or a number with \"deg\" or \"rad\"): "
        "\"3grad\" (usage: angle SHAPE ANGLE)"},
-      {"width body --wide 5", "\"width\" has no option \"--wide\" (usage: width SHAPE WIDTH)"},
+      {"width body --wide 5",
+       "\"width\" has no option \"--wide\" (it takes none; usage: width SHAPE WIDTH)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -125,7 +143,12 @@ TEST(CommandCallTest, WordsThatDoNotFitTheirRowAreNamed) {
       ADD_FAILURE() << "parsed";
     } catch (const ScriptError& error) {
       EXPECT_EQ(error.Line(), 7);
-      EXPECT_EQ(error.Problem(), c.problem);
+      if (c.listFollows) {
+        EXPECT_EQ(error.Problem().rfind(c.problem, 0), 0u) << error.Problem();
+        EXPECT_EQ(error.Problem().back(), ')') << error.Problem();
+      } else {
+        EXPECT_EQ(error.Problem(), c.problem);
+      }
     }
   }
 }
@@ -163,14 +186,22 @@ TEST(CommandCallTest, AStructuredCallIsCheckedAgainstItsRowAndReadsBackAsALine) 
   } cases[] = {
       {"not an object", json::array(), "a command must be an object"},
       {"no name", json{{"arguments", json::object()}}, "a command needs \"command\", its name"},
-      {"unknown", json{{"command", "stretch"}}, "unknown command \"stretch\""},
+      {"unknown", json{{"command", "stretch"}}, "unknown command \"stretch\" (commands: "},
+      {"misspelt", json{{"command", "turm"}}, "unknown command \"turm\": did you mean \"turn\"?"},
+      {"a variant misspelt",
+       json{{"command", "add"}, {"variant", "pont"}, {"arguments", json::object()}},
+       "\"add\" has no variant \"pont\": did you mean \"point\"? (variants: rectangle, "},
       {"a member of no meaning", json{{"command", "undo"}, {"ids", json::array()}},
        "a command has no member \"ids\""},
       {"a missing value", json{{"command", "width"}, {"arguments", {{"shape", "body"}}}},
        "\"width\" needs \"width\" (usage: width SHAPE WIDTH)"},
       {"a parameter it has not",
        json{{"command", "fill"}, {"arguments", {{"shape", "body"}, {"colour", "red"}}}},
-       "\"fill\" has no parameter \"colour\""},
+       "\"fill\" has no parameter \"colour\" (parameters: shape)"},
+      {"a parameter misspelt",
+       json{{"command", "width"}, {"arguments", {{"shape", "body"}, {"widht", 5}}}},
+       "\"width\" has no parameter \"widht\": did you mean \"width\"? (parameters: shape, "
+       "width)"},
       {"a number as text",
        json{{"command", "width"}, {"arguments", {{"shape", "body"}, {"width", "5"}}}},
        "\"width\" of \"width\" must be a number"},

@@ -271,9 +271,13 @@ TEST_F(PinCommandsTest, ThePointWhereAPinConnectsGoesWithItsLineAndUndoTakesItBa
     std::function<void(const std::string& made)> also;  // `made`: the ids it gives
   } cases[] = {
       {"position p 0 0", true, {1.25, 0}, nullptr},
-      // Where it connects then is what the module makes of a line's size.
-      {"width p 5", false, {}, nullptr},
-      {"height p 3", false, {}, nullptr},
+      // A line's width scales its vertices about its position: the line
+      // starts farther out, and so does its point. (Its height spans no
+      // vertices: a height is refused, as for any level line.)
+      {"width p 5",
+       true,
+       {11.25, 0},
+       [&](const std::string&) { ExpectAt(Vertex("p", 1), 6.25, 0); }},
       {"angle p 90", true, {8.75, 1.25}, nullptr},
       {"shape-data p 0 0 0 4",
        true,

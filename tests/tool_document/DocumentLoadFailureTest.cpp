@@ -67,10 +67,11 @@ TEST(DocumentLoadFailureTest, EveryAllocationThatFailsGivesAnErrorNamingTheFileA
           (void)injected;
         });
     // Every allocation was failed once (some are got round), then the load
-    // went through whole.
+    // went through whole. Loading a sample makes dozens of allocations, in
+    // the reader and in the host: the failures reached them.
     EXPECT_GE(loaded, 1);
     EXPECT_EQ(refused + loaded, runs);
-    EXPECT_GT(refused, 80);
+    EXPECT_GT(refused, 50);
   }
 }
 

@@ -1,9 +1,9 @@
 // pelmorph: inspects, draws, checks and edits symbol documents through the
 // VORPelmorph module, loaded into the host as the modeler loads it.
 //
-// Exit codes: 0 success, 1 a command of a script failed, 2 bad usage or
-// bad input, or an output that cannot be written (nothing is left half
-// written then).
+// Exit codes: 0 success, 1 a command of a script failed or was refused, 2
+// bad usage or bad input, or an output that cannot be written (nothing is
+// left half written then).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +13,10 @@
 #include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "CommandLineHelp.h"
 #include "CommandTable.h"
+#include "DocumentChecks.h"
 #include "DocumentError.h"
 #include "DocumentLoader.h"
 #include "DocumentWriter.h"
@@ -47,11 +48,47 @@ bool ColourOn(int fd) {
   return isatty(fd) && !(noColour && *noColour) && !(term && std::strcmp(term, "dumb") == 0);
 }
 
-int Error(const std::string& message) {
+// How a failure is said, set once from the command line: one line on
+// standard error, or with --json one object on standard output (standard
+// error when standard output carries what the command writes).
+struct FailureStyle {
+  bool json = false;
+  bool toStandardError = false;
+};
+FailureStyle g_failures;
+
+std::ostream& JsonStream() { return g_failures.toStandardError ? std::cerr : std::cout; }
+
+// Says that the command failed, naming the file and the place when there
+// are: one line, or with --json {"error": {...}} (DocumentError::Json).
+// The exit code (2).
+int Fail(const DocumentError& error) {
+  if (g_failures.json) {
+    JsonStream() << error.Json() << std::endl;
+    return kExitBadInput;
+  }
   const bool colour = ColourOn(2);
   std::cerr << (colour ? "\033[1;31m" : "") << "pelmorph: error: " << (colour ? "\033[0m" : "")
-            << DocumentError::Shown(message) << std::endl;
+            << error.what() << std::endl;
   return kExitBadInput;
+}
+
+int Error(const std::string& message) { return Fail(DocumentError("", "", message)); }
+
+constexpr char kSeeHelp[] =
+    "Run 'pelmorph --help' (or 'pelmorph COMMAND --help') for more information.";
+
+// A command line that does not fit: the message, and where help is.
+int UsageError(const std::string& message) {
+  Error(message);
+  if (!g_failures.json) std::cerr << kSeeHelp << std::endl;
+  return kExitBadInput;
+}
+
+// A command's answer under --json: one object, where a failure would go.
+void JsonAnswer(const nlohmann::ordered_json& answer) {
+  JsonStream() << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+               << std::endl;
 }
 
 std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -71,6 +108,8 @@ std::unique_ptr<SymbolDocument> Load(const std::string* path) {
 
 struct Common {
   bool force = false;
+  bool verbose = false;
+  bool json = false;
 };
 
 // An empty symbol named after the file `out` ("opamp" for opamp.json): a
@@ -107,7 +146,7 @@ int Edit(const std::string& path, const std::string& output, const std::string& 
     if (stat(fresh.c_str(), &existing) == 0)
       return Error(fresh + " is there already: edit it with `pelmorph edit " + fresh +
                    "`, or name a new file");
-    return EditCommand::Run(EmptySymbol(fresh), fresh, common.force, port, open);
+    return EditCommand::Run(EmptySymbol(fresh), fresh, common.force, port, open, common.json);
   }
   if (path.empty()) return Error("edit needs DOC, or --new OUT for a new symbol");
   // The editor saves to a file: standard output is where it talks.
@@ -132,7 +171,7 @@ int Edit(const std::string& path, const std::string& output, const std::string& 
     return Error("--symbol chooses the symbols of a library to import; " + Shown(path) +
                  " is a symbol document");
   for (const std::string& note : report.notes) std::cerr << "pelmorph edit: " << note << "\n";
-  return EditCommand::Run(std::move(document), target, common.force, port, open);
+  return EditCommand::Run(std::move(document), target, common.force, port, open, common.json);
 }
 
 int Inspect(const std::string* path, bool asJson, const std::string& output, const Common& common) {
@@ -140,8 +179,12 @@ int Inspect(const std::string* path, bool asJson, const std::string& output, con
   std::unique_ptr<SymbolDocument> document = Load(path);
   {
     ProgressBar bar("inspecting");
+    ShapeInspector::Style style;
+    style.json = asJson;
+    style.colour = output.empty() && ColourOn(1);
+    style.verbose = common.verbose;
     ShapeInspector::Inspect(
-        *document, PelmorphModule::Path(), asJson, output.empty() && ColourOn(1), out->Stream(),
+        *document, PelmorphModule::Path(), style, out->Stream(),
         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   }
   out->Commit();
@@ -154,31 +197,79 @@ int Render(const std::string& path, const std::string& output, const SvgRenderer
   // format.
   const std::string format = PngPicture::FormatOfPath(output);
   if (format.empty())
-    return Error(output + ": its name says no picture format: name it .svg or .png");
+    return Fail(DocumentError(output, "", "its name says no picture format: name it .svg or .png"));
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   std::unique_ptr<SymbolDocument> document = Load(path);
+  std::vector<SvgRenderer::PanelScale> panels;
   if (format == "png") {
-    std::ostringstream svg;
-    SvgRenderer::Render(*document, svg, options);
-    PngPicture::Write(svg.str(), size, out->Stream(), out->Name());
+    panels = SvgRenderer::RenderPng(*document, size, out->Stream(), out->Name(), options);
   } else {
-    SvgRenderer::Render(*document, out->Stream(), options);
+    panels = SvgRenderer::Render(*document, out->Stream(), options);
   }
   out->Commit();
+  if (common.json) {
+    nlohmann::ordered_json drawn = nlohmann::ordered_json::array();
+    for (const SvgRenderer::PanelScale& panel : panels)
+      drawn.push_back({{"id", panel.id}, {"scale", panel.scale}});
+    JsonAnswer({{"output", out->Name()}, {"format", format}, {"panels", drawn}});
+  }
   return 0;
 }
 
-int Validate(const std::string& path) {
+int Validate(const std::string& path, const Common& common) {
   std::unique_ptr<OutputFile> out = OutputFile::Open("-", false);
   std::unique_ptr<SymbolDocument> document = Load(path);
+  const std::vector<DocumentFinding> findings = DocumentChecks::Check(*document);
+  const std::size_t errors = static_cast<std::size_t>(std::count_if(
+      findings.begin(), findings.end(), [](const DocumentFinding& f) { return f.error; }));
+  const std::size_t warnings = findings.size() - errors;
   std::size_t features = static_cast<std::size_t>(document->Container()->CountFeatures());
   std::size_t symbols = document->Symbols().size();
+  if (common.json) {
+    nlohmann::ordered_json answer,
+        lists[2] = {nlohmann::ordered_json::array(), nlohmann::ordered_json::array()};
+    for (const DocumentFinding& finding : findings) {
+      nlohmann::ordered_json item{
+          {"feature", finding.feature}, {"pointer", finding.pointer}, {"message", finding.message}};
+      if (!finding.reports.empty()) item["reports"] = finding.reports;
+      lists[finding.error ? 0 : 1].push_back(item);
+    }
+    // The first error as every command gives a failure, then the whole.
+    for (const DocumentFinding& finding : findings)
+      if (finding.error && answer.empty())
+        answer = nlohmann::ordered_json::parse(
+            DocumentError(Shown(path), finding.pointer, finding.message).Json());
+    answer["file"] = Shown(path);
+    answer["valid"] = errors == 0;
+    answer["features"] = features;
+    answer["symbols"] = symbols;
+    answer["viewNodes"] = document->View() ? document->View()->nodes.size() : 0;
+    answer["errors"] = lists[0];
+    answer["warnings"] = lists[1];
+    JsonAnswer(answer);
+    return errors ? kExitBadInput : 0;
+  }
+  const bool colour = ColourOn(2);
+  for (const DocumentFinding& finding : findings) {
+    std::cerr << (colour ? (finding.error ? "\033[1;31m" : "\033[1;33m") : "")
+              << (finding.error ? "pelmorph: error: " : "pelmorph: warning: ")
+              << (colour ? "\033[0m" : "")
+              << DocumentError(Shown(path), finding.pointer, finding.message).what() << "\n";
+    if (common.verbose)
+      for (const std::string& report : finding.reports) std::cerr << "    " << report << "\n";
+  }
+  if (errors) {
+    std::cerr << "pelmorph: " << Shown(path) << " is not valid: " << errors
+              << (errors == 1 ? " error" : " errors") << "\n";
+    return kExitBadInput;
+  }
   out->Stream() << Shown(path) << ": a valid document: " << features
                 << (features == 1 ? " feature" : " features") << " in " << symbols
                 << (symbols == 1 ? " symbol" : " symbols");
   if (document->View())
     out->Stream() << ", a view of " << document->View()->nodes.size()
                   << (document->View()->nodes.size() == 1 ? " node" : " nodes");
+  if (warnings) out->Stream() << "; " << warnings << (warnings == 1 ? " warning" : " warnings");
   out->Stream() << "\n";
   out->Commit();
   return 0;
@@ -199,8 +290,12 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
 
   std::unique_ptr<SymbolDocument> document = Load(path);
   std::vector<std::string> unknown = ScriptRunner::UnknownIds(*document, lines);
-  if (!unknown.empty())
-    return Error(Shown(scriptPath) + ":" + unknown.front() + " (nothing was run or saved)");
+  if (!unknown.empty()) {
+    // "LINE: problem"
+    const std::string& first = unknown.front();
+    return Fail(DocumentError(Shown(scriptPath), first.substr(0, first.find(": ")),
+                              first.substr(first.find(": ") + 2) + " (nothing was run or saved)"));
+  }
 
   // Only undo and redo read the history: a script without them keeps
   // none, which spares each command the copy of every list it changes.
@@ -214,8 +309,12 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   // when it goes elsewhere, a bar does.
   const int reportFd = reportOnStderr ? 2 : 1;
   ProgressBar bar("running " + Shown(scriptPath), !isatty(reportFd));
+  ScriptRunner::Style style;
+  style.json = asJson;
+  style.colour = !asJson && ColourOn(reportFd);
+  style.verbose = common.verbose;
   bool succeeded =
-      ScriptRunner::Run(*document, lines, reportStream, asJson, !asJson && ColourOn(reportFd),
+      ScriptRunner::Run(*document, lines, reportStream, style,
                         [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); });
   bar.Finish();
   if (report) report->Commit();
@@ -232,11 +331,45 @@ int Run(const std::string& path, const std::string& scriptPath, const std::strin
   return succeeded ? 0 : kExitFailed;
 }
 
+// `pelmorph sample`: the built-in sample, as it is.
+int WriteSample(const std::string& output, const Common& common) {
+  std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
+  out->Stream() << EmbeddedSample::Text();
+  out->Commit();
+  if (common.json) JsonAnswer({{"output", out->Name()}});
+  return 0;
+}
+
 int Gallery(const GalleryCommand::Arguments& arguments, const Common& common) {
   ProgressBar bar("reading libraries");
-  return GalleryCommand::Run(arguments, common.force, [&bar](std::size_t done, std::size_t total) {
-    bar.Update(done, total, "libraries");
-  });
+  std::string summary;
+  const int code = GalleryCommand::Run(
+      arguments, common.force,
+      [&bar](std::size_t done, std::size_t total) { bar.Update(done, total, "libraries"); },
+      common.json ? &summary : nullptr);
+  bar.Finish();
+  if (common.json) JsonAnswer({{"output", arguments.output}, {"made", summary}});
+  return code;
+}
+
+int Import(const ImportCommand::Arguments& arguments, const Common& common) {
+  if (!common.json) return ImportCommand::Run(arguments, common.force);
+  ImportReport notes;
+  const int code = ImportCommand::Run(arguments, common.force, nullptr, &notes);
+  JsonAnswer({{"input", Shown(arguments.path)},
+              {"output", arguments.output == "-" ? "standard output" : arguments.output},
+              {"notes", notes.notes}});
+  return code;
+}
+
+int Export(const ExportCommand::Arguments& arguments, const Common& common) {
+  if (!common.json) return ExportCommand::Run(arguments, common.force);
+  ExportReport notes;
+  const int code = ExportCommand::Run(arguments, common.force, &notes);
+  JsonAnswer({{"input", Shown(arguments.path)},
+              {"output", arguments.output == "-" ? "standard output" : arguments.output},
+              {"notes", notes.notes}});
+  return code;
 }
 
 std::string CommandList() {
@@ -268,12 +401,12 @@ int main(int argc, char** argv) {
   OutputFile::InstallSignalCleanup();
   CLI::App app{
       "pelmorph: inspects, draws, checks and edits diagram symbol documents through the "
-      "VORPelmorph module.\nWithout a command it inspects the sample symbol built into the tool.",
+      "VORPelmorph module.\n'pelmorph inspect' inspects the sample symbol built into the tool, "
+      "'pelmorph sample' writes it.",
       "pelmorph"};
   app.set_version_flag("--version", "pelmorph 0.1.0");
   app.failure_message([](const CLI::App*, const CLI::Error& error) {
-    return "pelmorph: error: " + std::string(error.what()) +
-           "\nRun 'pelmorph --help' (or 'pelmorph COMMAND --help') for more information.\n";
+    return "pelmorph: error: " + std::string(error.what()) + "\n" + kSeeHelp + "\n";
   });
   std::string modulePath;
   app.add_option("--module", modulePath,
@@ -281,22 +414,28 @@ int main(int argc, char** argv) {
                  "installed beside the host library)");
   app.footer(
       "A DOC or SCRIPT of '-' is read from standard input, an output of '-' goes to standard "
-      "output.\nExit codes: 0 success, 1 a command of a script failed, 2 bad usage, bad input or "
-      "an output that cannot be written.");
+      "output.\nExit codes: 0 success, 1 a command of a script failed or was refused, 2 bad "
+      "usage, bad input or an output that cannot be written.");
   Common common;
   auto forceOption = [&common](CLI::App* command) {
     command->add_flag("--force", common.force, "Replace the output even when it is read-only");
   };
+  // The module's reports name its own source lines: a user reads the
+  // plain reason, a developer asks for them.
+  const char* verboseHelp =
+      "Also show the module's reports of its failed checks, under what they concern";
+  app.add_flag("-v,--verbose", common.verbose, verboseHelp);
 
   std::string inspectPath, inspectOutput;
-  bool inspectJson = false;
   CLI::App* inspect = app.add_subcommand(
       "inspect",
       "Report every feature of a document: what the module answers for each shape "
       "(placement, size, box, place in the view), the contents of representations and "
       "sets, texts, pictures, groups and containers");
-  inspect->add_option("DOC", inspectPath, "The symbol document ('-': standard input)")->required();
-  inspect->add_flag("--json", inspectJson,
+  CLI::Option* inspectDoc = inspect->add_option(
+      "DOC", inspectPath,
+      "The symbol document ('-': standard input); without it, the sample built into the tool");
+  inspect->add_flag("--json", common.json,
                     "Give the report as one JSON document (numbers at full precision)");
   inspect->add_option("-o,--output", inspectOutput,
                       "Write the report here instead of standard output");
@@ -309,8 +448,8 @@ int main(int argc, char** argv) {
   SvgRenderer::Options renderOptions;
   CLI::App* render = app.add_subcommand(
       "render",
-      "Draw a document as SVG (or PNG): a panel for each representation, each symbol container "
-      "and each group, or the view as placed");
+      "Draw a document as a picture (SVG or PNG): a panel for each representation, each symbol "
+      "container and each group, or the view as placed");
   render->add_option("DOC", renderPath, "The symbol document ('-': standard input)")->required();
   int renderSize = 0;
   render
@@ -335,13 +474,20 @@ int main(int argc, char** argv) {
 
   std::string validatePath;
   CLI::App* validate = app.add_subcommand(
-      "validate", "Check a document: it loads, or the first fault is named with its place");
+      "validate",
+      "Check a document: it loads, and its values are ones the module takes; each fault is named "
+      "with its place");
   validate->add_option("DOC", validatePath, "The symbol document ('-': standard input)")
       ->required();
-  validate->footer("Exit codes: 0 the document is valid, 2 it is not (or bad usage).");
+  validate->footer(
+      "A document that does not load is named at its first fault. One that loads is checked as "
+      "the module checks values when they are set: a corner radius over half the smaller side, "
+      "a negative width or height, a line or polyline of one vertex, a radius parameter of an "
+      "arc beyond 0 .. 0.5 are errors; vertices that do not fill their shape's box (or none), "
+      "and a shape no representation lists, are warnings.\nExit codes: 0 the document is "
+      "valid (warnings may be said), 2 it is not (or bad usage).");
 
   std::string runPath, runScript, runOutput;
-  bool runJson = false;
   CLI::App* run = app.add_subcommand(
       "run", "Run a script of edits and queries on a document, each command one undo step");
   run->add_option("DOC", runPath, "The symbol document ('-': standard input)")->required();
@@ -349,14 +495,15 @@ int main(int argc, char** argv) {
   run->add_option("-o,--output", runOutput,
                   "Save the edited document here ('-': standard output, the report then goes to "
                   "standard error); without it nothing is saved");
-  run->add_flag("--json", runJson, "Report each command as one JSON object a line");
+  run->add_flag("--json", common.json,
+                "Report each command as one JSON object a line (a failure too: {\"error\": ...})");
   forceOption(run);
   run->footer(CommandList() +
-              "\nEach command prints its line, the module's reports, the result code with the "
-              "reason in plain words, and the values read.\nExit codes: 0 every command "
-              "succeeded, 1 a command failed (later ones still run and -o still saves), 2 bad "
-              "usage, a script or document that cannot be read (nothing runs), or an output "
-              "that cannot be written.");
+              "\nEach command prints its line, the result code with the reason in plain words, "
+              "and the values read (with --verbose, also the module's reports).\nExit codes: 0 "
+              "every command succeeded, 1 a command failed or the module refused its value "
+              "(later ones still run and -o still saves), 2 bad usage, a script or document "
+              "that cannot be read (nothing runs), or an output that cannot be written.");
 
   std::string editPath, editOutput, editNew;
   int editPort = 0;
@@ -393,12 +540,65 @@ int main(int argc, char** argv) {
   CLI::App* gallery = GalleryCommand::Define(app, &galleryArguments);
   forceOption(gallery);
 
+  std::string sampleOutput = "-";
+  CLI::App* sample = app.add_subcommand(
+      "sample", "Write the sample symbol document built into the tool, to try the commands on");
+  sample->add_option("-o,--output", sampleOutput,
+                     "The document to write ('-', the default: standard output)");
+  forceOption(sample);
+  sample->footer(
+      "The sample is samples/sample-symbol.pelmorph.json of the sources: a valve with a "
+      "rectangle, a polyline, a line, a point, two arcs and a text in two representations, "
+      "and a view.\nExit codes: 0 success, 2 bad usage or an output that cannot be written.");
+
   app.require_subcommand(0, 1);
+  // The tool's options, after a command too; every command says what it
+  // did, or why it failed, as JSON on request.
+  for (CLI::App* command : app.get_subcommands({})) {
+    if (!command->get_option_no_throw("--json"))
+      command->add_flag("--json", common.json,
+                        "Say what was done as one JSON object, a failure too: {\"error\": "
+                        "{\"file\", \"pointer\", \"message\"}} (exit codes as without it)");
+    command->add_flag("-v,--verbose", common.verbose, verboseHelp);
+    command->fallthrough();
+  }
+  // Before the command line is read, so that a command line that does not
+  // fit is said as asked.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--json") == 0) g_failures.json = true;
+  // A command word that names no command is said before anything else
+  // is read as its arguments.
+  if (const char* word = CommandLineHelp::CommandWord(argc, argv))
+    if (!CommandLineHelp::CommandNamed(app, word))
+      return UsageError(CommandLineHelp::UnknownCommand(app, word));
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError&) {
+    const CLI::App* command = nullptr;
+    for (const CLI::App* parsed : app.get_subcommands()) command = parsed;
+    // What stands before the command's word is the tool's own.
+    const std::vector<std::string> extras = app.remaining();
+    if (command && !extras.empty()) {
+      const std::string word = command->get_name();
+      for (int i = 1; i < argc && argv[i] != word; ++i)
+        if (argv[i] == extras.front()) command = nullptr;
+    }
+    return UsageError(CommandLineHelp::UnexpectedArguments(app, command, extras));
   } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() != 0 && g_failures.json) return UsageError(error.what());
     int code = app.exit(error);
     return code == 0 ? 0 : kExitBadInput;
+  }
+  g_failures.json = common.json;
+  // Standard output carries what these commands write to "-".
+  g_failures.toStandardError = (*render && renderOutput == "-") || (*run && runOutput == "-") ||
+                               (*import && importArguments.output == "-") ||
+                               (*exportCommand && exportArguments.output == "-") ||
+                               (*sample && sampleOutput == "-");
+
+  if (app.get_subcommands().empty()) {
+    std::cout << CommandLineHelp::ShortUsage(app);
+    return 0;
   }
 
   // Reports are shown with what they concern; in the development stage the
@@ -412,27 +612,29 @@ int main(int argc, char** argv) {
   int code = kExitBadInput;
   try {
     if (*inspect)
-      code = Inspect(&inspectPath, inspectJson, inspectOutput, common);
+      code =
+          Inspect(inspectDoc->count() ? &inspectPath : nullptr, common.json, inspectOutput, common);
     else if (*render)
       code = Render(renderPath, renderOutput, renderOptions, renderSize, common);
     else if (*validate)
-      code = Validate(validatePath);
+      code = Validate(validatePath, common);
     else if (*run)
-      code = Run(runPath, runScript, runOutput, runJson, common);
+      code = Run(runPath, runScript, runOutput, common.json, common);
     else if (*edit)
       code = Edit(editPath, editOutput, editNew, editSymbols, editPort, editOpen, common);
     else if (*import)
-      code = ImportCommand::Run(importArguments, common.force);
+      code = Import(importArguments, common);
     else if (*exportCommand)
-      code = ExportCommand::Run(exportArguments, common.force);
+      code = Export(exportArguments, common);
     else if (*gallery)
       code = Gallery(galleryArguments, common);
-    else
-      code = Inspect(nullptr, false, std::string(), common);
+    else if (*sample)
+      code = WriteSample(sampleOutput, common);
   } catch (const DocumentError& error) {
-    code = Error(error.what());
+    code = Fail(error);
   } catch (const ScriptError& error) {
-    code = Error(std::string(error.what()) + " (nothing was run or saved)");
+    code = Fail(DocumentError(error.File(), std::to_string(error.Line()),
+                              error.Problem() + " (nothing was run or saved)"));
   } catch (const std::bad_alloc&) {
     code = Error("not enough memory");
   } catch (const std::exception& error) {
@@ -440,10 +642,19 @@ int main(int argc, char** argv) {
   }
   // Reports that no item took (made outside a command or an inspected
   // feature) are not lost.
-  if (capture)
+  if (capture) {
+    std::size_t reports = 0;
     for (const std::vector<std::string>* log : {&capture->Errors(), &capture->Abends()})
-      for (const std::string& text : *log)
-        std::cerr << "pelmorph: the module reported: " << text
-                  << (text.empty() || text.back() != '\n' ? "\n" : "");
+      for (const std::string& text : *log) {
+        ++reports;
+        if (common.verbose)
+          std::cerr << "pelmorph: the module reported: " << text
+                    << (text.empty() || text.back() != '\n' ? "\n" : "");
+      }
+    if (reports && !common.verbose)
+      std::cerr << "pelmorph: the module reported " << reports << " failed check"
+                << (reports == 1 ? "" : "s") << " (--verbose shows "
+                << (reports == 1 ? "it" : "them") << ")\n";
+  }
   return code;
 }

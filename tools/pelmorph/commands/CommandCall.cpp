@@ -166,9 +166,14 @@ CommandCall CommandCall::FromWords(const CommandRow& row, const std::vector<Toke
     const std::string name = words[i].text.substr(2);
     std::size_t p = 0;
     while (p < parameters.size() && !(parameters[p].option && name == parameters[p].name)) ++p;
-    if (p == parameters.size())
+    if (p == parameters.size()) {
+      std::vector<std::string> options;
+      for (const ParameterRow& parameter : parameters)
+        if (parameter.option) options.push_back("--" + std::string(parameter.name));
       throw CommandError(Quoted(row.Words()) + " has no option " + Quoted(words[i].text) +
-                         UsageOf(row));
+                         (options.empty() ? " (it takes none; usage: " + row.Usage() + ")"
+                                          : ClosestNames::Hint(words[i].text, options, "options")));
+    }
     if (call._values[p].given)
       throw CommandError(Quoted(row.Words()) + " is given " + words[i].text + " twice");
     const int count = parameters[p].kind == ParameterKind::Flag ? 0 : parameters[p].least;
@@ -230,7 +235,7 @@ CommandCall CommandCall::FromJson(const json& object) {
       throw CommandError("a command has no member " + Quoted(member.key()) +
                          " (it has \"command\", \"variant\" and \"arguments\")");
   const std::string name = object["command"].get<std::string>();
-  if (!CommandTable::Known(name)) throw CommandError("unknown command " + Quoted(name));
+  if (!CommandTable::Known(name)) throw CommandError(CommandTable::UnknownCommand(name));
   std::string variant;
   if (CommandTable::HasVariants(name)) {
     if (!object.contains("variant") || !object["variant"].is_string())
@@ -241,9 +246,7 @@ CommandCall CommandCall::FromJson(const json& object) {
     throw CommandError(Quoted(name) + " has no variants");
   }
   const CommandRow* row = CommandTable::Find(name, variant);
-  if (!row)
-    throw CommandError(Quoted(name) + " has no variant " + Quoted(variant) + " (only " +
-                       CommandTable::Variants(name) + ")");
+  if (!row) throw CommandError(CommandTable::UnknownVariant(name, variant));
   CommandCall call(*row);
   const json empty = json::object();
   const json& arguments = object.contains("arguments") ? object["arguments"] : empty;
@@ -253,9 +256,13 @@ CommandCall CommandCall::FromJson(const json& object) {
   for (auto member = arguments.begin(); member != arguments.end(); ++member) {
     std::size_t p = 0;
     while (p < parameters.size() && member.key() != parameters[p].name) ++p;
-    if (p == parameters.size())
+    if (p == parameters.size()) {
+      std::vector<std::string> names;
+      for (const ParameterRow& parameter : parameters) names.push_back(parameter.name);
       throw CommandError(Quoted(row->Words()) + " has no parameter " + Quoted(member.key()) +
-                         " (usage: " + row->Usage() + ")");
+                         (names.empty() ? " (it takes none)"
+                                        : ClosestNames::Hint(member.key(), names, "parameters")));
+    }
     const ParameterRow& parameter = parameters[p];
     const std::string what = Quoted(member.key()) + " of " + Quoted(row->Words());
     if (parameter.kind == ParameterKind::Flag) {

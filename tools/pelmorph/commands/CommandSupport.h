@@ -35,6 +35,42 @@ inline std::string Needs(VORISpecObject* feature, const CommandCall& call, bool 
   return FeatureKinds::Named(feature) + "; " + call.Row().Words() + " needs " + what;
 }
 
+/// What a shape of `type` has, in the words of the commands that set it:
+/// "a line has a position, width, height, angle, fill and its vertices
+/// (shape-data)".
+inline std::string WhatItHas(const std::string& type) {
+  const std::string drawn = FeatureKinds::DrawnAs(type);
+  const char* placed = "a position, width, height, angle, fill";
+  if (drawn == "DifRectangle")
+    return std::string("a rectangle has ") + placed + " and a corner radius";
+  if (drawn == "DifLine")
+    return std::string("a line has ") + placed + " and its vertices (shape-data)";
+  if (drawn == "DifPolyline")
+    return std::string("a polyline has ") + placed + " and its vertices (shape-data)";
+  if (drawn == "DifPoint") return "a point has a position only";
+  if (drawn == "DifArcCircle")
+    return std::string("an arc of a circle has ") + placed + ", a radius, and start and end angles";
+  if (drawn == "DifArcEllipse")
+    return std::string("an arc of an ellipse has ") + placed +
+           ", x and y radii (x-radius, y-radius), and start and end angles";
+  return "a " + type + " has a position";
+}
+
+/// Empty when `accepted`; else why `call`, which sets a value only some
+/// shapes have, cannot run: for a shape, that it has no such value and
+/// what it has ("stem, a DifLine, has no radius: a line has ..."), for
+/// anything else as Needs says.
+inline std::string NeedsValueOf(VORISpecObject* feature, const CommandCall& call, bool accepted,
+                                const char* what) {
+  if (accepted) return std::string();
+  const std::string type = FeatureKinds::TypeOf(feature);
+  if (!FeatureKinds::IsShape(type)) return Needs(feature, call, false, what);
+  std::string value = call.Row().name;
+  for (char& c : value)
+    if (c == '-') c = ' ';
+  return FeatureKinds::Named(feature) + ", has no " + value + ": " + WhatItHas(type);
+}
+
 /// Empty when `feature` is a representation; else why `call` cannot run.
 inline std::string NeedsRepresentation(VORISpecObject* feature, const CommandCall& call) {
   return Needs(feature, call, FeatureKinds::IsRepresentation(FeatureKinds::TypeOf(feature)),

@@ -1,8 +1,10 @@
 // The command table: the rows, and what is read from them.
 #include "CommandTable.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "ClosestNames.h"
 #include "CommandHandlers.h"
 #include "ShapeMaker.h"
 
@@ -480,6 +482,25 @@ std::string CommandTable::Variants(const std::string& name) {
     if (name == row.name && row.variant)
       variants += (variants.empty() ? "" : "|") + std::string(row.variant);
   return variants;
+}
+
+std::string CommandTable::UnknownCommand(const std::string& name) {
+  std::vector<std::string> names;
+  for (const CommandRow& row : Rows())
+    if (std::find(names.begin(), names.end(), row.name) == names.end()) names.push_back(row.name);
+  return "unknown command \"" + name + "\"" + ClosestNames::Hint(name, names, "commands");
+}
+
+std::string CommandTable::UnknownVariant(const std::string& name, const std::string& variant) {
+  std::vector<std::string> variants, words;
+  for (const CommandRow& row : Rows())
+    if (name == row.name && row.variant) variants.push_back(row.variant);
+  // A variant is found by its alias too (the catalog's type).
+  words = variants;
+  for (const CommandRow& row : Rows())
+    if (name == row.name && row.alias) words.push_back(row.alias);
+  return "\"" + name + "\" has no variant \"" + variant + "\"" +
+         ClosestNames::Hint(variant, words, variants, "variants");
 }
 
 const char* CommandTable::KindName(ParameterKind kind) {

@@ -102,6 +102,13 @@ class CommandTable {
   static bool HasVariants(const std::string& name);
   /// The variants of `name`, '|' between them ("rectangle|line|...").
   static std::string Variants(const std::string& name);
+  /// What a message says of a command word no row has: "unknown command
+  /// "wdth": did you mean "width"? (commands: position, width, ...)".
+  static std::string UnknownCommand(const std::string& name);
+  /// ... and of a variant command `name` has not (nor as an alias):
+  /// ""add" has no variant "rectangl": did you mean "rectangle"?
+  /// (variants: rectangle, line, ...)".
+  static std::string UnknownVariant(const std::string& name, const std::string& variant);
   /// The rows as JSON, for the editor and for bindings: [{"command",
   /// "variant", "alias", "usage", "summary", "effect", "field",
   /// "parameters": [{"name", "kind", "least", "most", "step", "option",

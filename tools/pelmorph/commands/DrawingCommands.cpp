@@ -41,9 +41,7 @@ CommandResult Make(SymbolDocument& document, const CommandCall& call,
   if (!made) {
     // Values refused before the module was asked: nothing was called.
     if (made.code == E_INVALIDARG) return CommandResult::NotRun(made.reason);
-    CommandResult result = CommandResult::Code(made.code);
-    result.reason = "refused: " + made.reason;
-    return result;
+    return CommandResult::Refused(made.code, made.reason);
   }
   CommandResult result = CommandResult::Code(S_OK);
   const std::string id = made.feature->GetFeatureId();

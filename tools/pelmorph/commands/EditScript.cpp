@@ -65,16 +65,14 @@ std::optional<CommandCall> EditScript::ParseLine(std::string_view text, int numb
   auto fail = [&](const std::string& problem) { return ScriptError("", number, problem); };
   const std::string& name = tokens[0].text;
   if (tokens[0].quoted || !CommandTable::Known(name))
-    throw fail("unknown command \"" + name + "\"");
+    throw fail(CommandTable::UnknownCommand(name));
   std::size_t first = 1;
   const CommandRow* row = nullptr;
   if (CommandTable::HasVariants(name)) {
     if (tokens.size() < 2 || tokens[1].quoted)
       throw fail("\"" + name + "\" needs what to " + name + ": " + CommandTable::Variants(name));
     row = CommandTable::Find(name, tokens[1].text);
-    if (!row)
-      throw fail("\"" + name + " " + tokens[1].text + "\" is unknown: " + name + " " +
-                 CommandTable::Variants(name));
+    if (!row) throw fail(CommandTable::UnknownVariant(name, tokens[1].text));
     first = 2;
   } else {
     row = CommandTable::Find(name);

@@ -3,6 +3,7 @@
 // and, for some, reports a failed check).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "FeatureKinds.h"
@@ -27,5 +28,25 @@ struct ModuleRefusals {
              PlainNumber(height) + ")";
     if (!(radius >= 0)) return "a corner radius cannot be negative";
     return "the module refuses a corner radius of " + PlainNumber(radius);
+  }
+  /// Why the module refused `count` values of shape data for a shape of
+  /// `type` (its check that the list is whole failed).
+  static std::string ShapeData(const std::string& type, std::size_t count) {
+    const std::string given =
+        std::to_string(count) + (count == 1 ? " value was given" : " values were given");
+    const std::string drawn = FeatureKinds::DrawnAs(type);
+    if (drawn == "DifArcCircle")
+      return "the shape data of an arc of a circle is its radius; " + given;
+    if (drawn == "DifArcEllipse")
+      return "the shape data of an arc of an ellipse is its x and y radii; " + given;
+    return "the shape data of a " + std::string(drawn == "DifLine" ? "line" : "polyline") +
+           " is its vertices, an x and a y for each of two or more; " + given;
+  }
+  /// Why a representation refused to list `item` (a shape, text or
+  /// picture) that `holder` aggregates already: a feature lies in one
+  /// place.
+  static std::string ListedElsewhere(VORISpecObject* item, VORISpecObject* holder) {
+    return std::string(item->GetFeatureId()) + " lies in " + holder->GetFeatureId() +
+           " already: a feature lies in one place (move-to moves it, duplicate copies it)";
   }
 };

@@ -118,6 +118,16 @@ CommandResult BoxRepresentation(SymbolDocument& document, const CommandCall& cal
                "x " + PlainNumber(c[0][0]) + " .. " + PlainNumber(c[3][0]) + ", y " +
                    PlainNumber(c[0][1]) + " .. " + PlainNumber(c[3][1]));
   }
+  // The module leaves out, with a report, what has no box (a point).
+  VORListValVORBaseUnknown_var geometries;
+  representation->GetGeometries(geometries);
+  std::string leftOut;
+  for (int i = 1; i <= geometries.Size(); ++i) {
+    VORISpecObject_var shape(geometries[i]);
+    if (FeatureKinds::TypeOf(shape) == "DifPoint" || !ModuleCalls::BoundingBox(geometries[i]))
+      leftOut += (leftOut.empty() ? "" : ", ") + ModuleCalls::FeatureId(geometries[i]);
+  }
+  if (!leftOut.empty()) result.reason = "the box leaves out what has none: " + leftOut;
   return result;
 }
 

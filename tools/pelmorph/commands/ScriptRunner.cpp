@@ -53,7 +53,8 @@ CommandResult ScriptRunner::Execute(SymbolDocument& document, const CommandCall&
     for (const std::string& abend : Lines(capture->Abends())) result.reports.push_back(abend);
   }
   if (result.called && result.hasCode && result.code < 0 && result.reason.empty())
-    result.reason = result.reports.empty() ? "failed" : "failed: the module's report says where";
+    result.reason =
+        result.reports.empty() ? "failed" : "failed: a check of the module did not hold";
   return result;
 }
 
@@ -62,24 +63,34 @@ void ScriptRunner::PrintHeader(const CommandCall& call, std::ostream& out, bool 
       << call.Text() << "\n";
 }
 
-void ScriptRunner::PrintResult(const CommandResult& result, std::ostream& out, bool colour) {
+void ScriptRunner::PrintResult(const CommandResult& result, std::ostream& out, bool colour,
+                               bool verbose) {
   const char* good = colour ? "\033[32m" : "";
   const char* bad = colour ? "\033[31m" : "";
   const char* dim = colour ? "\033[2m" : "";
   const char* warn = colour ? "\033[33m" : "";
   const char* reset = colour ? "\033[0m" : "";
-  for (const std::string& report : result.reports) out << "    " << warn << report << reset << "\n";
   std::string reason = result.reason.empty() ? "" : ": " + result.reason;
   if (!result.called) {
     out << "    " << bad << "not run" << reset << reason << "\n";
   } else if (!result.hasCode) {
     out << "    " << dim << "(returns no result code)" << reset << reason << "\n";
   } else {
-    out << "    " << (result.code < 0 ? bad : good) << ResultCode::Name(result.code) << reset
+    out << "    " << (result.Failed() ? bad : good) << ResultCode::Name(result.code) << reset
         << reason << "\n";
   }
   for (const CommandResult::Value& value : result.values)
     out << "    " << value.name << ": " << value.text << "\n";
+  // The module's own reports name its source lines: what a user acts on
+  // is the reason above.
+  if (verbose) {
+    for (const std::string& report : result.reports)
+      out << "    " << warn << report << reset << "\n";
+  } else if (!result.reports.empty()) {
+    out << "    " << dim << "(" << result.reports.size() << " report"
+        << (result.reports.size() == 1 ? "" : "s") << " of the module's checks: --verbose shows "
+        << (result.reports.size() == 1 ? "it" : "them") << ")" << reset << "\n";
+  }
 }
 
 nlohmann::ordered_json ScriptRunner::ToJson(const CommandCall& call, const CommandResult& result) {
@@ -93,6 +104,7 @@ nlohmann::ordered_json ScriptRunner::ToJson(const CommandCall& call, const Comma
   else
     object["result"] = nullptr;
   if (result.called && result.hasCode) object["code"] = static_cast<std::int64_t>(result.code);
+  object["refused"] = result.Failed();
   if (!result.reason.empty()) object["reason"] = result.reason;
   json values = json::object();
   for (const CommandResult::Value& value : result.values) values[value.name] = value.data;
@@ -116,7 +128,7 @@ std::vector<std::string> ScriptRunner::UnknownIds(const SymbolDocument& document
 }
 
 bool ScriptRunner::Run(SymbolDocument& document, const std::vector<CommandCall>& lines,
-                       std::ostream& out, bool json, bool colour,
+                       std::ostream& out, const Style& style,
                        const std::function<void(std::size_t, std::size_t)>& progress) {
   const bool developmentStage = VORDevelopmentStage(0) != 0;
   bool allSucceeded = true;
@@ -125,14 +137,14 @@ bool ScriptRunner::Run(SymbolDocument& document, const std::vector<CommandCall>&
     if (progress) progress(done++, lines.size());
     // In the development stage the module prints its reports itself: the
     // line they concern must be out first.
-    if (!json) PrintHeader(line, out, colour);
+    if (!style.json) PrintHeader(line, out, style.colour);
     if (developmentStage) out.flush();
     CommandResult result = Execute(document, line);
     if (result.Failed()) allSucceeded = false;
-    if (json)
+    if (style.json)
       out << ToJson(line, result).dump() << "\n";
     else
-      PrintResult(result, out, colour);
+      PrintResult(result, out, style.colour, style.verbose);
     if (!out) break;  // the output is gone: the failure is reported by its owner
   }
   return allSucceeded;

@@ -29,20 +29,33 @@ class ScriptRunner {
   /// development stage: the module then prints them and stops itself).
   static CommandResult Execute(SymbolDocument& document, const CommandCall& call);
 
-  /// Runs `calls` in order, writing each one's result to `out` as text
-  /// (`json` false) or as one JSON object a line. Returns true when every
-  /// command succeeded; later lines still run after a failure. `progress`
+  /// How `run` writes results: as text (`colour` adds terminal colours)
+  /// or as one JSON object a line (which always holds the reports).
+  struct Style {
+    bool json = false;
+    bool colour = false;
+    /// Text also shows the module's assertion reports, under the result
+    /// they concern; without it a line says how many there were.
+    bool verbose = false;
+  };
+
+  /// Runs `calls` in order, writing each one's result to `out` in
+  /// `style`. Returns true when no command failed or was refused
+  /// (CommandResult::Failed); later lines still run after one. `progress`
   /// is told the lines done before each line.
   static bool Run(SymbolDocument& document, const std::vector<CommandCall>& calls,
-                  std::ostream& out, bool json, bool colour,
+                  std::ostream& out, const Style& style,
                   const std::function<void(std::size_t, std::size_t)>& progress = nullptr);
 
   /// The text form of a call's result: its header (the line's number and
-  /// text), then the reports, the result and the values.
+  /// text), then the result with its reason, the values, and the reports
+  /// (or, unless `verbose`, their count).
   static void PrintHeader(const CommandCall& call, std::ostream& out, bool colour);
-  static void PrintResult(const CommandResult& result, std::ostream& out, bool colour);
-  /// The JSON form: {"line", "command", "result", "code", "reason",
-  /// "values", "reports"}.
+  static void PrintResult(const CommandResult& result, std::ostream& out, bool colour,
+                          bool verbose);
+  /// The JSON form: {"line", "command", "result", "code", "refused"
+  /// (the command did not do what it asked: not run, failed, or its value
+  /// refused by the module), "reason", "values", "reports"}.
   static nlohmann::ordered_json ToJson(const CommandCall& call, const CommandResult& result);
 
   /// The ids of `calls` that name no feature of `document`, as

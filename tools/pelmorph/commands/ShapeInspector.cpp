@@ -196,14 +196,10 @@ void ArcAngles(Item& item, HRESULT startRead, double start, HRESULT endRead, dou
 // under a name of its own ("radiusParameter"): the module's radius, a
 // length, is "radius".
 void Parameter(VORISpecObject* feature, const char* name, Item& item) {
-  VORISpecAttrAccess_var access(feature);
-  VORIZulParm_var parameter;
-  if (access) parameter = VORZul_GetParm(access, name, 1);
-  VORIZulValue_var value;
-  if (parameter) value = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
+  const std::optional<double> value = FeatureAttributes(feature).Parameter(name);
   const std::string key = std::string(name) + "Parameter";
   if (value)
-    item.Number(key.c_str(), value->GetReal());
+    item.Number(key.c_str(), *value);
   else
     item.Null(key.c_str());
 }
@@ -529,8 +525,9 @@ std::string Text(const json& value) {
 
 class TablePrinter {
  public:
-  TablePrinter(std::ostream& out, bool colour)
+  TablePrinter(std::ostream& out, bool colour, bool verbose)
       : _out(out),
+        _verbose(verbose),
         _bold(colour ? "\033[1m" : ""),
         _dim(colour ? "\033[2m" : ""),
         _warn(colour ? "\033[33m" : ""),
@@ -566,15 +563,22 @@ class TablePrinter {
       }
       Row(name.c_str(), *it);
     }
-    if (item.contains("reports"))
+    if (!item.contains("reports")) return;
+    const std::size_t reports = item["reports"].size();
+    if (_verbose)
       for (const json& report : item["reports"])
         _out << "    " << _warn << report.get<std::string>() << _reset << "\n";
+    else
+      _out << "    " << _dim << "(" << reports << " report" << (reports == 1 ? "" : "s")
+           << " of the module's checks: --verbose shows " << (reports == 1 ? "it" : "them") << ")"
+           << _reset << "\n";
   }
 
  private:
   void Row(const char* label, const json& value) {
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "    %-16s", label);
+    // One blank at least between a label and its value, however long.
+    std::snprintf(buffer, sizeof buffer, "    %-17s ", label);
     bool failed = value.is_object() && value.contains("result");
     // Angles are degrees, said so.
     const std::string name = label;
@@ -584,6 +588,7 @@ class TablePrinter {
          << (angle ? "\xC2\xB0" : "") << (failed ? _reset : "") << "\n";
   }
   std::ostream& _out;
+  bool _verbose;
   const char *_bold, *_dim, *_warn, *_reset;
 };
 
@@ -636,8 +641,8 @@ nlohmann::json ShapeInspector::InspectFeature(SymbolDocument& document, VORISpec
   return nlohmann::json::parse(item.Line());
 }
 
-void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
-                             bool colour, std::ostream& out,
+void ShapeInspector::Inspect(SymbolDocument& document, const std::string& modulePath,
+                             const Style& style, std::ostream& out,
                              const std::function<void(std::size_t, std::size_t)>& progress) {
   Inspector inspector(document);
   Item item;
@@ -645,7 +650,8 @@ void ShapeInspector::Inspect(SymbolDocument& document, const std::string& module
   const std::size_t count = static_cast<std::size_t>(container->CountFeatures());
   json header{
       {"document", document.File()}, {"module", modulePath}, {"view", ViewHeader(document)}};
-  TablePrinter table(out, colour);
+  const bool asJson = style.json;
+  TablePrinter table(out, style.colour, style.verbose);
   if (asJson) {
     std::string text = header.dump(2);
     text.pop_back();  // the closing brace: the sections follow

@@ -22,7 +22,7 @@
 // radians). The document's view (its top, nodes and scale) heads the
 // report. An
 // operation that fails is shown with its result code; the module's reports
-// appear under the item they concern.
+// appear under the item they concern (in the table, with `verbose` only).
 #pragma once
 
 #include <functional>
@@ -33,12 +33,19 @@
 
 class ShapeInspector {
  public:
-  /// Writes the inspection of `document` to `out`, as a table for people
-  /// (`colour` adds terminal colours) or as one JSON document, one item a
-  /// line, whose numbers read back as the same doubles. `progress` is told
-  /// the features done.
-  static void Inspect(SymbolDocument& document, const std::string& modulePath, bool asJson,
-                      bool colour, std::ostream& out,
+  /// How the inspection is written: as a table for people (`colour` adds
+  /// terminal colours, `verbose` the module's reports under their items)
+  /// or as one JSON document, one item a line, whose numbers read back as
+  /// the same doubles (the reports always under their items).
+  struct Style {
+    bool json = false;
+    bool colour = false;
+    bool verbose = false;
+  };
+  /// Writes the inspection of `document` to `out` in `style`. `progress`
+  /// is told the features done.
+  static void Inspect(SymbolDocument& document, const std::string& modulePath, const Style& style,
+                      std::ostream& out,
                       const std::function<void(std::size_t, std::size_t)>& progress = nullptr);
   /// The item Inspect gives for one feature, as JSON, with the module's
   /// reports about it.

@@ -3,6 +3,7 @@
 #include "CommandHandlers.h"
 #include "CommandSupport.h"
 #include "ModuleCalls.h"
+#include "ModuleRefusals.h"
 #include "PelmorphModule.h"
 #include "VORISpecAttrAccess.h"
 #include "VORLists.h"
@@ -27,14 +28,22 @@ CommandResult AddContent(SymbolDocument& document, const CommandCall& call, Cont
   if (!access)
     return CommandResult::NotRun("the module gives no representation access for " +
                                  FeatureKinds::Named(representation));
+  VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(item->GetParentFeature());
+  CommandResult result;
   switch (content) {
     case Content::Geometry:
-      return CommandResult::Code(access->AddGeometry(item));
+      result = CommandResult::Code(access->AddGeometry(item));
+      break;
     case Content::Text:
-      return CommandResult::Code(access->AddText(item));
+      result = CommandResult::Code(access->AddText(item));
+      break;
     default:
-      return CommandResult::Code(access->AddPicture(item));
+      result = CommandResult::Code(access->AddPicture(item));
   }
+  // The feature modeler keeps a feature in one parent.
+  if (result.code < 0 && parent && parent.GetPointer() != representation)
+    return CommandResult::Refused(result.code, ModuleRefusals::ListedElsewhere(item, parent));
+  return result;
 }
 
 enum class SetChange { Main, Complementary, Current, NoCurrent };

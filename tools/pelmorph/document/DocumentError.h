@@ -7,6 +7,8 @@
 // and cannot drive the terminal.
 #pragma once
 
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +24,31 @@ class DocumentError : public std::runtime_error {
   /// "LINE:COLUMN", a JSON pointer ("/symbols/0/features/2/type") or empty.
   const std::string& Place() const { return _place; }
   const std::string& Problem() const { return _problem; }
+
+  /// The error as one line of JSON, for a caller that reads the tool's
+  /// output: {"error": {"file", "pointer", "line", "column", "message"}}:
+  /// the file (null when none), the JSON pointer of the place (or null),
+  /// its line and column when it is a place in text ("12:5", or a line
+  /// "12" alone), and the problem. Text that is not UTF-8 (a byte of an id)
+  /// is replaced, never thrown on.
+  std::string Json() const {
+    using json = nlohmann::ordered_json;
+    json error;
+    error["file"] = _file.empty() ? json() : json(_file);
+    const bool pointer = !_place.empty() && _place[0] == '/';
+    error["pointer"] = pointer ? json(_place) : json();
+    if (!_place.empty() && !pointer) {
+      char* end = nullptr;
+      const long line = std::strtol(_place.c_str(), &end, 10);
+      if (line > 0) error["line"] = line;
+      if (line > 0 && *end == ':') {
+        const long column = std::strtol(end + 1, nullptr, 10);
+        if (column > 0) error["column"] = column;
+      }
+    }
+    error["message"] = _problem;
+    return json{{"error", error}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
 
   /// `text` with its control characters escaped as in JSON, for a message.
   static std::string Shown(const std::string& text) {
@@ -50,6 +77,7 @@ class DocumentError : public std::runtime_error {
  private:
   static std::string Format(const std::string& file, const std::string& place,
                             const std::string& problem) {
+    if (file.empty() && place.empty()) return Shown(problem);
     if (place.empty()) return Shown(file) + ": " + Shown(problem);
     if (place[0] == '/') return Shown(file) + ": at " + Shown(place) + ": " + Shown(problem);
     return Shown(file) + ":" + Shown(place) + ": " + Shown(problem);

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
 #include <string_view>
 #include <unordered_set>
 
+#include "ClosestNames.h"
 #include "DocumentError.h"
 #include "DocumentFormat.h"
 #include "FeatureKinds.h"
@@ -60,7 +63,7 @@ struct Place {
 
 // A reference from one feature to another, kept until every feature is made.
 struct Reference {
-  std::string target;
+  std::size_t target;       // offset of the target's id in the reader's texts
   std::uint32_t source;     // ordinal of the referring feature
   std::uint16_t attribute;  // its index in the source's type
   std::int32_t item;        // index in a list, -1 for a single feature
@@ -85,49 +88,51 @@ class DocumentReader final : public JsonHandler {
 
   // --- events ---------------------------------------------------------------
 
-  bool null() override {
-    return Record([&] { _tape.Null(); });
+  void Null() override {
+    Record([&] { _tape.Null(); });
   }
-  bool boolean(bool value) override {
-    return Record([&] { _tape.Boolean(value); });
+  void Boolean(bool value) override {
+    Record([&] { _tape.Boolean(value); });
   }
-  bool number_integer(number_integer_t value) override {
-    return Record([&] { _tape.Number(static_cast<double>(value), true); });
+  void Number(double value) override {
+    Record([&] { _tape.Number(value); });
   }
-  bool number_unsigned(number_unsigned_t value) override {
-    return Record([&] { _tape.Number(static_cast<double>(value), true); });
+  void String(std::string_view value) override {
+    Record([&] { _tape.String(value); });
   }
-  bool number_float(number_float_t value, const string_t&) override {
-    return Record([&] { _tape.Number(value, false); });
+  void StartObject() override {
+    if (_capturing)
+      Captured([&] { _tape.StartObject(); });
+    else
+      StartContainer(false);
   }
-  bool string(string_t& value) override {
-    return Record([&] { _tape.String(value); });
+  void StartArray() override {
+    if (_capturing)
+      Captured([&] { _tape.StartArray(); });
+    else
+      StartContainer(true);
   }
-  bool start_object(std::size_t) override {
-    if (_capturing) return Captured([&] { _tape.StartObject(); });
-    return StartContainer(false);
+  void EndObject() override {
+    if (_capturing)
+      Captured([&] { _tape.End(); });
+    else
+      EndContainer();
   }
-  bool start_array(std::size_t) override {
-    if (_capturing) return Captured([&] { _tape.StartArray(); });
-    return StartContainer(true);
+  void EndArray() override {
+    if (_capturing)
+      Captured([&] { _tape.End(); });
+    else
+      EndContainer();
   }
-  bool end_object() override {
-    if (_capturing) return Captured([&] { _tape.End(); });
-    return EndContainer();
-  }
-  bool end_array() override {
-    if (_capturing) return Captured([&] { _tape.End(); });
-    return EndContainer();
-  }
-  bool key(string_t& name) override {
+  void Key(std::string_view name) override {
     if (_capturing) {
       std::string relative;
       if (!_tape.Key(name, &relative))
         throw DocumentError(_file, CurrentPointer() + relative,
-                            "the key \"" + name + "\" is given twice in one object");
-      return true;
+                            "the key \"" + std::string(name) + "\" is given twice in one object");
+      return;
     }
-    return Key(name);
+    MemberKey(name);
   }
 
   /// After the parser: the document whole. Checks what needed all of it,
@@ -187,18 +192,17 @@ class DocumentReader final : public JsonHandler {
   std::string CurrentPointer() const { return PointerOf(_frames.size()); }
 
   template <class F>
-  bool Captured(F event) {
+  void Captured(F event) {
     event();
     if (_tape.Done()) {
       _capturing = false;
       FinishCapture(_tape.Root());
     }
-    return true;
   }
 
   // A scalar: part of the value being captured, or a value of its own.
   template <class F>
-  bool Record(F event) {
+  void Record(F event) {
     if (_capturing) return Captured(event);
     SlotKind slot = NextSlot();
     _tape.Clear();
@@ -208,7 +212,6 @@ class DocumentReader final : public JsonHandler {
            std::string("expected ") + slot.expected + ", found " + _tape.Root().KindName());
     _capture = slot.capture;
     FinishCapture(_tape.Root());
-    return true;
   }
 
   void BeginCapture(Capture what) {
@@ -266,7 +269,7 @@ class DocumentReader final : public JsonHandler {
     return {Slot::Capture, {}, Capture::Feature, false, nullptr};
   }
 
-  bool StartContainer(bool isArray) {
+  void StartContainer(bool isArray) {
     SlotKind slot = NextSlot();
     if (slot.slot == Slot::Capture) {
       BeginCapture(slot.capture);
@@ -274,7 +277,7 @@ class DocumentReader final : public JsonHandler {
         _tape.StartArray();
       else
         _tape.StartObject();
-      return true;
+      return;
     }
     if (slot.array != isArray)
       Fail(CurrentPointer(), std::string("expected ") + slot.expected + ", found " +
@@ -311,11 +314,10 @@ class DocumentReader final : public JsonHandler {
         break;
     }
     _frames.push_back(std::move(frame));
-    return true;
   }
 
   // Members each kind of object may have, with their bit.
-  int MemberBit(Role role, const std::string& name, bool top) const {
+  int MemberBit(Role role, std::string_view name, bool top) const {
     static const char* const root[] = {"format", "version", "symbols", "view", "grid"};
     static const char* const symbol[] = {"name", "features"};
     static const char* const view[] = {"scale", "top"};
@@ -347,15 +349,29 @@ class DocumentReader final : public JsonHandler {
     return -1;
   }
 
-  bool Key(std::string& name) {
+  // The members an object of `role` may have, for a message.
+  std::vector<std::string> MemberNames(Role role, bool top) const {
+    static const char* const all[] = {"format",    "version",    "symbols", "view",
+                                      "name",      "features",   "scale",   "top",
+                                      "placement", "navigation", "shows",   "children"};
+    std::vector<std::string> names;
+    for (const char* name : all)
+      if (MemberBit(role, name, top) >= 0) names.push_back(name);
+    return names;
+  }
+
+  void MemberKey(std::string_view name) {
     Frame& frame = _frames.back();
-    int bit = MemberBit(frame.role, name, frame.role == Role::Node && frame.node == 0);
+    const bool top = frame.role == Role::Node && frame.node == 0;
+    int bit = MemberBit(frame.role, name, top);
     frame.key = name;
-    if (bit < 0) Fail(CurrentPointer(), "unknown member \"" + name + "\"");
+    if (bit < 0)
+      Fail(CurrentPointer(),
+           "unknown member \"" + frame.key + "\"" +
+               ClosestNames::Hint(frame.key, MemberNames(frame.role, top), "members"));
     if (frame.seen & (1u << bit))
-      Fail(CurrentPointer(), "the key \"" + name + "\" is given twice in one object");
+      Fail(CurrentPointer(), "the key \"" + frame.key + "\" is given twice in one object");
     frame.seen |= 1u << bit;
-    return true;
   }
 
   void Missing(const Frame& frame, int bit, const char* name) const {
@@ -363,7 +379,7 @@ class DocumentReader final : public JsonHandler {
       Fail(PointerOf(_frames.size() - 1), std::string("the member \"") + name + "\" is missing");
   }
 
-  bool EndContainer() {
+  void EndContainer() {
     const Frame& frame = _frames.back();
     switch (frame.role) {
       case Role::Root:
@@ -389,7 +405,6 @@ class DocumentReader final : public JsonHandler {
         break;
     }
     _frames.pop_back();
-    return true;
   }
 
   // --- whole values -----------------------------------------------------------
@@ -398,20 +413,28 @@ class DocumentReader final : public JsonHandler {
     Expect(value.is_string(), value, place, "a string");
     return value.text();
   }
+  // A string, in place on the tape (followed by a U+0000).
+  std::string_view TextView(Value value, const Place& place) const {
+    Expect(value.is_string(), value, place, "a string");
+    return value.view();
+  }
 
+  static bool HoldsNul(std::string_view text) {
+    return std::memchr(text.data(), '\0', text.size()) != nullptr;
+  }
   // A text the host keeps as a C string, where a U+0000 would cut it:
   // refused, so that nothing is kept shorter than the document says.
-  void Whole(const std::string& text, const Place& place, const std::string& what) const {
-    if (text.find('\0') != std::string::npos)
-      Fail(place.Pointer(), what + " cannot hold the character U+0000");
+  void Whole(std::string_view text, const Place& place, const char* what) const {
+    if (HoldsNul(text))
+      Fail(place.Pointer(), std::string(what) + " cannot hold the character U+0000");
   }
-  // The index of attribute `key` of `type`, -1 when it has none.
-  static int AttributeIndexOf(const VORFeatureType* type, const std::string& key) {
-    return key.find('\0') == std::string::npos ? type->AttributeIndex(key.c_str()) : -1;
+  // A key the host looks up as a C string: one holding U+0000 names
+  // nothing it declares.
+  static int AttributeIndexOf(const VORFeatureType* type, Value::Member member) {
+    return HoldsNul(member.key) ? -1 : type->AttributeIndex(member.key.data());
   }
-  static bool HasParameter(const VORFeatureType* type, std::string_view name) {
-    return name.find('\0') == std::string_view::npos &&
-           type->ParameterIndex(std::string(name).c_str()) >= 0;
+  static bool HasParameter(const VORFeatureType* type, Value::Member member) {
+    return !HoldsNul(member.key) && type->ParameterIndex(member.key.data()) >= 0;
   }
 
   double Number(Value value, const Place& place) const {
@@ -427,7 +450,11 @@ class DocumentReader final : public JsonHandler {
       bool known = false;
       for (const char* name : allowed) known = known || member.key == name;
       if (!known)
-        Fail(place.Key(member.key).Pointer(), "unknown member \"" + std::string(member.key) + "\"");
+        Fail(place.Key(member.key).Pointer(),
+             "unknown member \"" + std::string(member.key) + "\"" +
+                 ClosestNames::Hint(std::string(member.key),
+                                    std::vector<std::string>(allowed.begin(), allowed.end()),
+                                    "members"));
     }
   }
 
@@ -452,14 +479,24 @@ class DocumentReader final : public JsonHandler {
     return VORMathTransformation2D(c);
   }
 
-  std::string ReferenceId(Value value, const Place& place) const {
+  std::string_view ReferenceId(Value value, const Place& place) const {
     Expect(value.is_object(), value, place, "a reference {\"ref\": \"<feature id>\"}");
     OnlyMembers(value, place, {"ref"});
     Place at = place.Key("ref");
-    std::string id = Text(Member(value, place, "ref"), at);
+    std::string_view id = TextView(Member(value, place, "ref"), at);
     if (id.empty()) Fail(at.Pointer(), "a reference names a feature id, found an empty string");
     Whole(id, at, "a feature id");
     return id;
+  }
+  // A reference kept until every feature is made, its id in _referenceIds.
+  void AddReference(std::string_view id, std::uint32_t ordinal, std::uint16_t attribute,
+                    std::int32_t item, bool aggregating) {
+    _references.push_back(Reference{_referenceIds.size(), ordinal, attribute, item, aggregating});
+    _referenceIds.append(id.data(), id.size());
+    _referenceIds += '\0';
+  }
+  std::string TargetOf(const Reference& reference) const {
+    return std::string(_referenceIds.data() + reference.target);
   }
 
   // What a message says a version is: the number, the text or its kind.
@@ -544,7 +581,8 @@ class DocumentReader final : public JsonHandler {
         Expect(value.is_object(), value, place, "{\"feature\": <reference>, \"placement\": [...]}");
         OnlyMembers(value, place, {"feature", "placement"});
         ViewShowing showing;
-        showing.featureId = ReferenceId(Member(value, place, "feature"), place.Key("feature"));
+        showing.featureId =
+            std::string(ReferenceId(Member(value, place, "feature"), place.Key("feature")));
         if (!_shown.insert(showing.featureId).second)
           Fail(place.Key("feature").Key("ref").Pointer(),
                "feature \"" + showing.featureId + "\" is shown in the view twice");
@@ -561,49 +599,99 @@ class DocumentReader final : public JsonHandler {
 
   // --- features ---------------------------------------------------------------
 
-  // The catalog's type `name`; the few types a document uses are kept at
-  // hand, so that a million features ask the catalog a few times.
-  const VORFeatureType* FindType(const std::string& name) {
-    for (const VORFeatureType* type : _typesSeen)
-      if (type->Name() == name) return type;
-    const VORFeatureType* type = VORFeatureCatalog::Find(name.c_str());
-    if (type) _typesSeen.push_back(type);
-    return type;
+  // The near type names and the list of them, for an unknown type.
+  static std::string TypeHint(const std::string& name) {
+    std::vector<std::string> names;
+    for (const VORFeatureType* type : VORFeatureCatalog::All()) names.push_back(type->Name());
+    return ClosestNames::Hint(name, names, "types");
+  }
+
+  // What the reader needs of a feature type, found once for each type a
+  // document uses, so that a million features ask the catalog a few times.
+  struct TypeFacts {
+    const VORFeatureType* type;
+    bool hasVertices;  // drawn from the feature's "vertices" member
+  };
+
+  const TypeFacts* FindType(std::string_view name) {
+    for (const TypeFacts& facts : _typesSeen)
+      if (facts.type->Name() == name) return &facts;
+    // The catalog looks names up as C strings: one holding U+0000 is none of its.
+    const VORFeatureType* type = HoldsNul(name) ? nullptr : VORFeatureCatalog::Find(name.data());
+    if (!type) return nullptr;
+    _typesSeen.push_back(TypeFacts{type, DocumentFormat::HasVertices(type->Name())});
+    return &_typesSeen.back();
   }
 
   void AddFeature(Value feature, const Place& place) {
     Expect(feature.is_object(), feature, place, "a feature object");
-    OnlyMembers(feature, place, {"id", "type", "attributes", "parameters", "vertices"});
+    // The members, each known by its name.
+    Value idValue, typeValue, attributes, parameters, vertexList;
+    bool hasId = false, hasType = false, hasAttributes = false, hasParameters = false,
+         hasVertices = false;
+    for (const Value::Member& member : feature.members()) {
+      const std::string_view key = member.key;
+      if (key == "id") {
+        idValue = member.value();
+        hasId = true;
+      } else if (key == "type") {
+        typeValue = member.value();
+        hasType = true;
+      } else if (key == "attributes") {
+        attributes = member.value();
+        hasAttributes = true;
+      } else if (key == "parameters") {
+        parameters = member.value();
+        hasParameters = true;
+      } else if (key == "vertices") {
+        vertexList = member.value();
+        hasVertices = true;
+      } else {
+        Fail(place.Key(key).Pointer(),
+             "unknown member \"" + std::string(key) + "\"" +
+                 ClosestNames::Hint(std::string(key),
+                                    {"id", "type", "attributes", "parameters", "vertices"},
+                                    "members"));
+      }
+    }
     Place idPlace = place.Key("id");
-    std::string id = Text(Member(feature, place, "id"), idPlace);
+    if (!hasId) Fail(place.Pointer(), "the member \"id\" is missing");
+    const std::string_view id = TextView(idValue, idPlace);
     if (id.empty()) Fail(idPlace.Pointer(), "a feature id is not empty");
     Whole(id, idPlace, "a feature id");
     Place typePlace = place.Key("type");
-    std::string typeName = Text(Member(feature, place, "type"), typePlace);
-    const VORFeatureType* type = FindType(typeName);
-    if (!type) Fail(typePlace.Pointer(), "unknown feature type \"" + typeName + "\"");
+    if (!hasType) Fail(place.Pointer(), "the member \"type\" is missing");
+    const std::string_view typeName = TextView(typeValue, typePlace);
+    const TypeFacts* facts = FindType(typeName);
+    if (!facts)
+      Fail(typePlace.Pointer(), "unknown feature type \"" + std::string(typeName) + "\"" +
+                                    TypeHint(std::string(typeName)));
+    const VORFeatureType* type = facts->type;
 
-    Value attributes, parameters, vertexList;
-    const bool hasAttributes = feature.find("attributes", &attributes);
-    const bool hasParameters = feature.find("parameters", &parameters);
-    const bool hasVertices = feature.find("vertices", &vertexList);
-    if (hasAttributes) CheckAttributes(attributes, place.Key("attributes"), type);
+    if (hasAttributes) CheckAttributes(attributes, place.Key("attributes"), *facts);
     if (hasParameters) {
       Place at = place.Key("parameters");
       Expect(parameters.is_object(), parameters, at, "an object of knowledge parameters");
       for (const Value::Member& member : parameters.members()) {
-        if (!HasParameter(type, member.key))
-          Fail(at.Key(member.key).Pointer(), "feature type " + typeName +
-                                                 " has no knowledge parameter \"" +
-                                                 std::string(member.key) + "\"");
+        if (!HasParameter(type, member)) {
+          std::vector<std::string> names;
+          for (const VORParameterDeclaration& parameter : type->Parameters())
+            names.push_back(parameter.name);
+          Fail(at.Key(member.key).Pointer(),
+               "feature type " + type->Name() + " has no knowledge parameter \"" +
+                   std::string(member.key) + "\"" +
+                   (names.empty()
+                        ? std::string(": it has none")
+                        : ClosestNames::Hint(std::string(member.key), names, "its parameters")));
+        }
         Number(member.value(), at.Key(member.key));
       }
     }
     _vertices.clear();
     if (hasVertices) {
       Place at = place.Key("vertices");
-      if (!DocumentFormat::HasVertices(typeName))
-        Fail(at.Pointer(), "features of type " + typeName + " have no vertices");
+      if (!facts->hasVertices)
+        Fail(at.Pointer(), "features of type " + type->Name() + " have no vertices");
       Expect(vertexList.is_array(), vertexList, at, "an array of [x, y] vertices");
       std::size_t i = 0;
       for (Value vertex : vertexList.elements()) {
@@ -620,12 +708,12 @@ class DocumentReader final : public JsonHandler {
 
     // Made at once; the references wait for the whole document.
     VORISpecObject_var made = VORTakeHandedOut<VORISpecObject_var>(
-        _document->Container()->CreateFeature(type->Name().c_str(), id.c_str()));
-    if (!made && _document->Find(id)) {
+        _document->Container()->CreateFeature(type->Name().c_str(), idValue.c_str()));
+    if (!made && _document->Container()->FindFeature(idValue.c_str())) {
       std::uint32_t first = 0;
       while (id != _ordinals[first]->GetFeatureId()) ++first;
-      Fail(idPlace.Pointer(),
-           "duplicate feature id \"" + id + "\" (first given at " + FeaturePointer(first) + "/id)");
+      Fail(idPlace.Pointer(), "duplicate feature id \"" + std::string(id) + "\" (first given at " +
+                                  FeaturePointer(first) + "/id)");
     }
     if (!made)
       Fail(place.Pointer(), "the feature modeler cannot make a feature of type " + type->Name());
@@ -640,8 +728,7 @@ class DocumentReader final : public JsonHandler {
     if (hasParameters) {
       Place at = place.Key("parameters");
       for (const Value::Member& member : parameters.members()) {
-        std::string name(member.key);
-        VORIZulParm_var parameter = VORZul_GetParm(access, name.c_str(), 1);
+        VORIZulParm_var parameter = VORZul_GetParm(access, member.key.data(), 1);
         // The type declares it (checked above): only memory can be missing.
         if (!parameter) throw std::bad_alloc();
         HRESULT hr = parameter->SetRealValue(member.value().number());
@@ -660,20 +747,28 @@ class DocumentReader final : public JsonHandler {
     }
   }
 
-  void CheckAttributes(Value attributes, const Place& at, const VORFeatureType* type) {
+  void CheckAttributes(Value attributes, const Place& at, const TypeFacts& facts) {
+    const VORFeatureType* type = facts.type;
     Expect(attributes.is_object(), attributes, at, "an object of attributes");
     const std::uint32_t ordinal = static_cast<std::uint32_t>(_ordinals.size());
     _attributeIndices.clear();
     for (const Value::Member& member : attributes.members()) {
       Place place = at.Key(member.key);
-      std::string key(member.key);
-      int index = AttributeIndexOf(type, key);
-      if (index < 0)
-        Fail(place.Pointer(), "feature type " + type->Name() + " has no attribute \"" + key + "\"");
+      const int index = AttributeIndexOf(type, member);
+      if (index < 0) {
+        std::vector<std::string> names;
+        for (const VORAttributeDeclaration& attribute : type->Attributes())
+          names.push_back(attribute.name);
+        const std::string key(member.key);
+        Fail(place.Pointer(),
+             "feature type " + type->Name() + " has no attribute \"" + key + "\"" +
+                 (names.empty() ? std::string(": it has none")
+                                : ClosestNames::Hint(key, names, "its attributes")));
+      }
       _attributeIndices.push_back(index);
       // The vertices have a member of their own, in pairs, so that a
       // document has one way to give them.
-      if (DocumentFormat::HasVertices(type->Name()) && key == "vertices")
+      if (facts.hasVertices && member.key == "vertices")
         Fail(place.Pointer(),
              "give the vertices as the feature's \"vertices\" member, [[x, y], ...]");
       const VORAttributeDeclaration& declaration =
@@ -700,8 +795,7 @@ class DocumentReader final : public JsonHandler {
           Expect(value.is_boolean(), value, place, "true or false");
           break;
         case VORAttrKind::Component:
-          _references.push_back(Reference{ReferenceId(value, place), ordinal, attribute, -1,
-                                          declaration.aggregating});
+          AddReference(ReferenceId(value, place), ordinal, attribute, -1, declaration.aggregating);
           break;
         case VORAttrKind::ComponentList: {
           Expect(value.is_array(), value, place, "an array of references");
@@ -712,14 +806,14 @@ class DocumentReader final : public JsonHandler {
                                       std::to_string(value.size()));
           std::int32_t i = 0;
           for (Value item : value.elements()) {
-            _references.push_back(Reference{ReferenceId(item, place.Index(i)), ordinal, attribute,
-                                            i, declaration.aggregating});
+            AddReference(ReferenceId(item, place.Index(i)), ordinal, attribute, i,
+                         declaration.aggregating);
             ++i;
           }
           break;
         }
         case VORAttrKind::String:
-          Whole(Text(value, place), place, "the attribute \"" + name + "\"");
+          Whole(TextView(value, place), place, ("the attribute \"" + name + "\"").c_str());
           break;
       }
     }
@@ -756,7 +850,7 @@ class DocumentReader final : public JsonHandler {
           hr = access->WriteBooleanAttribute(key, value.boolean() ? 1 : 0, 0);
           break;
         case VORAttrKind::String:
-          hr = access->WriteStringAttribute(key, value.text().c_str());
+          hr = access->WriteStringAttribute(key, value.c_str());
           break;
         default:
           break;
@@ -811,13 +905,14 @@ class DocumentReader final : public JsonHandler {
   std::vector<double> _vertices;       // of the feature being made
   std::vector<int> _attributeIndices;  // of its attributes, in order
 
-  std::vector<VORISpecObject*> _ordinals;         // every feature, by ordinal
-  std::vector<const VORFeatureType*> _types;      // their types
-  std::vector<const VORFeatureType*> _typesSeen;  // for FindType
-  VORISpecObject* _writingSource = nullptr;       // of the last reference written
+  std::vector<VORISpecObject*> _ordinals;     // every feature, by ordinal
+  std::vector<const VORFeatureType*> _types;  // their types
+  std::deque<TypeFacts> _typesSeen;           // for FindType
+  VORISpecObject* _writingSource = nullptr;   // of the last reference written
   VORISpecAttrAccess_var _writingAccess;
   std::vector<std::uint32_t> _symbolFirstOrdinal;
   std::vector<Reference> _references;
+  std::string _referenceIds;  // their targets, each followed by a U+0000
   bool _hasView = false;
   ViewDescription _view;
   std::vector<PendingShow> _shows;
@@ -826,31 +921,16 @@ class DocumentReader final : public JsonHandler {
 
 // A reference names a feature of the document. An aggregating one gives its
 // target a parent: one parent per feature (a feature listed twice by its
-// one parent is fine), checked before the write, and no chain of parents
-// coming back to its start, which the feature modeler refuses as it would
-// close (it checks in time linear overall; the chain is only walked here to
-// name it).
+// one parent is fine) and no chain of parents coming back to its start,
+// which the feature modeler refuses as it would close (it checks in time
+// linear overall); a refusal is then told by the parent or the chain.
 void DocumentReader::WriteReference(const Reference& reference) {
-  VORISpecObject* target = _document->Find(reference.target);
+  const char* targetId = _referenceIds.data() + reference.target;
+  VORISpecObject* target = _document->Container()->FindFeature(targetId);
   if (!target)
     Fail(ReferencePointer(reference),
-         "dangling reference: no feature has the id \"" + reference.target + "\"");
+         "dangling reference: no feature has the id \"" + TargetOf(reference) + "\"");
   VORISpecObject* source = _ordinals[reference.source];
-  if (reference.aggregating) {
-    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(target->GetParentFeature());
-    if (parent && parent.GetPointer() != source) {
-      const Reference* first = &reference;
-      for (const Reference& earlier : _references)
-        if (earlier.aggregating && earlier.target == reference.target &&
-            _ordinals[earlier.source] == parent.GetPointer()) {
-          first = &earlier;
-          break;
-        }
-      Fail(ReferencePointer(reference),
-           "feature \"" + reference.target + "\" is already aggregated by \"" +
-               parent->GetFeatureId() + "\" (at " + ReferencePointer(*first) + ")");
-    }
-  }
   // Consecutive references mostly come from one feature.
   if (_writingSource != source) {
     _writingAccess = VORISpecAttrAccess_var(source);
@@ -861,7 +941,22 @@ void DocumentReader::WriteReference(const Reference& reference) {
   HRESULT hr = _writingAccess->WriteComponentAttribute(key, target, 0, false);
   if (hr >= 0) return;
   CheckMemory(hr);
+  // Refused: told why, naming the references concerned.
   if (reference.aggregating) {
+    VORISpecObject_var parent = VORTakeHandedOut<VORISpecObject_var>(target->GetParentFeature());
+    if (parent && parent.GetPointer() != source) {
+      const Reference* first = &reference;
+      for (const Reference& earlier : _references)
+        if (earlier.aggregating &&
+            std::strcmp(_referenceIds.data() + earlier.target, targetId) == 0 &&
+            _ordinals[earlier.source] == parent.GetPointer()) {
+          first = &earlier;
+          break;
+        }
+      Fail(ReferencePointer(reference),
+           "feature \"" + TargetOf(reference) + "\" is already aggregated by \"" +
+               parent->GetFeatureId() + "\" (at " + ReferencePointer(*first) + ")");
+    }
     // A cycle: the target is the source or one of its ancestors. Told in
     // the order of aggregation, from the target down to the source and back.
     std::vector<std::string> up;  // the source, then its parents up to the target
@@ -872,9 +967,9 @@ void DocumentReader::WriteReference(const Reference& reference) {
       at = VORTakeHandedOut<VORISpecObject_var>(at->GetParentFeature());
     }
     if (at && at.GetPointer() == target) {
-      std::string text = reference.target;
+      std::string text = TargetOf(reference);
       for (std::size_t k = up.size() - 1; k-- > 0;) text += " -> " + up[k];
-      text += " -> " + reference.target;
+      text += " -> " + TargetOf(reference);
       Fail(ReferencePointer(reference),
            "cyclic reference: the aggregation " + text + " comes back to its start");
     }
@@ -888,6 +983,8 @@ void DocumentReader::Finish() {
   for (const Reference& reference : _references) WriteReference(reference);
   _references.clear();
   _references.shrink_to_fit();
+  _referenceIds.clear();
+  _referenceIds.shrink_to_fit();
   for (const PendingShow& show : _shows) {
     const ViewShowing& showing = _view.nodes[show.node].showings[show.showing];
     if (!_document->Find(showing.featureId))

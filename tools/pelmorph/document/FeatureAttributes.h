@@ -1,17 +1,20 @@
 // FeatureAttributes: the attributes of one feature by name, through its
 // attribute access, for what the module has no operation for (texts, pin
-// and property fields, styles, references between features).
+// and property fields, styles, references between features), and its
+// knowledge parameters as the document stores them.
 //
 // Reads give a neutral value (empty, 0, false, null) for an attribute the
 // type does not declare or that holds no value; writes return the feature
 // modeler's code (E_INVALIDARG for an undeclared attribute).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "VORISpecAttrAccess.h"
 #include "VORISpecObject.h"
+#include "VORKnowledge.h"
 
 class FeatureAttributes {
  public:
@@ -45,6 +48,16 @@ class FeatureAttributes {
     const int count = _access->CountListAttribute(key);
     for (int i = 1; i <= count; ++i) values.push_back(_access->ReadRealAttribute(key, i));
     return values;
+  }
+  /// The value of knowledge parameter `name` ("cornerRadius", "radius"),
+  /// or nothing when the feature has none.
+  std::optional<double> Parameter(const char* name) const {
+    VORIZulParm_var parameter;
+    if (_access) parameter = VORZul_GetParm(_access, name, 1);
+    VORIZulValue_var value;
+    if (parameter) value = VORTakeHandedOut<VORIZulValue_var>(parameter->GetCurrentValue());
+    if (!value) return std::nullopt;
+    return value->GetReal();
   }
   VORISpecObject_var Feature(const char* name) const {
     VORISpecAttrKey_var key = Held(name);

@@ -1,15 +1,18 @@
-// Streaming JSON text through the parser's events, with the places of its
+// Streaming JSON text through RapidJSON's events, with the places of its
 // errors.
 #include "JsonReader.h"
 
 #include <fcntl.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <iterator>
+#include <system_error>
 
 #include "DocumentError.h"
 #include "OutputFile.h"
@@ -117,7 +120,6 @@ bool JsonSource::Next() {
   }
   if (size == 0) {
     _ended = true;
-    _position = _current.size;
     return false;
   }
   _previous.data = _current.data;
@@ -130,7 +132,6 @@ bool JsonSource::Next() {
   _current.start = start;
   _current.linesBefore = linesBefore;
   _current.lineStart = lineStart;
-  _position = 0;
   if (_progress) _progress(start + size);
   return true;
 }
@@ -147,6 +148,16 @@ void JsonSource::LineAndColumn(std::size_t offset, std::size_t* line, std::size_
     }
   *line = lines + 1;
   *column = offset >= lineStart ? offset - lineStart + 1 : 1;
+}
+
+int JsonSource::ByteAt(std::size_t offset) {
+  while (!_ended && offset >= _current.start + _current.size && Next()) {
+  }
+  if (offset >= _current.start && offset < _current.start + _current.size)
+    return static_cast<unsigned char>(_current.data[offset - _current.start]);
+  if (_previous.data && offset >= _previous.start && offset < _previous.start + _previous.size)
+    return static_cast<unsigned char>(_previous.data[offset - _previous.start]);
+  return -1;
 }
 
 std::string_view JsonSource::Head() {
@@ -186,77 +197,531 @@ std::string JsonSource::ReadAll() {
 
 // --- the parser -------------------------------------------------------------
 
-// The parser's view of a source: one character at a time, the chunks read
-// as it goes. Copies share the source's position.
-class JsonSourceIterator {
+// The source as RapidJSON reads it: one byte at a time, the chunks read as
+// it goes, '\0' past the end. A U+0000 byte in the text reads as an end
+// too: the reader then stops short of the end, and Read says why.
+class JsonSourceStream {
  public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
+  using Ch = char;
 
-  explicit JsonSourceIterator(JsonSource* source) : _source(source) {}
-  reference operator*() const { return _source->_current.data[_source->_position]; }
-  JsonSourceIterator& operator++() {
-    if (++_source->_position >= _source->_current.size) _source->Next();
-    return *this;
+  explicit JsonSourceStream(JsonSource& source) : _source(source) { Load(); }
+
+  Ch Peek() const { return *_at; }
+  Ch Take() {
+    const Ch c = *_at;
+    if (++_at == _end) Load();
+    return c;
   }
-  // Only ever compared with the end (a null source).
-  bool operator==(const JsonSourceIterator& other) const { return AtEnd() == other.AtEnd(); }
-  bool operator!=(const JsonSourceIterator& other) const { return !(*this == other); }
+  std::size_t Tell() const { return _start + static_cast<std::size_t>(_at - _begin); }
+  /// Whether the whole input was read.
+  bool AtEnd() const { return _begin == &kEnd; }
+
+  // RapidJSON's writing side, used only by readers that parse in place.
+  Ch* PutBegin() {
+    RAPIDJSON_ASSERT(false);
+    return nullptr;
+  }
+  void Put(Ch) { RAPIDJSON_ASSERT(false); }
+  void Flush() { RAPIDJSON_ASSERT(false); }
+  std::size_t PutEnd(Ch*) {
+    RAPIDJSON_ASSERT(false);
+    return 0;
+  }
 
  private:
-  bool AtEnd() const { return !_source || _source->_ended; }
-  JsonSource* _source;
-};
+  void Load() {
+    if (_source.Next()) {
+      _begin = _at = _source._current.data;
+      _end = _begin + _source._current.size;
+      _start = _source._current.start;
+    } else if (!AtEnd()) {
+      _start = Tell();
+      _begin = _at = &kEnd;
+      _end = &kEnd + 1;
+    } else {
+      _at = &kEnd;
+    }
+  }
 
-bool JsonHandler::parse_error(std::size_t position, const std::string& lastToken,
-                              const nlohmann::detail::exception& error) {
-  // A number out of range is reported after it was read whole: point at
-  // its first character rather than past it.
-  const bool wholeToken = dynamic_cast<const nlohmann::detail::out_of_range*>(&error) != nullptr;
-  _errorPosition =
-      wholeToken && position >= lastToken.size() ? position - lastToken.size() + 1 : position;
-  _errorText = error.what();
-  return false;
-}
+  static constexpr char kEnd = '\0';
+  JsonSource& _source;
+  const char* _begin = nullptr;
+  const char* _at = nullptr;
+  const char* _end = nullptr;
+  std::size_t _start = 0;  // input offset of _begin
+};
 
 namespace {
 
-// The parser's messages read "[json.exception.parse_error.101] parse error
-// at line 3, column 7: syntax error while parsing value - ..."; the place
-// is given apart, so only the part after the place is kept.
-std::string Describe(const std::string& text) {
-  std::string::size_type bracket = text.find("] ");
-  std::string rest = bracket == std::string::npos ? text : text.substr(bracket + 2);
-  std::string::size_type colon = rest.find(": ");
-  if (rest.compare(0, 11, "parse error") == 0 && colon != std::string::npos)
-    rest = rest.substr(colon + 2);
-  if (rest.compare(0, 15, "number overflow") == 0)
-    rest = "the number " + rest.substr(rest.find('\'')) + " is not finite as a double";
-  return rest;
+// The reader's stack (the texts it decodes, the containers open) comes
+// from operator new, so that memory running out is a std::bad_alloc here
+// as everywhere in the tool.
+class ReaderStackAllocator {
+ public:
+  void* Malloc(std::size_t size) { return size ? ::operator new(size) : nullptr; }
+  void* Realloc(void* block, std::size_t oldSize, std::size_t newSize) {
+    if (newSize == 0) {
+      ::operator delete(block);
+      return nullptr;
+    }
+    void* grown = ::operator new(newSize);
+    if (block) {
+      std::memcpy(grown, block, std::min(oldSize, newSize));
+      ::operator delete(block);
+    }
+    return grown;
+  }
+  static void Free(void* block) { ::operator delete(block); }
+};
+
+}  // namespace
+
+// RapidJSON 1.1.0 tests the stack for room as `stackTop_ + size >
+// stackEnd_`, which adds to a null pointer (undefined) before the stack is
+// first made: the room is compared as a difference instead, as RapidJSON
+// does since. These are the two kinds of value its reader keeps there.
+RAPIDJSON_NAMESPACE_BEGIN
+namespace internal {
+template <>
+template <>
+inline void Stack<ReaderStackAllocator>::Reserve<char>(std::size_t count) {
+  if (static_cast<std::ptrdiff_t>(count) > stackEnd_ - stackTop_) Expand<char>(count);
+}
+template <>
+template <>
+inline void Stack<ReaderStackAllocator>::Reserve<SizeType>(std::size_t count) {
+  if (static_cast<std::ptrdiff_t>(sizeof(SizeType) * count) > stackEnd_ - stackTop_)
+    Expand<SizeType>(count);
+}
+}  // namespace internal
+RAPIDJSON_NAMESPACE_END
+
+namespace {
+
+// Whether a number out of a double's range (JSON's grammar) is too large
+// rather than too small: the decimal exponent of its first significant
+// digit, which is at least 308 or at most -324 then, is positive.
+bool Overflows(const char* text, std::size_t length) {
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  long lead = -1;
+  if (text[i] != '0') {
+    while (i < length && text[i] >= '0' && text[i] <= '9') ++i, ++lead;
+  } else {
+    ++i;
+    if (i < length && text[i] == '.')
+      for (++i; i < length && text[i] == '0'; ++i) --lead;
+  }
+  while (i < length && text[i] != 'e' && text[i] != 'E') ++i;
+  long exponent = 0;
+  bool negative = false;
+  if (i < length) {
+    ++i;
+    negative = i < length && text[i] == '-';
+    if (i < length && (text[i] == '-' || text[i] == '+')) ++i;
+    for (; i < length && exponent < 100000; ++i) exponent = exponent * 10 + (text[i] - '0');
+  }
+  return lead + (negative ? -exponent : exponent) > 0;
+}
+
+// Whether decoded UTF-8 holds a surrogate code point (ED A0..BF): the
+// reader checks the bytes of the text, so only a "\uDC00".."\uDFFF"
+// escape that follows no high surrogate gives one.
+bool HoldsSurrogate(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i + 1 < length; ++i)
+    if (static_cast<unsigned char>(text[i]) == 0xED &&
+        static_cast<unsigned char>(text[i + 1]) >= 0xA0)
+      return true;
+  return false;
+}
+
+// RapidJSON's events, passed on to the handler. A number that is not
+// finite as a double, or a lone low surrogate, stops the reading; Read
+// then reports it. Which containers are open is followed so that a
+// message can say whether a faulty text was a key.
+class EventAdapter {
+ public:
+  explicit EventAdapter(JsonHandler& handler) : _handler(handler) {}
+
+  enum class Stop : unsigned char { None, NotFinite, Surrogate };
+  Stop stop = Stop::None;
+  /// Whether the next text is a member's key.
+  bool KeyNext() const { return _keyNext; }
+
+  bool Null() {
+    _handler.Null();
+    return Scalar();
+  }
+  bool Bool(bool value) {
+    _handler.Boolean(value);
+    return Scalar();
+  }
+  // Numbers come as written (RapidJSON's own conversion goes wrong near
+  // the largest double), converted here, correctly rounded.
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    double value = 0;
+    const std::from_chars_result converted = std::from_chars(text, text + length, value);
+    if (converted.ec == std::errc::result_out_of_range) {
+      if (Overflows(text, length)) {
+        stop = Stop::NotFinite;
+        return false;
+      }
+      value = text[0] == '-' ? -0.0 : 0.0;  // below the least double: zero, as in C
+    }
+    // "-0" is the integer 0; only "-0.0" and the like are minus zero.
+    if (value == 0 && std::find_if(text, text + length, [](char c) {
+                        return c == '.' || c == 'e' || c == 'E';
+                      }) == text + length)
+      value = 0;
+    _handler.Number(value);
+    return Scalar();
+  }
+  // Asked for numbers as written only.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(std::int64_t) { return false; }
+  bool Uint64(std::uint64_t) { return false; }
+  bool Double(double) { return false; }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (HoldsSurrogate(text, length)) {
+      stop = Stop::Surrogate;
+      return false;
+    }
+    _handler.String(std::string_view(text, length));
+    return Scalar();
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (HoldsSurrogate(text, length)) {
+      stop = Stop::Surrogate;
+      return false;
+    }
+    _handler.Key(std::string_view(text, length));
+    _keyNext = false;
+    return true;
+  }
+  bool StartObject() {
+    _handler.StartObject();
+    _inObject.push_back(true);
+    _keyNext = true;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    _handler.EndObject();
+    return Closed();
+  }
+  bool StartArray() {
+    _handler.StartArray();
+    _inObject.push_back(false);
+    _keyNext = false;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    _handler.EndArray();
+    return Closed();
+  }
+
+ private:
+  bool Scalar() {
+    _keyNext = !_inObject.empty() && _inObject.back();
+    return true;
+  }
+  bool Closed() {
+    _inObject.pop_back();
+    return Scalar();
+  }
+
+  JsonHandler& _handler;
+  std::vector<bool> _inObject;  // the open containers, innermost last
+  bool _keyNext = false;
+};
+
+// --- what a syntax error says -------------------------------------------------
+
+// The messages say what was found where, and what was expected there:
+// "syntax error while parsing CONTEXT - unexpected TOKEN; expected WHAT",
+// or the fault of a token that is not one ("invalid string: ...").
+class SyntaxFault {
+ public:
+  SyntaxFault(JsonSource& source, std::size_t offset) : _source(source), _offset(offset) {}
+
+  std::size_t Offset() const { return _offset; }
+  int Byte(std::size_t at) const { return _source.ByteAt(at); }
+  int ByteBefore() const { return _offset > 0 ? _source.ByteAt(_offset - 1) : -1; }
+
+  /// The token at the fault, as a message names it; empty when no token
+  /// starts there.
+  std::string Token() const {
+    const int c = Byte(_offset);
+    switch (c) {
+      case -1:
+        return "end of input";
+      case 0:
+        return "character U+0000";
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case ':':
+      case ',':
+        return std::string("'") + static_cast<char>(c) + "'";
+      case '"':
+        return "string literal";
+      case 't':
+        return Spells("true") ? "'true'" : "";
+      case 'f':
+        return Spells("false") ? "'false'" : "";
+      case 'n':
+        return Spells("null") ? "'null'" : "";
+      default:
+        return c == '-' || (c >= '0' && c <= '9') ? "number literal" : "";
+    }
+  }
+
+  std::string Unexpected(const char* context, const char* expected) const {
+    const std::string token = Token();
+    if (token.empty()) return Invalid(context, "invalid literal", expected);
+    return std::string("syntax error while parsing ") + context + " - unexpected " + token +
+           "; expected " + expected;
+  }
+  static std::string Invalid(const char* context, const std::string& problem,
+                             const char* expected = nullptr) {
+    return std::string("syntax error while parsing ") + context + " - " + problem +
+           (expected ? std::string("; expected ") + expected : std::string());
+  }
+
+  /// The number that starts at the fault, as written.
+  std::string NumberText() const {
+    std::string text;
+    for (std::size_t at = _offset;; ++at) {
+      const int c = Byte(at);
+      if (!(c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E' || (c >= '0' && c <= '9')))
+        break;
+      text += static_cast<char>(c);
+    }
+    return text;
+  }
+
+ private:
+  bool Spells(const char* literal) const {
+    for (std::size_t i = 0; literal[i]; ++i)
+      if (Byte(_offset + i) != literal[i]) return false;
+    return true;
+  }
+
+  JsonSource& _source;
+  std::size_t _offset;
+};
+
+// "control character U+000A (LF) must be escaped to \u000A or \n".
+std::string ControlCharacter(int c) {
+  static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                         "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                         "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                         "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  static const char kDigits[] = "0123456789ABCDEF";
+  const std::string code = std::string("00") + kDigits[c >> 4] + kDigits[c & 15];
+  std::string text = "invalid string: control character U+" + code + " (" + kNames[c] +
+                     ") must be escaped to \\u" + code;
+  const char* shortForm = c == '\b'   ? "\\b"
+                          : c == '\t' ? "\\t"
+                          : c == '\n' ? "\\n"
+                          : c == '\f' ? "\\f"
+                          : c == '\r' ? "\\r"
+                                      : nullptr;
+  if (shortForm) text += std::string(" or ") + shortForm;
+  return text;
+}
+
+// Where the text that ends before `end` began: its opening quote, found
+// back through the chunks at hand (an escaped quote is preceded by an odd
+// number of backslashes). `end` when it is not at hand.
+std::size_t TextStart(JsonSource& source, std::size_t end) {
+  for (std::size_t at = end; at-- > 0;) {
+    const int c = source.ByteAt(at);
+    if (c < 0) break;
+    if (c != '"') continue;
+    std::size_t backslashes = 0;
+    while (at > backslashes && source.ByteAt(at - backslashes - 1) == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return end;
+}
+
+// The first "\uDC00".."\uDFFF" escape from `start` on that follows no high
+// surrogate: the fault is placed on the character after it.
+std::size_t LoneSurrogate(JsonSource& source, std::size_t start, std::size_t end) {
+  auto hex4 = [&](std::size_t at) {
+    unsigned value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int c = source.ByteAt(at + i);
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return -1;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<int>(value);
+  };
+  bool highBefore = false;
+  for (std::size_t at = start + 1; at < end; ++at) {
+    if (source.ByteAt(at) != '\\') {
+      highBefore = false;
+      continue;
+    }
+    ++at;
+    if (source.ByteAt(at) != 'u') {
+      highBefore = false;
+      continue;
+    }
+    const int code = hex4(at + 1);
+    if (code >= 0xDC00 && code <= 0xDFFF && !highBefore) return at + 5;
+    highBefore = code >= 0xD800 && code <= 0xDBFF;
+    at += 4;
+  }
+  return end;
 }
 
 }  // namespace
 
 void JsonReader::Read(JsonSource& source, JsonHandler& handler) {
-  source.Next();
-  bool parsed =
-      nlohmann::json::sax_parse(JsonSourceIterator(&source), JsonSourceIterator(nullptr), &handler,
-                                nlohmann::json::input_format_t::json, true, false);
+  JsonSourceStream stream(source);
+  EventAdapter events(handler);
+  rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+  std::size_t faultAt = 0;
+  // A UTF-8 byte-order mark may start the text.
+  bool badMark = false;
+  if (static_cast<unsigned char>(stream.Peek()) == 0xEF) {
+    stream.Take();
+    badMark = static_cast<unsigned char>(stream.Peek()) != 0xBB ||
+              (stream.Take(), static_cast<unsigned char>(stream.Peek()) != 0xBF);
+    if (badMark)
+      faultAt = stream.Tell();
+    else
+      stream.Take();
+  }
+  if (!badMark) {
+    ReaderStackAllocator allocator;
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ReaderStackAllocator> reader(
+        &allocator);
+    rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
+                     rapidjson::kParseValidateEncodingFlag>(stream, events);
+    code = result.Code();
+    faultAt = result.Offset();
+    // A U+0000 byte reads as the end: past it, a document that seemed
+    // whole has more.
+    if (!result.IsError() && !stream.AtEnd()) {
+      code = rapidjson::kParseErrorDocumentRootNotSingular;
+      faultAt = stream.Tell();
+    }
+  }
   if (source.Error())
     throw DocumentError(source.Name(), "",
                         std::string("cannot be read: ") + std::strerror(source.Error()));
-  if (parsed) return;
-  // The parser stops on the character that made it fail (one past the end
-  // of the text when it ended too early).
-  std::size_t offset = handler._errorPosition;
-  if (offset > 0) --offset;
+  if (!badMark && code == rapidjson::kParseErrorNone) return;
+
+  // Where the fault is: where the reader stopped, but for a backslash
+  // before a character that escapes nothing (that character) and a lone
+  // low surrogate (the character after its escape).
+  const bool notFinite = events.stop == EventAdapter::Stop::NotFinite;
+  if (code == rapidjson::kParseErrorStringEscapeInvalid && source.ByteAt(faultAt) == '\\')
+    ++faultAt;
+  if (code == rapidjson::kParseErrorTermination && !notFinite)
+    faultAt = LoneSurrogate(source, TextStart(source, faultAt - 1), faultAt);
+  // Placed before anything reads ahead of the fault.
   std::size_t line = 1, column = 1;
-  source.LineAndColumn(offset, &line, &column);
-  throw DocumentError(source.Name(), std::to_string(line) + ":" + std::to_string(column),
-                      Describe(handler._errorText));
+  source.LineAndColumn(faultAt, &line, &column);
+
+  SyntaxFault fault(source, faultAt);
+  const char* context = events.KeyNext() ? "object key" : "value";
+  const char* expected = events.KeyNext() ? "string literal" : nullptr;
+  std::string problem;
+  switch (code) {
+    case rapidjson::kParseErrorNone:  // a byte-order mark cut short
+      problem = SyntaxFault::Invalid("value", "invalid BOM; must be 0xEF 0xBB 0xBF if given");
+      break;
+    case rapidjson::kParseErrorDocumentEmpty:
+    case rapidjson::kParseErrorValueInvalid: {
+      const int before = fault.ByteBefore();
+      if (before >= 'a' && before <= 'z')
+        problem = SyntaxFault::Invalid("value", "invalid literal");
+      else if (before == '-')
+        problem = SyntaxFault::Invalid("value", "invalid number; expected digit after '-'");
+      else
+        problem = fault.Unexpected("value", "'[', '{', or a literal");
+      break;
+    }
+    case rapidjson::kParseErrorDocumentRootNotSingular:
+      problem = fault.Unexpected("value", "end of input");
+      break;
+    case rapidjson::kParseErrorObjectMissName:
+      problem = fault.Unexpected("object key", "string literal");
+      break;
+    case rapidjson::kParseErrorObjectMissColon:
+      problem = fault.Unexpected("object separator", "':'");
+      break;
+    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+      problem = fault.Unexpected("object", "'}'");
+      break;
+    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+      problem = fault.Unexpected("array", "']'");
+      break;
+    case rapidjson::kParseErrorStringMissQuotationMark:
+      // The end of the input, or a U+0000 byte within the text.
+      problem = SyntaxFault::Invalid(context,
+                                     fault.Byte(faultAt) == 0
+                                         ? ControlCharacter(0)
+                                         : std::string("invalid string: missing closing quote"),
+                                     expected);
+      break;
+    case rapidjson::kParseErrorStringEscapeInvalid: {
+      const int c = fault.ByteBefore() == '\\' ? -1 : fault.Byte(faultAt);
+      problem = SyntaxFault::Invalid(
+          context,
+          c >= 0 && c < 0x20 ? ControlCharacter(c)
+                             : std::string("invalid string: forbidden character after backslash"),
+          expected);
+      break;
+    }
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+      problem = SyntaxFault::Invalid(
+          context, "invalid string: '\\u' must be followed by 4 hex digits", expected);
+      break;
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+      problem = SyntaxFault::Invalid(
+          context, "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF",
+          expected);
+      break;
+    case rapidjson::kParseErrorStringInvalidEncoding:
+      problem = SyntaxFault::Invalid(context, "invalid string: ill-formed UTF-8 byte", expected);
+      break;
+    case rapidjson::kParseErrorNumberMissFraction:
+      problem = SyntaxFault::Invalid("value", "invalid number; expected digit after '.'");
+      break;
+    case rapidjson::kParseErrorNumberMissExponent: {
+      const int before = fault.ByteBefore();
+      problem = SyntaxFault::Invalid(
+          "value", before == '+' || before == '-'
+                       ? "invalid number; expected digit after exponent sign"
+                       : "invalid number; expected '+', '-', or digit after exponent");
+      break;
+    }
+    case rapidjson::kParseErrorNumberTooBig:
+      problem = "the number '" + fault.NumberText() + "' is not finite as a double";
+      break;
+    case rapidjson::kParseErrorTermination:
+      problem =
+          notFinite
+              ? "the number '" + fault.NumberText() + "' is not finite as a double"
+              : SyntaxFault::Invalid(
+                    context, "invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF",
+                    expected);
+      break;
+    default:
+      problem = SyntaxFault::Invalid("value", rapidjson::GetParseError_En(code));
+      break;
+  }
+  throw DocumentError(source.Name(), std::to_string(line) + ":" + std::to_string(column), problem);
 }
 
 // --- recorded values ----------------------------------------------------------
@@ -291,18 +756,18 @@ void JsonTape::Boolean(bool value) {
   _tokens.back().flag = value;
 }
 
-void JsonTape::Number(double value, bool integer) {
+void JsonTape::Number(double value) {
   Push(Kind::Number);
   _tokens.back().number = value;
-  _tokens.back().flag = integer;
 }
 
-void JsonTape::String(const std::string& value) {
+void JsonTape::String(std::string_view value) {
   Push(Kind::String);
   Token& token = _tokens.back();
   token.textOffset = static_cast<std::uint32_t>(_text.size());
   token.count = static_cast<std::uint32_t>(value.size());
-  _text += value;
+  _text.append(value.data(), value.size());
+  _text += '\0';
 }
 
 void JsonTape::StartArray() {
@@ -315,14 +780,15 @@ void JsonTape::StartObject() {
   _open.push_back(static_cast<std::uint32_t>(_tokens.size()) - 1);
 }
 
-bool JsonTape::Key(const std::string& name, std::string* relativePointer) {
+bool JsonTape::Key(std::string_view name, std::string* relativePointer) {
   const std::uint32_t object = _open.back();
   bool given = false;
   if (_tokens[object].count < 32) {
     // The keys given so far in this object: a key token before each value.
     for (std::uint32_t at = object + 1; at < _tokens.size() && !given; at = _tokens[at + 1].end) {
       const Token& key = _tokens[at];
-      given = key.count == name.size() && _text.compare(key.textOffset, key.count, name) == 0;
+      given = key.count == name.size() &&
+              std::memcmp(_text.data() + key.textOffset, name.data(), name.size()) == 0;
     }
   } else {
     // Too many to compare one by one: a set of them, made once.
@@ -331,10 +797,10 @@ bool JsonTape::Key(const std::string& name, std::string* relativePointer) {
     if (made.second)
       for (std::uint32_t at = object + 1; at < _tokens.size(); at = _tokens[at + 1].end)
         keys.insert(_text.substr(_tokens[at].textOffset, _tokens[at].count));
-    given = !keys.insert(name).second;
+    given = !keys.emplace(name).second;
   }
   if (given) {
-    *relativePointer = PointerOfOpen() + "/" + JsonPointerToken(name);
+    *relativePointer = PointerOfOpen() + "/" + JsonPointerToken(std::string(name));
     return false;
   }
   // A key is a token of its own, not counted as a member: the value is.
@@ -344,7 +810,8 @@ bool JsonTape::Key(const std::string& name, std::string* relativePointer) {
   token.textOffset = static_cast<std::uint32_t>(_text.size());
   token.count = static_cast<std::uint32_t>(name.size());
   _tokens.push_back(token);
-  _text += name;
+  _text.append(name.data(), name.size());
+  _text += '\0';
   return true;
 }
 
@@ -368,16 +835,11 @@ std::string JsonTape::PointerOfOpen() const {
   return pointer;
 }
 
-std::string JsonTape::Value::text() const {
-  const Token& token = At();
-  return _tape->_text.substr(token.textOffset, token.count);
-}
-
-bool JsonTape::Value::find(const char* key, Value* out) const {
-  const std::size_t length = std::strlen(key);
+bool JsonTape::Value::find(std::string_view key, Value* out) const {
   for (std::uint32_t at = _at + 1; at < At().end; at = _tape->_tokens[at + 1].end) {
     const Token& token = _tape->_tokens[at];
-    if (token.count == length && _tape->_text.compare(token.textOffset, length, key) == 0) {
+    if (token.count == key.size() &&
+        std::memcmp(_tape->_text.data() + token.textOffset, key.data(), key.size()) == 0) {
       *out = Value(_tape, at + 1);
       return true;
     }

@@ -1,7 +1,8 @@
-// JsonReader: streams JSON text through nlohmann's event (SAX) parser, from
-// a file, standard input or memory, in chunks: the text is never held
-// whole, the parser keeps its own stack (no recursion), so a document of
-// any size or depth is read in one pass with memory independent of both.
+// JsonReader: streams JSON text through RapidJSON's iterative event (SAX)
+// reader, from a file, standard input or memory, in chunks: the text is
+// never held whole, and the reader keeps its own stack (no recursion), so
+// a document of any size or depth is read in one pass with memory
+// independent of both.
 //
 // A syntax error, or a number that does not fit a double, is reported with
 // its line and column, counted chunk by chunk. The handler reports content
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,7 +52,7 @@ class JsonSource {
 
  private:
   friend class JsonReader;
-  friend class JsonSourceIterator;
+  friend class JsonSourceStream;
   JsonSource(std::string name, int fd, bool ownsFd, std::size_t size);
 
   /// The next chunk; false at the end or after a read error (Error()).
@@ -81,26 +81,33 @@ class JsonSource {
     std::size_t lineStart = 0;    // offset of the line its first byte is on
   };
   Chunk _current, _previous;
-  std::size_t _position = 0;  // in the current chunk
 
  public:
   /// Line and column (1-based) of input offset `offset`, when it lies in
   /// the current or the previous chunk.
   void LineAndColumn(std::size_t offset, std::size_t* line, std::size_t* column) const;
+  /// The byte at input offset `offset`, reading on when it lies ahead of
+  /// the current chunk; -1 past the end, or for an offset behind the
+  /// previous chunk. For messages about what a reader stopped at.
+  int ByteAt(std::size_t offset);
 };
 
-/// The events of a JSON text; the parser's own errors are kept here for
-/// JsonReader to report with their place.
-class JsonHandler : public nlohmann::json_sax<nlohmann::json> {
+/// The events of a JSON text, in order. A handler throws (DocumentError)
+/// to stop the reading; texts are valid UTF-8 and may hold U+0000.
+class JsonHandler {
  public:
-  bool binary(binary_t&) final { return false; }
-  bool parse_error(std::size_t position, const std::string& lastToken,
-                   const nlohmann::detail::exception& error) final;
-
- private:
-  friend class JsonReader;
-  std::size_t _errorPosition = 0;
-  std::string _errorText;
+  virtual ~JsonHandler() = default;
+  virtual void Null() = 0;
+  virtual void Boolean(bool value) = 0;
+  /// A number, as the nearest double; always finite.
+  virtual void Number(double value) = 0;
+  virtual void String(std::string_view value) = 0;
+  virtual void StartObject() = 0;
+  /// The key of the next member of the innermost object.
+  virtual void Key(std::string_view name) = 0;
+  virtual void EndObject() = 0;
+  virtual void StartArray() = 0;
+  virtual void EndArray() = 0;
 };
 
 class JsonReader {
@@ -123,7 +130,7 @@ class JsonTape {
 
   struct Token {
     Kind kind;
-    bool flag;            ///< a boolean's value; a number given as an integer
+    bool flag;            ///< a boolean's value
     std::uint32_t end;    ///< containers: the index after their last token
     std::uint32_t count;  ///< containers: elements or members; texts: length
     union {
@@ -138,15 +145,18 @@ class JsonTape {
     Value() = default;
     Kind kind() const { return At().kind; }
     bool is_number() const { return kind() == Kind::Number; }
-    /// A number given without fraction or exponent.
-    bool is_integer() const { return kind() == Kind::Number && At().flag; }
     bool is_string() const { return kind() == Kind::String; }
     bool is_boolean() const { return kind() == Kind::Boolean; }
     bool is_array() const { return kind() == Kind::Array; }
     bool is_object() const { return kind() == Kind::Object; }
     double number() const { return At().number; }
     bool boolean() const { return At().flag; }
-    std::string text() const;
+    std::string text() const { return std::string(view()); }
+    std::string_view view() const {
+      return std::string_view(_tape->_text.data() + At().textOffset, At().count);
+    }
+    /// The text followed by a U+0000 of the tape's (it may hold others).
+    const char* c_str() const { return _tape->_text.data() + At().textOffset; }
     /// Elements of an array, members of an object.
     std::size_t size() const { return At().count; }
     /// A member of an object: its key and its value.
@@ -177,7 +187,7 @@ class JsonTape {
     Range<Value> elements() const { return Range<Value>{_tape, _at + 1, At().end}; }
     Range<Member> members() const { return Range<Member>{_tape, _at + 1, At().end}; }
     /// The member `key` of an object; false when it has none.
-    bool find(const char* key, Value* out) const;
+    bool find(std::string_view key, Value* out) const;
     /// "a number", "an array", ...: what a message says it is.
     const char* KindName() const;
 
@@ -198,13 +208,13 @@ class JsonTape {
 
   void Null();
   void Boolean(bool value);
-  void Number(double value, bool integer);
-  void String(const std::string& value);
+  void Number(double value);
+  void String(std::string_view value);
   void StartArray();
   void StartObject();
   /// False (and `relativePointer` set, from the value's root) when the open
   /// object has the key already.
-  bool Key(const std::string& name, std::string* relativePointer);
+  bool Key(std::string_view name, std::string* relativePointer);
   void End();
 
  private:
@@ -213,7 +223,7 @@ class JsonTape {
   std::string PointerOfOpen() const;
 
   std::vector<Token> _tokens;
-  std::string _text;
+  std::string _text;                 // the texts and keys, each followed by a U+0000
   std::vector<std::uint32_t> _open;  // the open containers
   bool _started = false;
   // The keys of each big open object (by its token), once it has too many

@@ -169,6 +169,23 @@ VORBaseUnknown* SymbolDocument::ViewNode(std::size_t index) const {
 
 void SymbolDocument::AdoptUnlistedFeatures() {
   if (_symbols.empty()) _symbols.push_back(Symbol{"symbol", {}});
+  // As loaded, and after most edits, the symbols list the container's
+  // features in its order: then none is unlisted, which a walk along both
+  // shows without an index of a million features.
+  const int count = _container->CountFeatures();
+  {
+    int next = 1;
+    bool inOrder = true;
+    for (const Symbol& symbol : _symbols) {
+      for (const VORISpecObject_var& feature : symbol.features) {
+        inOrder = next <= count && _container->GetFeature(next) == feature.GetPointer();
+        if (!inOrder) break;
+        ++next;
+      }
+      if (!inOrder) break;
+    }
+    if (inOrder && next == count + 1) return;
+  }
   // The symbol of each feature that is listed, or that was walked over.
   std::unordered_map<const VORBaseUnknown*, std::size_t> symbolOf;
   std::unordered_map<const VORBaseUnknown*, bool> listed;
@@ -177,7 +194,6 @@ void SymbolDocument::AdoptUnlistedFeatures() {
       symbolOf.emplace(feature.GetPointer(), s);
       listed.emplace(feature.GetPointer(), true);
     }
-  const int count = _container->CountFeatures();
   std::vector<const VORBaseUnknown*> walked;
   for (int i = 1; i <= count; ++i) {
     VORISpecObject* feature = _container->GetFeature(i);

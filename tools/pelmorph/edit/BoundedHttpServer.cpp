@@ -87,7 +87,9 @@ BoundedHttpServer::BoundedHttpServer(const HttpConnection::Limits& limits) : _li
   set_payload_max_length(limits.maxBody);
 }
 
-BoundedHttpServer::~BoundedHttpServer() = default;
+BoundedHttpServer::~BoundedHttpServer() {
+  if (_stoppedListening != INVALID_SOCKET) ::close(_stoppedListening);
+}
 
 bool BoundedHttpServer::WidenBacklog() {
   // The library listens with a backlog of 5: connections beyond it wait
@@ -178,11 +180,15 @@ void BoundedHttpServer::Stop(std::chrono::milliseconds grace) {
       if (!client->serving) ::shutdown(client->socket, SHUT_RDWR);
   }
   // The listening socket, whether or not listen has begun (the library's
-  // own stop does nothing before it has).
+  // own stop does nothing before it has): shut down, so that an accept
+  // waiting on it, or about to be, returns. It is closed once the server
+  // is gone, never while listen may still name its number, which could by
+  // then be another file's.
   socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
   if (listening != INVALID_SOCKET) {
     ::shutdown(listening, SHUT_RDWR);
-    ::close(listening);
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stoppedListening = listening;
   }
   std::unique_lock<std::mutex> lock(_mutex);
   _left.wait_for(lock, grace, [this] { return _clients.empty(); });

@@ -10,7 +10,7 @@
 // when it needs one); a connection whose request is being served is never
 // let go. The listening socket takes a backlog of Backlog connections.
 //
-// Stop ends the server at once: the listening socket closes, every
+// Stop ends the server at once: the listening socket is shut down, every
 // connection waiting for a request is let go, a request that arrives from
 // then on is refused with 503, and the requests being served get `grace`
 // to send their answers before their connections are shut down too.
@@ -59,4 +59,7 @@ class BoundedHttpServer : public httplib::Server {
   std::condition_variable _left;
   std::vector<std::shared_ptr<Client>> _clients;
   bool _stopping = false;
+  /// The listening socket once Stop has shut it down, closed with the
+  /// server.
+  socket_t _stoppedListening = INVALID_SOCKET;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "DocumentError.h"
 #include "EditServer.h"
 #include "EditSession.h"
 
@@ -47,7 +48,7 @@ void OpenBrowser(const std::string& address) {
 }  // namespace
 
 int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string& output,
-                     bool force, int port, bool open) {
+                     bool force, int port, bool open, bool json) {
   // Ctrl+C and SIGTERM are received by one thread, which stops the
   // server; no other thread (the HTTP library's included) takes them.
   sigset_t stopSignals;
@@ -62,12 +63,22 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
   EditServer server(session);
   std::string why;
   if (!server.Bind(port, &why)) {
-    std::cerr << "pelmorph: error: " << why << std::endl;
+    if (json)
+      std::cout << DocumentError("", "", why).Json() << std::endl;
+    else
+      std::cerr << "pelmorph: error: " << why << std::endl;
     return 2;
   }
-  std::cout << "pelmorph edit: editing " << file << ", saving to " << output << "\n"
-            << "  open " << server.Address() << "\n"
-            << "  Ctrl+C ends the editor" << std::endl;
+  if (json)
+    std::cout << nlohmann::ordered_json{{"editing", file},
+                                        {"output", output},
+                                        {"address", server.Address()}}
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+              << std::endl;
+  else
+    std::cout << "pelmorph edit: editing " << file << ", saving to " << output << "\n"
+              << "  open " << server.Address() << "\n"
+              << "  Ctrl+C ends the editor" << std::endl;
   if (open) OpenBrowser(server.Address());
 
   // The first Ctrl+C stops the editor; should the stop take long (the
@@ -105,6 +116,12 @@ int EditCommand::Run(std::unique_ptr<SymbolDocument> document, const std::string
   signals.join();
 
   std::vector<std::string> unsaved = session.Unsaved();
+  if (json) {
+    std::cout << nlohmann::ordered_json{{"stopped", true}, {"output", output}, {"unsaved", unsaved}}
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+              << std::endl;
+    return 0;
+  }
   if (unsaved.empty()) {
     std::cout << "pelmorph edit: stopped; no unsaved changes" << std::endl;
     return 0;

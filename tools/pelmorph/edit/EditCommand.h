@@ -15,7 +15,10 @@ class EditCommand {
  public:
   /// Edits `document`, saving to `output` (replacing it even read-only
   /// with `force`); returns the exit code (0, or 2 when the server cannot
-  /// start).
+  /// start). With `json` what it prints on standard output is one JSON
+  /// object a line: {"editing", "output", "address"} when it starts,
+  /// {"stopped": true, "output", "unsaved": [the changes not saved]} when
+  /// it ends, or {"error": {...}} when it cannot start.
   static int Run(std::unique_ptr<SymbolDocument> document, const std::string& output, bool force,
-                 int port, bool open);
+                 int port, bool open, bool json = false);
 };

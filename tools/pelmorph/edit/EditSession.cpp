@@ -67,9 +67,9 @@ json EditSession::Outcome(const CommandCall& line) {
     result["code"] = nullptr;
   else if (outcome.hasCode)
     result["code"] = ResultCode::Name(outcome.code);
-  // The runner says "refused: ..." where the module keeps its rule, and
-  // "nothing to do: ..." where the change was made already.
-  result["refused"] = outcome.Failed() || outcome.reason.compare(0, 8, "refused:") == 0;
+  // Failed or refused, as `run` counts it; a plain S_FALSE ("nothing to
+  // do: ...") is no refusal.
+  result["refused"] = outcome.Failed();
   if (!outcome.reason.empty()) result["reason"] = outcome.reason;
   json values = json::object();
   for (const CommandResult::Value& value : outcome.values) values[value.name] = value.data;

@@ -36,7 +36,7 @@ CLI::App* ExportCommand::Define(CLI::App& app, Arguments* arguments) {
   return command;
 }
 
-int ExportCommand::Run(const Arguments& arguments, bool force) {
+int ExportCommand::Run(const Arguments& arguments, bool force, ExportReport* notes) {
   const ExportFormat* format = nullptr;
   if (!arguments.format.empty()) {
     format = FindExportFormat(arguments.format);
@@ -63,6 +63,10 @@ int ExportCommand::Run(const Arguments& arguments, bool force) {
   format->write(*document, text, out->Name(), arguments.options, &report);
   out->Stream() << text.str();
   out->Commit();
+  if (notes) {
+    notes->notes.insert(notes->notes.end(), report.notes.begin(), report.notes.end());
+    return 0;
+  }
   for (const std::string& note : report.notes) std::cerr << "pelmorph export: " << note << "\n";
   return 0;
 }

@@ -25,5 +25,5 @@ class ExportCommand {
   static CLI::App* Define(CLI::App& app, Arguments* arguments);
   /// Exports; the exit code (0). Throws DocumentError naming the document
   /// or the output on the first fault; the output is then untouched.
-  static int Run(const Arguments& arguments, bool force);
+  static int Run(const Arguments& arguments, bool force, ExportReport* notes = nullptr);
 };

@@ -194,7 +194,8 @@ CLI::App* GalleryCommand::Define(CLI::App& app, Arguments* arguments) {
   return command;
 }
 
-int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& progress) {
+int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& progress,
+                        std::string* summary) {
   const std::string& dir = arguments.output;
   struct stat status;
   if (stat(dir.c_str(), &status) != 0) {
@@ -337,9 +338,13 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
       std::filesystem::remove_all(path, ignored);
     }
   }
-  std::cerr << "pelmorph gallery: " << cards.size() << " symbols from "
-            << arguments.libraries.size()
-            << (arguments.libraries.size() == 1 ? " library" : " libraries") << ", " << pictureCount
-            << " pictures: " << dir << "/index.html\n";
+  const std::string made = std::to_string(cards.size()) + " symbols from " +
+                           std::to_string(arguments.libraries.size()) +
+                           (arguments.libraries.size() == 1 ? " library" : " libraries") + ", " +
+                           std::to_string(pictureCount) + " pictures: " + dir + "/index.html";
+  if (summary)
+    *summary = made;
+  else
+    std::cerr << "pelmorph gallery: " << made << "\n";
   return 0;
 }

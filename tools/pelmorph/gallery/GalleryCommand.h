@@ -34,5 +34,7 @@ class GalleryCommand {
   /// Makes the catalogue; the exit code (0). `progress` is told the
   /// libraries done and their number. Throws DocumentError naming the
   /// library, or DIR, on the first fault; DIR is then as it was.
-  static int Run(const Arguments& arguments, bool force, const Progress& progress = nullptr);
+  /// What was made is said on standard error, or given to `summary`.
+  static int Run(const Arguments& arguments, bool force, const Progress& progress = nullptr,
+                 std::string* summary = nullptr);
 };

@@ -116,12 +116,17 @@ std::unique_ptr<SymbolDocument> ImportCommand::Open(const std::string& path,
   return DocumentLoader::Load(*source);
 }
 
-int ImportCommand::Run(const Arguments& arguments, bool force, const Progress& progress) {
+int ImportCommand::Run(const Arguments& arguments, bool force, const Progress& progress,
+                       ImportReport* notes) {
   std::unique_ptr<OutputFile> out = OutputFile::Open(arguments.output, force);
   ImportReport report;
   std::unique_ptr<SymbolDocument> document =
       Import(arguments.path, arguments.options, &report, progress);
   DocumentWriter::Save(*document, *out);
+  if (notes) {
+    notes->notes.insert(notes->notes.end(), report.notes.begin(), report.notes.end());
+    return 0;
+  }
   for (const std::string& note : report.notes) std::cerr << "pelmorph import: " << note << "\n";
   return 0;
 }

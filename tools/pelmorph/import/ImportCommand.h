@@ -28,9 +28,12 @@ class ImportCommand {
   /// Adds the command to `app`; what the command line gives goes to
   /// `arguments`, which must outlive the parse.
   static CLI::App* Define(CLI::App& app, Arguments* arguments);
-  /// Imports and saves; the exit code (0). Throws DocumentError naming the
-  /// input or the output on the first fault; nothing is written then.
-  static int Run(const Arguments& arguments, bool force, const Progress& progress = nullptr);
+  /// Imports and saves; the exit code (0). What was left out or
+  /// approximated is said on standard error, or given to `notes` instead.
+  /// Throws DocumentError naming the input or the output on the first
+  /// fault; nothing is written then.
+  static int Run(const Arguments& arguments, bool force, const Progress& progress = nullptr,
+                 ImportReport* notes = nullptr);
 
   /// Reads `path` ("-": standard input) as a document: a symbol document,
   /// or any input of a format import knows, imported with `options` into

@@ -11,6 +11,7 @@
 #include "FeatureKinds.h"
 #include "ModuleCalls.h"
 #include "PelmorphModule.h"
+#include "PngPicture.h"
 #include "VORISpecAttrAccess.h"
 #include "VORLists.h"
 #include "XmlText.h"
@@ -394,8 +395,10 @@ struct Layout {
   double width, height;
 };
 
-// Writes one drawing of a panel drawn at `s` pixels a model unit.
-void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
+// Writes one drawing of a panel drawn at `s` pixels a model unit, in a
+// picture drawn `zoom` times its own size (dashes are of its pixels, as
+// strokes are).
+void EmitDrawing(const Drawing& drawing, double s, double zoom, std::ostream& out) {
   auto polygon = [&](const std::vector<VORMathPoint2D>& points) {
     std::string text;
     for (const VORMathPoint2D& p : points)
@@ -443,8 +446,8 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
     case Drawing::RepresentationBox:
       out << "      <polygon class=\"representation-box\" data-feature=\"" << XmlEscaped(drawing.id)
           << "\" points=\"" << polygon(drawing.points)
-          << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\"" << Number(6 / s) << " "
-          << Number(3 / s) << "\"/>\n";
+          << "\" fill=\"none\" stroke=\"#31a354\" stroke-dasharray=\"" << Number(6 / (s * zoom))
+          << " " << Number(3 / (s * zoom)) << "\"/>\n";
       break;
     case Drawing::Origin: {
       const double arm = 4 / s;
@@ -458,9 +461,9 @@ void EmitDrawing(const Drawing& drawing, double s, std::ostream& out) {
 }
 
 void Emit(const Panel& panel, const Layout& layout, double left, double top, bool plain,
-          std::ostream& out) {
+          double zoom, std::ostream& out) {
   const double s = layout.scale;
-  const double stroke = 1.5 / s;
+  const double stroke = 1.5 / (s * zoom);
   // The pixel of model (0, 0): y up, so the panel's top is at yMax.
   const double originX = left - panel.xMin * s, originY = top + panel.yMax * s;
   out << "  <g class=\"panel\" id=\"panel-" << XmlEscaped(panel.id) << "\" data-origin=\""
@@ -480,11 +483,25 @@ void Emit(const Panel& panel, const Layout& layout, double left, double top, boo
   out << "    <g transform=\"matrix(" << Number(s) << " 0 0 " << Number(-s) << " "
       << Number(originX) << " " << Number(originY) << ")\" stroke-width=\"" << Number(stroke)
       << "\">\n";
-  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, s, out);
+  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, s, zoom, out);
   out << "    </g>\n  </g>\n";
 }
 
 }  // namespace
+
+std::vector<SvgRenderer::PanelScale> SvgRenderer::RenderPng(SymbolDocument& document, int size,
+                                                            std::ostream& out,
+                                                            const std::string& outputName,
+                                                            const Options& options) {
+  // Drawn for the pixels of the PNG: a raster keeps no stroke's width.
+  Options raster = options;
+  raster.strokeStyle = false;
+  raster.rasterSide = size;
+  std::ostringstream svg;
+  std::vector<PanelScale> panels = Render(document, svg, raster);
+  PngPicture::Write(svg.str(), size, out, outputName);
+  return panels;
+}
 
 std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* shape, double scale,
                                       bool inView) {
@@ -494,7 +511,7 @@ std::string SvgRenderer::ShapeElement(SymbolDocument& document, VORISpecObject* 
   Panel panel;
   collector.Draw(panel, shape, inView);
   std::ostringstream out;
-  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, scale, out);
+  for (const Drawing& drawing : panel.drawings) EmitDrawing(drawing, scale, 1, out);
   return out.str();
 }
 
@@ -607,13 +624,19 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
     if (!options.plain) mostNotes = std::max(mostNotes, panel.notes.size());
   }
   const double top = options.plain ? kGapPixels : kLabelPixels;
-  std::ostringstream content;
-  for (std::size_t i = 0; i < panels.size(); ++i) {
-    Emit(panels[i], layouts[i], widthPixels, top, options.plain, content);
-    widthPixels += layouts[i].width + kGapPixels;
+  // The panels side by side, each written to `out` as it is laid out: a
+  // picture of a million shapes is not held whole.
+  std::vector<double> lefts;
+  lefts.reserve(panels.size());
+  for (const Layout& layout : layouts) {
+    lefts.push_back(widthPixels);
+    widthPixels += layout.width + kGapPixels;
   }
   heightPixels += top + kGapPixels + kNotePixels * static_cast<double>(mostNotes);
   if (panels.empty()) widthPixels = 2 * kGapPixels;
+  // Drawn into a raster of another size, strokes are of its pixels.
+  const double zoom =
+      options.rasterSide > 0 ? options.rasterSide / std::max(widthPixels, heightPixels) : 1;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(widthPixels)
       << "\" height=\"" << Number(heightPixels) << "\" viewBox=\"0 0 " << Number(widthPixels) << " "
@@ -627,7 +650,9 @@ std::vector<SvgRenderer::PanelScale> SvgRenderer::Render(SymbolDocument& documen
       text.replace(at, 2, "- -");
     out << "  <!-- not drawn:" << text << " -->\n";
   }
-  out << content.str() << "</svg>\n";
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    Emit(panels[i], layouts[i], lefts[i], top, options.plain, zoom, out);
+  out << "</svg>\n";
   std::vector<PanelScale> scales;
   scales.reserve(panels.size());
   for (std::size_t i = 0; i < panels.size(); ++i)

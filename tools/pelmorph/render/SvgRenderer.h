@@ -26,10 +26,11 @@
 // drawn at the origin. Each panel carries `data-origin` (the pixel of its
 // frame's origin) and `data-scale` (pixels per model unit).
 //
-// Strokes are 1.5 pixels wide at the picture's size; in a viewer that
-// knows `vector-effect: non-scaling-stroke` they stay 1.5 pixels at every
-// zoom, so that a drawing of thousands of small shapes shows them apart
-// when looked at closely.
+// Strokes are 1.5 pixels wide at the picture's size, or at the size of
+// the raster it is drawn into (`rasterSide`); in a viewer that knows
+// `vector-effect: non-scaling-stroke` they stay 1.5 pixels at every zoom,
+// so that a drawing of thousands of small shapes shows them apart when
+// looked at closely.
 #pragma once
 
 #include <ostream>
@@ -45,8 +46,13 @@ class SvgRenderer {
     bool view = false;
     bool sameScale = false;
     /// The style sheet that keeps strokes 1.5 pixels wide at every zoom;
-    /// off for a page that has its own (and refuses inline style).
+    /// off for a page that has its own (and refuses inline style), and
+    /// for a raster (below).
     bool strokeStyle = true;
+    /// The larger side, in pixels, of the raster the picture is drawn
+    /// into (a PNG of a given size), the other in proportion; 0 for the
+    /// picture's own size. Strokes are 1.5 of the raster's pixels.
+    double rasterSide = 0;
     /// When set, the panel of this feature alone (a representation, a
     /// symbol container or a group of the document).
     VORISpecObject* only = nullptr;
@@ -65,6 +71,11 @@ class SvgRenderer {
   /// `view` and no view in the document, the panel says so.
   static std::vector<PanelScale> Render(SymbolDocument& document, std::ostream& out,
                                         const Options& options);
+  /// Render's picture drawn into a PNG image of `size` pixels on its
+  /// larger side (0: the picture's own size), strokes 1.5 of its pixels;
+  /// throws as PngPicture::Write does, naming `outputName`.
+  static std::vector<PanelScale> RenderPng(SymbolDocument& document, int size, std::ostream& out,
+                                           const std::string& outputName, const Options& options);
   /// What Render draws for one shape in a representation's panel drawn
   /// at `scale` pixels a model unit, or with `inView` in the view's panel
   /// (empty when it cannot be drawn there).

@@ -46,6 +46,18 @@ export function parseVertices(typed) {
   return vertices;
 }
 
+// The fields that hold an angle.
+const ANGLE_FIELDS = new Set(['angle', 'startAngle', 'endAngle']);
+
+/// An angle typed in the panel, as the command takes it: a number of
+/// degrees, or the number with its unit ("1.2rad", "90deg", "90°"), as a
+/// script writes it; null when it is no angle.
+export function parseAngle(typed) {
+  const match = /^([-+]?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?)\s*(deg|rad|°)?$/i.exec(typed.trim());
+  if (!match || !Number.isFinite(Number(match[1]))) return null;
+  return match[2] ? `${match[1]}${match[2].toLowerCase()}` : Number(match[1]);
+}
+
 export function installPanel(app) {
   const { ui } = app;
   const field = (name) => ui.panel.querySelector(`[data-field="${name}"]`);
@@ -72,6 +84,12 @@ export function installPanel(app) {
       const vertices = parseVertices(input.value);
       if (!vertices) return refuse(`"${input.value}" is not a list of two or more vertices "x y, x y, ..."`);
       line = verticesCommand(shape.id, vertices);
+    } else if (ANGLE_FIELDS.has(name)) {
+      const angle = parseAngle(input.value);
+      if (angle === null) {
+        return refuse(`"${input.value}" is not an angle: degrees, or a number with its unit (1.2rad, 90deg)`);
+      }
+      line = [COMMAND_OF_FIELD[name], shape.id, angle];
     } else {
       const value = Number(input.value.trim());
       if (input.value.trim() === '' || !Number.isFinite(value)) return refuse(`"${input.value}" is not a number`);
