@@ -48,7 +48,7 @@ IID IID_VORIDifSymbolChildLightVisu = {
 IID IID_VORIDifSymbolReferenceAccess = {
     0x5e1a000e, 0x7c3d, 0x4f61, {0xa2, 0x0e, 0x50, 0x45, 0x4c, 0x4d, 0x00, 0x0e}};
 
-#define VOR_DEFINE(I) VORImplementPelmorphInterface(I)
+#define VOR_DEFINE(I) VORImplementInterface(I, "Pelmorph");
 VORPelmorphInterfaceTable(VOR_DEFINE)
 #undef VOR_DEFINE
 

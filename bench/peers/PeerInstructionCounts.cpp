@@ -28,6 +28,7 @@
 #include "PeerOperations.h"
 #include "ShapeFixtures.h"
 #include "VORDifShapeServices.h"
+#include "VORFeatureContainer.h"
 #include "VORIDif2DShapeAccess.h"
 #include "VORIDifArcCircleAccess.h"
 #include "VORIDifBoundingBoxAccess.h"
@@ -45,7 +46,9 @@ int Usage() {
                "usage: pelmorph_peers_counts OPERATION [COUNT]\n"
                "operations: nothing query-tie query-adapter query-miss gobject-query gobject-peek\n"
                "            gobject-miss attribute gobject-attribute arc-box gobject-arc-box\n"
-               "            set-position set-width gobject-set-width\n"
+               "            gobject-named-arc-box set-position set-width gobject-set-width\n"
+               "            set-position-undo set-width-undo (every 1024 calls the history\n"
+               "            dropped) gobject-typed-set-position gobject-typed-set-width\n"
                "            list-box list-box-shuffled (COUNT: shapes in the list)\n"
                "            clone (COUNT: rectangles in the representation)\n");
   return 2;
@@ -121,16 +124,28 @@ int main(int argc, char** argv) {
   VORISpecAttrAccess_var attributes(rectangle);
   const std::vector<ArcSample> samples = MakeRandomArcs(1024, 20261222);
   std::vector<VORBaseUnknown_var> arcs;
-  std::vector<GObject*> gobjectArcs;
+  std::vector<GObject*> gobjectArcs, namedArcs;
   for (const ArcSample& arc : samples) {
     arcs.push_back(document.ArcCircle(arc));
     gobjectArcs.push_back(PeerArcNew(arc.start, arc.end, arc.radius));
+    namedArcs.push_back(PeerNamedArcNew(arc.start, arc.end, 2 * arc.radius, 0.5));
   }
+  ShapeDocument undoDocument;
+  VORIDif2DShapeAccess_var undoTie(undoDocument.Rectangle(10.0, 5.0, 4.0, 2.0, 0.0));
+  VORIDibUndoHistory_var history(VORBaseUnknown_var(undoDocument.Container()));
+  if (!undoTie || !history) {
+    std::fprintf(stderr, "cannot make the fixtures: %s\n", undoDocument.LastError().c_str());
+    return 1;
+  }
+  history->EnableUndo(true);
+  PeerUndoJournal journal = PeerUndoJournalNew();
   if (!tie || !attributes || !arcs.back()) {
     std::fprintf(stderr, "cannot make the fixtures: %s\n", document.LastError().c_str());
     return 1;
   }
   GObject* shape = PeerShapeNew(1.0);
+  GObject* typedShape = PeerShapeNew(1.0);
+  PeerUndoJournalWatch(&journal, typedShape);
   long notified = 0;
   g_signal_connect_swapped(shape, "notify::width", G_CALLBACK(+[](long* n) { ++*n; }), &notified);
   GValue value = G_VALUE_INIT;
@@ -165,6 +180,36 @@ int main(int argc, char** argv) {
     op = [&](long i) {
       OpGObjectArcBox(gobjectArcs[static_cast<std::size_t>(i) & 1023], identity, corners);
     };
+  else if (name == "gobject-named-arc-box")
+    op = [&](long i) {
+      OpGObjectNamedArcBox(namedArcs[static_cast<std::size_t>(i) & 1023], identity, corners);
+    };
+  else if (name == "set-position-undo")
+    op = [&](long i) {
+      OpSetPosition(undoTie, static_cast<double>(i));
+      if (i % 1024 == 1023) {
+        history->EnableUndo(false);
+        history->EnableUndo(true);
+      }
+    };
+  else if (name == "set-width-undo")
+    op = [&](long i) {
+      OpSetWidth(undoTie, 4.0 + static_cast<double>(i % 1000));
+      if (i % 1024 == 1023) {
+        history->EnableUndo(false);
+        history->EnableUndo(true);
+      }
+    };
+  else if (name == "gobject-typed-set-position")
+    op = [&](long i) {
+      OpGObjectTypedSetPosition(typedShape, static_cast<double>(i));
+      if (i % 1024 == 1023) PeerUndoJournalClear(&journal);
+    };
+  else if (name == "gobject-typed-set-width")
+    op = [&](long i) {
+      OpGObjectTypedSetWidth(typedShape, 4.0 + static_cast<double>(i % 1000));
+      if (i % 1024 == 1023) PeerUndoJournalClear(&journal);
+    };
   else if (name == "set-position")
     op = [&](long i) { OpSetPosition(tie, static_cast<double>(i)); };
   else if (name == "set-width")
@@ -179,6 +224,9 @@ int main(int argc, char** argv) {
   std::printf("%s: %ld calls\n", name.c_str(), count);
   g_value_unset(&value);
   g_object_unref(shape);
+  PeerUndoJournalFree(&journal);
+  g_object_unref(typedShape);
   for (GObject* arc : gobjectArcs) g_object_unref(arc);
+  for (GObject* arc : namedArcs) g_object_unref(arc);
   return 0;
 }

@@ -76,6 +76,22 @@ __attribute__((noinline)) void OpGObjectArcBox(GObject* arc,
   g_object_unref(arc);
 }
 
+__attribute__((noinline)) void OpGObjectNamedArcBox(GObject* arc,
+                                                    const VORMathTransformation2D& placement,
+                                                    VORMathPoint2D (&corners)[4]) {
+  auto* access = static_cast<PeerArcBoxInterface*>(
+      g_type_interface_peek(G_OBJECT_GET_CLASS(arc), PeerArcBoxGetType()));
+  if (!access) return;
+  g_object_ref(arc);
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  access->get_box(arc, &xmin, &ymin, &xmax, &ymax);
+  corners[0] = placement * VORMathPoint2D(xmin, ymin);
+  corners[1] = placement * VORMathPoint2D(xmax, ymin);
+  corners[2] = placement * VORMathPoint2D(xmin, ymax);
+  corners[3] = placement * VORMathPoint2D(xmax, ymax);
+  g_object_unref(arc);
+}
+
 __attribute__((noinline)) HRESULT OpSetPosition(VORIDif2DShapeAccess* tie, double x) {
   return tie->SetPosition(VORMathPoint2D(x, -x));
 }
@@ -87,4 +103,12 @@ __attribute__((noinline)) HRESULT OpSetWidth(VORIDif2DShapeAccess* tie, double w
 __attribute__((noinline)) void OpGObjectSetWidth(GObject* object, GValue* value, double width) {
   g_value_set_double(value, width);
   g_object_set_property(object, "width", value);
+}
+
+__attribute__((noinline)) void OpGObjectTypedSetPosition(GObject* object, double x) {
+  PeerShapeSetPosition(object, x, -x);
+}
+
+__attribute__((noinline)) void OpGObjectTypedSetWidth(GObject* object, double width) {
+  PeerShapeSetWidth(object, width);
 }

@@ -47,6 +47,10 @@ void OpArcBoxFromFeature(VORBaseUnknown* arc, const VORMathTransformation2D& pla
 /// and drops the reference.
 void OpGObjectArcBox(GObject* arc, const VORMathTransformation2D& placement,
                      VORMathPoint2D (&corners)[4]);
+/// The same on a PeerNamedArc through PeerArcBox, whose box takes the
+/// module's steps by name (GObjectPeer.h).
+void OpGObjectNamedArcBox(GObject* arc, const VORMathTransformation2D& placement,
+                          VORMathPoint2D (&corners)[4]);
 
 // --- Moving a shape, with its change announced ------------------------------
 
@@ -55,3 +59,6 @@ HRESULT OpSetWidth(VORIDif2DShapeAccess* tie, double width);
 /// g_object_set_property of "width" on a PeerShape (whose "notify" the
 /// caller connected), with a GValue the caller reuses.
 void OpGObjectSetWidth(GObject* object, GValue* value, double width);
+/// PeerShape's typed setters (a "notify" handler connected by the caller).
+void OpGObjectTypedSetPosition(GObject* object, double x);
+void OpGObjectTypedSetWidth(GObject* object, double width);

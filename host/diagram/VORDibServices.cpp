@@ -14,8 +14,8 @@ IID IID_VORIDibComponentActivation = {
 IID IID_VORIRedrawEvent = {
     0x7a0b0305, 0x5e1f, 0x4c2a, {0x9b, 0x13, 0x00, 0x00, 0x00, 0x00, 0x03, 0x05}};
 
-VORImplementInterface(VORIDibModificationRecorder, "DiagramModeler")
-    VORImplementInterface(VORIDibBuildPathFromView, "DiagramModeler")
-        VORImplementInterface(VORIDibPosition2D, "DiagramModeler")
-            VORImplementInterface(VORIDibComponentActivation, "DiagramModeler")
-                VORImplementInterface(VORIRedrawEvent, "DiagramModeler")
+VORImplementInterface(VORIDibModificationRecorder, "DiagramModeler");
+VORImplementInterface(VORIDibBuildPathFromView, "DiagramModeler");
+VORImplementInterface(VORIDibPosition2D, "DiagramModeler");
+VORImplementInterface(VORIDibComponentActivation, "DiagramModeler");
+VORImplementInterface(VORIRedrawEvent, "DiagramModeler");

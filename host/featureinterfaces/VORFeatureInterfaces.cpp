@@ -13,8 +13,7 @@ IID IID_VORISpecObject = {
 IID IID_VORIContainer = {
     0x7a0b0204, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x04}};
 
-// clang-format off
-VORImplementInterface(VORISpecAttrKey, "FeatureModeler")
-VORImplementInterface(VORISpecAttrAccess, "FeatureModeler")
-VORImplementInterface(VORISpecObject, "FeatureModeler")
-VORImplementInterface(VORIContainer, "FeatureModeler")
+VORImplementInterface(VORISpecAttrKey, "FeatureModeler");
+VORImplementInterface(VORISpecAttrAccess, "FeatureModeler");
+VORImplementInterface(VORISpecObject, "FeatureModeler");
+VORImplementInterface(VORIContainer, "FeatureModeler");

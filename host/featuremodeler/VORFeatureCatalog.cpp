@@ -95,44 +95,70 @@ int VORFeatureType::KeyIndex(const VORISpecAttrKey* key) const {
   return static_cast<int>(index);
 }
 
-// Builds a type: attributes and parameters (the base's first), traits,
-// keys, value layout, name table and late type. Called under the
-// catalog's lock.
+// Builds a type, step by step: its declarations (the base's first), the
+// layout of its values, its keys and name table, its late type; then
+// enters it. Called under the catalog's lock.
 struct VORFeatureTypeBuilder {
   static const VORFeatureType* DeclareLocked(
       Catalog& c, const char* name, const char* baseName, unsigned traits,
       const std::vector<VORAttributeDeclaration>& attributes,
       const std::vector<VORParameterDeclaration>& parameters) {
-    if (!name || !*name || c.byName.count(name)) return nullptr;
     const VORFeatureType* base = nullptr;
-    if (baseName) {
-      auto it = c.byName.find(baseName);
-      if (it == c.byName.end()) return nullptr;
-      base = it->second;
-    }
+    if (!NameIsFree(c, name) || !FindBase(c, baseName, base)) return nullptr;
     auto type = std::make_unique<VORFeatureType>();
-    type->_name = name;
-    type->_base = base;
-    type->_traits = traits | (base ? base->Traits() : 0u);
+    if (!Declare(*type, name, base, traits, attributes, parameters)) return nullptr;
+    LayOutValues(*type);
+    MakeKeys(*type);
+    BindLateType(*type);
+    return Enter(c, std::move(type));
+  }
+
+ private:
+  static bool NameIsFree(const Catalog& c, const char* name) {
+    return name && *name && !c.byName.count(name);
+  }
+
+  /// The type named `baseName` (none for a null name); false when there is
+  /// no such type.
+  static bool FindBase(const Catalog& c, const char* baseName, const VORFeatureType*& base) {
+    base = nullptr;
+    if (!baseName) return true;
+    auto it = c.byName.find(baseName);
+    if (it == c.byName.end()) return false;
+    base = it->second;
+    return true;
+  }
+
+  /// Name, base, traits (the base's added), attributes and parameters (the
+  /// base's first). False when an attribute name is declared twice.
+  static bool Declare(VORFeatureType& type, const char* name, const VORFeatureType* base,
+                      unsigned traits, const std::vector<VORAttributeDeclaration>& attributes,
+                      const std::vector<VORParameterDeclaration>& parameters) {
+    type._name = name;
+    type._base = base;
+    type._traits = traits | (base ? base->Traits() : 0u);
     if (base) {
-      type->_attributes = base->Attributes();
-      type->_parameters = base->Parameters();
+      type._attributes = base->Attributes();
+      type._parameters = base->Parameters();
     }
     for (const VORAttributeDeclaration& a : attributes) {
-      for (const VORAttributeDeclaration& b : type->_attributes)
-        if (b.name == a.name) return nullptr;  // a name is declared once per type
-      type->_attributes.push_back(a);
+      for (const VORAttributeDeclaration& b : type._attributes)
+        if (b.name == a.name) return false;  // a name is declared once per type
+      type._attributes.push_back(a);
     }
-    for (const VORParameterDeclaration& p : parameters) type->_parameters.push_back(p);
+    for (const VORParameterDeclaration& p : parameters) type._parameters.push_back(p);
+    return true;
+  }
 
-    // Value layout: the attributes' values in declaration order, then one
-    // double per parameter, each 8-aligned; then a count byte per bounded
-    // list and the flag bits. Flags rather than a set member per value keep
-    // a value 8 bytes instead of 16.
+  // Value layout: the attributes' values in declaration order, then one
+  // double per parameter, each 8-aligned; then a count byte per bounded
+  // list and the flag bits. Flags rather than a set member per value keep
+  // a value 8 bytes instead of 16.
+  static void LayOutValues(VORFeatureType& type) {
     unsigned offset = 0;
     unsigned counts = 0;  // count bytes so far
     unsigned flags = 0;   // flag bits so far
-    for (const VORAttributeDeclaration& a : type->_attributes) {
+    for (const VORAttributeDeclaration& a : type._attributes) {
       VORAttributeSlot slot{offset, 0, 0, VORAttributeSlot::Real};
       unsigned size = 0;
       switch (a.kind) {
@@ -159,12 +185,12 @@ struct VORFeatureTypeBuilder {
         case VORAttrKind::Component:
           slot.storage = VORAttributeSlot::Component;
           size = sizeof(void*);
-          type->_hasComponents = true;
+          type._hasComponents = true;
           break;
         case VORAttrKind::ComponentList:
           slot.storage = VORAttributeSlot::ComponentList;
           size = sizeof(std::vector<void*>);
-          type->_hasComponents = true;
+          type._hasComponents = true;
           break;
         case VORAttrKind::String:
           slot.storage = VORAttributeSlot::String;
@@ -172,48 +198,55 @@ struct VORFeatureTypeBuilder {
           slot.flag = flags++;
           break;
       }
-      type->_slots.push_back(slot);
+      type._slots.push_back(slot);
       offset = Align8(offset + size);
     }
-    type->_parameterOffset = offset;
-    offset += 8u * static_cast<unsigned>(type->_parameters.size());
-    type->_flagBytesOffset = offset;
+    type._parameterOffset = offset;
+    offset += 8u * static_cast<unsigned>(type._parameters.size());
+    type._flagBytesOffset = offset;
     const unsigned flagBits = 8u * (offset + counts);  // the flag bits' start, in bits
-    type->_parameterFlag = flagBits + flags;
-    flags += static_cast<unsigned>(type->_parameters.size());
-    for (VORAttributeSlot& slot : type->_slots) {
+    type._parameterFlag = flagBits + flags;
+    flags += static_cast<unsigned>(type._parameters.size());
+    for (VORAttributeSlot& slot : type._slots) {
       slot.count += offset;
       slot.flag += flagBits;
     }
-    type->_storageSize = offset + counts + (flags + 7u) / 8u;
+    type._storageSize = offset + counts + (flags + 7u) / 8u;
+  }
 
-    // Keys, contiguous, so that KeyIndex can tell them by address.
-    std::size_t n = type->_attributes.size();
-    if (n > 0) {
-      type->_keyBlock = new VORAttributeKey[n];
-      for (std::size_t i = 0; i < n; ++i) {
-        type->_keyBlock[i].Bind(type.get(), static_cast<int>(i));
-        type->_keys.push_back(&type->_keyBlock[i]);
-      }
-      std::size_t buckets = 4;
-      while (buckets < 2 * n) buckets *= 2;
-      type->_hashSlots.assign(buckets, -1);
-      type->_hashCodes.assign(buckets, 0);
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::string& attributeName = type->_attributes[i].name;
-        unsigned h = HashName(attributeName.data(), attributeName.size());
-        std::size_t j = h & (buckets - 1);
-        while (type->_hashSlots[j] >= 0) j = (j + 1) & (buckets - 1);
-        type->_hashSlots[j] = static_cast<int>(i);
-        type->_hashCodes[j] = h;
-      }
+  // Keys, contiguous, so that KeyIndex can tell them by address, and the
+  // hash table of the names, open addressing at most half full.
+  static void MakeKeys(VORFeatureType& type) {
+    const int count = static_cast<int>(type._attributes.size());  // attribute indexes are ints
+    if (count <= 0) return;
+    const std::size_t n = static_cast<std::size_t>(count);
+    type._keyBlock = new VORAttributeKey[n];
+    for (std::size_t i = 0; i < n; ++i) {
+      type._keyBlock[i].Bind(&type, static_cast<int>(i));
+      type._keys.push_back(&type._keyBlock[i]);
     }
+    std::size_t buckets = 4;
+    while (buckets < 2 * n) buckets *= 2;
+    type._hashSlots.assign(buckets, -1);
+    type._hashCodes.assign(buckets, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& attributeName = type._attributes[i].name;
+      const unsigned h = HashName(attributeName.data(), attributeName.size());
+      std::size_t j = h & (buckets - 1);
+      while (type._hashSlots[j] >= 0) j = (j + 1) & (buckets - 1);
+      type._hashSlots[j] = static_cast<int>(i);
+      type._hashCodes[j] = h;
+    }
+  }
 
-    // The late type is the runtime's meta class of the name; a base type
-    // becomes its base, so that extensions registered on the base apply.
-    type->_lateType = kvr::internal::fct_FindMetaObject(name);
-    if (base && type->_lateType) type->_lateType->SetBaseMetaObject(base->LateType());
+  // The late type is the runtime's meta class of the name; a base type
+  // becomes its base, so that extensions registered on the base apply.
+  static void BindLateType(VORFeatureType& type) {
+    type._lateType = kvr::internal::fct_FindMetaObject(type._name.c_str());
+    if (type._base && type._lateType) type._lateType->SetBaseMetaObject(type._base->LateType());
+  }
 
+  static const VORFeatureType* Enter(Catalog& c, std::unique_ptr<VORFeatureType> type) {
     const VORFeatureType* result = type.get();
     c.types.reserve(c.types.size() + 1);
     c.byName[std::string_view(result->Name())] = result;

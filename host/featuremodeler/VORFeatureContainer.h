@@ -43,13 +43,20 @@ extern ExportedByVORHost IID IID_VORIContainerRemoval;
 /// step is redone or dropped; releasing that hold from outside is refused
 /// and reported, as a release of the container's own hold is.
 ///
+/// Lists. A write of an unbounded list (a representation's geometries, a
+/// polyline's vertices: a value appended or replaced, the list emptied) is
+/// journaled as what it took out and put in and where, so that appending
+/// to a list of n values costs the history one value, not the list; undo
+/// and redo give back the list exactly as it was.
+///
 /// A step that fits no more. A transaction's step follows the steps other
 /// threads made while it was open, and those may have changed what it
 /// needs: taken out a feature it takes out, or the identifier of one it
-/// brings back. Undo and Redo then refuse the step (E_FAIL) rather than
-/// have one feature twice in the container or two features with one
-/// identifier; a feature put back after others were taken out before it
-/// goes where there is room.
+/// brings back, or moved the values of a list it edits. Undo and Redo then
+/// refuse the step (E_FAIL) rather than have one feature twice in the
+/// container, two features with one identifier, or a list lose a value
+/// another step put in; a feature put back after others were taken out
+/// before it goes where there is room.
 class ExportedByVORHost VORIDibUndoHistory : public VORBaseUnknown {
   VORDeclareInterface(VORIDibUndoHistory);
 

@@ -218,8 +218,13 @@ VORISpecObject* VORFeatureDocument::CreateFeature(const char* typeName, const ch
       throw;
     }
     if (journaling)
-      JournalEntry(Change{
-          VORBaseUnknown_var(feature), feature, static_cast<int>(position), Change::Made, {}, {}});
+      JournalEntry(Change{VORBaseUnknown_var(feature),
+                          feature,
+                          static_cast<int>(position),
+                          Change::Made,
+                          {},
+                          {},
+                          {}});
     feature->AddRef();  // the caller's; the document keeps the first
     return feature->AsSpecObject();
   } catch (const std::bad_alloc&) {
@@ -253,7 +258,7 @@ HRESULT VORFeatureDocument::RenameFeature(VORFeature* feature, const char* id) {
     return E_INVALIDARG;  // taken, or not one of this document's features
   try {
     const bool journaling = IsJournaling();
-    Change change{VORBaseUnknown_var(feature), feature, 0, Change::Renamed, {}, {}};
+    Change change{VORBaseUnknown_var(feature), feature, 0, Change::Renamed, {}, {}, {}};
     if (journaling) {
       change.before.text = feature->Id();
       change.after.text = id;
@@ -446,7 +451,7 @@ HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int 
     Step changes;
     if (journaling) {
       changes.reserve(holdings.size() + 1);
-      Change removal{VORBaseUnknown_var(), nullptr, 0, Change::Removed, {}, {}};
+      Change removal{VORBaseUnknown_var(), nullptr, 0, Change::Removed, {}, {}, {}};
       removal.before.set = true;
       removal.before.components.reserve(leaving.size());
       removal.before.reals.reserve(leaving.size());
@@ -456,9 +461,13 @@ HRESULT VORFeatureDocument::RemoveFeatures(VORISpecObject* const* features, int 
       }
       ReserveStep(holdings.size() + 1);
       for (std::unique_ptr<Holding>& holding : holdings)
-        changes.push_back(Change{VORBaseUnknown_var(holding->holder), holding->holder,
-                                 holding->index, Change::Attribute, std::move(holding->before),
-                                 std::move(holding->after)});
+        changes.push_back(Change{VORBaseUnknown_var(holding->holder),
+                                 holding->holder,
+                                 holding->index,
+                                 Change::Attribute,
+                                 std::move(holding->before),
+                                 std::move(holding->after),
+                                 {}});
       changes.push_back(std::move(removal));
     }
     for (std::unique_ptr<Holding>& holding : holdings)
@@ -655,21 +664,43 @@ void VORFeatureDocument::JournalStep(Step&& changes) noexcept {
   EndOwnChange();
 }
 
-void VORFeatureDocument::Journal(VORFeature* feature, int index, bool parameter,
-                                 VORAttributeSnapshot&& before,
-                                 VORAttributeSnapshot&& after) noexcept {
-  const Change::Kind kind = parameter ? Change::Parameter : Change::Attribute;
+VORFeatureDocument::Change* VORFeatureDocument::JoinableChange(const VORFeature* feature, int index,
+                                                               Change::Kind kind) noexcept {
   // A further write of the value this thread changed last, in its
   // transaction or as a step of its own, is part of that change.
   Transaction* own = OwnTransaction();
   Change* last = own ? (own->changes.empty() ? nullptr : &own->changes.back()) : OwnLastChange();
-  if (last && last->feature == feature && last->index == index && last->kind == kind) {
+  return last && last->feature == feature && last->index == index && last->kind == kind ? last
+                                                                                        : nullptr;
+}
+
+void VORFeatureDocument::Journal(VORFeature* feature, int index, bool parameter,
+                                 VORAttributeSnapshot&& before,
+                                 VORAttributeSnapshot&& after) noexcept {
+  const Change::Kind kind = parameter ? Change::Parameter : Change::Attribute;
+  if (Change* last = JoinableChange(feature, index, kind)) {
     DropRedoSteps();
     last->after = std::move(after);
     return;
   }
-  JournalEntry(Change{VORBaseUnknown_var(feature), feature, index, kind, std::move(before),
-                      std::move(after)});
+  JournalEntry(Change{
+      VORBaseUnknown_var(feature), feature, index, kind, std::move(before), std::move(after), {}});
+}
+
+void VORFeatureDocument::ReserveListEdit(VORFeature* feature, int index) {
+  ReserveChange();
+  if (Change* last = JoinableChange(feature, index, Change::ListEdits)) ReserveOneMore(last->edits);
+}
+
+void VORFeatureDocument::JournalListEdit(VORFeature* feature, int index,
+                                         std::vector<VORListEdit>&& edit) noexcept {
+  if (Change* last = JoinableChange(feature, index, Change::ListEdits)) {
+    DropRedoSteps();
+    last->edits.push_back(std::move(edit.front()));  // room was made
+    return;
+  }
+  JournalEntry(Change{
+      VORBaseUnknown_var(feature), feature, index, Change::ListEdits, {}, {}, std::move(edit)});
 }
 
 void VORFeatureDocument::OnModificationEvent() noexcept {
@@ -842,6 +873,8 @@ bool VORFeatureDocument::Apply(Step& step, bool undo) {
     std::vector<std::pair<std::size_t, VORFeature*>> found;  // room to find them again
   };
   std::vector<Removal> removals(step.size());
+  std::vector<VORAttributeSnapshot> edited(step.size());
+  if (!ReplayListEdits(step, undo, edited)) return false;
   std::size_t growing = 0;  // features that come back into the list
   for (std::size_t i = 0; i < step.size(); ++i) {
     const Change& c = step[i];
@@ -850,6 +883,9 @@ bool VORFeatureDocument::Apply(Step& step, bool undo) {
       case Change::Attribute:
       case Change::Parameter:
         c.feature->PrepareValue(c.index, c.kind == Change::Parameter, value, values[i]);
+        break;
+      case Change::ListEdits:
+        c.feature->PrepareValue(c.index, false, edited[i], values[i]);
         break;
       case Change::Renamed:
         c.feature->PrepareId(value.text.c_str(), ids[i]);
@@ -887,6 +923,7 @@ bool VORFeatureDocument::Apply(Step& step, bool undo) {
     Change& c = step[i];
     switch (c.kind) {
       case Change::Attribute:
+      case Change::ListEdits:
       case Change::Parameter:
         c.feature->InstallValue(values[i]);
         break;
@@ -950,6 +987,50 @@ bool VORFeatureDocument::Apply(Step& step, bool undo) {
     for (std::size_t i = 0; i < step.size(); ++i) apply(i);
   }
   _replaying = false;
+  return true;
+}
+
+bool VORFeatureDocument::ReplayListEdits(const Step& step, bool undo,
+                                         std::vector<VORAttributeSnapshot>& values) const {
+  // Each list an edit changes is followed through the step in the order of
+  // its replay: an edit applies to the value the changes before it (in
+  // that order) left, a whole value replaces it.
+  struct Working {
+    const VORFeature* feature;
+    int index;
+    VORAttributeSnapshot value;
+  };
+  std::vector<Working> lists;
+  auto working = [&](const Change& c) -> Working* {
+    for (Working& w : lists)
+      if (w.feature == c.feature && w.index == c.index) return &w;
+    return nullptr;
+  };
+  for (const Change& c : step)
+    if (c.kind == Change::ListEdits && !working(c)) {
+      lists.push_back(Working{c.feature, c.index, {}});
+      c.feature->TakeSnapshot(c.index, lists.back().value);
+    }
+  if (lists.empty()) return true;
+  for (std::size_t n = 0; n < step.size(); ++n) {
+    const std::size_t i = undo ? step.size() - 1 - n : n;
+    const Change& c = step[i];
+    if (c.kind != Change::Attribute && c.kind != Change::ListEdits) continue;
+    Working* w = working(c);
+    if (!w) continue;
+    if (c.kind == Change::Attribute) {
+      w->value = undo ? c.before : c.after;
+      continue;
+    }
+    if (undo) {
+      for (std::size_t k = c.edits.size(); k-- > 0;)
+        if (!c.edits[k].ApplyTo(w->value, true)) return false;
+    } else {
+      for (const VORListEdit& edit : c.edits)
+        if (!edit.ApplyTo(w->value, false)) return false;
+    }
+    values[i] = w->value;
+  }
   return true;
 }
 

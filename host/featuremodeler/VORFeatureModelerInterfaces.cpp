@@ -7,6 +7,5 @@ IID IID_VORIDibUndoHistory = {
 IID IID_VORIContainerRemoval = {
     0x7a0b0206, 0x5e1f, 0x4c2a, {0x9b, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0x06}};
 
-// clang-format off
-VORImplementInterface(VORIDibUndoHistory, "FeatureModeler")
-VORImplementInterface(VORIContainerRemoval, "FeatureModeler")
+VORImplementInterface(VORIDibUndoHistory, "FeatureModeler");
+VORImplementInterface(VORIContainerRemoval, "FeatureModeler");

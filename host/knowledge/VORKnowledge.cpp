@@ -26,6 +26,5 @@ VORIZulParm_var VORZul_GetParm(const VORISpecAttrAccess_var& access, const char*
   }
 }
 
-// clang-format off
-VORImplementInterface(VORIZulParm, "Knowledge")
-VORImplementInterface(VORIZulValue, "Knowledge")
+VORImplementInterface(VORIZulParm, "Knowledge");
+VORImplementInterface(VORIZulValue, "Knowledge");

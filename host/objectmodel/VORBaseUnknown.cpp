@@ -194,19 +194,14 @@ VORBaseUnknown* VORBaseUnknown::Identity(const VORBaseUnknown* p) {
 }
 
 VORMetaClass* VORBaseUnknown::MetaObject() {
-  VORMetaClass* meta = g_baseMeta.load(std::memory_order_acquire);
-  if (meta) return meta;
-  std::lock_guard<VORGuard> lock(om_guard);
-  meta = g_baseMeta.load(std::memory_order_relaxed);
-  if (meta) return meta;
-  std::unique_ptr<VORMetaClass> created(
-      new VORMetaClass(&IID_VORBaseUnknown, "VORBaseUnknown", nullptr, nullptr, VORTypeComponent));
-  created->SetFWname("System");
-  AddDictionary(&IID_VORBaseUnknown, &CLSID_VORMetaClass, "VORBaseUnknown", "MetaObject", nullptr,
-                created.get(), nullptr, nullptr, 1, 0, 2, nullptr);
-  meta = created.release();  // the dictionary names it from now on
-  g_baseMeta.store(meta, std::memory_order_release);
-  return meta;
+  return VORMetaObjectOnce(g_baseMeta, [] {
+    std::unique_ptr<VORMetaClass> made(new VORMetaClass(&IID_VORBaseUnknown, "VORBaseUnknown",
+                                                        nullptr, nullptr, VORTypeComponent));
+    made->SetFWname("System");
+    AddDictionary(&IID_VORBaseUnknown, &CLSID_VORMetaClass, "VORBaseUnknown", "MetaObject", nullptr,
+                  made.get(), nullptr, nullptr, 1, 0, 2, nullptr);
+    return made.release();  // the dictionary names it from now on
+  });
 }
 
 void* VORBaseUnknown::operator new(std::size_t size) { return VORSmallObjectPool::Allocate(size); }

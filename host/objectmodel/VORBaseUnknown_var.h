@@ -140,5 +140,7 @@ extern ExportedByVORHost const VORBaseUnknown_var NULL_var;
     void __CastTo(VORBaseUnknown* p);                                                           \
   }
 
-#define VORImplementHandle(I) \
-  void I##_var::__CastTo(VORBaseUnknown* p) { CastTo(p, IID_##I); }
+/// Defines the handle's cast; followed by a semicolon.
+#define VORImplementHandle(I)                                       \
+  void I##_var::__CastTo(VORBaseUnknown* p) { CastTo(p, IID_##I); } \
+  static_assert(sizeof(I##_var) == sizeof(VORBaseUnknown_var), #I "_var holds one pointer")

@@ -277,22 +277,5 @@ std::vector<RegistrationRecord> GetRegistrationLog() {
   return d.log;
 }
 
-VORMetaClass* CreateInterfaceMetaObject(std::atomic<VORMetaClass*>& slot, const IID* iid,
-                                        const char* name, const char* framework) {
-  std::lock_guard<VORGuard> lock(om_guard);
-  VORMetaClass* meta = slot.load(std::memory_order_acquire);
-  if (meta) return meta;
-  // Made whole, then entered once; a failure leaves nothing entered, and
-  // the next call tries again.
-  std::unique_ptr<VORMetaClass> created(
-      new VORMetaClass(iid, name, VORBaseUnknown::MetaObject(), nullptr, VORTypeInterface));
-  created->SetFWname(framework);
-  AddDictionary(iid, &CLSID_VORMetaClass, name, "MetaObject", nullptr, created.get(), nullptr,
-                nullptr, 1, 0, 2, nullptr);
-  meta = created.release();
-  slot.store(meta, std::memory_order_release);
-  return meta;
-}
-
 }  // namespace internal
 }  // namespace kvr

@@ -5,13 +5,13 @@
 // guard `om_guard` serialises the one-time creation of meta classes.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "VORBaseUnknown.h"
 #include "VORMetaClass.h"
-
-class VORBaseUnknown;
 
 /// The object-model guard: a recursive lock, since creating one meta class
 /// may create the meta classes it builds on.
@@ -90,15 +90,44 @@ struct RegistrationRecord {
 };
 ExportedByVORHost std::vector<RegistrationRecord> GetRegistrationLog();
 
-/// Meta class of an interface, created once under om_guard as the runtime
-/// expects of every interface: identifier, name, base VORBaseUnknown, code
-/// 8, entered with AddDictionary, framework name set.
-ExportedByVORHost VORMetaClass* CreateInterfaceMetaObject(std::atomic<VORMetaClass*>& slot,
-                                                          const IID* iid, const char* name,
-                                                          const char* framework);
-
 }  // namespace internal
 }  // namespace kvr
+
+/// The meta class `slot` holds, made by `make()` the first time it is asked
+/// for: under om_guard, so that of threads asking at once one makes it and
+/// the others get that one; afterwards read without the guard. A `make`
+/// that throws leaves the slot empty, and the next call tries again.
+template <class Make>
+VORMetaClass* VORMetaObjectOnce(std::atomic<VORMetaClass*>& slot, Make make) {
+  VORMetaClass* meta = slot.load(std::memory_order_acquire);
+  if (meta) return meta;
+  std::lock_guard<VORGuard> lock(om_guard);
+  meta = slot.load(std::memory_order_relaxed);
+  if (meta) return meta;
+  meta = make();
+  slot.store(meta, std::memory_order_release);
+  return meta;
+}
+
+/// The meta class of interface `I`, made once through the runtime's
+/// contract alone: the VORMetaClass constructor (identifier `iid`, name
+/// `name`, base VORBaseUnknown, type code 8), AddDictionary, and the
+/// framework name `framework`, in that order. Host and modules make their
+/// interfaces' meta classes alike. A meta class that AddDictionary could
+/// not enter (no memory) is not freed: the interface's code may run in a
+/// module, which does not destroy meta classes.
+template <class I>
+VORMetaClass* VORInterfaceMetaObject(const IID* iid, const char* name, const char* framework) {
+  static std::atomic<VORMetaClass*> slot{nullptr};
+  return VORMetaObjectOnce(slot, [&] {
+    VORMetaClass* meta =
+        new VORMetaClass(iid, name, VORBaseUnknown::MetaObject(), nullptr, VORTypeInterface);
+    AddDictionary(iid, &CLSID_VORMetaClass, name, "MetaObject", nullptr, meta, nullptr, nullptr, 1,
+                  0, 2, nullptr);
+    meta->SetFWname(framework);
+    return meta;
+  });
+}
 
 /// Declares the statics and special members every interface has.
 #define VORDeclareInterface(I)    \
@@ -111,9 +140,10 @@ ExportedByVORHost VORMetaClass* CreateInterfaceMetaObject(std::atomic<VORMetaCla
   static const char* ClassName(); \
   static VORMetaClass* MetaObject()
 
-/// Defines them: the meta class is created on first use, under om_guard.
+/// Defines them for interface `I` of framework `Framework`, beside its
+/// identifier IID_<I>, and its handle's cast (VORImplementHandle). Written
+/// at namespace scope and followed by a semicolon.
 #define VORImplementInterface(I, Framework)                                                    \
-  static std::atomic<VORMetaClass*> vorMetaSlot_##I{nullptr};                                  \
   I::I() {}                                                                                    \
   I::I(const I& other) : VORBaseUnknown(other) {}                                              \
   I& I::operator=(const I& other) {                                                            \
@@ -121,11 +151,7 @@ ExportedByVORHost VORMetaClass* CreateInterfaceMetaObject(std::atomic<VORMetaCla
     return *this;                                                                              \
   }                                                                                            \
   I::~I() {}                                                                                   \
-  VORMetaClass* I::MetaObject() {                                                              \
-    VORMetaClass* meta = vorMetaSlot_##I.load(std::memory_order_acquire);                      \
-    if (meta) return meta;                                                                     \
-    return kvr::internal::CreateInterfaceMetaObject(vorMetaSlot_##I, &IID_##I, #I, Framework); \
-  }                                                                                            \
+  VORMetaClass* I::MetaObject() { return VORInterfaceMetaObject<I>(&IID_##I, #I, Framework); } \
   const IID& I::ClassId() { return MetaObject()->GetClassId(); }                               \
   const char* I::ClassName() { return MetaObject()->GetClassName(); }                          \
   VORImplementHandle(I)

@@ -109,9 +109,7 @@ VORKeepingComponent::VORKeepingComponent(const VORKeepingComponent& other)
 VORBaseUnknown* VORKeepingComponent::FindKeptEntry(const IID& iid) {
   for (KeptEntry* e = _kept.load(std::memory_order_acquire); e;
        e = e->next.load(std::memory_order_acquire)) {
-    // The first field tells most identifiers apart in one comparison.
-    const IID* held = e->iid;
-    if (held != &iid && (held->Data1 != iid.Data1 || *held != iid)) continue;
+    if (!kvr::internal::SameIid(e->iid, iid)) continue;
     VORBaseUnknown* extension = e->extension;
     if (!extension) continue;
     // A tie's references are this component's; a claimed adapter holds it.

@@ -23,8 +23,10 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 
 #include "VORBaseUnknown.h"
+#include "VORDictionary.h"
 #include "VORKeptExtensions.h"
 #include "VORMetaClass.h"
 
@@ -125,47 +127,97 @@ class ExportedByVORHost Tie_StackCtx {
   [[noreturn]] static void RaiseUnbound();
 };
 
-/// The three runtime slots and the base operations every tie class has.
-/// `TieClass` is the tie's own name; used inside the tie class body.
-#define VORTieRuntimeSlots(TieClass)                                               \
- public:                                                                           \
-  TieClass() : _tieImpl(nullptr), _tieRefCount(1), _tieLast(nullptr) {}            \
-  ~TieClass() override { Tie_Destruct(this, MetaObject(), &_tieImpl, &_tieLast); } \
-  HRESULT QueryInterface(const IID& iid, void** out) override {                    \
-    return Tie_Query(this, MetaObject(), iid, out);                                \
-  }                                                                                \
-  using VORBaseUnknown::QueryInterface;                                            \
-  ULONG AddRef() override { return Tie_AddRef(this, &_tieRefCount); }              \
-  ULONG Release() override {                                                       \
-    ULONG left = Tie_Release(this, &_tieRefCount, &_tieLast);                      \
-    if (left == 0) delete this;                                                    \
-    return left;                                                                   \
-  }                                                                                \
-  VORMetaClass* GetMetaObject() const override { return MetaObject(); }            \
-  static VORMetaClass* MetaObject();                                               \
-  VORBaseUnknown* _tieImpl;                                                        \
-  VORTieRefCount _tieRefCount;                                                     \
-  void* _tieLast
+/// What every tie class `Tie` of interface `I` forwarding to `Impl` has:
+/// the three runtime slots and the base operations, which delegate to the
+/// runtime's tie functions with the tie's meta class (`Tie::MetaObject()`)
+/// and slots. A tie class derives from it and adds only its forwarders
+/// (VORDeclareTie).
+template <class Tie, class I, class Impl>
+class VORTieOf : public I {
+ public:
+  typedef Impl TieImplementation;
+
+  VORTieOf() : _tieImpl(nullptr), _tieRefCount(1), _tieLast(nullptr) {}
+  ~VORTieOf() override { Tie_Destruct(this, Tie::MetaObject(), &_tieImpl, &_tieLast); }
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    return Tie_Query(this, Tie::MetaObject(), iid, out);
+  }
+  using VORBaseUnknown::QueryInterface;
+  ULONG AddRef() override { return Tie_AddRef(this, &_tieRefCount); }
+  /// When the runtime says the tie is no longer used, it deletes itself.
+  ULONG Release() override {
+    const ULONG left = Tie_Release(this, &_tieRefCount, &_tieLast);
+    if (left == 0) delete this;
+    return left;
+  }
+  VORMetaClass* GetMetaObject() const override { return Tie::MetaObject(); }
+
+  VORBaseUnknown* _tieImpl;
+  VORTieRefCount _tieRefCount;
+  void* _tieLast;
+
+ protected:
+  /// The implementation object, for a forwarder that opened `ctx`.
+  Impl* Implementation(Tie_StackCtx& ctx) {
+    return static_cast<Impl*>(ctx.Run(&Tie::s_tieClassSlot, &_tieImpl));
+  }
+};
+
+/// The creation function of tie class `Tie` of interface `iid` over
+/// implementation class `Impl`: the tie already bound to `object`
+/// (Tie_Link), or a new tie set up by Tie_Construct and linked on
+/// `object`. The meta classes are made first: their creation may fail, the
+/// tie's construction must not.
+template <class Tie, class Impl>
+VORBaseUnknown* VORCreateTie(VORBaseUnknown* object, VORBaseUnknown* second, const IID& iid) {
+  if (VORBaseUnknown* linked = Tie_Link(object, second, iid)) return linked;
+  VORMetaClass* tieMeta = Tie::MetaObject();
+  VORMetaClass* implementationMeta = Impl::MetaObject();
+  void* memory = VORBaseUnknown::operator new(sizeof(Tie));
+  Tie* tie;
+  try {
+    tie = new (memory) Tie();
+  } catch (...) {
+    VORBaseUnknown::operator delete(memory, sizeof(Tie));
+    throw;
+  }
+  Tie_Construct(tie, tieMeta, &tie->_tieImpl, 1, object, implementationMeta->GetClassId(),
+                implementationMeta->GetTypeOfClass(), &Tie::s_tieClassSlot, &Impl::Creator, second,
+                &tie->_tieLast);
+  return tie;
+}
+
+/// The meta class of tie class `Tie` of interface `I` (named `interfaceName`)
+/// over implementation class `Impl`, made once by Tie_InitMetaObject.
+template <class Tie, class I, class Impl>
+VORMetaClass* VORTieMetaObject(const char* interfaceName) {
+  static std::atomic<VORMetaClass*> slot{nullptr};
+  return VORMetaObjectOnce(slot, [&] {
+    VORMetaClass* interfaceMeta = I::MetaObject();
+    VORMetaClass* implementationMeta = Impl::MetaObject();
+    return Tie_InitMetaObject(interfaceMeta->GetClassId(), interfaceName, interfaceMeta,
+                              implementationMeta, VORTypeTie);
+  });
+}
 
 /// Declares one operation pure virtual, for an interface's operation list.
 #define VORDeclarePureOperation(Result, Name, Params, Args) virtual Result Name Params = 0;
 
 /// Forwards one operation by name to the tie's implementation object.
-#define VORTieForwardOperation(Result, Name, Params, Args)                                  \
-  Result Name Params override {                                                             \
-    Tie_StackCtx ctx;                                                                       \
-    return static_cast<TieImplementation*>(ctx.Run(&s_tieClassSlot, &_tieImpl))->Name Args; \
+#define VORTieForwardOperation(Result, Name, Params, Args) \
+  Result Name Params override {                            \
+    Tie_StackCtx ctx;                                      \
+    return Implementation(ctx)->Name Args;                 \
   }
 
 /// Declares tie class TIE<I><Impl>, which forwards every operation of
-/// interface I (its list I##_Operations) to an Impl object.
-#define VORDeclareTie(ExportMacro, I, Impl)    \
-  class ExportMacro TIE##I##Impl : public I {  \
-    VORTieRuntimeSlots(TIE##I##Impl);          \
-                                               \
-   public:                                     \
-    typedef Impl TieImplementation;            \
-    /* per-tie-class slot the runtime fills */ \
-    static void* s_tieClassSlot;               \
-    I##_Operations(VORTieForwardOperation)     \
+/// interface I (its list I##_Operations) to an Impl object. Its static
+/// MetaObject and s_tieClassSlot are defined with the class's binding.
+#define VORDeclareTie(ExportMacro, I, Impl)                                 \
+  class ExportMacro TIE##I##Impl : public VORTieOf<TIE##I##Impl, I, Impl> { \
+   public:                                                                  \
+    static VORMetaClass* MetaObject();                                      \
+    /* per-tie-class slot the runtime fills */                              \
+    static void* s_tieClassSlot;                                            \
+    I##_Operations(VORTieForwardOperation)                                  \
   }

@@ -16,10 +16,10 @@ IID IID_VORIDifArcEllipse = {
 IID IID_VORIDifRectangle = {
     0x7a0b0107, 0x5e1f, 0x4c2a, {0x9b, 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x07}};
 
-VORImplementInterface(VORIDif2DShape, "DiagramModeler")
-    VORImplementInterface(VORIDifGroup, "DiagramModeler")
-        VORImplementInterface(VORIDifSymbolContainer, "DiagramModeler")
-            VORImplementInterface(VORIDifStretchableComponent, "DiagramModeler")
-                VORImplementInterface(VORIDifArcCircle, "DiagramModeler")
-                    VORImplementInterface(VORIDifArcEllipse, "DiagramModeler")
-                        VORImplementInterface(VORIDifRectangle, "DiagramModeler")
+VORImplementInterface(VORIDif2DShape, "DiagramModeler");
+VORImplementInterface(VORIDifGroup, "DiagramModeler");
+VORImplementInterface(VORIDifSymbolContainer, "DiagramModeler");
+VORImplementInterface(VORIDifStretchableComponent, "DiagramModeler");
+VORImplementInterface(VORIDifArcCircle, "DiagramModeler");
+VORImplementInterface(VORIDifArcEllipse, "DiagramModeler");
+VORImplementInterface(VORIDifRectangle, "DiagramModeler");

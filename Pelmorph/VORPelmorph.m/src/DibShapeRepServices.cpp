@@ -26,7 +26,7 @@ class CloneVisitor : public VOROsmCloningService::Visitor {
       return S_OK;
     }
     VORIDibComponentActivation_var activation(itemClone);
-    VORCheck(!activation || SUCCEEDED(activation->Activate()), return E_UNEXPECTED);
+    VORCheck(!activation || SUCCEEDED(activation->Activate()), E_UNEXPECTED);
     return S_OK;
   }
 
@@ -42,25 +42,25 @@ class CloneVisitor : public VOROsmCloningService::Visitor {
 VORISpecObject_var DibShapeRepServices::CloneFeature(VORBaseUnknown* feature,
                                                      VORBaseUnknown* target) {
   VORISpecObject_var source(feature);
-  VORCheckPointer(source, return VORISpecObject_var());
+  VORCheckPointer(source, VORISpecObject_var());
   // The clone goes into the target itself when it is a container, else
   // into the container that holds the target.
   VORIContainer_var container(target);
   if (!container) {
     VORISpecObject_var targetFeature(target);
-    VORCheckPointer(targetFeature, return VORISpecObject_var());
+    VORCheckPointer(targetFeature, VORISpecObject_var());
     container = VORTakeHandedOut<VORIContainer_var>(targetFeature->GetContainer());
-    VORCheckPointer(container, return VORISpecObject_var());
+    VORCheckPointer(container, VORISpecObject_var());
   }
 
   VOROsmCloningService cloning;
-  VORCheck(SUCCEEDED(cloning.OpenTransaction(source, container)), return VORISpecObject_var());
-  VORCheck(SUCCEEDED(cloning.AddFeatureToClone(source, container)), return VORISpecObject_var());
-  VORCheck(SUCCEEDED(cloning.Clone()), return VORISpecObject_var());
+  VORCheck(SUCCEEDED(cloning.OpenTransaction(source, container)), VORISpecObject_var());
+  VORCheck(SUCCEEDED(cloning.AddFeatureToClone(source, container)), VORISpecObject_var());
+  VORCheck(SUCCEEDED(cloning.Clone()), VORISpecObject_var());
   CloneVisitor visitor(source);
-  VORCheck(SUCCEEDED(cloning.VisitAssociations(visitor)), return VORISpecObject_var());
+  VORCheck(SUCCEEDED(cloning.VisitAssociations(visitor)), VORISpecObject_var());
   VORISpecObject_var clone(visitor.Result());
-  VORCheckPointer(clone, return VORISpecObject_var());
+  VORCheckPointer(clone, VORISpecObject_var());
   return clone;
 }
 
@@ -70,40 +70,43 @@ HRESULT DibShapeRepServices::CloneRepresentations(VORBaseUnknown* source, VORBas
     return E_UNEXPECTED;
   }
   VORIDifRepresentationSetAccess_var sourceSet(source);
-  VORCheckPointer(sourceSet, return E_UNEXPECTED);
+  VORCheckPointer(sourceSet, E_UNEXPECTED);
   VORBaseUnknown_var main = sourceSet->GetRepresentation();
-  VORCheckPointer(main, return E_UNEXPECTED);
+  VORCheckPointer(main, E_UNEXPECTED);
   VORISpecObject_var targetFeature(target);
-  VORCheckPointer(targetFeature, return E_UNEXPECTED);
+  VORCheckPointer(targetFeature, E_UNEXPECTED);
   VORIDifRepresentationSetAccess_var targetSet(targetFeature.GetPointer());
-  VORCheckPointer(targetSet, return E_UNEXPECTED);
+  VORCheckPointer(targetSet, E_UNEXPECTED);
   // Nothing is cloned unless the clones have somewhere to go.
   VORIContainer_var container(target);
   if (!container) container = VORTakeHandedOut<VORIContainer_var>(targetFeature->GetContainer());
-  VORCheckPointer(container, return E_UNEXPECTED);
+  VORCheckPointer(container, E_UNEXPECTED);
 
   // The main representation: its content is activated while it is cloned,
   // the representation itself once it is attached.
   VORISpecObject_var clone = CloneFeature(main, target);
-  VORCheckPointer(clone, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(targetSet->SetRepresentation(clone)), return E_UNEXPECTED);
+  VORCheckPointer(clone, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(targetSet->SetRepresentation(clone)), E_UNEXPECTED);
   VORIDibComponentActivation_var activation(clone.GetPointer());
-  VORCheckPointer(activation, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(activation->Activate()), return E_UNEXPECTED);
+  VORCheckPointer(activation, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(activation->Activate()), E_UNEXPECTED);
 
   // The complementary representations go behind those the target already
   // has, in the source's order; one that cannot be cloned is left out.
   VORListValVORBaseUnknown_var complementary = sourceSet->GetComplementaryRepresentations();
   for (int i = 1; i <= complementary.Size(); ++i) {
     VORISpecObject_var representation(complementary[i]->GetImpl(0));
-    VORCheckPointer(representation, return E_UNEXPECTED);
+    VORCheckPointer(representation, E_UNEXPECTED);
     VORISpecObject_var complementaryClone = CloneFeature(representation, target);
-    VORCheckPointer(complementaryClone, continue);
+    if (!complementaryClone) {
+      VORReportNullPointer();
+      continue;
+    }
     const HRESULT added = targetSet->AddComplementaryRepresentation(complementaryClone);
-    VORCheck(SUCCEEDED(added), return E_UNEXPECTED);
+    VORCheck(SUCCEEDED(added), E_UNEXPECTED);
     VORIDibComponentActivation_var cloneActivation(complementaryClone.GetPointer());
-    VORCheckPointer(cloneActivation, return E_UNEXPECTED);
-    VORCheck(SUCCEEDED(cloneActivation->Activate()), return E_UNEXPECTED);
+    VORCheckPointer(cloneActivation, E_UNEXPECTED);
+    VORCheck(SUCCEEDED(cloneActivation->Activate()), E_UNEXPECTED);
   }
   return S_OK;
 }

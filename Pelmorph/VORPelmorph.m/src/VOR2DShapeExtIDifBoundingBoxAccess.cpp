@@ -10,7 +10,7 @@ void VOR2DShapeExtIDifBoundingBoxAccess::GetBoundingBox(const VORMathTransformat
                                                         VORMathPoint2D& corner3,
                                                         VORMathPoint2D& corner4) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  VORCheckPointer(shape, return );
+  VORCheckPointerVoid(shape);
   // The reads are not checked: the shape access reports its own failures,
   // and a dimension it could not give stays 0.
   double w = 0.0, h = 0.0;

@@ -1,6 +1,8 @@
 // VOR2DShapeExtIDifBoundingBoxAccess: the box of a rectangle, a polyline or a
-// line: its width and height centred on the origin of its local frame,
-// whose four corners the caller's placement maps.
+// line ("DifRectangle", "DifPolyline", "DifLine", and the types derived
+// from them): its width and height centred on the origin of its local
+// frame, whose four corners the caller's placement maps. (Its name, fixed
+// by the module's contract, says only that it extends 2D shapes.)
 #pragma once
 
 #include "VORIDifBoundingBoxAccess.h"

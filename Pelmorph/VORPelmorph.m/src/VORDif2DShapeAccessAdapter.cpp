@@ -20,7 +20,7 @@ namespace {
 // attribute. The lookup hands out one reference, which the handle takes
 // over.
 VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const char* name) {
-  VORCheckPointer(access, return VORISpecAttrKey_var());
+  VORCheckPointer(access, VORISpecAttrKey_var());
   return VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
 }
 
@@ -30,9 +30,9 @@ VORISpecAttrKey_var GetAttributeKey(const VORISpecAttrAccess_var& access, const 
 bool OpenAttribute(VORBaseUnknown* feature, const char* name, VORISpecAttrAccess_var& access,
                    VORISpecAttrKey_var& key) {
   access = VORISpecAttrAccess_var(feature);
-  VORCheckPointer(access, return false);
+  VORCheckPointer(access, false);
   key = GetAttributeKey(access, name);
-  VORCheckPointer(key, return false);
+  VORCheckPointer(key, false);
   return true;
 }
 
@@ -40,7 +40,7 @@ bool OpenAttribute(VORBaseUnknown* feature, const char* name, VORISpecAttrAccess
 // untouched, when the attribute is missing.
 bool ReadRealValue(const char* name, const VORISpecAttrAccess_var& access, double& value) {
   VORISpecAttrKey_var key = GetAttributeKey(access, name);
-  VORCheckPointer(key, return false);
+  VORCheckPointer(key, false);
   value = access->ReadRealAttribute(key, 1);
   return true;
 }
@@ -49,8 +49,8 @@ bool ReadRealValue(const char* name, const VORISpecAttrAccess_var& access, doubl
 // missing or the feature modeler refuses the write.
 HRESULT WriteRealValue(const char* name, const VORISpecAttrAccess_var& access, double value) {
   VORISpecAttrKey_var key = GetAttributeKey(access, name);
-  VORCheckPointer(key, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, value, 1)), return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, value, 1)), E_UNEXPECTED);
   return S_OK;
 }
 
@@ -60,7 +60,7 @@ HRESULT WriteRealValue(const char* name, const VORISpecAttrAccess_var& access, d
 // only when the feature has no shape access.
 bool NotifyStretchableOwner(VORBaseUnknown* feature) {
   VORIDif2DShapeAccess_var shape(feature);
-  VORCheckPointer(shape, return false);
+  VORCheckPointer(shape, false);
   VORIDifStretchableComponent_var stretchable(feature);
   if (!!stretchable) {
     VORIDifSymbolReferenceAccess_var reference(shape->GetOwner());
@@ -73,25 +73,25 @@ bool NotifyStretchableOwner(VORBaseUnknown* feature) {
 // feature; the value is written only on success.
 HRESULT ReadPlacementValue(VORBaseUnknown* feature, const char* name, double& value) {
   VORISpecAttrAccess_var access(feature);
-  VORCheckPointer(access, return E_UNEXPECTED);
-  VORCheck(ReadRealValue(name, access, value), return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
+  VORCheck(ReadRealValue(name, access, value), E_UNEXPECTED);
   return S_OK;
 }
 
 // After a change of placement: the stretchable owner is told, then one
 // modification event is sent. A value already written stays written.
 HRESULT AnnouncePlacementChange(VORBaseUnknown* feature) {
-  VORCheck(NotifyStretchableOwner(feature), return E_UNEXPECTED);
+  VORCheck(NotifyStretchableOwner(feature), E_UNEXPECTED);
   const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
-  VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(event), E_UNEXPECTED);
   return S_OK;
 }
 
 // Writes the real placement value `name` of the feature and announces it.
 HRESULT WritePlacementValue(VORBaseUnknown* feature, const char* name, double value) {
   VORISpecAttrAccess_var access(feature);
-  VORCheckPointer(access, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(WriteRealValue(name, access, value)), return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(WriteRealValue(name, access, value)), E_UNEXPECTED);
   return AnnouncePlacementChange(feature);
 }
 
@@ -103,9 +103,9 @@ HRESULT ChangeFillFlag(VORBaseUnknown* feature, int filled) {
   VORISpecAttrKey_var key;
   if (!OpenAttribute(feature, "fill", access, key)) return E_UNEXPECTED;
   if (access->ReadBooleanAttribute(key, 0) == filled) return S_FALSE;
-  VORCheck(SUCCEEDED(access->WriteBooleanAttribute(key, filled, 0)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteBooleanAttribute(key, filled, 0)), E_UNEXPECTED);
   const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
-  VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(event), E_UNEXPECTED);
   return S_OK;
 }
 
@@ -123,9 +123,9 @@ HRESULT VORDif2DShapeAccessAdapter::SetPosition(const VORMathPoint2D& position) 
   // A refused write ends the call: the move did not happen, so the shape
   // gets its position back whole, no owner is told and no event goes out.
   const VORDifSavedPosition before(access, key);
-  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return before.Restore());
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return before.Restore());
+  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), before.Restore());
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), before.Restore());
   return AnnouncePlacementChange(feature);
 }
 
@@ -164,15 +164,15 @@ HRESULT VORDif2DShapeAccessAdapter::SetAngle(double angle) {
 
 HRESULT VORDif2DShapeAccessAdapter::GetMatrix(VORMathTransformation2D& matrix) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheckPointer(shape, E_UNEXPECTED);
   double coefficients[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   matrix.GetCoef(coefficients);
   // Own operations, so that a derived class's override applies.
   VORMathPoint2D position(0.0, 0.0);
-  VORCheck(SUCCEEDED(GetPosition(position)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(GetPosition(position)), E_UNEXPECTED);
   VORDibPositioningToolbox::SetTranslation(coefficients, position.x, position.y);
   double angle = 0.0;
-  VORCheck(SUCCEEDED(GetAngle(angle)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(GetAngle(angle)), E_UNEXPECTED);
   VORDibPositioningToolbox::SetRotation(coefficients, angle * VORDegreeToRadian);
   matrix.SetCoef(coefficients);
   return S_OK;
@@ -180,7 +180,7 @@ HRESULT VORDif2DShapeAccessAdapter::GetMatrix(VORMathTransformation2D& matrix) {
 
 HRESULT VORDif2DShapeAccessAdapter::GetMatrixInView(VORMathTransformation2D& matrix) {
   VORBaseUnknown_var owner = GetOwner();
-  VORCheckPointer(owner, return E_UNEXPECTED);
+  VORCheckPointer(owner, E_UNEXPECTED);
   return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
 }
 
@@ -190,32 +190,32 @@ HRESULT VORDif2DShapeAccessAdapter::Unfill() { return ChangeFillFlag(GetImpl(0),
 
 HRESULT VORDif2DShapeAccessAdapter::IsFilled() {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = GetAttributeKey(access, "fill");
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   return access->ReadBooleanAttribute(key, 0);
 }
 
 VORBaseUnknown_var VORDif2DShapeAccessAdapter::GetOwner() {
   VORISpecObject_var object(GetImpl(0));
-  VORCheckPointer(object, return VORBaseUnknown_var());
+  VORCheckPointer(object, VORBaseUnknown_var());
   VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(object->GetParentFeature());
-  VORCheckPointer(parent, return VORBaseUnknown_var());
+  VORCheckPointer(parent, VORBaseUnknown_var());
   // A shape directly in a representation belongs to the representation
   // set that holds the representation, not to the representation itself.
   VORIDifRepresentationAccess_var representation(parent);
   if (!!representation) {
     VORISpecObject_var representationObject(representation);
-    VORCheckPointer(representationObject, return VORBaseUnknown_var());
+    VORCheckPointer(representationObject, VORBaseUnknown_var());
     VORIDifRepresentationSetAccess_var representationSet =
         VORTakeHandedOut<VORIDifRepresentationSetAccess_var>(
             representationObject->GetParentFeature());
-    VORCheckPointer(representationSet, return VORBaseUnknown_var());
+    VORCheckPointer(representationSet, VORBaseUnknown_var());
     return representationSet;
   }
   VORIDifGroup_var group(parent);
   if (!!group) return group;
   VORIDifSymbolContainer_var container(parent);
-  VORCheckPointer(container, return VORBaseUnknown_var());
+  VORCheckPointer(container, VORBaseUnknown_var());
   return container;
 }

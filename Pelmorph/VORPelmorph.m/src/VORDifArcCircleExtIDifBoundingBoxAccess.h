@@ -1,20 +1,20 @@
 // VORDifArcCircleExtIDifBoundingBoxAccess: VORIDifBoundingBoxAccess on
-// "DifArcCircle": the tight box of the arc itself (not of its placement
-// box), from its angles and radius read through VORIDifArcCircle.
+// "DifArcCircle" (arcs of circles): the tight box of the arc itself, from
+// its angles and radius read through VORIDifArcCircle
+// (VORDifArcExtIDifBoundingBoxAccess.h).
 #pragma once
 
-#include "VORIDifBoundingBoxAccess.h"
+#include "VORDifArcExtIDifBoundingBoxAccess.h"
 #include "VORPelmorphModule.h"
+#include "VORSymbolInterfaces.h"
 
-class VORDifArcCircleExtIDifBoundingBoxAccess : public VORIDifBoundingBoxAccess {
+class VORDifArcCircleExtIDifBoundingBoxAccess
+    : public VORDifArcExtIDifBoundingBoxAccess<VORDifArcCircleExtIDifBoundingBoxAccess> {
   VORDeclareExtensionClass(VORDifArcCircleExtIDifBoundingBoxAccess);
 
  public:
-  /// The corners (xmin, ymin), (xmax, ymin), (xmin, ymax), (xmax, ymax) of
-  /// the arc's box in its local frame (centre at the origin), each mapped
-  /// by `placement`. When the feature answers no VORIDifArcCircle or one of
-  /// its getters fails, no corner is written.
-  void GetBoundingBox(const VORMathTransformation2D& placement, VORMathPoint2D& corner1,
-                      VORMathPoint2D& corner2, VORMathPoint2D& corner3,
-                      VORMathPoint2D& corner4) override;
+  typedef VORIDifArcCircle_var Symbol;
+  /// Both radii of the box: the arc's radius. False, after its report,
+  /// when the radius cannot be read.
+  static bool ReadRadii(VORIDifArcCircle* arc, double& xRadius, double& yRadius);
 };

@@ -1,20 +1,20 @@
 // VORDifArcEllipseExtIDifBoundingBoxAccess: VORIDifBoundingBoxAccess on
-// "DifArcEllipse": the tight box of the arc itself (not of its placement
-// box), from its angles and radii read through VORIDifArcEllipse.
+// "DifArcEllipse" (arcs of ellipses): the tight box of the arc itself, from
+// its angles and radii read through VORIDifArcEllipse
+// (VORDifArcExtIDifBoundingBoxAccess.h).
 #pragma once
 
-#include "VORIDifBoundingBoxAccess.h"
+#include "VORDifArcExtIDifBoundingBoxAccess.h"
 #include "VORPelmorphModule.h"
+#include "VORSymbolInterfaces.h"
 
-class VORDifArcEllipseExtIDifBoundingBoxAccess : public VORIDifBoundingBoxAccess {
+class VORDifArcEllipseExtIDifBoundingBoxAccess
+    : public VORDifArcExtIDifBoundingBoxAccess<VORDifArcEllipseExtIDifBoundingBoxAccess> {
   VORDeclareExtensionClass(VORDifArcEllipseExtIDifBoundingBoxAccess);
 
  public:
-  /// The corners (xmin, ymin), (xmax, ymin), (xmin, ymax), (xmax, ymax) of
-  /// the arc's box in its local frame (centre at the origin), each mapped
-  /// by `placement`. When the feature answers no VORIDifArcEllipse or one
-  /// of its getters fails, no corner is written.
-  void GetBoundingBox(const VORMathTransformation2D& placement, VORMathPoint2D& corner1,
-                      VORMathPoint2D& corner2, VORMathPoint2D& corner3,
-                      VORMathPoint2D& corner4) override;
+  typedef VORIDifArcEllipse_var Symbol;
+  /// The x and the y radius of the arc, read in that order. False, after
+  /// its report, when either cannot be read.
+  static bool ReadRadii(VORIDifArcEllipse* arc, double& xRadius, double& yRadius);
 };

@@ -25,7 +25,7 @@ HRESULT VORDifArcShapeAccessAdapter::GetEndAngle(double& angle) {
 
 HRESULT VORDifArcShapeAccessAdapter::ReadAngle(const VORUnicodeString& name, double& angle) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = GetAngleAttributeKey(access, name);
   if (!key) {
     VORReportNullPointer();
@@ -38,8 +38,8 @@ HRESULT VORDifArcShapeAccessAdapter::ReadAngle(const VORUnicodeString& name, dou
 
 HRESULT VORDifArcShapeAccessAdapter::WriteAngle(const VORUnicodeString& name, double angle) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(WriteAngleAttribute(name, access, angle)), return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(WriteAngleAttribute(name, access, angle)), E_UNEXPECTED);
   // Undo and redo of the change; a refused event does not undo the write.
   VORDibModelerUndoRedoServices::DispatchDibModificationEvent(GetImpl(0));
   return S_OK;
@@ -47,7 +47,7 @@ HRESULT VORDifArcShapeAccessAdapter::WriteAngle(const VORUnicodeString& name, do
 
 VORISpecAttrKey_var VORDifArcShapeAccessAdapter::GetAngleAttributeKey(
     const VORISpecAttrAccess_var& access, const VORUnicodeString& name) {
-  VORCheckPointer(access, return VORISpecAttrKey_var());
+  VORCheckPointer(access, VORISpecAttrKey_var());
   VORISpecAttrKey_var key =
       VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name.ConvertToChar()));
   return key;
@@ -57,7 +57,7 @@ HRESULT VORDifArcShapeAccessAdapter::WriteAngleAttribute(const VORUnicodeString&
                                                          const VORISpecAttrAccess_var& access,
                                                          double value) {
   VORISpecAttrKey_var key = GetAngleAttributeKey(access, name);
-  VORCheckPointer(key, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, value, 1)), return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, value, 1)), E_UNEXPECTED);
   return S_OK;
 }

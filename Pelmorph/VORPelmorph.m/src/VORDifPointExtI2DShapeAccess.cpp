@@ -11,9 +11,9 @@
 
 HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   position.x = access->ReadRealAttribute(key, 1);
   position.y = access->ReadRealAttribute(key, 2);
   return S_OK;
@@ -22,17 +22,17 @@ HRESULT VORDifPointExtI2DShapeAccess::GetPosition(VORMathPoint2D& position) {
 HRESULT VORDifPointExtI2DShapeAccess::SetPosition(const VORMathPoint2D& position) {
   VORBaseUnknown* feature = GetImpl(0);
   VORISpecAttrAccess_var access(feature);
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = VORDibFeatPropertiesServices::GetKey(access->GetImpl(0), "position");
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   // A refused write ends the call: the point did not move, so it gets its
   // position back whole and no event goes out.
   const VORDifSavedPosition before(access, key);
-  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), return before.Restore());
-  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), return before.Restore());
+  VORCheck(SUCCEEDED(access->ResetListAttribute(key)), E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.x, 1)), before.Restore());
+  VORCheck(SUCCEEDED(access->WriteRealAttribute(key, position.y, 2)), before.Restore());
   const HRESULT event = VORDibModelerUndoRedoServices::DispatchDibModificationEvent(feature);
-  VORCheck(SUCCEEDED(event), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(event), E_UNEXPECTED);
   return S_OK;
 }
 
@@ -68,13 +68,13 @@ HRESULT VORDifPointExtI2DShapeAccess::SetAngle(double) {
 
 HRESULT VORDifPointExtI2DShapeAccess::GetMatrix(VORMathTransformation2D& matrix) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheckPointer(shape, E_UNEXPECTED);
   double coefficients[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   matrix.GetCoef(coefficients);
   // Through this object's own interface, so that the point's reading of
   // its position applies.
   VORMathPoint2D position(0.0, 0.0);
-  VORCheck(SUCCEEDED(GetPosition(position)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(GetPosition(position)), E_UNEXPECTED);
   // A point has no angle: the linear part stays the caller's.
   VORDibPositioningToolbox::SetTranslation(coefficients, position.x, position.y);
   matrix.SetCoef(coefficients);
@@ -83,7 +83,7 @@ HRESULT VORDifPointExtI2DShapeAccess::GetMatrix(VORMathTransformation2D& matrix)
 
 HRESULT VORDifPointExtI2DShapeAccess::GetMatrixInView(VORMathTransformation2D& matrix) {
   VORBaseUnknown_var owner = GetOwner();
-  VORCheckPointer(owner, return E_UNEXPECTED);
+  VORCheckPointer(owner, E_UNEXPECTED);
   return VORDifViewPositioningServices::RetrieveObjectMatrixInView(owner, matrix);
 }
 
@@ -104,11 +104,11 @@ HRESULT VORDifPointExtI2DShapeAccess::IsFilled() {
 
 VORBaseUnknown_var VORDifPointExtI2DShapeAccess::GetOwner() {
   VORISpecObject_var object(GetImpl(0));
-  VORCheckPointer(object, return VORBaseUnknown_var());
+  VORCheckPointer(object, VORBaseUnknown_var());
   VORBaseUnknown_var parent = VORTakeHandedOut<VORBaseUnknown_var>(object->GetParentFeature());
-  VORCheckPointer(parent, return VORBaseUnknown_var());
+  VORCheckPointer(parent, VORBaseUnknown_var());
   // Unlike other shapes, a point belongs to a symbol container only.
   VORIDifSymbolContainer_var container(parent);
-  VORCheckPointer(container, return VORBaseUnknown_var());
+  VORCheckPointer(container, VORBaseUnknown_var());
   return container;
 }

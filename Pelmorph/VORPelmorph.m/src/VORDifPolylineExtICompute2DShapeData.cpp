@@ -11,7 +11,7 @@ HRESULT VORDifPolylineExtICompute2DShapeData::Compute2DShapeData(const VORRawCol
   const int n = data.Size();
   // The extent starts from the first two vertices and walks the list by
   // pairs: a list without two whole vertices has no extent.
-  VORCheck(n >= 4 && n % 2 == 0, return E_UNEXPECTED);
+  VORCheck(n >= 4 && n % 2 == 0, E_UNEXPECTED);
   double xmin = data[1], ymin = data[2];
   double xmax = data[3], ymax = data[4];
   // Every vertex, the first two included, is tried again, so starting from
@@ -29,8 +29,8 @@ HRESULT VORDifPolylineExtICompute2DShapeData::Compute2DShapeData(const VORRawCol
   }
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  VORCheckPointer(shape, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(shape->SetHeight(std::fabs(ymax - ymin))), return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(shape->SetWidth(std::fabs(xmax - xmin))), return E_UNEXPECTED);
+  VORCheckPointer(shape, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetHeight(std::fabs(ymax - ymin))), E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shape->SetWidth(std::fabs(xmax - xmin))), E_UNEXPECTED);
   return S_OK;
 }

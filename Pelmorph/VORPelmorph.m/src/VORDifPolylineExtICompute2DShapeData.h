@@ -1,7 +1,8 @@
-// VORDifPolylineExtICompute2DShapeData: gives a polyline or a line the size of
-// its vertex list. The axis-aligned extent of the vertices becomes the
-// shape's height and width, written through the shape's own
-// VORIDif2DShapeAccess; vertices, position and angle stay as they are.
+// VORDifPolylineExtICompute2DShapeData: gives a polyline or a line
+// ("DifPolyline", "DifLine") the size of its vertex list. The axis-aligned
+// extent of the vertices becomes the shape's height and width, written
+// through the shape's own VORIDif2DShapeAccess; vertices, position and
+// angle stay as they are.
 #pragma once
 
 #include "VORIDifCompute2DShapeData.h"

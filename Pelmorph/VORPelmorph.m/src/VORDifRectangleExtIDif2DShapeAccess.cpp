@@ -18,7 +18,7 @@ namespace {
 // which reports the missing attribute access itself and fails.
 HRESULT CheckCornerRadius(VORBaseUnknown* feature, double size) {
   VORIDifRectangle_var rectangle(feature);
-  VORCheckPointer(rectangle, return E_UNEXPECTED);
+  VORCheckPointer(rectangle, E_UNEXPECTED);
   double radius = std::numeric_limits<double>::quiet_NaN();
   rectangle->GetCornerRadius(radius);
   return radius > 0.5 * size ? S_FALSE : S_OK;

@@ -38,11 +38,11 @@ void VORDifShapeServices::GetListOfShapeBoundingBox(const VORListValVORBaseUnkno
   // The first shape must be measurable under its own placement: its
   // corners seed the extremes, and they stand in the outputs from here on.
   VORIDifBoundingBoxAccess_var firstBox(shapes[1]);
-  VORCheckPointer(firstBox, return );
+  VORCheckPointerVoid(firstBox);
   VORIDif2DShapeAccess_var firstShape(firstBox.GetPointer());
-  VORCheckPointer(firstShape, return );
+  VORCheckPointerVoid(firstShape);
   VORMathTransformation2D firstMatrix;
-  VORCheck(SUCCEEDED(firstShape->GetMatrix(firstMatrix)), return );
+  VORCheckVoid(SUCCEEDED(firstShape->GetMatrix(firstMatrix)));
   // The box access writes the outputs through points; a box that cannot be
   // measured leaves them as the caller gave them.
   VORMathPoint2D out1(corner1[0], corner1[1]), out2(corner2[0], corner2[1]);
@@ -85,7 +85,7 @@ void VORDifShapeServices::GetListOfShapeBoundingBox(const VORListValVORBaseUnkno
         ys.Append(c1.y), ys.Append(c2.y), ys.Append(c3.y), ys.Append(c4.y);
       }
     }
-    VORCheck(xs.Size() == ys.Size(), return );
+    VORCheckVoid(xs.Size() == ys.Size());
     for (int k = 1; k <= xs.Size(); ++k) {
       Extend(xs[k], xmin, xmax);
       Extend(ys[k], ymin, ymax);

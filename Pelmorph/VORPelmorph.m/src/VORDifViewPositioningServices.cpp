@@ -29,8 +29,8 @@ HRESULT PrepareConverter(const VORBaseUnknown_var& object, VORDibCoordConverter&
                          double offset[2], bool keepObject) {
   VORPathElement path(nullptr);
   VORIDibBuildPathFromView_var builder(object);
-  VORCheckPointer(builder, return E_UNEXPECTED);
-  VORCheck(SUCCEEDED(builder->BuildPath(path)), return E_UNEXPECTED);
+  VORCheckPointer(builder, E_UNEXPECTED);
+  VORCheck(SUCCEEDED(builder->BuildPath(path)), E_UNEXPECTED);
   // Looked up before the component may leave the path, so the whole path
   // is searched.
   VORIPLMNavInstance_var instance =
@@ -40,7 +40,7 @@ HRESULT PrepareConverter(const VORBaseUnknown_var& object, VORDibCoordConverter&
     VORIDibPosition2D_var position(instance);
     double x = 0.0;
     double y = 0.0;
-    VORCheck(SUCCEEDED(position->GetLocation(x, y)), return E_UNEXPECTED);
+    VORCheck(SUCCEEDED(position->GetLocation(x, y)), E_UNEXPECTED);
     offset[0] = -x;
     offset[1] = -y;
   }
@@ -54,7 +54,7 @@ HRESULT VORDifViewPositioningServices::RetrieveObjectMatrixInView(const VORBaseU
                                                                   VORMathTransformation2D& matrix) {
   double offset[2] = {0.0, 0.0};
   VORDibCoordConverter converter;
-  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, true)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, true)), E_UNEXPECTED);
   matrix = converter.LeafToTop(VORMathTransformation2D());
   VORMathVector2D translation = matrix.GetVector();
   matrix.SetVector(VORMathVector2D(translation.x + offset[0], translation.y + offset[1]));
@@ -68,7 +68,7 @@ HRESULT VORDifViewPositioningServices::RetrieveOrientationInView(const VORBaseUn
   VORDibCoordConverter converter;
   // The component's own placement does not turn the direction: it is
   // given in the system of the element before the component.
-  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, false)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, false)), E_UNEXPECTED);
   directionInView = converter.LeafToTop(direction);
   directionInView.Normalize();
   return S_OK;
@@ -79,7 +79,7 @@ HRESULT VORDifViewPositioningServices::RetrievePositionInView(const VORBaseUnkno
   double offset[2] = {0.0, 0.0};
   VORMathPoint2D local(0.0, 0.0);
   VORDibCoordConverter converter;
-  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, true)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(PrepareConverter(object, converter, offset, true)), E_UNEXPECTED);
   VORIDifPortAccess_var port(object);
   if (!!port) {
     double location[2] = {0.0, 0.0};
@@ -94,18 +94,18 @@ HRESULT VORDifViewPositioningServices::RetrievePositionInView(const VORBaseUnkno
 HRESULT VORDifViewPositioningServices::RetrieveViewScale(const VORBaseUnknown_var& object,
                                                          double& scale) {
   VORIDibBuildPathFromView_var builder(object);
-  VORCheckPointer(builder, return E_UNEXPECTED);
+  VORCheckPointer(builder, E_UNEXPECTED);
   VORPathElement path(nullptr);
-  VORCheck(SUCCEEDED(builder->BuildPath(path)), return E_UNEXPECTED);
-  VORCheck(path.GetSize() > 0, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(builder->BuildPath(path)), E_UNEXPECTED);
+  VORCheck(path.GetSize() > 0, E_UNEXPECTED);
   VORIDibPosition2D_var top(path[0]);
   if (!top) {
     scale = 1.0;
     return S_OK;
   }
   double s = 1.0;
-  VORCheck(SUCCEEDED(top->GetScale(s)), return E_UNEXPECTED);
-  VORCheck(s != 0.0, return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(top->GetScale(s)), E_UNEXPECTED);
+  VORCheck(s != 0.0, E_UNEXPECTED);
   scale = s;
   return S_OK;
 }

@@ -1,6 +1,7 @@
 // VOREDif2DShapeAccess: VORIDif2DShapeAccess of arcs of circles, arcs of
-// ellipses and lines, which place and fill exactly as the shape access
-// adapter does. Reached through its tie.
+// ellipses and lines ("DifArcCircle", "DifArcEllipse", "DifLine"), which
+// place and fill exactly as the shape access adapter does. Reached through
+// its tie. (Its name, fixed by the module's contract, names no shape.)
 #pragma once
 
 #include "VORDif2DShapeAccessAdapter.h"

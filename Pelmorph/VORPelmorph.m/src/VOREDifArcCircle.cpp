@@ -13,9 +13,9 @@ template <class... Params, class... Args>
 HRESULT Forward(const VORBaseUnknown* self, HRESULT (VORIDifArcCircleAccess::*operation)(Params...),
                 Args&&... args) {
   VORIDifArcCircleAccess_var access(self->GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORIDifArcCircleAccess* callee = access;
-  VORCheck(SUCCEEDED((callee->*operation)(std::forward<Args>(args)...)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED((callee->*operation)(std::forward<Args>(args)...)), E_UNEXPECTED);
   return S_OK;
 }
 

@@ -8,28 +8,28 @@
 
 HRESULT VOREDifArcCircleAccess::SetRadius(double radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   // The shape is a unit arc stretched by its box: the radius is kept as
   // half the height.
   VORZul_GetParm(access, "radius", 1)->SetRealValue(0.5);
 
   VORIDifCompute2DShapeData_var shapeData(GetImpl(0));
-  VORCheckPointer(shapeData, return E_UNEXPECTED);
+  VORCheckPointer(shapeData, E_UNEXPECTED);
   VORRawColldouble data;
   data.Append(radius);
-  VORCheck(SUCCEEDED(shapeData->Compute2DShapeData(data)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(shapeData->Compute2DShapeData(data)), E_UNEXPECTED);
   return S_OK;
 }
 
 HRESULT VOREDifArcCircleAccess::GetRadius(double& radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORIZulValue_var value =
       VORTakeHandedOut<VORIZulValue_var>(VORZul_GetParm(access, "radius", 1)->GetCurrentValue());
   radius = value->GetReal();
 
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheckPointer(shape, E_UNEXPECTED);
   // A height that cannot be read counts as 0.
   double height = 0.0;
   shape->GetHeight(height);

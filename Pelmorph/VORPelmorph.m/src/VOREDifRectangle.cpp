@@ -11,7 +11,7 @@
 
 HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   VORIDif2DShapeAccess_var shape(GetImpl(0));
-  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheckPointer(shape, E_UNEXPECTED);
   // A side that cannot be read stays at minus infinity: whichever side it
   // is, the smaller side is then minus infinity or NaN, so no radius passes
   // both checks below and an unknown size never admits a radius.
@@ -20,19 +20,19 @@ HRESULT VOREDifRectangle::SetCornerRadius(const double& radius) {
   shape->GetWidth(width);
   shape->GetHeight(height);
   const double smaller = height < width ? height : width;
-  VORCheck(0.5 * smaller >= radius, return E_UNEXPECTED);
-  VORCheck(radius >= 0.0, return E_UNEXPECTED);
+  VORCheck(0.5 * smaller >= radius, E_UNEXPECTED);
+  VORCheck(radius >= 0.0, E_UNEXPECTED);
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   // A radius that was not stored is no success.
-  VORCheck(SUCCEEDED(VORZul_GetParm(access, "cornerRadius", 1)->SetRealValue(radius)),
-           return E_UNEXPECTED);
+  const HRESULT stored = VORZul_GetParm(access, "cornerRadius", 1)->SetRealValue(radius);
+  VORCheck(SUCCEEDED(stored), E_UNEXPECTED);
   return S_OK;
 }
 
 HRESULT VOREDifRectangle::GetCornerRadius(double& radius) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORIZulValue_var value = VORTakeHandedOut<VORIZulValue_var>(
       VORZul_GetParm(access, "cornerRadius", 1)->GetCurrentValue());
   radius = value->GetReal();

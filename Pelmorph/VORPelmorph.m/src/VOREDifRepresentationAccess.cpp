@@ -18,15 +18,15 @@ const char kPictures[] = "pictures";
 HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
                         VORListValVORBaseUnknown_var& list) {
   VORISpecAttrAccess_var access(feature);
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   const int n = access->CountListAttribute(key);
   for (int i = 1; i <= n; ++i) {
     VORBaseUnknown_var value =
         VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, i));
-    VORCheckPointer(value, return E_UNEXPECTED);
-    VORCheck(list.TryAppend(value), return E_UNEXPECTED);
+    VORCheckPointer(value, E_UNEXPECTED);
+    VORCheck(list.TryAppend(value), E_UNEXPECTED);
   }
   return S_OK;
 }
@@ -34,12 +34,12 @@ HRESULT ReadFeatureList(VORBaseUnknown* feature, const char* name,
 /// Appends `value` to list attribute `name` of `feature`.
 HRESULT AppendToFeatureList(VORBaseUnknown* feature, const char* name, VORBaseUnknown* value) {
   VORISpecAttrAccess_var access(feature);
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = VORTakeHandedOut<VORISpecAttrKey_var>(access->LookupAttributeKey(name));
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   // Index 0 with the flag false appends to a list attribute.
   VORISpecObject_var object(value);
-  VORCheck(SUCCEEDED(access->WriteComponentAttribute(key, object, 0, false)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteComponentAttribute(key, object, 0, false)), E_UNEXPECTED);
   return S_OK;
 }
 
@@ -51,7 +51,7 @@ HRESULT VOREDifRepresentationAccess::GetGeometries(VORListValVORBaseUnknown_var&
 
 HRESULT VOREDifRepresentationAccess::AddGeometry(VORBaseUnknown* geometry) {
   VORIDif2DShape_var shape(geometry);
-  VORCheckPointer(shape, return E_UNEXPECTED);
+  VORCheckPointer(shape, E_UNEXPECTED);
   return AppendToFeatureList(GetImpl(0), kGeometries, geometry);
 }
 
@@ -77,11 +77,11 @@ void VOREDifRepresentationAccess::GetBoundingBoxCorners(double* corner1, double*
   // The lists are read through whatever representation access the feature
   // answers, which need not be this one.
   VORIDifRepresentationAccess_var representation(GetImpl(0));
-  VORCheckPointer(representation, return );
+  VORCheckPointerVoid(representation);
   VORListValVORBaseUnknown_var shapes, pictures;
-  VORCheck(SUCCEEDED(representation->GetGeometries(shapes)), return );
-  VORCheck(SUCCEEDED(representation->GetPictures(pictures)), return );
-  VORCheck(shapes.TryAppend(pictures), return );
+  VORCheckVoid(SUCCEEDED(representation->GetGeometries(shapes)));
+  VORCheckVoid(SUCCEEDED(representation->GetPictures(pictures)));
+  VORCheckVoid(shapes.TryAppend(pictures));
   VORDifShapeServices::GetListOfShapeBoundingBox(shapes, corner1, corner2, corner3, corner4,
                                                  withOrigin);
 }

@@ -21,13 +21,13 @@ VORISpecAttrKey_var LookupKey(VORISpecAttrAccess_var& access, const char* name) 
 
 HRESULT VOREDifRepresentationSetAccess::SetRepresentation(
     const VORBaseUnknown_var& representation) {
-  VORCheckPointer(representation, return E_UNEXPECTED);
+  VORCheckPointer(representation, E_UNEXPECTED);
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = LookupKey(access, kMain);
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   VORISpecObject_var object(representation);
-  VORCheck(SUCCEEDED(access->WriteComponentAttribute(key, object, 0, false)), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(access->WriteComponentAttribute(key, object, 0, false)), E_UNEXPECTED);
   return S_OK;
 }
 
@@ -37,23 +37,23 @@ HRESULT VOREDifRepresentationSetAccess::AddComplementaryRepresentation(
   VORBaseUnknown* set = GetImpl(0);
   const HRESULT added =
       VORDibFeatPropertiesServices::AddFeature(set, kComplementary, representation.GetPointer());
-  VORCheck(SUCCEEDED(added), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(added), E_UNEXPECTED);
   VORIRedrawEvent_var redraw(set);
-  VORCheckPointer(redraw, return E_UNEXPECTED);
+  VORCheckPointer(redraw, E_UNEXPECTED);
   redraw->Redraw();
   return S_OK;
 }
 
 VORBaseUnknown_var VOREDifRepresentationSetAccess::GetRepresentation() {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return VORBaseUnknown_var());
+  VORCheckPointer(access, VORBaseUnknown_var());
   // A set without a main representation is an ordinary state, not a fault.
   VORISpecAttrKey_var key = LookupKey(access, kMain);
   if (!key) return VORBaseUnknown_var();
   if (!access->HasAttributeValue(key)) return VORBaseUnknown_var();
   VORIDifRepresentationAccess_var representation =
       VORTakeHandedOut<VORIDifRepresentationAccess_var>(access->ReadComponentAttribute(key, 1));
-  VORCheckPointer(representation, return VORBaseUnknown_var());
+  VORCheckPointer(representation, VORBaseUnknown_var());
   return VORBaseUnknown_var(representation.GetPointer());
 }
 
@@ -61,24 +61,24 @@ VORListValVORBaseUnknown_var VOREDifRepresentationSetAccess::GetComplementaryRep
   VORListValVORBaseUnknown_var representations;
   const HRESULT listed =
       VORDibFeatPropertiesServices::GetFeatureList(GetImpl(0), kComplementary, representations);
-  VORCheck(SUCCEEDED(listed), return VORListValVORBaseUnknown_var());
+  VORCheck(SUCCEEDED(listed), VORListValVORBaseUnknown_var());
   return representations;
 }
 
 VORBaseUnknown_var VOREDifRepresentationSetAccess::GetCurrentRepresentation() {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return VORBaseUnknown_var());
+  VORCheckPointer(access, VORBaseUnknown_var());
   VORISpecAttrKey_var key = LookupKey(access, kCurrent);
-  VORCheckPointer(key, return VORBaseUnknown_var());
+  VORCheckPointer(key, VORBaseUnknown_var());
   return VORTakeHandedOut<VORBaseUnknown_var>(access->ReadComponentAttribute(key, 0));
 }
 
 HRESULT VOREDifRepresentationSetAccess::SetCurrentRepresentation(
     const VORBaseUnknown_var& representation) {
   VORISpecAttrAccess_var access(GetImpl(0));
-  VORCheckPointer(access, return E_UNEXPECTED);
+  VORCheckPointer(access, E_UNEXPECTED);
   VORISpecAttrKey_var key = LookupKey(access, kCurrent);
-  VORCheckPointer(key, return E_UNEXPECTED);
+  VORCheckPointer(key, E_UNEXPECTED);
   // A change that did not happen (the feature modeler refused it, or ran
   // out of memory) leaves the previous one and is no success.
   HRESULT changed = S_OK;
@@ -88,6 +88,6 @@ HRESULT VOREDifRepresentationSetAccess::SetCurrentRepresentation(
   } else {
     changed = access->UnsetAttribute(key);
   }
-  VORCheck(SUCCEEDED(changed), return E_UNEXPECTED);
+  VORCheck(SUCCEEDED(changed), E_UNEXPECTED);
   return S_OK;
 }

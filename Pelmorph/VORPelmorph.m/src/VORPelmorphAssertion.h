@@ -19,26 +19,29 @@ void ReportAssertionFailure(const char* kind, const char* detail, const char* fi
 /// A request the shape type refuses, with its fixed text.
 #define VORReportRefusal(text) ReportAssertionFailure("", text, __FILE__, __LINE__)
 
-/// A check of an operation, one line where it stands: when `handle` (a
-/// handle, interface pointer or attribute key) is null, a pointer report
-/// names this file and line, then `failure` runs, the statement that takes
-/// the operation's failure path:
+/// The checks of an operation, each one statement where it stands, written
+/// on one line (compilers differ on which line a check spread over several
+/// lines reports). When the condition fails, the report names this file and
+/// line, and the operation returns:
 ///
-///     VORCheckPointer(access, return E_UNEXPECTED);
+///     VORCheckPointer(access, E_UNEXPECTED);      // a null handle: a pointer report
+///     VORCheck(SUCCEEDED(hr), E_UNEXPECTED);      // a boolean report
+///     VORCheckVoid(ComputeBox(...));              // in an operation without a result
 ///
-/// Keep each check on one line: compilers differ on which line a check
-/// spread over several lines reports.
-#define VORCheckPointer(handle, failure) \
-  if (!!(handle)) {                      \
-  } else {                               \
-    VORReportNullPointer();              \
-    failure;                             \
-  }
-/// As VORCheckPointer, with a boolean report when `condition` does not
-/// hold: VORCheck(SUCCEEDED(hr), return E_UNEXPECTED).
-#define VORCheck(condition, failure) \
-  if (condition) {                   \
-  } else {                           \
-    VORReportFalse();                \
-    failure;                         \
-  }
+/// `result` is evaluated only on the failing branch. A failure path that is
+/// not a return (a loop that goes on) reports with VORReportNullPointer or
+/// VORReportFalse itself.
+#define VORCheckPointer(handle, result) VORReturnIf(!(handle), VORReportNullPointer(), result)
+#define VORCheckPointerVoid(handle) VORReturnIf(!(handle), VORReportNullPointer())
+#define VORCheck(condition, result) VORReturnIf(!(condition), VORReportFalse(), result)
+#define VORCheckVoid(condition) VORReturnIf(!(condition), VORReportFalse())
+
+/// The one body of the checks: when `failed`, `report`, then return the
+/// rest of the arguments (nothing for an operation without a result).
+#define VORReturnIf(failed, report, ...) \
+  do {                                   \
+    if (failed) {                        \
+      report;                            \
+      return __VA_ARGS__;                \
+    }                                    \
+  } while (0)

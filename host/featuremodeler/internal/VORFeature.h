@@ -260,6 +260,11 @@ class VORFeature final : public VORKeepingComponent {
   };
 
   class ChangeScope;
+  class ListEditScope;
+  /// The value block's forms of an unbounded list of reals and of a list
+  /// of components.
+  typedef std::vector<double> RealVector;
+  typedef std::vector<VORISpecObject*> ComponentVector;
 
   /// Release's rare cases: the last reference, or one not held.
   __attribute__((noinline)) ULONG ReleasedLast(ULONG before);

@@ -2,7 +2,8 @@
 // internal). It creates and holds features, finds them by identifier, and
 // keeps the undo history: with journaling on, every change of an attribute
 // or parameter of its features, every feature it makes and every rename is
-// journaled with what it was before and after, and so is every removal of
+// journaled with what it was before and after (a write of an unbounded
+// list with what it took out and put in), and so is every removal of
 // features (VORIContainerRemoval). A change is a step of its own, or part
 // of its thread's open transaction, whose end makes it one step
 // (VORIDibUndoHistory states the rules).
@@ -127,6 +128,15 @@ class VORFeatureDocument final : public VORIContainer {
   /// calling thread changed last joins that change.
   void Journal(VORFeature* feature, int index, bool parameter, VORAttributeSnapshot&& before,
                VORAttributeSnapshot&& after) noexcept;
+  /// Makes room to journal one edit of unbounded list `index` of
+  /// `feature`, whether it joins the calling thread's last change or is a
+  /// change of its own, so that JournalListEdit cannot fail. Throws
+  /// std::bad_alloc.
+  void ReserveListEdit(VORFeature* feature, int index);
+  /// Journals `edit` (one edit, made by the caller) into the room
+  /// ReserveListEdit made. A further edit of the list the calling thread
+  /// changed last joins that change.
+  void JournalListEdit(VORFeature* feature, int index, std::vector<VORListEdit>&& edit) noexcept;
   /// A modification event on one of the features, sent by the calling
   /// thread: outside its transaction, its last change takes no more writes.
   void OnModificationEvent() noexcept;
@@ -186,6 +196,7 @@ class VORFeatureDocument final : public VORIContainer {
   struct Change {
     enum Kind : unsigned char {
       Attribute,  ///< attribute `index`: `before` and `after` are its values
+      ListEdits,  ///< unbounded list attribute `index`: `edits`, in order
       Parameter,  ///< knowledge parameter `index`
       Made,       ///< the feature was made, at place `index` of the list
       Renamed,    ///< `before.text` and `after.text` are the identifiers
@@ -198,6 +209,7 @@ class VORFeatureDocument final : public VORIContainer {
     Kind kind;
     VORAttributeSnapshot before;
     VORAttributeSnapshot after;
+    std::vector<VORListEdit> edits;
   };
   typedef std::vector<Change> Step;
   /// A thread's open transaction: how deep it is nested, and its changes.
@@ -225,6 +237,16 @@ class VORFeatureDocument final : public VORIContainer {
   Change* OwnLastChange() noexcept;
   /// Lets no further write join the calling thread's last change.
   void EndOwnChange() noexcept;
+  /// The calling thread's last change, when it is of `kind` on value
+  /// `index` of `feature` and further writes may still join it; else null.
+  Change* JoinableChange(const VORFeature* feature, int index, Change::Kind kind) noexcept;
+  /// The whole value each change of `step` that edits a list leaves when
+  /// the step is applied (backwards for an undo) to the values as they are
+  /// now, into `values` at the change's place. False when a list does not
+  /// hold what an edit of it expects (the step no longer fits). Throws
+  /// std::bad_alloc.
+  bool ReplayListEdits(const Step& step, bool undo,
+                       std::vector<VORAttributeSnapshot>& values) const;
   /// Applies `step` backwards (undo) or forwards: first everything that
   /// may fail (copies of the values, room in the lists), then, without
   /// any allocation, the changes themselves. False, before anything

@@ -251,4 +251,4 @@ TEST(VORFeatureCatalogTest, DeclareRefusesTakenNamesAndUnknownBases) {
 }  // namespace
 
 // clang-format off
-VORImplementInterface(TestCatalogProbe, "Tests")
+VORImplementInterface(TestCatalogProbe, "Tests");

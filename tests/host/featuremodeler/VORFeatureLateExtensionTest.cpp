@@ -164,5 +164,5 @@ TEST(VORFeatureLateExtensionTest, ThreadsQueryingWhileItIsRegisteredAllFindIt) {
 }  // namespace
 
 // clang-format off
-VORImplementInterface(TestLateProbe, "Tests")
-VORImplementInterface(TestLateRaced, "Tests")
+VORImplementInterface(TestLateProbe, "Tests");
+VORImplementInterface(TestLateRaced, "Tests");

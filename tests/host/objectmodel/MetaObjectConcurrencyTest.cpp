@@ -16,25 +16,25 @@ class ITestRaced : public VORBaseUnknown {
   VORDeclareInterface(ITestRaced);
 };
 VORDeclareHandle(, ITestRaced);
-VORImplementInterface(ITestRaced, "Test")
+VORImplementInterface(ITestRaced, "Test");
 
-    namespace {
-  template <class Ask>
-  std::vector<VORMetaClass*> AskFromManyThreads(Ask ask) {
-    constexpr int kThreads = 16;
-    std::atomic<int> ready{0};
-    std::vector<VORMetaClass*> seen(kThreads, nullptr);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&, t] {
-        ready.fetch_add(1);
-        while (ready.load() < kThreads) std::this_thread::yield();
-        seen[static_cast<std::size_t>(t)] = ask();
-      });
-    }
-    for (std::thread& t : threads) t.join();
-    return seen;
+namespace {
+template <class Ask>
+std::vector<VORMetaClass*> AskFromManyThreads(Ask ask) {
+  constexpr int kThreads = 16;
+  std::atomic<int> ready{0};
+  std::vector<VORMetaClass*> seen(kThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      seen[static_cast<std::size_t>(t)] = ask();
+    });
   }
+  for (std::thread& t : threads) t.join();
+  return seen;
+}
 
 }  // namespace
 

@@ -27,27 +27,27 @@ class ITestCounter : public VORBaseUnknown {
   ITestCounter_Operations(VORDeclarePureOperation)
 };
 VORDeclareHandle(, ITestCounter);
-VORImplementInterface(ITestCounter, "Test")
+VORImplementInterface(ITestCounter, "Test");
 
-    class ITestNamed : public VORBaseUnknown {
+class ITestNamed : public VORBaseUnknown {
   VORDeclareInterface(ITestNamed);
 
  public:
   virtual const char* Name() = 0;
 };
 VORDeclareHandle(, ITestNamed);
-VORImplementInterface(ITestNamed, "Test")
+VORImplementInterface(ITestNamed, "Test");
 
-    namespace {
-  // The tie's implementation: declares Read before Increment, which a tie
-  // forwarding by name must not mind.
-  class CounterImpl : public VORBaseUnknown {
-   public:
-    virtual int Read() { return value; }
-    virtual int Increment(int by) { return value += by; }
-    int value = 0;
-  };
-  VORBaseUnknown* CreateCounterImpl() { return new CounterImpl; }
+namespace {
+// The tie's implementation: declares Read before Increment, which a tie
+// forwarding by name must not mind.
+class CounterImpl : public VORBaseUnknown {
+ public:
+  virtual int Read() { return value; }
+  virtual int Increment(int by) { return value += by; }
+  int value = 0;
+};
+VORBaseUnknown* CreateCounterImpl() { return new CounterImpl; }
 
 }  // namespace
 
@@ -464,43 +464,43 @@ class ITestLater : public VORBaseUnknown {
   VORDeclareInterface(ITestLater);
 };
 VORDeclareHandle(, ITestLater);
-VORImplementInterface(ITestLater, "Test")
+VORImplementInterface(ITestLater, "Test");
 
-    namespace {
-  // An adapter that does not derive from the interface it is registered
-  // for (its base is VORBaseUnknown's meta class, not ITestNamed's).
-  class NotNamed : public VORBaseUnknown {
-   public:
-    VORMetaClass* GetMetaObject() const override { return Meta(); }
-    static VORMetaClass* Meta() {
-      static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
-          "TestNotNamed", VORTypeDataExtension, VORBaseUnknown::MetaObject(), "TestMisboundThing",
-          "Test", sizeof(NotNamed));
-      return meta;
-    }
-    static VORBaseUnknown* Create(VORBaseUnknown* object, VORBaseUnknown* second) {
-      return ToCreateBOA(object, second, Meta(), IID_ITestNamed,
-                         [] { return static_cast<VORBaseUnknown*>(new NotNamed); });
-    }
-  };
+namespace {
+// An adapter that does not derive from the interface it is registered
+// for (its base is VORBaseUnknown's meta class, not ITestNamed's).
+class NotNamed : public VORBaseUnknown {
+ public:
+  VORMetaClass* GetMetaObject() const override { return Meta(); }
+  static VORMetaClass* Meta() {
+    static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
+        "TestNotNamed", VORTypeDataExtension, VORBaseUnknown::MetaObject(), "TestMisboundThing",
+        "Test", sizeof(NotNamed));
+    return meta;
+  }
+  static VORBaseUnknown* Create(VORBaseUnknown* object, VORBaseUnknown* second) {
+    return ToCreateBOA(object, second, Meta(), IID_ITestNamed,
+                       [] { return static_cast<VORBaseUnknown*>(new NotNamed); });
+  }
+};
 
-  // A second adapter class of ITestNamed, and an adapter of a later interface.
-  template <const char* kName, class I>
-  struct OtherAdapter : I {
-    VORMetaClass* GetMetaObject() const override { return Meta(); }
-    static VORMetaClass* Meta() {
-      static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
-          kName, VORTypeDataExtension, I::MetaObject(), "TestThing", "Test", sizeof(OtherAdapter));
-      return meta;
-    }
-    static VORBaseUnknown* Create(VORBaseUnknown* object, VORBaseUnknown* second) {
-      return ToCreateBOA(object, second, Meta(), I::ClassId(),
-                         [] { return static_cast<VORBaseUnknown*>(new OtherAdapter); });
-    }
-    const char* Name() { return kName; }
-  };
-  constexpr char kOtherNamed[] = "TestOtherNamedAdapter";
-  constexpr char kLater[] = "TestLaterAdapter";
+// A second adapter class of ITestNamed, and an adapter of a later interface.
+template <const char* kName, class I>
+struct OtherAdapter : I {
+  VORMetaClass* GetMetaObject() const override { return Meta(); }
+  static VORMetaClass* Meta() {
+    static VORMetaClass* meta = kvr::internal::fct_RetrieveMetaObject(
+        kName, VORTypeDataExtension, I::MetaObject(), "TestThing", "Test", sizeof(OtherAdapter));
+    return meta;
+  }
+  static VORBaseUnknown* Create(VORBaseUnknown* object, VORBaseUnknown* second) {
+    return ToCreateBOA(object, second, Meta(), I::ClassId(),
+                       [] { return static_cast<VORBaseUnknown*>(new OtherAdapter); });
+  }
+  const char* Name() { return kName; }
+};
+constexpr char kOtherNamed[] = "TestOtherNamedAdapter";
+constexpr char kLater[] = "TestLaterAdapter";
 
 }  // namespace
 

@@ -107,6 +107,9 @@ void ScriptQuarterArc() {
 
 TEST(ArcFeatureBoundingBox, AFailedGetterLeavesTheCornersUntouched) {
   LiveComponentsScope live;
+  // The steps both arcs share report from the template they share; the
+  // radii are read, and reported, by each class.
+  const char* const arcBox = "VORDifArcExtIDifBoundingBoxAccess.h";
   const char* const circleBox = "VORDifArcCircleExtIDifBoundingBoxAccess.cpp";
   const char* const ellipseBox = "VORDifArcEllipseExtIDifBoundingBoxAccess.cpp";
   struct Case {
@@ -121,43 +124,43 @@ TEST(ArcFeatureBoundingBox, AFailedGetterLeavesTheCornersUntouched) {
       {"circle start angle",
        kScriptedAccessArcCircle,
        kGetStartAngle,
-       {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(circleBox)},
+       {FalseReport("VOREDifArcCircle.cpp"), FalseReport(arcBox), FalseReport(arcBox)},
        0.0,
        0.0},
       {"circle end angle",
        kScriptedAccessArcCircle,
        kGetEndAngle,
-       {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(circleBox)},
+       {FalseReport("VOREDifArcCircle.cpp"), FalseReport(arcBox), FalseReport(arcBox)},
        0.0,
        0.0},
       {"circle radius",
        kScriptedAccessArcCircle,
        kGetFirstRadius,
-       {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(circleBox)},
+       {FalseReport("VOREDifArcCircle.cpp"), FalseReport(circleBox), FalseReport(arcBox)},
        0.0,
        0.0},
       {"ellipse start angle",
        kScriptedAccessArcEllipse,
        kGetStartAngle,
-       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
+       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(arcBox), FalseReport(arcBox)},
        0.0,
        0.0},
       {"ellipse end angle",
        kScriptedAccessArcEllipse,
        kGetEndAngle,
-       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
+       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(arcBox), FalseReport(arcBox)},
        0.0,
        0.0},
       {"ellipse x radius",
        kScriptedAccessArcEllipse,
        kGetFirstRadius,
-       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
+       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(arcBox)},
        0.0,
        0.0},
       {"ellipse y radius",
        kScriptedAccessArcEllipse,
        kGetSecondRadius,
-       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(ellipseBox)},
+       {FalseReport("VOREDifArcEllipse.cpp"), FalseReport(ellipseBox), FalseReport(arcBox)},
        0.0,
        0.0},
   };
@@ -185,9 +188,9 @@ TEST(ArcFeatureBoundingBox, AComponentWithoutTheSymbolInterfaceGetsNoBox) {
     const char* file;
   } cases[] = {
       {"circle", &CreateBOAVORIDifBoundingBoxAccessVORDifArcCircleExtIDifBoundingBoxAccess,
-       "VORDifArcCircleExtIDifBoundingBoxAccess.cpp"},
+       "VORDifArcExtIDifBoundingBoxAccess.h"},
       {"ellipse", &CreateBOAVORIDifBoundingBoxAccessVORDifArcEllipseExtIDifBoundingBoxAccess,
-       "VORDifArcEllipseExtIDifBoundingBoxAccess.cpp"},
+       "VORDifArcExtIDifBoundingBoxAccess.h"},
   };
   VORBaseUnknown_var bare = NewTestComponent(kBareComponent);
   for (const Case& c : cases) {
