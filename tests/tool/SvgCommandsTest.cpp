@@ -197,6 +197,16 @@ TEST(SvgCommands, BadDrawingsAreRefusedWithTheirPlaceAndNothingWritten) {
                 "first here"),
             std::string::npos)
       << skipped.err;
+  // A drawing with no title or id is named after its file, unless that
+  // name is not UTF-8, which a document cannot hold.
+  tool.Write("caf\xE9.svg",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0H1\" "
+             "stroke=\"black\"/></svg>");
+  ToolResult latin = tool.Run("import caf?.svg -o latin.json");
+  ASSERT_EQ(latin.exitCode, 0) << latin.err;
+  EXPECT_NE(latin.err.find("symbol drawing, 1 shape"), std::string::npos) << latin.err;
+  ToolResult valid = tool.Run("validate latin.json");
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
 }
 
 TEST(SvgCommands, ExportDrawsTheSymbolItIsToldOrTheOnlyOne) {
