@@ -13,6 +13,7 @@
 #include "DocumentWriter.h"
 #include "FeatureKinds.h"
 #include "FeatureObjects.h"
+#include "ImportCommand.h"
 #include "OutputFile.h"
 #include "PngPicture.h"
 #include "PythonValues.h"
@@ -295,6 +296,13 @@ void DocumentObject::Bind(py::module_& m) {
               target = self->Name();
             } else {
               target = PathOf(path);
+              if (self->Imported()) {
+                try {
+                  ImportCommand::RefuseOutputOntoInput(self->Name(), target);
+                } catch (const DocumentError& error) {
+                  PythonValues::RaiseDocumentError(error);
+                }
+              }
             }
             bool noSymbol = false;
             {

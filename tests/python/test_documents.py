@@ -134,6 +134,25 @@ def test_repr_says_what_a_thing_is(valve, panel):
     assert repr(valve["body"].box()) == "Box(xmin=-20.0, ymin=-12.0, xmax=20.0, ymax=12.0)"
 
 
+def test_an_imported_drawing_is_never_saved_over_the_file_it_came_from(tmp_path):
+    drawing = tmp_path / "icon.svg"
+    drawing.write_text(
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">'
+        '<path d="M1 1H5" stroke="black"/></svg>'
+    )
+    (tmp_path / "link.svg").symlink_to(drawing)
+    before = drawing.read_bytes()
+    with pelmorph.open(drawing) as doc:
+        for target in (drawing, tmp_path / "link.svg"):
+            with pytest.raises(pelmorph.DocumentError, match="is what is being imported"):
+                doc.save(target)
+        assert drawing.read_bytes() == before
+        doc.save(tmp_path / "icon.json")
+        assert not doc.imported
+    with pelmorph.open(tmp_path / "icon.json") as saved:
+        assert len(saved.symbols()) == 1
+
+
 @pytest.mark.skipif(not KICAD_LIBRARY.exists(), reason="Debian's kicad-symbols is not installed")
 def test_a_kicad_library_opens_through_the_import_table(tmp_path):
     with pelmorph.open(KICAD_LIBRARY, symbols=["R"]) as library:

@@ -123,6 +123,37 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
     EXPECT_EQ(tool.CountEntries(".out.json"), 0) << "no temporary left";
   }
 
+  // Import writes a symbol document: never over the library it reads,
+  // through a link or as a file of the folder imported. A name given
+  // twice is imported once.
+  ASSERT_EQ(tool.Shell("ln -s amp.kicad_sym link.kicad_sym && mkdir lib.kicad_symdir && cp "
+                       "amp.kicad_sym lib.kicad_symdir/Amp.kicad_sym"),
+            0);
+  const struct {
+    const char* arguments;
+    const char* file;
+  } ontoInput[] = {
+      {"import amp.kicad_sym -o amp.kicad_sym", "amp.kicad_sym"},
+      {"import amp.kicad_sym -o link.kicad_sym", "amp.kicad_sym"},
+      {"import link.kicad_sym -o ./amp.kicad_sym", "amp.kicad_sym"},
+      {"import lib.kicad_symdir -o lib.kicad_symdir/Amp.kicad_sym",
+       "lib.kicad_symdir/Amp.kicad_sym"},
+  };
+  for (const auto& row : ontoInput) {
+    SCOPED_TRACE(row.arguments);
+    ToolResult result = tool.Run(row.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("is what is being imported"), std::string::npos) << result.err;
+    EXPECT_EQ(tool.Read(row.file), kLibrary);
+  }
+  ToolResult twice = tool.Run(
+      "import amp.kicad_sym --symbol Amp --symbol Buf --symbol Amp -o "
+      "twice.json");
+  ASSERT_EQ(twice.exitCode, 0) << twice.err;
+  EXPECT_EQ(twice.err,
+            "pelmorph import: amp.kicad_sym: 2 symbols (1 derived), 4 representations, 29 "
+            "features\n");
+
   ToolResult skipped = tool.Run("import unknown.kicad_sym --skip-unknown -o out.json");
   ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
   EXPECT_EQ(skipped.err,

@@ -32,6 +32,13 @@ class ImportCommand {
   /// input or the output on the first fault; nothing is written then.
   static int Run(const Arguments& arguments, bool force, const Progress& progress = nullptr);
 
+  /// Throws DocumentError naming `output` when a document written there
+  /// would replace what importing `input` reads: the file itself (through
+  /// any link), or a library of the folder imported. Import writes a
+  /// symbol document, never the format it reads, so that would lose the
+  /// input. Does nothing for standard input or output.
+  static void RefuseOutputOntoInput(const std::string& input, const std::string& output);
+
   /// Reads `path` ("-": standard input) as a document: a symbol document,
   /// or any input of a format import knows, imported with `options` into
   /// a new document (`report` then receives its notes, and `imported`, when

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "DocumentError.h"
 #include "ImportStep.h"
@@ -126,11 +127,12 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
   if (options.symbols.empty()) {
     chosen = order;
   } else {
+    std::unordered_set<std::string> named;  // a name given twice is imported once
     for (const std::string& name : options.symbols) {
       auto found = byName.find(name);
       if (found == byName.end())
         throw DocumentError(input.name, "", "holds no symbol \"" + name + "\"");
-      chosen.push_back(found->second);
+      if (named.insert(name).second) chosen.push_back(found->second);
     }
   }
 
