@@ -306,6 +306,11 @@ TEST(SvgReader, FaultyFilesAreRefusedWithFileLineAndColumn) {
        "drawing.svg:1:61: the title is not UTF-8 text"},
       {"a text referring to a surrogate", Svg("<text x=\"1\" y=\"1\">&#xD800;</text>"),
        "drawing.svg:1:61: the text is not UTF-8 text"},
+      {"a circle too large for a number", Svg("<circle r=\"1e308\" stroke=\"black\"/>"),
+       "drawing.svg:1:61: the circle is too large to be drawn: its radius overflows"},
+      {"an ellipse scaled beyond a number",
+       Svg("<ellipse rx=\"1e200\" ry=\"1\" transform=\"scale(1e200)\" stroke=\"black\"/>"),
+       "drawing.svg:1:61: the ellipse is too large to be drawn: its radius overflows"},
       {"an id beyond U+10FFFF", Svg("", "id=\"&#x110000;\""),
        "drawing.svg:1:1: the id is not UTF-8 text"},
   };

@@ -687,8 +687,16 @@ void Reader::Ellipse(const pugi::xml_node& node, std::string_view local, const F
   if (!(rx > 0) || !(ry > 0)) return LeaveOut(node, local, "its radius is not positive");
   SvgEllipseArc arc{{cx, cy}, rx, ry, 0, 0, 2 * kPi};
   SvgEllipseArc image;
-  if (!TransformArc(arc, frame.toModel, &image))
+  if (!TransformArc(arc, frame.toModel, &image)) {
+    // The transform is known not to flatten the drawing: either it
+    // flattens this ellipse all but wholly, or the radii overflow once
+    // squared, which is no drawing to leave out silently.
+    const SvgPoint u = frame.toModel.ApplyLinear({rx, 0}), v = frame.toModel.ApplyLinear({0, ry});
+    if (!std::isfinite(u.x * u.x + u.y * u.y + v.x * v.x + v.y * v.y))
+      Fail(node, "the " + std::string(local) +
+                     " is too large to be drawn: its radius overflows once transformed");
     return LeaveOut(node, local, "its transform flattens it");
+  }
   _items.emplace_back(ArcShape(image, ShapeStyle(frame, true), Source(node, local)));
 }
 
