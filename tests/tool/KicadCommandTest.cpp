@@ -91,6 +91,9 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
                  "    (symbol \"Amp_1_2\" (bezier (pts (xy 0 0) (xy 1 2) (xy 3 2) (xy 4 0))))\n");
   tool.Write("curved.kicad_sym", curved);
   tool.Write("doc.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  std::string huge = kLibrary;
+  huge.replace(huge.find("      (polyline"), 0, "      (circle (center 0 0) (radius 1e308))\n");
+  tool.Write("huge.kicad_sym", huge);
   struct Row {
     const char* arguments;
     const char* says;  // after "pelmorph: error: "
@@ -112,6 +115,8 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
        "doc.json: not a format pelmorph imports: expected a KiCad symbol library (.kicad_sym, or "
        "a .kicad_symdir folder)"},
       {"import amp.kicad_sym --curves=arcs -o out.json", "--curves: arcs not in {polyline}"},
+      {"import huge.kicad_sym -o out.json",
+       "huge.kicad_sym:6:7: this circle is too large: its box overflows what a number holds"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
