@@ -298,7 +298,7 @@ void DocumentObject::Bind(py::module_& m) {
               target = PathOf(path);
               if (self->Imported()) {
                 try {
-                  ImportCommand::RefuseOutputOntoInput(self->Name(), target);
+                  ImportCommand::RefuseOutputOntoInput(self->Name(), target, "a symbol document");
                 } catch (const DocumentError& error) {
                   PythonValues::RaiseDocumentError(error);
                 }

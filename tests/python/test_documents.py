@@ -144,7 +144,7 @@ def test_an_imported_drawing_is_never_saved_over_the_file_it_came_from(tmp_path)
     before = drawing.read_bytes()
     with pelmorph.open(drawing) as doc:
         for target in (drawing, tmp_path / "link.svg"):
-            with pytest.raises(pelmorph.DocumentError, match="is what is being imported"):
+            with pytest.raises(pelmorph.DocumentError, match="is what is being read"):
                 doc.save(target)
         assert drawing.read_bytes() == before
         doc.save(tmp_path / "icon.json")

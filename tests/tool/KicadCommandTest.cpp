@@ -128,9 +128,9 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
     EXPECT_EQ(tool.CountEntries(".out.json"), 0) << "no temporary left";
   }
 
-  // Import writes a symbol document: never over the library it reads,
-  // through a link or as a file of the folder imported. A name given
-  // twice is imported once.
+  // Import and export write another format than they read: never over
+  // what they read, through a link or as a file of the folder read. A
+  // name given twice is imported once.
   ASSERT_EQ(tool.Shell("ln -s amp.kicad_sym link.kicad_sym && mkdir lib.kicad_symdir && cp "
                        "amp.kicad_sym lib.kicad_symdir/Amp.kicad_sym"),
             0);
@@ -143,13 +143,16 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
       {"import link.kicad_sym -o ./amp.kicad_sym", "amp.kicad_sym"},
       {"import lib.kicad_symdir -o lib.kicad_symdir/Amp.kicad_sym",
        "lib.kicad_symdir/Amp.kicad_sym"},
+      {"export doc.json --format kicad -o doc.json", "doc.json"},
+      {"export amp.kicad_sym -o link.kicad_sym", "amp.kicad_sym"},
   };
   for (const auto& row : ontoInput) {
     SCOPED_TRACE(row.arguments);
+    const std::string before = tool.Read(row.file);
     ToolResult result = tool.Run(row.arguments);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("is what is being imported"), std::string::npos) << result.err;
-    EXPECT_EQ(tool.Read(row.file), kLibrary);
+    EXPECT_NE(result.err.find("is what is being read"), std::string::npos) << result.err;
+    EXPECT_EQ(tool.Read(row.file), before);
   }
   ToolResult twice = tool.Run(
       "import amp.kicad_sym --symbol Amp --symbol Buf --symbol Amp -o "

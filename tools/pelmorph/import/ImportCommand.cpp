@@ -72,7 +72,7 @@ CLI::App* ImportCommand::Define(CLI::App& app, Arguments* arguments) {
       "representation NAME.main; its curves are drawn as polylines within --tolerance.\nExit "
       "codes: 0 success, 2 bad usage, an input that cannot be read or imported (the message "
       "names the file, the line and column, and the problem; nothing is written), an output "
-      "that is the input itself (import writes a symbol document), or an output that cannot be "
+      "that is the input itself, or an output that cannot be "
       "written.");
   return command;
 }
@@ -117,7 +117,8 @@ std::unique_ptr<SymbolDocument> ImportCommand::Open(const std::string& path,
   return DocumentLoader::Load(*source);
 }
 
-void ImportCommand::RefuseOutputOntoInput(const std::string& input, const std::string& output) {
+void ImportCommand::RefuseOutputOntoInput(const std::string& input, const std::string& output,
+                                          const std::string& written) {
   if (input == "-" || output == "-") return;
   struct stat in, out;
   if (stat(input.c_str(), &in) != 0 || stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode))
@@ -138,13 +139,12 @@ void ImportCommand::RefuseOutputOntoInput(const std::string& input, const std::s
   }
   if (replaced)
     throw DocumentError(output, "",
-                        "is what is being imported (" + input +
-                            "): import writes a symbol document, which would replace it; name "
-                            "another output");
+                        "is what is being read (" + input + "): " + written +
+                            " written there would replace it; name another output");
 }
 
 int ImportCommand::Run(const Arguments& arguments, bool force, const Progress& progress) {
-  RefuseOutputOntoInput(arguments.path, arguments.output);
+  RefuseOutputOntoInput(arguments.path, arguments.output, "a symbol document");
   std::unique_ptr<OutputFile> out = OutputFile::Open(arguments.output, force);
   ImportReport report;
   std::unique_ptr<SymbolDocument> document =
