@@ -54,6 +54,19 @@ std::vector<HandedFeature> Features(DocumentSession& session, SymbolDocument& do
   return features;
 }
 
+// The id a str names, false when it can name none: a lone surrogate has
+// no UTF-8 form, and no id holds a NUL.
+bool IdOf(py::handle key, std::string* id) {
+  Py_ssize_t size = 0;
+  const char* bytes = PyUnicode_AsUTF8AndSize(key.ptr(), &size);
+  if (!bytes) {
+    PyErr_Clear();
+    return false;
+  }
+  id->assign(bytes, static_cast<std::size_t>(size));
+  return id->find('\0') == std::string::npos;
+}
+
 HandedFeature Find(const Session& session, const std::string& id) {
   DocumentSession::Read lock(*session);
   return FeatureObjects::Hand(*session, lock.Document().Find(id));
@@ -203,7 +216,9 @@ void DocumentObject::Bind(py::module_& m) {
           "The number of its features.")
       .def(
           "get",
-          [](const Session& self, const std::string& id, py::object otherwise) {
+          [](const Session& self, const py::str& key, py::object otherwise) {
+            std::string id;
+            if (!IdOf(key, &id)) return otherwise;
             HandedFeature feature = Find(self, id);
             return feature.feature ? FeatureObjects::Make(self, feature) : otherwise;
           },
@@ -211,9 +226,14 @@ void DocumentObject::Bind(py::module_& m) {
           "The feature `id`, or `default` when it has none of that id.")
       .def(
           "__getitem__",
-          [](const Session& self, const std::string& id) {
-            HandedFeature feature = Find(self, id);
-            if (!feature.feature) throw py::key_error(id);
+          [](const Session& self, const py::str& key) {
+            std::string id;
+            HandedFeature feature;
+            if (IdOf(key, &id)) feature = Find(self, id);
+            if (!feature.feature) {
+              PyErr_SetObject(PyExc_KeyError, key.ptr());  // the key as given, whole
+              throw py::error_already_set();
+            }
             return FeatureObjects::Make(self, feature);
           },
           "The feature `id` (KeyError when it has none), as an object of its type's class.")
@@ -223,7 +243,7 @@ void DocumentObject::Bind(py::module_& m) {
             std::string id;
             VORISpecObject* feature = nullptr;
             if (PyUnicode_Check(key.ptr())) {
-              id = key.cast<std::string>();
+              if (!IdOf(key, &id)) return false;
             } else if (py::isinstance(key, py::module_::import("pelmorph").attr("Feature"))) {
               const FeatureRef& ref = key.cast<const FeatureRef&>();
               if (ref.session != self) return false;

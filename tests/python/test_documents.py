@@ -97,6 +97,12 @@ def test_features_come_in_document_order_as_objects_of_their_types(valve, panel)
     assert "nothing" not in valve and valve.get("nothing") is None
     with pytest.raises(KeyError):
         valve["nothing"]
+    # What no id can be (a NUL, a lone surrogate) is no id: never another.
+    for key in ("body\0x", "body\udcff"):
+        assert key not in valve and valve.get(key) is None, repr(key)
+        with pytest.raises(KeyError) as raised:
+            valve[key]
+        assert raised.value.args == (key,)
     assert valve["body"] == valve["body"] and hash(valve["body"]) == hash(valve["body"])
     assert [s.id for s in panel.symbols()] == ["panel"]
     assert isinstance(panel["cluster"], pelmorph.Group)
