@@ -110,7 +110,11 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
        "curved.kicad_sym:9:23: a bezier curve (of the symbol \"Amp\") has no shape here; "
        "--curves=polyline draws it as a polyline within 0.001 mm"},
       {"import amp.kicad_sym --symbol Nothing -o out.json",
-       "amp.kicad_sym: holds no symbol \"Nothing\""},
+       "amp.kicad_sym: holds no symbol \"Nothing\"\n"},
+      {"import amp.kicad_sym --symbol amp -o out.json",
+       "amp.kicad_sym: holds no symbol \"amp\": did you mean \"Amp\"?\n"},
+      {"import amp.kicad_sym --symbol Bfu -o out.json",
+       "amp.kicad_sym: holds no symbol \"Bfu\": did you mean \"Buf\"?\n"},
       {"import doc.json -o out.json",
        "doc.json: not a format pelmorph imports: expected a KiCad symbol library (.kicad_sym, or "
        "a .kicad_symdir folder)"},

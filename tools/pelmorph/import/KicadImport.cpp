@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ClosestNames.h"
 #include "DocumentError.h"
 #include "ImportStep.h"
 #include "JsonReader.h"
@@ -130,8 +131,20 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
     std::unordered_set<std::string> named;  // a name given twice is imported once
     for (const std::string& name : options.symbols) {
       auto found = byName.find(name);
-      if (found == byName.end())
-        throw DocumentError(input.name, "", "holds no symbol \"" + name + "\"");
+      if (found == byName.end()) {
+        std::vector<std::string> names;
+        names.reserve(order.size());
+        for (const Found& symbol : order) names.push_back(symbol.symbol->name);
+        const std::vector<std::string> near = ClosestNames::Of(name, names);
+        std::string hint;
+        for (std::size_t i = 0; i < near.size(); ++i)
+          hint += std::string(i == 0                 ? ": did you mean \""
+                              : i + 1 == near.size() ? " or \""
+                                                     : ", \"") +
+                  near[i] + "\"";
+        throw DocumentError(input.name, "",
+                            "holds no symbol \"" + name + "\"" + hint + (hint.empty() ? "" : "?"));
+      }
       if (named.insert(name).second) chosen.push_back(found->second);
     }
   }
