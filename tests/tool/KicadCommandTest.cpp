@@ -269,6 +269,20 @@ TEST(KicadCommandTest, PinsEditedByRunAreExportedAsKicadReadsThem) {
   EXPECT_EQ(tool.Read("undone.json"), tool.Read("same.json"));
 }
 
+TEST(KicadCommandTest, ASymbolsPictureStrokesAtKicadsWidths) {
+  ToolRunner tool;
+  tool.Write("amp.kicad_sym", kLibrary);
+  ASSERT_EQ(tool.Run("import amp.kicad_sym --symbol Amp -o amp.json").exitCode, 0);
+  ToolResult exported = tool.Run("export amp.json -o amp.svg");
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  const std::string svg = tool.Read("amp.svg");
+  // The pins, which no style draws, at KiCad's default width (not SVG's
+  // 1 mm); the triangle at the width its style gives.
+  EXPECT_NE(svg.find("stroke-width=\"0.1524\""), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("stroke-width=\"1\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("stroke-width=\"0.254\""), std::string::npos) << svg;
+}
+
 TEST(KicadCommandTest, WhatKicadCannotHoldExactlyIsApproximatedAndSaid) {
   ToolRunner tool;
   // The grouped sample: a turned rectangle with rounded corners, a point, a

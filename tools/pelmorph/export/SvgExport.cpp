@@ -71,7 +71,12 @@ struct Element {
 
 class Writer {
  public:
-  Writer(SymbolDocument& document, ExportReport* report) : _document(document), _report(report) {}
+  /// `unstyledWidth`: the stroke width of a shape no graphic style draws.
+  Writer(SymbolDocument& document, ExportReport* report, double unstyledWidth)
+      : _document(document), _report(report) {
+    _unstyled.width = unstyledWidth;
+    _unstyled.strokeWidth = Number(unstyledWidth);
+  }
 
   void Write(VORISpecObject* representation, const std::string& title, std::ostream& out);
 
@@ -90,6 +95,7 @@ class Writer {
   SymbolDocument& _document;
   ExportReport* _report;
   std::unordered_map<const VORBaseUnknown*, Look> _looks;
+  Look _unstyled;
   double _mirror = 0;
 };
 
@@ -121,7 +127,7 @@ void Writer::Styles() {
 
 Look Writer::LookOf(VORISpecObject* shape, bool filled) const {
   auto found = _looks.find(shape);
-  Look look = found == _looks.end() ? Look() : found->second;
+  Look look = found == _looks.end() ? _unstyled : found->second;
   if (!filled)
     look.fill = "none";
   else if (look.fill == "none")
@@ -396,8 +402,17 @@ void SvgExport::WriteSvg(SymbolDocument& document, std::ostream& out, const std:
                             "with something to draw");
   std::string title = chosen->GetFeatureId();
   const long symbol = document.SymbolOf(chosen);
-  if (symbol >= 0) title = document.Symbols()[static_cast<std::size_t>(symbol)].name;
-  Writer(document, report).Write(representation, title, out);
+  // A symbol of a KiCad library draws what no style draws at KiCad's
+  // default width, as KiCad does; a drawing's at SVG's own, 1.
+  double unstyledWidth = 1;
+  if (symbol >= 0) {
+    const SymbolDocument::Symbol& listed = document.Symbols()[static_cast<std::size_t>(symbol)];
+    title = listed.name;
+    for (const VORISpecObject_var& feature : listed.features)
+      if (FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifLibrarySymbol"))
+        unstyledWidth = kDefaultWidth;
+  }
+  Writer(document, report, unstyledWidth).Write(representation, title, out);
 }
 
 void SvgExport::WritePng(SymbolDocument& document, std::ostream& out, const std::string& outputName,
