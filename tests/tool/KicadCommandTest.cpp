@@ -281,6 +281,24 @@ TEST(KicadCommandTest, ASymbolsPictureStrokesAtKicadsWidths) {
   EXPECT_NE(svg.find("stroke-width=\"0.1524\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("stroke-width=\"1\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("stroke-width=\"0.254\""), std::string::npos) << svg;
+
+  // Texts at their size, centred on their place unless justified, turned.
+  tool.Write("texts.kicad_sym",
+             "(kicad_symbol_lib (version 20211014) (symbol \"T\" (symbol \"T_1_1\"\n"
+             "  (polyline (pts (xy -5 -5) (xy 5 5)))\n"
+             "  (text \"A\" (at 1 2 900) (effects (font (size 1.27 1.27))))\n"
+             "  (text \"L\" (at 0 0 0) (effects (font (size 2 2)) (justify left top))))))\n");
+  ASSERT_EQ(tool.Run("import texts.kicad_sym -o texts.json").exitCode, 0);
+  ASSERT_EQ(tool.Run("export texts.json -o texts.svg").exitCode, 0);
+  const std::string texts = tool.Read("texts.svg");
+  // The view box is -5 -5 10 10 grown by half a stroke: y = 2 is SVG's -2.
+  EXPECT_NE(texts.find("<text x=\"1\" y=\"-1.5555\" font-size=\"1.27\" text-anchor=\"middle\" "
+                       "transform=\"rotate(-90 1 -2)\""),
+            std::string::npos)
+      << texts;
+  EXPECT_NE(texts.find("<text x=\"0\" y=\"1.4\" font-size=\"2\" text-anchor=\"start\""),
+            std::string::npos)
+      << texts;
 }
 
 TEST(KicadCommandTest, WhatKicadCannotHoldExactlyIsApproximatedAndSaid) {

@@ -88,6 +88,8 @@ class Writer {
   double Y(double y) const { return _mirror - y; }
   std::string Point(const VORMathPoint2D& p) const { return Number(X(p.x)) + " " + Number(Y(p.y)); }
   bool Shape(VORISpecObject* shape, Element* element);
+  // A text's place, size and alignment as attributes of its element.
+  std::string TextPlacement(const FeatureAttributes& a) const;
   void Note(VORISpecObject* feature, const std::string& what) {
     _report->notes.push_back(std::string(feature->GetFeatureId()) + " " + what);
   }
@@ -133,6 +135,30 @@ Look Writer::LookOf(VORISpecObject* shape, bool filled) const {
   else if (look.fill == "none")
     look.fill = look.stroke == "none" ? "currentColor" : look.stroke;
   return look;
+}
+
+std::string Writer::TextPlacement(const FeatureAttributes& a) const {
+  const double x = X(a.Real("position", 1)), y = Y(a.Real("position", 2));
+  const std::vector<double> size = a.Reals("textSize");
+  if (size.empty() || !(size[0] > 0))
+    return "x=\"" + Number(x) + "\" y=\"" + Number(y) + "\"";  // SVG's own: from its baseline
+  // A KiCad text: its height is that of its capitals (about 0.7 of the
+  // font's size in SVG), and it stands centred on its position unless
+  // justified to a side.
+  const double height = size[0];
+  const std::string justify = " " + a.Text("justify") + " ";
+  auto has = [&](const char* word) {
+    return justify.find(std::string(" ") + word + " ") != std::string::npos;
+  };
+  const char* anchor = has("left") ? "start" : has("right") ? "end" : "middle";
+  const double baseline = has("top") ? 0.7 * height : has("bottom") ? 0 : 0.35 * height;
+  std::string placed = "x=\"" + Number(x) + "\" y=\"" + Number(y + baseline) + "\" font-size=\"" +
+                       Number(height) + "\" text-anchor=\"" + anchor + "\"";
+  // Turned about its position, counter-clockwise with the y axis up.
+  const double angle = a.Real("angle");
+  if (angle != 0)
+    placed += " transform=\"rotate(" + Number(-angle) + " " + Number(x) + " " + Number(y) + ")\"";
+  return placed;
 }
 
 bool Writer::Shape(VORISpecObject* shape, Element* element) {
@@ -275,8 +301,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
     FeatureAttributes a(text);
     Element element;
     element.name = "text";
-    element.attributes = "x=\"" + Number(X(a.Real("position", 1))) + "\" y=\"" +
-                         Number(Y(a.Real("position", 2))) + "\"";
+    element.attributes = TextPlacement(a);
     element.content = XmlEscaped(a.Text("text"));
     element.look.stroke = "none";
     element.look.fill = "currentColor";
