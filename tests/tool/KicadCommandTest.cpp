@@ -269,7 +269,7 @@ TEST(KicadCommandTest, PinsEditedByRunAreExportedAsKicadReadsThem) {
   EXPECT_EQ(tool.Read("undone.json"), tool.Read("same.json"));
 }
 
-TEST(KicadCommandTest, ASymbolsPictureStrokesAtKicadsWidths) {
+TEST(KicadCommandTest, ASymbolsPictureIsDrawnAsKicadDrawsIt) {
   ToolRunner tool;
   tool.Write("amp.kicad_sym", kLibrary);
   ASSERT_EQ(tool.Run("import amp.kicad_sym --symbol Amp -o amp.json").exitCode, 0);
@@ -281,6 +281,8 @@ TEST(KicadCommandTest, ASymbolsPictureStrokesAtKicadsWidths) {
   EXPECT_NE(svg.find("stroke-width=\"0.1524\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("stroke-width=\"1\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("stroke-width=\"0.254\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("stroke-linecap=\"round\" stroke-linejoin=\"round\""), std::string::npos)
+      << "KiCad draws round ends and corners: " << svg;
 
   // Texts at their size, centred on their place unless justified, turned.
   tool.Write("texts.kicad_sym",

@@ -71,12 +71,10 @@ struct Element {
 
 class Writer {
  public:
-  /// `unstyledWidth`: the stroke width of a shape no graphic style draws.
-  Writer(SymbolDocument& document, ExportReport* report, double unstyledWidth)
-      : _document(document), _report(report) {
-    _unstyled.width = unstyledWidth;
-    _unstyled.strokeWidth = Number(unstyledWidth);
-  }
+  /// `unstyled`: how a shape no graphic style draws is drawn, and the
+  /// caps and joins of a style that gives none.
+  Writer(SymbolDocument& document, ExportReport* report, const Look& unstyled)
+      : _document(document), _report(report), _unstyled(unstyled) {}
 
   void Write(VORISpecObject* representation, const std::string& title, std::ostream& out);
 
@@ -109,6 +107,8 @@ void Writer::Styles() {
     if (!FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifGraphicStyle")) continue;
     FeatureAttributes a(feature);
     Look look;
+    look.lineCap = _unstyled.lineCap;
+    look.lineJoin = _unstyled.lineJoin;
     const double width = a.Real("strokeWidth", 1, 1);
     const std::string type = a.Text("strokeType");
     if (type == "none") {
@@ -427,17 +427,21 @@ void SvgExport::WriteSvg(SymbolDocument& document, std::ostream& out, const std:
                             "with something to draw");
   std::string title = chosen->GetFeatureId();
   const long symbol = document.SymbolOf(chosen);
-  // A symbol of a KiCad library draws what no style draws at KiCad's
-  // default width, as KiCad does; a drawing's at SVG's own, 1.
-  double unstyledWidth = 1;
+  // A symbol of a KiCad library is drawn as KiCad draws it: what no style
+  // draws at KiCad's default width, every stroke with round ends and
+  // corners. A drawing's is drawn with SVG's own defaults.
+  Look unstyled;
   if (symbol >= 0) {
     const SymbolDocument::Symbol& listed = document.Symbols()[static_cast<std::size_t>(symbol)];
     title = listed.name;
     for (const VORISpecObject_var& feature : listed.features)
-      if (FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifLibrarySymbol"))
-        unstyledWidth = kDefaultWidth;
+      if (FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifLibrarySymbol")) {
+        unstyled.width = kDefaultWidth;
+        unstyled.strokeWidth = Number(kDefaultWidth);
+        unstyled.lineCap = unstyled.lineJoin = "round";
+      }
   }
-  Writer(document, report, unstyledWidth).Write(representation, title, out);
+  Writer(document, report, unstyled).Write(representation, title, out);
 }
 
 void SvgExport::WritePng(SymbolDocument& document, std::ostream& out, const std::string& outputName,
