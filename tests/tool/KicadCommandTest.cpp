@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+
 #include "EditorProcess.h"
 #include "ToolRunner.h"
 
@@ -177,6 +179,44 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
   EXPECT_NE(curves.err.find("2 bezier curves drawn as polylines within 0.001 mm"),
             std::string::npos)
       << curves.err;
+}
+
+TEST(KicadCommandTest, ALongChainOfDerivedSymbolsIsWalkedOnce) {
+  // 20,000 symbols each extending the one before, against as many that
+  // draw the same on their own: walking every chain to its root anew
+  // would take 2e8 steps, ten times the whole import; walking each once,
+  // about as long as the library of the same size.
+  constexpr int kSymbols = 20000;
+  const std::string drawing = " (symbol \"S0_1_1\" (polyline (pts (xy 0 0) (xy 1 1))))";
+  std::string chain = "(kicad_symbol_lib (version 20211014)\n(symbol \"S0\"" + drawing + ")\n";
+  std::string flat = chain;
+  for (int i = 1; i < kSymbols; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    chain += "(symbol \"" + name + "\" (extends \"S" + std::to_string(i - 1) + "\"))\n";
+    std::string own = drawing;
+    own.replace(own.find("S0"), 2, name);
+    flat += "(symbol \"" + name + "\"" + own + ")\n";
+  }
+  chain += ")\n";
+  flat += ")\n";
+  ToolRunner tool;
+  tool.Write("chain.kicad_sym", chain);
+  tool.Write("flat.kicad_sym", flat);
+  auto Timed = [&](const std::string& file, std::string* err) {
+    const auto start = std::chrono::steady_clock::now();
+    ToolResult result = tool.Run("import " + file + " -o /dev/null");
+    *err = result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::string flatSays, chainSays;
+  const double flatSeconds = Timed("flat.kicad_sym", &flatSays);
+  const double chainSeconds = Timed("chain.kicad_sym", &chainSays);
+  EXPECT_EQ(chainSays,
+            "pelmorph import: chain.kicad_sym: 20000 symbols (19999 derived), 20000 "
+            "representations, 80000 features\n");
+  EXPECT_LT(chainSeconds, 4 * flatSeconds + 0.5)
+      << "the chain took " << chainSeconds << " s, the flat library " << flatSeconds << " s";
 }
 
 TEST(KicadCommandTest, ExportWritesALibraryThatImportsToTheSameDocument) {

@@ -153,20 +153,33 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
   // root of each chain of parents (which gives the graphics), and curves.
   std::vector<const kicad::Symbol*> roots;
   std::size_t derived = 0;
+  // Each symbol's root, once found: a chain is walked once however many
+  // symbols hang from it, so that a long one takes linear time.
+  std::unordered_map<const kicad::Symbol*, const kicad::Symbol*> rootOf;
+  std::vector<const kicad::Symbol*> walked;
   for (const Found& found : chosen) {
     const kicad::Symbol* root = found.symbol;
-    for (std::size_t steps = 0; !root->extends.empty(); ++steps) {
+    walked.clear();
+    for (;;) {
+      auto known = rootOf.find(root);
+      if (known != rootOf.end()) {
+        root = known->second;
+        break;
+      }
+      if (root->extends.empty()) break;
       auto parent = byName.find(root->extends);
       if (parent == byName.end())
         throw DocumentError(found.library->file, found.symbol->place.Text(),
                             "the symbol \"" + found.symbol->name + "\" extends \"" + root->extends +
                                 "\", which the library does not hold");
-      if (steps >= byName.size())
+      if (walked.size() >= byName.size())
         throw DocumentError(found.library->file, found.symbol->place.Text(),
                             "the parents of the symbol \"" + found.symbol->name +
                                 "\" come back to it (a cycle of extends)");
+      walked.push_back(root);
       root = parent->second.symbol;
     }
+    for (const kicad::Symbol* symbol : walked) rootOf.emplace(symbol, root);
     if (root != found.symbol) ++derived;
     if (options.curves != "polyline")
       if (const kicad::Item* curve = FirstCurve(*root))
