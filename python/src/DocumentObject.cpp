@@ -4,6 +4,7 @@
 
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <unordered_set>
@@ -28,8 +29,23 @@ namespace {
 
 using Session = std::shared_ptr<DocumentSession>;
 
+// A path (a str, bytes or an os.PathLike) as the tool takes it. A NUL,
+// which would end the path early and so name another file, and a name
+// that is not UTF-8 raise ValueError.
 std::string PathOf(py::handle path) {
-  return py::str(py::module_::import("os").attr("fspath")(path));
+  py::object text = py::module_::import("os").attr("fsdecode")(path);
+  Py_ssize_t size = 0;
+  const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!bytes) {
+    PyErr_Clear();
+    PythonValues::Raise(PyExc_ValueError,
+                        "the path " + std::string(py::str(py::repr(path))) + " is not UTF-8");
+  }
+  std::string named(bytes, static_cast<std::size_t>(size));
+  if (named.find('\0') != std::string::npos)
+    PythonValues::Raise(PyExc_ValueError, "the path " + std::string(py::str(py::repr(path))) +
+                                              " holds a NUL character");
+  return named;
 }
 
 // The features of the document in document order: each symbol's, as saved,
@@ -406,6 +422,14 @@ void DocumentObject::Bind(py::module_& m) {
       "open",
       [](py::object path, std::optional<std::vector<std::string>> symbols, bool skipUnknown,
          std::optional<std::string> curves, double tolerance) {
+        // As import's command line checks them.
+        if (curves && *curves != "polyline")
+          PythonValues::Raise(
+              PyExc_ValueError,
+              "open(): curves must be \"polyline\" or None, not \"" + *curves + "\"");
+        if (!(tolerance >= 0) || !std::isfinite(tolerance))
+          PythonValues::Raise(PyExc_ValueError,
+                              "open(): tolerance must be a positive number (0: the default)");
         ImportOptions options;
         if (symbols) options.symbols = *symbols;
         options.skipUnknown = skipUnknown;

@@ -140,6 +140,29 @@ def test_repr_says_what_a_thing_is(valve, panel):
     assert repr(valve["body"].box()) == "Box(xmin=-20.0, ymin=-12.0, xmax=20.0, ymax=12.0)"
 
 
+def test_open_takes_paths_as_python_does_and_checks_what_import_checks(tmp_path):
+    drawing = tmp_path / "icon.svg"
+    drawing.write_text(
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">'
+        '<path d="M1 1H5" stroke="black"/></svg>'
+    )
+    for path in (drawing, str(drawing), bytes(drawing)):
+        with pelmorph.open(path) as doc:
+            assert [s.id for s in doc.symbols()] == ["icon"], repr(path)
+    refused = [
+        (lambda: pelmorph.open(str(drawing) + "\0.json"), "holds a NUL character"),
+        (lambda: pelmorph.open(drawing, curves="arcs"), 'curves must be "polyline"'),
+        (lambda: pelmorph.open(drawing, tolerance=-1), "tolerance must be a positive number"),
+        (lambda: pelmorph.open(drawing, tolerance=float("nan")), "tolerance must be"),
+        (lambda: pelmorph.open(drawing, tolerance=float("inf")), "tolerance must be"),
+    ]
+    for call, message in refused:
+        with pytest.raises(ValueError, match=message):
+            call()
+    with pelmorph.open(drawing, curves="polyline", tolerance=0.01) as doc:
+        assert len(doc.symbols()) == 1
+
+
 def test_an_imported_drawing_is_never_saved_over_the_file_it_came_from(tmp_path):
     drawing = tmp_path / "icon.svg"
     drawing.write_text(
