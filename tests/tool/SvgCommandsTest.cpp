@@ -146,6 +146,18 @@ TEST(SvgCommands, PicturesAreDrawnAsTheirNameSaysOrRefused) {
     EXPECT_FALSE(tool.Exists("p.json"));
   }
   EXPECT_NE(tool.Run("render valve.json -o x.png --size 0").exitCode, 0);
+  // A size for an output that has none is a mistake, said.
+  for (const char* command :
+       {"export valve.json -o v.svg --size 50", "export valve.json -o v.kicad_sym --size 50"}) {
+    SCOPED_TRACE(command);
+    ToolResult refused = tool.Run(command);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--size draws a PNG picture, and this output is a"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(tool.Exists("v.svg"));
+    EXPECT_FALSE(tool.Exists("v.kicad_sym"));
+  }
 }
 
 TEST(SvgCommands, BadDrawingsAreRefusedWithTheirPlaceAndNothingWritten) {
