@@ -54,6 +54,27 @@ struct Call {
                                            " must be " + wanted + ", not " + TypeName(value));
 }
 
+// A str as the UTF-8 text a command takes. A lone surrogate has no UTF-8
+// form, and a NUL would end the text where the module reads it, so that
+// what came after would be lost: both are refused.
+std::string Text(const Call& call, const ParameterRow& parameter, py::handle value) {
+  Py_ssize_t size = 0;
+  const char* bytes = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (!bytes) {
+    PyErr_Clear();
+    PythonValues::Raise(PyExc_ValueError, call.method +
+                                              "(): a character that has no UTF-8 form (a lone "
+                                              "surrogate) in " +
+                                              PythonName(parameter.name));
+  }
+  std::string text(bytes, static_cast<std::size_t>(size));
+  if (text.find('\0') != std::string::npos)
+    PythonValues::Raise(PyExc_ValueError, call.method + "(): a NUL character in " +
+                                              PythonName(parameter.name) +
+                                              ", which no text of a document holds");
+  return text;
+}
+
 bool IsNumber(py::handle value) {
   if (PyBool_Check(value.ptr()) || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()))
     return false;
@@ -79,7 +100,7 @@ json Scalar(Call& call, const DocumentSession& session, const ParameterRow& para
             py::handle value) {
   switch (parameter.kind) {
     case ParameterKind::Feature: {
-      if (PyUnicode_Check(value.ptr())) return value.cast<std::string>();
+      if (PyUnicode_Check(value.ptr())) return Text(call, parameter, value);
       std::string id;
       if (VORISpecObject* feature = FeatureObjects::FeatureOf(value, session, &id)) {
         call.objects.emplace_back(id, feature);
@@ -92,14 +113,14 @@ json Scalar(Call& call, const DocumentSession& session, const ParameterRow& para
       if (!IsNumber(value)) WrongType(call, parameter, "a number", value);
       return Number(value);
     case ParameterKind::Angle:
-      if (PyUnicode_Check(value.ptr())) return value.cast<std::string>();
+      if (PyUnicode_Check(value.ptr())) return Text(call, parameter, value);
       if (!IsNumber(value))
         WrongType(call, parameter, "a number of degrees or a str with its unit", value);
       return Number(value);
     case ParameterKind::Choice:
     case ParameterKind::Text:
       if (!PyUnicode_Check(value.ptr())) WrongType(call, parameter, "a str", value);
-      return value.cast<std::string>();
+      return Text(call, parameter, value);
     case ParameterKind::Flag:
       if (!PyBool_Check(value.ptr())) WrongType(call, parameter, "True or False", value);
       return value.ptr() == Py_True;

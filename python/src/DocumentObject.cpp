@@ -4,6 +4,7 @@
 
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <optional>
 #include <unordered_set>
 
@@ -12,6 +13,7 @@
 #include "DocumentWriter.h"
 #include "FeatureKinds.h"
 #include "FeatureObjects.h"
+#include "ImportCommand.h"
 #include "OutputFile.h"
 #include "PngPicture.h"
 #include "PythonValues.h"
@@ -26,8 +28,23 @@ namespace {
 
 using Session = std::shared_ptr<DocumentSession>;
 
+// A path (a str, bytes or an os.PathLike) as the tool takes it. A NUL,
+// which would end the path early and so name another file, and a name
+// that is not UTF-8 raise ValueError.
 std::string PathOf(py::handle path) {
-  return py::str(py::module_::import("os").attr("fspath")(path));
+  py::object text = py::module_::import("os").attr("fsdecode")(path);
+  Py_ssize_t size = 0;
+  const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!bytes) {
+    PyErr_Clear();
+    PythonValues::Raise(PyExc_ValueError,
+                        "the path " + std::string(py::str(py::repr(path))) + " is not UTF-8");
+  }
+  std::string named(bytes, static_cast<std::size_t>(size));
+  if (named.find('\0') != std::string::npos)
+    PythonValues::Raise(PyExc_ValueError, "the path " + std::string(py::str(py::repr(path))) +
+                                              " holds a NUL character");
+  return named;
 }
 
 // The features of the document in document order: each symbol's, as saved,
@@ -50,6 +67,19 @@ std::vector<HandedFeature> Features(DocumentSession& session, SymbolDocument& do
       features.push_back(FeatureObjects::Hand(session, f));
   }
   return features;
+}
+
+// The id a str names, false when it can name none: a lone surrogate has
+// no UTF-8 form, and no id holds a NUL.
+bool IdOf(py::handle key, std::string* id) {
+  Py_ssize_t size = 0;
+  const char* bytes = PyUnicode_AsUTF8AndSize(key.ptr(), &size);
+  if (!bytes) {
+    PyErr_Clear();
+    return false;
+  }
+  id->assign(bytes, static_cast<std::size_t>(size));
+  return id->find('\0') == std::string::npos;
 }
 
 HandedFeature Find(const Session& session, const std::string& id) {
@@ -201,7 +231,9 @@ void DocumentObject::Bind(py::module_& m) {
           "The number of its features.")
       .def(
           "get",
-          [](const Session& self, const std::string& id, py::object otherwise) {
+          [](const Session& self, const py::str& key, py::object otherwise) {
+            std::string id;
+            if (!IdOf(key, &id)) return otherwise;
             HandedFeature feature = Find(self, id);
             return feature.feature ? FeatureObjects::Make(self, feature) : otherwise;
           },
@@ -209,9 +241,14 @@ void DocumentObject::Bind(py::module_& m) {
           "The feature `id`, or `default` when it has none of that id.")
       .def(
           "__getitem__",
-          [](const Session& self, const std::string& id) {
-            HandedFeature feature = Find(self, id);
-            if (!feature.feature) throw py::key_error(id);
+          [](const Session& self, const py::str& key) {
+            std::string id;
+            HandedFeature feature;
+            if (IdOf(key, &id)) feature = Find(self, id);
+            if (!feature.feature) {
+              PyErr_SetObject(PyExc_KeyError, key.ptr());  // the key as given, whole
+              throw py::error_already_set();
+            }
             return FeatureObjects::Make(self, feature);
           },
           "The feature `id` (KeyError when it has none), as an object of its type's class.")
@@ -221,7 +258,7 @@ void DocumentObject::Bind(py::module_& m) {
             std::string id;
             VORISpecObject* feature = nullptr;
             if (PyUnicode_Check(key.ptr())) {
-              id = key.cast<std::string>();
+              if (!IdOf(key, &id)) return false;
             } else if (py::isinstance(key, py::module_::import("pelmorph").attr("Feature"))) {
               const FeatureRef& ref = key.cast<const FeatureRef&>();
               if (ref.session != self) return false;
@@ -294,6 +331,13 @@ void DocumentObject::Bind(py::module_& m) {
               target = self->Name();
             } else {
               target = PathOf(path);
+              if (self->Imported()) {
+                try {
+                  ImportCommand::RefuseOutputOntoInput(self->Name(), target, "a symbol document");
+                } catch (const DocumentError& error) {
+                  PythonValues::RaiseDocumentError(error);
+                }
+              }
             }
             bool noSymbol = false;
             {
@@ -375,6 +419,14 @@ void DocumentObject::Bind(py::module_& m) {
       "open",
       [](py::object path, std::optional<std::vector<std::string>> symbols, bool skipUnknown,
          std::optional<std::string> curves, double tolerance) {
+        // As import's command line checks them.
+        if (curves && *curves != "polyline")
+          PythonValues::Raise(
+              PyExc_ValueError,
+              "open(): curves must be \"polyline\" or None, not \"" + *curves + "\"");
+        if (!(tolerance >= 0) || !std::isfinite(tolerance))
+          PythonValues::Raise(PyExc_ValueError,
+                              "open(): tolerance must be a positive number (0: the default)");
         ImportOptions options;
         if (symbols) options.symbols = *symbols;
         options.skipUnknown = skipUnknown;

@@ -157,6 +157,10 @@ def test_every_row_is_a_method_with_its_parameters():
         (lambda d: d.width("nothing", 4), ValueError, 'no feature has the id "nothing"'),
         (lambda d: d.width("valve.main", 4), ValueError, "width needs a 2D shape"),
         (lambda d: d.box("port"), ValueError, "a point has no box"),
+        (lambda d: d.add_text("valve.main", "a\0b", 0, 0), ValueError, "a NUL character in text"),
+        (lambda d: d.add_text("valve.main", "\udcff", 0, 0), ValueError, "form (a lone surrogate) in text"),
+        (lambda d: d.delete("body\0x"), ValueError, "a NUL character in features"),
+        (lambda d: d.angle("body", "9\udcffdeg"), ValueError, "no UTF-8 form"),
     ],
 )
 def test_a_call_that_does_not_fit_its_command_is_a_python_error(valve, call, error, message):

@@ -97,6 +97,12 @@ def test_features_come_in_document_order_as_objects_of_their_types(valve, panel)
     assert "nothing" not in valve and valve.get("nothing") is None
     with pytest.raises(KeyError):
         valve["nothing"]
+    # What no id can be (a NUL, a lone surrogate) is no id: never another.
+    for key in ("body\0x", "body\udcff"):
+        assert key not in valve and valve.get(key) is None, repr(key)
+        with pytest.raises(KeyError) as raised:
+            valve[key]
+        assert raised.value.args == (key,)
     assert valve["body"] == valve["body"] and hash(valve["body"]) == hash(valve["body"])
     assert [s.id for s in panel.symbols()] == ["panel"]
     assert isinstance(panel["cluster"], pelmorph.Group)
@@ -132,6 +138,48 @@ def test_repr_says_what_a_thing_is(valve, panel):
     assert repr(panel["panel"]) == "<Symbol 'panel' 2 components>"
     assert repr(valve) == f"<Document '{VALVE}' 1 symbol, 11 features>"
     assert repr(valve["body"].box()) == "Box(xmin=-20.0, ymin=-12.0, xmax=20.0, ymax=12.0)"
+
+
+def test_open_takes_paths_as_python_does_and_checks_what_import_checks(tmp_path):
+    drawing = tmp_path / "icon.svg"
+    drawing.write_text(
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">'
+        '<path d="M1 1H5" stroke="black"/></svg>'
+    )
+    for path in (drawing, str(drawing), bytes(drawing)):
+        with pelmorph.open(path) as doc:
+            assert [s.id for s in doc.symbols()] == ["icon"], repr(path)
+    refused = [
+        (lambda: pelmorph.open(str(drawing) + "\0.json"), "holds a NUL character"),
+        (lambda: pelmorph.open(drawing, curves="arcs"), 'curves must be "polyline"'),
+        (lambda: pelmorph.open(drawing, tolerance=-1), "tolerance must be a positive number"),
+        (lambda: pelmorph.open(drawing, tolerance=float("nan")), "tolerance must be"),
+        (lambda: pelmorph.open(drawing, tolerance=float("inf")), "tolerance must be"),
+    ]
+    for call, message in refused:
+        with pytest.raises(ValueError, match=message):
+            call()
+    with pelmorph.open(drawing, curves="polyline", tolerance=0.01) as doc:
+        assert len(doc.symbols()) == 1
+
+
+def test_an_imported_drawing_is_never_saved_over_the_file_it_came_from(tmp_path):
+    drawing = tmp_path / "icon.svg"
+    drawing.write_text(
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">'
+        '<path d="M1 1H5" stroke="black"/></svg>'
+    )
+    (tmp_path / "link.svg").symlink_to(drawing)
+    before = drawing.read_bytes()
+    with pelmorph.open(drawing) as doc:
+        for target in (drawing, tmp_path / "link.svg"):
+            with pytest.raises(pelmorph.DocumentError, match="is what is being read"):
+                doc.save(target)
+        assert drawing.read_bytes() == before
+        doc.save(tmp_path / "icon.json")
+        assert not doc.imported
+    with pelmorph.open(tmp_path / "icon.json") as saved:
+        assert len(saved.symbols()) == 1
 
 
 @pytest.mark.skipif(not KICAD_LIBRARY.exists(), reason="Debian's kicad-symbols is not installed")

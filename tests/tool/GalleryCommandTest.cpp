@@ -99,4 +99,34 @@ TEST(GalleryCommandTest, ThePageListsEverySymbolWithItsPictureUnitsAndCommand) {
   EXPECT_EQ(Entries(tool.Path("cat")), after);
 }
 
+TEST(GalleryCommandTest, LibrariesOfOneNameKeepTheirOwnPictures) {
+  ToolRunner tool;
+  ASSERT_EQ(tool.Shell("mkdir a b"), 0);
+  tool.Write("a/L.kicad_sym",
+             "(kicad_symbol_lib (version 20211014) (symbol \"Square\" (symbol \"Square_1_1\" "
+             "(rectangle (start 0 0) (end 5 5)))))");
+  tool.Write("b/L.kicad_sym",
+             "(kicad_symbol_lib (version 20211014) (symbol \"Stroke\" (symbol \"Stroke_1_1\" "
+             "(polyline (pts (xy 0 0) (xy 9 1))))))");
+  ToolResult made = tool.Run("gallery a/L.kicad_sym b/L.kicad_sym -o cat");
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(made.err, "pelmorph gallery: 2 symbols from 2 libraries, 2 pictures: cat/index.html\n");
+  nlohmann::json symbols = Listed(tool.Read("cat/index.html"));
+  ASSERT_EQ(symbols.size(), 2u);
+  ASSERT_NE(symbols[0][4], symbols[1][4]);
+  EXPECT_NE(tool.Read("cat/" + symbols[0][4].get<std::string>()).find("<rect"), std::string::npos);
+  EXPECT_EQ(tool.Read("cat/" + symbols[1][4].get<std::string>()).find("<rect"), std::string::npos);
+
+  // One of each, said in the singular.
+  ToolResult one = tool.Run("gallery a/L.kicad_sym -o one");
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(one.err, "pelmorph gallery: 1 symbol from 1 library, 1 picture: one/index.html\n");
+  EXPECT_NE(tool.Read("one/index.html").find("<h1>1 symbol</h1>"), std::string::npos);
+
+  // A refused catalogue leaves no folder it made.
+  tool.Write("bad.kicad_sym", "(kicad_symbol_lib (version 20211014) (symbol \"A\"");
+  EXPECT_EQ(tool.Run("gallery a/L.kicad_sym bad.kicad_sym -o new").exitCode, 2);
+  EXPECT_FALSE(tool.Exists("new"));
+}
+
 }  // namespace

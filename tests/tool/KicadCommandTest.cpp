@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+
 #include "EditorProcess.h"
 #include "ToolRunner.h"
 
@@ -91,6 +93,9 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
                  "    (symbol \"Amp_1_2\" (bezier (pts (xy 0 0) (xy 1 2) (xy 3 2) (xy 4 0))))\n");
   tool.Write("curved.kicad_sym", curved);
   tool.Write("doc.json", ToolRunner::Sample("sample-symbol.pelmorph.json"));
+  std::string huge = kLibrary;
+  huge.replace(huge.find("      (polyline"), 0, "      (circle (center 0 0) (radius 1e308))\n");
+  tool.Write("huge.kicad_sym", huge);
   struct Row {
     const char* arguments;
     const char* says;  // after "pelmorph: error: "
@@ -107,11 +112,17 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
        "curved.kicad_sym:9:23: a bezier curve (of the symbol \"Amp\") has no shape here; "
        "--curves=polyline draws it as a polyline within 0.001 mm"},
       {"import amp.kicad_sym --symbol Nothing -o out.json",
-       "amp.kicad_sym: holds no symbol \"Nothing\""},
+       "amp.kicad_sym: holds no symbol \"Nothing\"\n"},
+      {"import amp.kicad_sym --symbol amp -o out.json",
+       "amp.kicad_sym: holds no symbol \"amp\": did you mean \"Amp\"?\n"},
+      {"import amp.kicad_sym --symbol Bfu -o out.json",
+       "amp.kicad_sym: holds no symbol \"Bfu\": did you mean \"Buf\"?\n"},
       {"import doc.json -o out.json",
        "doc.json: not a format pelmorph imports: expected a KiCad symbol library (.kicad_sym, or "
        "a .kicad_symdir folder)"},
       {"import amp.kicad_sym --curves=arcs -o out.json", "--curves: arcs not in {polyline}"},
+      {"import huge.kicad_sym -o out.json",
+       "huge.kicad_sym:6:7: this circle is too large: its box overflows what a number holds"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -122,6 +133,40 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
     EXPECT_EQ(tool.Read("out.json"), "as it was");
     EXPECT_EQ(tool.CountEntries(".out.json"), 0) << "no temporary left";
   }
+
+  // Import and export write another format than they read: never over
+  // what they read, through a link or as a file of the folder read. A
+  // name given twice is imported once.
+  ASSERT_EQ(tool.Shell("ln -s amp.kicad_sym link.kicad_sym && mkdir lib.kicad_symdir && cp "
+                       "amp.kicad_sym lib.kicad_symdir/Amp.kicad_sym"),
+            0);
+  const struct {
+    const char* arguments;
+    const char* file;
+  } ontoInput[] = {
+      {"import amp.kicad_sym -o amp.kicad_sym", "amp.kicad_sym"},
+      {"import amp.kicad_sym -o link.kicad_sym", "amp.kicad_sym"},
+      {"import link.kicad_sym -o ./amp.kicad_sym", "amp.kicad_sym"},
+      {"import lib.kicad_symdir -o lib.kicad_symdir/Amp.kicad_sym",
+       "lib.kicad_symdir/Amp.kicad_sym"},
+      {"export doc.json --format kicad -o doc.json", "doc.json"},
+      {"export amp.kicad_sym -o link.kicad_sym", "amp.kicad_sym"},
+  };
+  for (const auto& row : ontoInput) {
+    SCOPED_TRACE(row.arguments);
+    const std::string before = tool.Read(row.file);
+    ToolResult result = tool.Run(row.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("is what is being read"), std::string::npos) << result.err;
+    EXPECT_EQ(tool.Read(row.file), before);
+  }
+  ToolResult twice = tool.Run(
+      "import amp.kicad_sym --symbol Amp --symbol Buf --symbol Amp -o "
+      "twice.json");
+  ASSERT_EQ(twice.exitCode, 0) << twice.err;
+  EXPECT_EQ(twice.err,
+            "pelmorph import: amp.kicad_sym: 2 symbols (1 derived), 4 representations, 29 "
+            "features\n");
 
   ToolResult skipped = tool.Run("import unknown.kicad_sym --skip-unknown -o out.json");
   ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
@@ -134,6 +179,44 @@ TEST(KicadCommandTest, AnInputThatCannotBeImportedIsNamedAndNothingIsWritten) {
   EXPECT_NE(curves.err.find("2 bezier curves drawn as polylines within 0.001 mm"),
             std::string::npos)
       << curves.err;
+}
+
+TEST(KicadCommandTest, ALongChainOfDerivedSymbolsIsWalkedOnce) {
+  // 20,000 symbols each extending the one before, against as many that
+  // draw the same on their own: walking every chain to its root anew
+  // would take 2e8 steps, ten times the whole import; walking each once,
+  // about as long as the library of the same size.
+  constexpr int kSymbols = 20000;
+  const std::string drawing = " (symbol \"S0_1_1\" (polyline (pts (xy 0 0) (xy 1 1))))";
+  std::string chain = "(kicad_symbol_lib (version 20211014)\n(symbol \"S0\"" + drawing + ")\n";
+  std::string flat = chain;
+  for (int i = 1; i < kSymbols; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    chain += "(symbol \"" + name + "\" (extends \"S" + std::to_string(i - 1) + "\"))\n";
+    std::string own = drawing;
+    own.replace(own.find("S0"), 2, name);
+    flat += "(symbol \"" + name + "\"" + own + ")\n";
+  }
+  chain += ")\n";
+  flat += ")\n";
+  ToolRunner tool;
+  tool.Write("chain.kicad_sym", chain);
+  tool.Write("flat.kicad_sym", flat);
+  auto Timed = [&](const std::string& file, std::string* err) {
+    const auto start = std::chrono::steady_clock::now();
+    ToolResult result = tool.Run("import " + file + " -o /dev/null");
+    *err = result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::string flatSays, chainSays;
+  const double flatSeconds = Timed("flat.kicad_sym", &flatSays);
+  const double chainSeconds = Timed("chain.kicad_sym", &chainSays);
+  EXPECT_EQ(chainSays,
+            "pelmorph import: chain.kicad_sym: 20000 symbols (19999 derived), 20000 "
+            "representations, 80000 features\n");
+  EXPECT_LT(chainSeconds, 4 * flatSeconds + 0.5)
+      << "the chain took " << chainSeconds << " s, the flat library " << flatSeconds << " s";
 }
 
 TEST(KicadCommandTest, ExportWritesALibraryThatImportsToTheSameDocument) {
@@ -224,6 +307,40 @@ TEST(KicadCommandTest, PinsEditedByRunAreExportedAsKicadReadsThem) {
   ASSERT_EQ(tool.Run("run amp.json undone.txt -o undone.json").exitCode, 0);
   ASSERT_EQ(tool.Run("run amp.json nothing.txt -o same.json").exitCode, 0);
   EXPECT_EQ(tool.Read("undone.json"), tool.Read("same.json"));
+}
+
+TEST(KicadCommandTest, ASymbolsPictureIsDrawnAsKicadDrawsIt) {
+  ToolRunner tool;
+  tool.Write("amp.kicad_sym", kLibrary);
+  ASSERT_EQ(tool.Run("import amp.kicad_sym --symbol Amp -o amp.json").exitCode, 0);
+  ToolResult exported = tool.Run("export amp.json -o amp.svg");
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  const std::string svg = tool.Read("amp.svg");
+  // The pins, which no style draws, at KiCad's default width (not SVG's
+  // 1 mm); the triangle at the width its style gives.
+  EXPECT_NE(svg.find("stroke-width=\"0.1524\""), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("stroke-width=\"1\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("stroke-width=\"0.254\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("stroke-linecap=\"round\" stroke-linejoin=\"round\""), std::string::npos)
+      << "KiCad draws round ends and corners: " << svg;
+
+  // Texts at their size, centred on their place unless justified, turned.
+  tool.Write("texts.kicad_sym",
+             "(kicad_symbol_lib (version 20211014) (symbol \"T\" (symbol \"T_1_1\"\n"
+             "  (polyline (pts (xy -5 -5) (xy 5 5)))\n"
+             "  (text \"A\" (at 1 2 900) (effects (font (size 1.27 1.27))))\n"
+             "  (text \"L\" (at 0 0 0) (effects (font (size 2 2)) (justify left top))))))\n");
+  ASSERT_EQ(tool.Run("import texts.kicad_sym -o texts.json").exitCode, 0);
+  ASSERT_EQ(tool.Run("export texts.json -o texts.svg").exitCode, 0);
+  const std::string texts = tool.Read("texts.svg");
+  // The view box is -5 -5 10 10 grown by half a stroke: y = 2 is SVG's -2.
+  EXPECT_NE(texts.find("<text x=\"1\" y=\"-1.5555\" font-size=\"1.27\" text-anchor=\"middle\" "
+                       "transform=\"rotate(-90 1 -2)\""),
+            std::string::npos)
+      << texts;
+  EXPECT_NE(texts.find("<text x=\"0\" y=\"1.4\" font-size=\"2\" text-anchor=\"start\""),
+            std::string::npos)
+      << texts;
 }
 
 TEST(KicadCommandTest, WhatKicadCannotHoldExactlyIsApproximatedAndSaid) {

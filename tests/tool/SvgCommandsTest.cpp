@@ -146,6 +146,18 @@ TEST(SvgCommands, PicturesAreDrawnAsTheirNameSaysOrRefused) {
     EXPECT_FALSE(tool.Exists("p.json"));
   }
   EXPECT_NE(tool.Run("render valve.json -o x.png --size 0").exitCode, 0);
+  // A size for an output that has none is a mistake, said.
+  for (const char* command :
+       {"export valve.json -o v.svg --size 50", "export valve.json -o v.kicad_sym --size 50"}) {
+    SCOPED_TRACE(command);
+    ToolResult refused = tool.Run(command);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--size draws a PNG picture, and this output is a"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(tool.Exists("v.svg"));
+    EXPECT_FALSE(tool.Exists("v.kicad_sym"));
+  }
 }
 
 TEST(SvgCommands, BadDrawingsAreRefusedWithTheirPlaceAndNothingWritten) {
@@ -197,6 +209,16 @@ TEST(SvgCommands, BadDrawingsAreRefusedWithTheirPlaceAndNothingWritten) {
                 "first here"),
             std::string::npos)
       << skipped.err;
+  // A drawing with no title or id is named after its file, unless that
+  // name is not UTF-8, which a document cannot hold.
+  tool.Write("caf\xE9.svg",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0H1\" "
+             "stroke=\"black\"/></svg>");
+  ToolResult latin = tool.Run("import caf?.svg -o latin.json");
+  ASSERT_EQ(latin.exitCode, 0) << latin.err;
+  EXPECT_NE(latin.err.find("symbol drawing, 1 shape"), std::string::npos) << latin.err;
+  ToolResult valid = tool.Run("validate latin.json");
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
 }
 
 TEST(SvgCommands, ExportDrawsTheSymbolItIsToldOrTheOnlyOne) {

@@ -259,6 +259,20 @@ TEST(KicadLibraryReaderTest, AMalformedLibraryIsRefusedWithWhatWasExpected) {
        "lib.kicad_sym:1:59: this bezier has 3 points; a cubic curve has 4"},
       {"truncated", "(kicad_symbol_lib (version 1) (symbol \"A\"",
        "lib.kicad_sym:1:42: the file ends inside the list opened at 1:31 (expected ')')"},
+      {"a version no long holds", "(kicad_symbol_lib (version 1e300))",
+       "lib.kicad_sym:1:28: the version 1e300 is not a whole number of a date (YYYYMMDD)"},
+      {"a version of a fraction", "(kicad_symbol_lib (version 2021.5))",
+       "lib.kicad_sym:1:28: the version 2021.5 is not a whole number of a date (YYYYMMDD)"},
+      {"a unit in the millions",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_1_1\") "
+       "(symbol \"A_999999_1\")))",
+       "lib.kicad_sym:1:60: the symbol \"A\" would have 999999 units of 1 body style, more than "
+       "the 4096 representations a symbol may have"},
+      {"units times styles",
+       "(kicad_symbol_lib (version 1) (symbol \"A\" (symbol \"A_100_1\") "
+       "(symbol \"A_1_100\")))",
+       "lib.kicad_sym:1:62: the symbol \"A\" would have 100 units of 100 body styles, more than "
+       "the 4096 representations a symbol may have"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

@@ -54,6 +54,9 @@ TEST(SExpressionReaderTest, StringsResolveTheirEscapes) {
       {"empty", R"("")", ""},
       {"a line inside", "\"two\nlines\"", "two\nlines"},
       {"parentheses inside", "\"(not a list)\"", "(not a list)"},
+      {"UTF-8 of two, three and four bytes", "\"\u00b5 \u2126 \U0001F50C\"",
+       "\u00b5 \u2126 \U0001F50C"},
+      {"an escaped UTF-8 sequence", R"("\xc2\xb5")", "\u00b5"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -115,6 +118,24 @@ TEST(SExpressionReaderTest, FaultsNameTheFileLineAndColumn) {
       {"a ')' too many", "(a))", "t:1:4: this ')' closes no list"},
       {"a string left open", "(a \"bc",
        "t:1:4: the string that starts here is not closed (expected '\"')"},
+      {"a string in Latin-1", "(a \"caf\xE9\")",
+       "t:1:4: the string that starts here is not UTF-8 (the byte 0xE9 at its byte 4); KiCad "
+       "writes its libraries in UTF-8"},
+      {"an escape that makes no character", "(a\n \"ok\\xff\")",
+       "t:2:2: the string that starts here is not UTF-8 (the byte 0xFF at its byte 3); KiCad "
+       "writes its libraries in UTF-8"},
+      {"an atom holding a surrogate", "(a b\xED\xA0\x80)",
+       "t:1:4: the atom that starts here is not UTF-8 (the byte 0xED at its byte 2); KiCad "
+       "writes its libraries in UTF-8"},
+      {"a sequence cut short", "(a \"\xC3\")",
+       "t:1:4: the string that starts here is not UTF-8 (the byte 0xC3 at its byte 1); KiCad "
+       "writes its libraries in UTF-8"},
+      {"an overlong slash", "(a \"\xC0\xAF\")",
+       "t:1:4: the string that starts here is not UTF-8 (the byte 0xC0 at its byte 1); KiCad "
+       "writes its libraries in UTF-8"},
+      {"a code point above U+10FFFF", "(a \"\xF4\x90\x80\x80\")",
+       "t:1:4: the string that starts here is not UTF-8 (the byte 0xF4 at its byte 1); KiCad "
+       "writes its libraries in UTF-8"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

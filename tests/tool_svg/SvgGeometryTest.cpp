@@ -85,6 +85,14 @@ TEST(SvgArc, AZeroRadiusIsALineAndEqualEndsAreNothing) {
   EXPECT_FALSE(ArcFromEndpoints({0, 0}, {1, 1}, 0, 5, 0, false, true, &arc));
   EXPECT_FALSE(ArcFromEndpoints({0, 0}, {1, 1}, 5, 0, 0, false, true, &arc));
   EXPECT_FALSE(ArcFromEndpoints({2, 3}, {2, 3}, 5, 5, 0, false, true, &arc));
+  // Ends apart by less than a number squared holds: a chord, not an arc
+  // about a centre no number holds.
+  EXPECT_FALSE(ArcFromEndpoints({0, 0}, {1e-300, 0}, 1, 1, 0, false, true, &arc));
+  EXPECT_FALSE(ArcFromEndpoints({0, 0}, {0, 1e-300}, 1, 1, 30, true, false, &arc));
+  // Short but still an arc: its centre a radius away from either end.
+  ASSERT_TRUE(ArcFromEndpoints({0, 0}, {1e-6, 0}, 1, 1, 0, false, true, &arc));
+  EXPECT_NEAR(std::hypot(arc.centre.x, arc.centre.y), 1, 1e-12);
+  EXPECT_NEAR(std::fabs(arc.sweep), 1e-6, 1e-12);
 }
 
 // An affine map keeps where a point lies along an arc: the ends and the

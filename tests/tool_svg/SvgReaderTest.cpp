@@ -302,6 +302,17 @@ TEST(SvgReader, FaultyFilesAreRefusedWithFileLineAndColumn) {
        "the transform \"rotate(1 2)\": at character 1: rotate() takes 1 or 3 numbers, found 2"},
       {"odd points", Svg("<polyline points=\"1 2 3\"/>"), "hold an odd count of numbers (3)"},
       {"UTF-16", std::string("\xFF\xFE<\0s\0", 6), "drawing.svg:1:1: the file is UTF-16"},
+      {"a title in Latin-1", Svg("<title>caf\xE9</title>"),
+       "drawing.svg:1:61: the title is not UTF-8 text"},
+      {"a text referring to a surrogate", Svg("<text x=\"1\" y=\"1\">&#xD800;</text>"),
+       "drawing.svg:1:61: the text is not UTF-8 text"},
+      {"a circle too large for a number", Svg("<circle r=\"1e308\" stroke=\"black\"/>"),
+       "drawing.svg:1:61: the circle is too large to be drawn: its radius overflows"},
+      {"an ellipse scaled beyond a number",
+       Svg("<ellipse rx=\"1e200\" ry=\"1\" transform=\"scale(1e200)\" stroke=\"black\"/>"),
+       "drawing.svg:1:61: the ellipse is too large to be drawn: its radius overflows"},
+      {"an id beyond U+10FFFF", Svg("", "id=\"&#x110000;\""),
+       "drawing.svg:1:1: the id is not UTF-8 text"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

@@ -31,8 +31,8 @@ CLI::App* ExportCommand::Define(CLI::App& app, Arguments* arguments) {
   command->footer(
       "What the format cannot hold exactly (a turned rectangle, an arc of an ellipse) is "
       "written as a polyline within 0.001 mm and said on standard error.\nExit codes: 0 "
-      "success, 2 bad usage, a document that cannot be read or exported, or an output that "
-      "cannot be written (it is left as it was).");
+      "success, 2 bad usage, a document that cannot be read or exported, an output that is the "
+      "document itself, or an output that cannot be written (it is left as it was).");
   return command;
 }
 
@@ -52,6 +52,13 @@ int ExportCommand::Run(const Arguments& arguments, bool force, ExportReport* not
                           "its name says no format (" + names + "); name one with --format");
     }
   }
+  // An option that would do nothing is a mistake the user wants to hear of.
+  if (arguments.options.size != 0 && std::string(format->name) != "png")
+    throw DocumentError(arguments.output, "",
+                        std::string("--size draws a PNG picture, and this output is a ") +
+                            format->description + " (name it .png, or leave out --size)");
+  ImportCommand::RefuseOutputOntoInput(arguments.path, arguments.output,
+                                       std::string("a ") + format->description);
   std::unique_ptr<OutputFile> out = OutputFile::Open(arguments.output, force);
   ImportReport opened;
   std::unique_ptr<SymbolDocument> document =

@@ -133,9 +133,11 @@ bool UsesSeven(const kicad::Library& library) {
 }  // namespace
 
 std::string KicadLibraryWriter::Number(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.10f", value);
-  std::string text = buffer;
+  // A large value takes hundreds of digits in this form: the text is as
+  // long as it needs, never cut short.
+  const int length = std::snprintf(nullptr, 0, "%.10f", value);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.10f", value);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();

@@ -71,7 +71,10 @@ struct Element {
 
 class Writer {
  public:
-  Writer(SymbolDocument& document, ExportReport* report) : _document(document), _report(report) {}
+  /// `unstyled`: how a shape no graphic style draws is drawn, and the
+  /// caps and joins of a style that gives none.
+  Writer(SymbolDocument& document, ExportReport* report, const Look& unstyled)
+      : _document(document), _report(report), _unstyled(unstyled) {}
 
   void Write(VORISpecObject* representation, const std::string& title, std::ostream& out);
 
@@ -83,6 +86,8 @@ class Writer {
   double Y(double y) const { return _mirror - y; }
   std::string Point(const VORMathPoint2D& p) const { return Number(X(p.x)) + " " + Number(Y(p.y)); }
   bool Shape(VORISpecObject* shape, Element* element);
+  // A text's place, size and alignment as attributes of its element.
+  std::string TextPlacement(const FeatureAttributes& a) const;
   void Note(VORISpecObject* feature, const std::string& what) {
     _report->notes.push_back(std::string(feature->GetFeatureId()) + " " + what);
   }
@@ -90,6 +95,7 @@ class Writer {
   SymbolDocument& _document;
   ExportReport* _report;
   std::unordered_map<const VORBaseUnknown*, Look> _looks;
+  Look _unstyled;
   double _mirror = 0;
 };
 
@@ -101,6 +107,8 @@ void Writer::Styles() {
     if (!FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifGraphicStyle")) continue;
     FeatureAttributes a(feature);
     Look look;
+    look.lineCap = _unstyled.lineCap;
+    look.lineJoin = _unstyled.lineJoin;
     const double width = a.Real("strokeWidth", 1, 1);
     const std::string type = a.Text("strokeType");
     if (type == "none") {
@@ -121,12 +129,36 @@ void Writer::Styles() {
 
 Look Writer::LookOf(VORISpecObject* shape, bool filled) const {
   auto found = _looks.find(shape);
-  Look look = found == _looks.end() ? Look() : found->second;
+  Look look = found == _looks.end() ? _unstyled : found->second;
   if (!filled)
     look.fill = "none";
   else if (look.fill == "none")
     look.fill = look.stroke == "none" ? "currentColor" : look.stroke;
   return look;
+}
+
+std::string Writer::TextPlacement(const FeatureAttributes& a) const {
+  const double x = X(a.Real("position", 1)), y = Y(a.Real("position", 2));
+  const std::vector<double> size = a.Reals("textSize");
+  if (size.empty() || !(size[0] > 0))
+    return "x=\"" + Number(x) + "\" y=\"" + Number(y) + "\"";  // SVG's own: from its baseline
+  // A KiCad text: its height is that of its capitals (about 0.7 of the
+  // font's size in SVG), and it stands centred on its position unless
+  // justified to a side.
+  const double height = size[0];
+  const std::string justify = " " + a.Text("justify") + " ";
+  auto has = [&](const char* word) {
+    return justify.find(std::string(" ") + word + " ") != std::string::npos;
+  };
+  const char* anchor = has("left") ? "start" : has("right") ? "end" : "middle";
+  const double baseline = has("top") ? 0.7 * height : has("bottom") ? 0 : 0.35 * height;
+  std::string placed = "x=\"" + Number(x) + "\" y=\"" + Number(y + baseline) + "\" font-size=\"" +
+                       Number(height) + "\" text-anchor=\"" + anchor + "\"";
+  // Turned about its position, counter-clockwise with the y axis up.
+  const double angle = a.Real("angle");
+  if (angle != 0)
+    placed += " transform=\"rotate(" + Number(-angle) + " " + Number(x) + " " + Number(y) + ")\"";
+  return placed;
 }
 
 bool Writer::Shape(VORISpecObject* shape, Element* element) {
@@ -269,8 +301,7 @@ void Writer::Write(VORISpecObject* representation, const std::string& title, std
     FeatureAttributes a(text);
     Element element;
     element.name = "text";
-    element.attributes = "x=\"" + Number(X(a.Real("position", 1))) + "\" y=\"" +
-                         Number(Y(a.Real("position", 2))) + "\"";
+    element.attributes = TextPlacement(a);
     element.content = XmlEscaped(a.Text("text"));
     element.look.stroke = "none";
     element.look.fill = "currentColor";
@@ -396,8 +427,21 @@ void SvgExport::WriteSvg(SymbolDocument& document, std::ostream& out, const std:
                             "with something to draw");
   std::string title = chosen->GetFeatureId();
   const long symbol = document.SymbolOf(chosen);
-  if (symbol >= 0) title = document.Symbols()[static_cast<std::size_t>(symbol)].name;
-  Writer(document, report).Write(representation, title, out);
+  // A symbol of a KiCad library is drawn as KiCad draws it: what no style
+  // draws at KiCad's default width, every stroke with round ends and
+  // corners. A drawing's is drawn with SVG's own defaults.
+  Look unstyled;
+  if (symbol >= 0) {
+    const SymbolDocument::Symbol& listed = document.Symbols()[static_cast<std::size_t>(symbol)];
+    title = listed.name;
+    for (const VORISpecObject_var& feature : listed.features)
+      if (FeatureKinds::Is(FeatureKinds::TypeOf(feature), "DifLibrarySymbol")) {
+        unstyled.width = kDefaultWidth;
+        unstyled.strokeWidth = Number(kDefaultWidth);
+        unstyled.lineCap = unstyled.lineJoin = "round";
+      }
+  }
+  Writer(document, report, unstyled).Write(representation, title, out);
 }
 
 void SvgExport::WritePng(SymbolDocument& document, std::ostream& out, const std::string& outputName,

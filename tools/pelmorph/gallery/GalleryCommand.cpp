@@ -84,6 +84,26 @@ class PictureFolder {
   bool _kept = false;
 };
 
+// The output folder, when the catalogue makes it: removed again if the
+// catalogue fails, so that a refused run leaves nothing behind.
+class MadeFolder {
+ public:
+  explicit MadeFolder(const std::string& dir) : _dir(dir) {}
+  ~MadeFolder() {
+    if (_made && !_kept) rmdir(_dir.c_str());  // empty by then: what was made in it is gone
+  }
+  void Made() { _made = true; }
+  void Keep() { _kept = true; }
+
+ private:
+  std::string _dir;
+  bool _made = false, _kept = false;
+};
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -198,9 +218,11 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
                         std::string* summary) {
   const std::string& dir = arguments.output;
   struct stat status;
+  MadeFolder folder(dir);
   if (stat(dir.c_str(), &status) != 0) {
     if (mkdir(dir.c_str(), 0755) != 0)
       throw DocumentError(dir, "", std::string("cannot be made: ") + std::strerror(errno));
+    folder.Made();
   } else if (!S_ISDIR(status.st_mode)) {
     throw DocumentError(dir, "", "is not a folder");
   }
@@ -208,7 +230,12 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
   PictureFolder pictures(dir);
 
   std::vector<Card> cards;
-  std::size_t done = 0, pictureCount = 0;
+  std::size_t done = 0;
+  // Symbols that draw alike share a picture, in every library: the
+  // drawing is compared without the symbol's own name in the ids it
+  // carries. The pictures are numbered across libraries, whose names may
+  // be alike ("a/Device.kicad_sym", "b/Device.kicad_sym").
+  std::unordered_map<std::string, std::string> drawn;
   for (const std::string& path : arguments.libraries) {
     ImportReport report;
     std::unique_ptr<SymbolDocument> document =
@@ -217,9 +244,6 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
     while (library.size() > 1 && library.back() == '/') library.pop_back();
     library = library.substr(library.rfind('/') + 1);
     library = library.substr(0, library.find('.'));
-    // Symbols that draw alike share a picture: the drawing is compared
-    // without the symbol's own name in the ids it carries.
-    std::unordered_map<std::string, std::string> drawn;
     VORIContainer* container = document->Container();
     const int count = container->CountFeatures();
     for (int i = 1; i <= count; ++i) {
@@ -282,7 +306,6 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
       if (fresh) {
         known->second = FileName(library) + "-" + std::to_string(drawn.size()) + ".svg";
         WriteFile(pictures.Path() + "/" + known->second, picture);
-        ++pictureCount;
       }
       card.picture = pictures.Name() + "/" + known->second;
       cards.push_back(std::move(card));
@@ -293,9 +316,10 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
   std::ostream& out = page->Stream();
   out << "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      << "<title>Symbols: " << cards.size() << " from " << arguments.libraries.size()
-      << (arguments.libraries.size() == 1 ? " library" : " libraries") << "</title>\n<style>"
-      << kStyle << "</style>\n</head>\n<body>\n<header><h1>" << cards.size() << " symbols</h1>"
+      << "<title>Symbols: " << cards.size() << " from "
+      << Counted(arguments.libraries.size(), "library", "libraries") << "</title>\n<style>"
+      << kStyle << "</style>\n</head>\n<body>\n<header><h1>"
+      << Counted(cards.size(), "symbol", "symbols") << "</h1>"
       << "<input id=\"search\" type=\"search\" placeholder=\"Search: name, library, keywords\" "
          "autofocus aria-label=\"Search\"><span id=\"count\"></span></header>\n<main></main>\n"
       << "<button id=\"more\">More</button>\n"
@@ -322,6 +346,7 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
   out << "]</script>\n<script>" << kScript << "</script>\n</body>\n</html>\n";
   page->Commit();
   pictures.Keep();
+  folder.Keep();
 
   // The pictures of earlier catalogues in DIR go, now that the page names
   // the new ones.
@@ -338,10 +363,10 @@ int GalleryCommand::Run(const Arguments& arguments, bool force, const Progress& 
       std::filesystem::remove_all(path, ignored);
     }
   }
-  const std::string made = std::to_string(cards.size()) + " symbols from " +
-                           std::to_string(arguments.libraries.size()) +
-                           (arguments.libraries.size() == 1 ? " library" : " libraries") + ", " +
-                           std::to_string(pictureCount) + " pictures: " + dir + "/index.html";
+  const std::string made = Counted(cards.size(), "symbol", "symbols") + " from " +
+                           Counted(arguments.libraries.size(), "library", "libraries") + ", " +
+                           Counted(drawn.size(), "picture", "pictures") + ": " + dir +
+                           "/index.html";
   if (summary)
     *summary = made;
   else

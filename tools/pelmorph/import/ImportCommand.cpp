@@ -71,8 +71,9 @@ CLI::App* ImportCommand::Define(CLI::App& app, Arguments* arguments) {
       "drawing becomes one symbol container, named after its title, its id or the file, with one "
       "representation NAME.main; its curves are drawn as polylines within --tolerance.\nExit "
       "codes: 0 success, 2 bad usage, an input that cannot be read or imported (the message "
-      "names the file, the line and column, and the problem; nothing is written), or an output "
-      "that cannot be written.");
+      "names the file, the line and column, and the problem; nothing is written), an output "
+      "that is the input itself, or an output that cannot be "
+      "written.");
   return command;
 }
 
@@ -116,8 +117,35 @@ std::unique_ptr<SymbolDocument> ImportCommand::Open(const std::string& path,
   return DocumentLoader::Load(*source);
 }
 
+void ImportCommand::RefuseOutputOntoInput(const std::string& input, const std::string& output,
+                                          const std::string& written) {
+  if (input == "-" || output == "-") return;
+  struct stat in, out;
+  if (stat(input.c_str(), &in) != 0 || stat(output.c_str(), &out) != 0 || !S_ISREG(out.st_mode))
+    return;
+  auto same = [](const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  };
+  bool replaced = same(in, out);
+  if (!replaced && S_ISDIR(in.st_mode)) {
+    // The folder's libraries are its .kicad_sym files.
+    const std::string::size_type slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+    const std::string suffix = ".kicad_sym";
+    struct stat parent;
+    replaced = output.size() > suffix.size() &&
+               output.compare(output.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+               stat(folder.c_str(), &parent) == 0 && same(in, parent);
+  }
+  if (replaced)
+    throw DocumentError(output, "",
+                        "is what is being read (" + input + "): " + written +
+                            " written there would replace it; name another output");
+}
+
 int ImportCommand::Run(const Arguments& arguments, bool force, const Progress& progress,
                        ImportReport* notes) {
+  RefuseOutputOntoInput(arguments.path, arguments.output, "a symbol document");
   std::unique_ptr<OutputFile> out = OutputFile::Open(arguments.output, force);
   ImportReport report;
   std::unique_ptr<SymbolDocument> document =

@@ -35,6 +35,15 @@ class ImportCommand {
   static int Run(const Arguments& arguments, bool force, const Progress& progress = nullptr,
                  ImportReport* notes = nullptr);
 
+  /// Throws DocumentError naming `output` when `written` (what is written
+  /// there: "a symbol document", "a KiCad library") would replace what
+  /// reading `input` reads: the file itself (through any link), or a
+  /// library of the folder read. Import and export write another format
+  /// than they read, so that would lose the input. Does nothing for
+  /// standard input or output.
+  static void RefuseOutputOntoInput(const std::string& input, const std::string& output,
+                                    const std::string& written);
+
   /// Reads `path` ("-": standard input) as a document: a symbol document,
   /// or any input of a format import knows, imported with `options` into
   /// a new document (`report` then receives its notes, and `imported`, when

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "ClosestNames.h"
 #include "DocumentError.h"
 #include "ImportStep.h"
 #include "JsonReader.h"
@@ -126,11 +128,24 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
   if (options.symbols.empty()) {
     chosen = order;
   } else {
+    std::unordered_set<std::string> named;  // a name given twice is imported once
     for (const std::string& name : options.symbols) {
       auto found = byName.find(name);
-      if (found == byName.end())
-        throw DocumentError(input.name, "", "holds no symbol \"" + name + "\"");
-      chosen.push_back(found->second);
+      if (found == byName.end()) {
+        std::vector<std::string> names;
+        names.reserve(order.size());
+        for (const Found& symbol : order) names.push_back(symbol.symbol->name);
+        const std::vector<std::string> near = ClosestNames::Of(name, names);
+        std::string hint;
+        for (std::size_t i = 0; i < near.size(); ++i)
+          hint += std::string(i == 0                 ? ": did you mean \""
+                              : i + 1 == near.size() ? " or \""
+                                                     : ", \"") +
+                  near[i] + "\"";
+        throw DocumentError(input.name, "",
+                            "holds no symbol \"" + name + "\"" + hint + (hint.empty() ? "" : "?"));
+      }
+      if (named.insert(name).second) chosen.push_back(found->second);
     }
   }
 
@@ -138,20 +153,33 @@ void KicadImport::Import(const ImportInput& input, SymbolDocument& document,
   // root of each chain of parents (which gives the graphics), and curves.
   std::vector<const kicad::Symbol*> roots;
   std::size_t derived = 0;
+  // Each symbol's root, once found: a chain is walked once however many
+  // symbols hang from it, so that a long one takes linear time.
+  std::unordered_map<const kicad::Symbol*, const kicad::Symbol*> rootOf;
+  std::vector<const kicad::Symbol*> walked;
   for (const Found& found : chosen) {
     const kicad::Symbol* root = found.symbol;
-    for (std::size_t steps = 0; !root->extends.empty(); ++steps) {
+    walked.clear();
+    for (;;) {
+      auto known = rootOf.find(root);
+      if (known != rootOf.end()) {
+        root = known->second;
+        break;
+      }
+      if (root->extends.empty()) break;
       auto parent = byName.find(root->extends);
       if (parent == byName.end())
         throw DocumentError(found.library->file, found.symbol->place.Text(),
                             "the symbol \"" + found.symbol->name + "\" extends \"" + root->extends +
                                 "\", which the library does not hold");
-      if (steps >= byName.size())
+      if (walked.size() >= byName.size())
         throw DocumentError(found.library->file, found.symbol->place.Text(),
                             "the parents of the symbol \"" + found.symbol->name +
                                 "\" come back to it (a cycle of extends)");
+      walked.push_back(root);
       root = parent->second.symbol;
     }
+    for (const kicad::Symbol* symbol : walked) rootOf.emplace(symbol, root);
     if (root != found.symbol) ++derived;
     if (options.curves != "polyline")
       if (const kicad::Item* curve = FirstCurve(*root))

@@ -1,6 +1,7 @@
 // Reading a KiCad symbol library, list by list.
 #include "KicadLibraryReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -741,6 +742,21 @@ kicad::Symbol Parser::Symbol() {
         return true;
       },
       NoWords);
+  long units = 1, styles = std::max(1, symbol.bodyStyles);
+  auto bounded = [&](const kicad::Place& place) {
+    if (units * styles > KicadLibraryReader::kMaxRepresentations)
+      FailAt(place, "the symbol \"" + symbol.name + "\" would have " + std::to_string(units) +
+                        (units == 1 ? " unit" : " units") + " of " + std::to_string(styles) +
+                        (styles == 1 ? " body style" : " body styles") + ", more than the " +
+                        std::to_string(KicadLibraryReader::kMaxRepresentations) +
+                        " representations a symbol may have");
+  };
+  bounded(symbol.place);
+  for (const kicad::SubSymbol& sub : symbol.subSymbols) {
+    units = std::max<long>(units, sub.unit);
+    styles = std::max<long>(styles, sub.style);
+    bounded(sub.place);
+  }
   return symbol;
 }
 
@@ -755,6 +771,10 @@ kicad::Library Parser::Library() {
       [&](const std::string& head) {
         if (head == "version") {
           double value = Number("the version", "kicad_symbol_lib");
+          // A date, YYYYMMDD; what no long holds would be undefined.
+          if (value != std::floor(value) || value < 0 || value > 1e15)
+            _r.Fail("the version " + std::string(_r.Text()) +
+                    " is not a whole number of a date (YYYYMMDD)");
           library.version = static_cast<long>(value);
           Close("version");
           version = true;

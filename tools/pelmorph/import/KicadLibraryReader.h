@@ -35,6 +35,12 @@ class KicadLibraryReader {
     kicad::Place first;
   };
 
+  /// The most representations (units times body styles) a symbol may
+  /// have: each is made, drawn or not, so a sub-symbol numbered in the
+  /// millions would make a document of millions from a line. KiCad's own
+  /// libraries have at most a few dozen.
+  static constexpr long kMaxRepresentations = 4096;
+
   /// Reads the whole library. Throws DocumentError (the reader's name,
   /// line and column, and the problem) on the first fault; `skipped`
   /// receives what was left out, in the order first met.

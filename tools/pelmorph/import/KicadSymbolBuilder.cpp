@@ -118,6 +118,12 @@ VORISpecObject* SymbolMaker::Vertices(const std::vector<Point>& points, bool fil
 VORISpecObject* SymbolMaker::ArcOf(const kicad::ArcShape& arc, bool filled) {
   if (arc.kind == kicad::ArcShape::Polyline) return Vertices(arc.points, filled);
   const bool circle = arc.kind == kicad::ArcShape::Arc && arc.arc.sweep >= 2 * VORPI;
+  // The module keeps an arc by its box, twice the radius wide: a radius
+  // that overflows so would be a shape no document can hold.
+  if (!std::isfinite(std::fabs(arc.arc.center.x) + std::fabs(arc.arc.center.y) +
+                     2 * arc.arc.radius))
+    Fail(std::string("this ") + (circle ? "circle" : "arc") +
+         " is too large: its box overflows what a number holds");
   return Add(ShapeMaker::ArcCircle(VORMathPoint2D(arc.arc.center.x, arc.arc.center.y),
                                    arc.arc.radius, Angle::Radians(arc.arc.start),
                                    Angle::Radians(arc.arc.start + arc.arc.sweep), filled),

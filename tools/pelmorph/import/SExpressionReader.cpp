@@ -4,10 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "DocumentError.h"
 #include "JsonReader.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -87,10 +89,21 @@ SExpressionReader::Token SExpressionReader::Next() {
     _text = ")";
     if (_depth == 0) Fail("this ')' closes no list");
     _closeLowers = true;
-  } else if (c == '"') {
-    ReadString();
   } else {
-    ReadAtom();
+    if (c == '"')
+      ReadString();
+    else
+      ReadAtom();
+    // A document holds UTF-8 only; a byte of another encoding would make
+    // it unreadable once saved.
+    const std::size_t bad = InvalidUtf8At(_text);
+    if (bad != std::string_view::npos) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(_text[bad]));
+      Fail(std::string(_kind == Token::String ? "the string" : "the atom") +
+           " that starts here is not UTF-8 (the byte " + byte + " at its byte " +
+           std::to_string(bad + 1) + "); KiCad writes its libraries in UTF-8");
+    }
   }
   return _kind;
 }

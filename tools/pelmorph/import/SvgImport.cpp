@@ -10,6 +10,7 @@
 #include "JsonReader.h"
 #include "ShapeMaker.h"
 #include "SvgReader.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ std::string Stem(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name.empty() ? "drawing" : name;
+  // A name the document cannot hold (not UTF-8) is no name.
+  return name.empty() || InvalidUtf8At(name) != std::string::npos ? "drawing" : name;
 }
 
 std::string ReadWhole(JsonSource& source) {

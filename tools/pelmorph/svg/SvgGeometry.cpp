@@ -157,16 +157,20 @@ bool ArcFromEndpoints(const SvgPoint& from, const SvgPoint& to, double rx, doubl
     rx *= grow;
     ry *= grow;
   }
-  const double rx2 = rx * rx, ry2 = ry * ry;
-  const double numerator = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
-  const double denominator = rx2 * y1 * y1 + ry2 * x1 * x1;
+  // The centre lies off the chord's middle, across the chord, by
+  // sqrt(1 - lambda) of the ellipse's reach that way: in the ellipse's
+  // unit frame, where the half chord is (xs, ys), by sqrt(1 - lambda)
+  // along (ys, -xs) / |(xs, ys)|. The direction is taken with hypot, so
+  // that a chord too short to be squared still has one.
+  const double xs = x1 / rx, ys = y1 / ry, reach = std::hypot(xs, ys);
+  if (!(reach > 0)) return false;  // ends no number tells apart at this size
   // Radii just large enough (or scaled up to be) put the centre on the
   // chord. Near there the centre moves with the square root of the
   // rounding of the radii and the ends, so a chord within rounding of the
   // diameter is taken for it.
-  double k = lambda < 1 - 1e-12 && numerator > 0 ? std::sqrt(numerator / denominator) : 0;
+  double k = lambda < 1 - 1e-12 ? std::sqrt(1 - lambda) / reach : 0;
   if (largeArc == sweep) k = -k;
-  const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+  const double cx1 = k * rx * ys, cy1 = -k * ry * xs;
   arc->centre = {cosPhi * cx1 - sinPhi * cy1 + (from.x + to.x) / 2,
                  sinPhi * cx1 + cosPhi * cy1 + (from.y + to.y) / 2};
   arc->rx = rx;
@@ -177,6 +181,9 @@ bool ArcFromEndpoints(const SvgPoint& from, const SvgPoint& to, double rx, doubl
   double delta = end - start;
   if (sweep && delta < 0) delta += 2 * kPi;
   if (!sweep && delta > 0) delta -= 2 * kPi;
+  // A chord so short against the radii that its ends take the same angle
+  // (or a centre no number holds) is no arc: the caller draws the chord.
+  if (delta == 0 || !std::isfinite(arc->centre.x) || !std::isfinite(arc->centre.y)) return false;
   arc->start = start;
   arc->sweep = delta;
   return true;

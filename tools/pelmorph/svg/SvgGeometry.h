@@ -54,7 +54,8 @@ struct SvgEllipseArc {
 /// turned by `rotationDegrees`, with its large-arc and sweep flags.
 /// Radii too small to reach `to` are scaled up as SVG requires; negative
 /// radii count as their size. False when the command draws a straight
-/// line (a zero radius) or nothing (`to` equals `from`).
+/// line (a zero radius, or a chord so short against the radii that no
+/// number tells its ends' angles apart) or nothing (`to` equals `from`).
 bool ArcFromEndpoints(const SvgPoint& from, const SvgPoint& to, double rx, double ry,
                       double rotationDegrees, bool largeArc, bool sweep, SvgEllipseArc* arc);
 

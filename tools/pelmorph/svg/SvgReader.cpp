@@ -15,6 +15,7 @@
 #include "SvgGeometry.h"
 #include "SvgOutline.h"
 #include "SvgPathData.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -148,6 +149,15 @@ class Reader {
         break;
       }
     return _lines.Place(at);
+  }
+  // A text of `node` that goes into the document: it must be UTF-8 (a
+  // byte of another encoding, or a character reference to a surrogate or
+  // beyond U+10FFFF, which pugixml writes as bytes of no character).
+  void CheckUtf8(const pugi::xml_node& node, const char* what, std::string_view text) const {
+    if (InvalidUtf8At(text) != std::string_view::npos)
+      Fail(node, std::string("the ") + what +
+                     " is not UTF-8 text (a byte of another encoding, or a reference to a "
+                     "code point that is no character); SVG is read as UTF-8");
   }
   std::string Source(const pugi::xml_node& node, std::string_view name) const {
     return std::string(name) + " at " + Place(node);
@@ -483,10 +493,14 @@ void Reader::Root(const pugi::xml_node& root, Frame& frame) {
     std::string_view name = child.name();
     if (name == "title" || (name.size() > 6 && name.substr(name.size() - 6) == ":title")) {
       _drawing.name = std::string(Trim(child.text().get()));
+      CheckUtf8(child, "title", _drawing.name);
       break;
     }
   }
-  if (_drawing.name.empty()) _drawing.name = root.attribute("id").value();
+  if (_drawing.name.empty()) {
+    _drawing.name = root.attribute("id").value();
+    CheckUtf8(root, "id", _drawing.name);
+  }
 }
 
 SvgStyle Reader::ShapeStyle(const Frame& frame, bool fillable) {
@@ -673,8 +687,16 @@ void Reader::Ellipse(const pugi::xml_node& node, std::string_view local, const F
   if (!(rx > 0) || !(ry > 0)) return LeaveOut(node, local, "its radius is not positive");
   SvgEllipseArc arc{{cx, cy}, rx, ry, 0, 0, 2 * kPi};
   SvgEllipseArc image;
-  if (!TransformArc(arc, frame.toModel, &image))
+  if (!TransformArc(arc, frame.toModel, &image)) {
+    // The transform is known not to flatten the drawing: either it
+    // flattens this ellipse all but wholly, or the radii overflow once
+    // squared, which is no drawing to leave out silently.
+    const SvgPoint u = frame.toModel.ApplyLinear({rx, 0}), v = frame.toModel.ApplyLinear({0, ry});
+    if (!std::isfinite(u.x * u.x + u.y * u.y + v.x * v.x + v.y * v.y))
+      Fail(node, "the " + std::string(local) +
+                     " is too large to be drawn: its radius overflows once transformed");
     return LeaveOut(node, local, "its transform flattens it");
+  }
   _items.emplace_back(ArcShape(image, ShapeStyle(frame, true), Source(node, local)));
 }
 
@@ -757,6 +779,7 @@ void Reader::Text(const pugi::xml_node& node, const Frame& frame) {
   }
   while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
   if (collapsed.empty()) return LeaveOut(node, "text", "it holds no text");
+  CheckUtf8(node, "text", collapsed);
   auto first = [&](const char* name, double reference) {
     std::string_view list = node.attribute(name).value();
     std::string_view head = list.substr(0, list.find_first_of(" ,\t\r\n"));
