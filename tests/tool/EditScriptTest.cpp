@@ -396,6 +396,15 @@ TEST_F(EditScriptTest, AScriptThatDoesNotParseNamesItsLineAndRunsNothing) {
        "script.txt:1: the quote opened at column 7 is not closed"},
       {"unknown feature", "width body 50\nwidth nobody 50\n",
        "script.txt:2: no feature has the id \"nobody\" (nothing was run or saved)"},
+      // Ids and texts end in the document, which is JSON.
+      {"a text that is not UTF-8", "width body 50\nadd text main \"caf\xE9\" 0 0\n",
+       "script.txt:2: byte 19 of the line is not UTF-8: a script is written in UTF-8"},
+      {"an id that is not UTF-8",
+       "width b\xFF"
+       "dy 50\n",
+       "script.txt:1: byte 8 of the line is not UTF-8: a script is written in UTF-8"},
+      {"a sequence cut short", "width body 50 # \xE2\x82\n",
+       "script.txt:1: byte 17 of the line is not UTF-8: a script is written in UTF-8"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

@@ -1,6 +1,8 @@
 // Parsing edit scripts.
 #include "EditScript.h"
 
+#include "Utf8Text.h"
+
 namespace {
 
 using Token = CommandCall::Token;
@@ -59,6 +61,13 @@ std::vector<Token> Words(std::string_view line, int number, std::string* command
 }  // namespace
 
 std::optional<CommandCall> EditScript::ParseLine(std::string_view text, int number) {
+  // Ids and texts go into the document, which is JSON: a line's bytes are
+  // UTF-8, or the line is refused before anything is made of it.
+  const std::size_t invalid = InvalidUtf8At(text);
+  if (invalid != std::string_view::npos)
+    throw ScriptError("", number,
+                      "byte " + std::to_string(invalid + 1) +
+                          " of the line is not UTF-8: a script is written in UTF-8");
   std::string written;
   std::vector<Token> tokens = Words(text, number, &written);
   if (tokens.empty()) return std::nullopt;

@@ -1,5 +1,6 @@
-// Utf8Text: whether a text read from another format is valid UTF-8, as
-// every text of a symbol document must be (the document is JSON).
+// Utf8Text: whether a text read from elsewhere (another format, a script)
+// is valid UTF-8, as every text of a symbol document must be (the
+// document is JSON).
 #pragma once
 
 #include <cstddef>
