@@ -369,6 +369,12 @@ TEST(ShapeMakerTest, ARefusedShapeLeavesNothingAndNamesTheShape) {
       {"a taken id", Maker::Point{{0, 0}}, "body", E_INVALIDARG,
        "point body: the id \"body\" is taken by body, a DifRectangle"},
       {"no content", Maker::Text{"", {0, 0}}, "t", E_INVALIDARG, "text t: a text needs content"},
+      // Each coordinate is a number, but the size between them is not.
+      {"a line of ends too far apart", Maker::Line{{0, 1e308}, {1, -1e308}}, "l", E_INVALIDARG,
+       "line l: its points lie too far apart for its size to be a finite number"},
+      {"a polyline of vertices too far apart", Maker::Polyline{{{-1e308, 0}, {0, 1}, {1e308, 0}}},
+       "p", E_INVALIDARG,
+       "polyline p: its points lie too far apart for its size to be a finite number"},
   };
   VORLogCapture reports;
   for (const Case& c : cases) {
@@ -394,6 +400,12 @@ TEST(ShapeMakerTest, ARefusedShapeLeavesNothingAndNamesTheShape) {
   made = d.maker.Add(nullptr, Maker::Point{{0, 0}}, "p");
   EXPECT_EQ(made.reason, "point p: it is given no representation");
   EXPECT_EQ(d.document.Container()->CountFeatures(), count);
+
+  // Coordinates whose sum is no number: the line is placed between them,
+  // and the document saved.
+  made = d.maker.Add(d.Main(), Maker::Line{{0, 1e308}, {1, 1e308}}, "far");
+  EXPECT_TRUE(made) << made.reason;
+  EXPECT_NO_THROW(d.Saved());
 }
 
 TEST(ShapeMakerTest, ABatchIsOneUndoStepAndUndoneShapesAreNotSaved) {

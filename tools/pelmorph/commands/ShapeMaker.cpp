@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <stdexcept>
 
@@ -234,6 +235,23 @@ struct ShapeMaker::Values {
                                       "starts)");
   }
 
+  // A shape drawn through `points` is sized by how far apart they lie:
+  // that must be a number too.
+  void Spanned(std::initializer_list<VORMathPoint2D> points) { Spanned(std::vector(points)); }
+  void Spanned(const std::vector<VORMathPoint2D>& points) {
+    if (making.Refused() || points.empty()) return;
+    double xMin = points[0].x, xMax = xMin, yMin = points[0].y, yMax = yMin;
+    for (const VORMathPoint2D& p : points) {
+      xMin = std::min(xMin, p.x);
+      xMax = std::max(xMax, p.x);
+      yMin = std::min(yMin, p.y);
+      yMax = std::max(yMax, p.y);
+    }
+    if (!std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin))
+      making.Refuse(E_INVALIDARG,
+                    "its points lie too far apart for its size to be a finite number");
+  }
+
   void operator()(const Rectangle& r) {
     Finite(FinitePoint(r.centre), "centre");
     Finite(std::isfinite(r.width) && std::isfinite(r.height), "width or height");
@@ -245,8 +263,12 @@ struct ShapeMaker::Values {
       making.Refuse(E_INVALIDARG, "a polyline needs two vertices or more, not " +
                                       std::to_string(p.vertices.size()));
     for (const VORMathPoint2D& vertex : p.vertices) Finite(FinitePoint(vertex), "vertex");
+    Spanned(p.vertices);
   }
-  void operator()(const Line& l) { Finite(FinitePoint(l.from) && FinitePoint(l.to), "end point"); }
+  void operator()(const Line& l) {
+    Finite(FinitePoint(l.from) && FinitePoint(l.to), "end point");
+    Spanned({l.from, l.to});
+  }
   void operator()(const ArcCircle& a) {
     Finite(FinitePoint(a.centre), "centre");
     Finite(std::isfinite(a.radius), "radius");
@@ -268,6 +290,7 @@ struct ShapeMaker::Values {
   }
   void operator()(const Pin& p) {
     Finite(FinitePoint(p.connection) && FinitePoint(p.end), "connection point or end");
+    Spanned({p.connection, p.end});
   }
 };
 
@@ -310,7 +333,8 @@ struct ShapeMaker::Steps {
       yMin = std::min(yMin, v.y);
       yMax = std::max(yMax, v.y);
     }
-    const VORMathPoint2D centre(0.5 * (xMin + xMax), 0.5 * (yMin + yMax));
+    // Halves first: the sum of two large coordinates is no number.
+    const VORMathPoint2D centre(0.5 * xMin + 0.5 * xMax, 0.5 * yMin + 0.5 * yMax);
     if (!Placed(centre, Angle::Degrees(0), filled)) return;
     VORRawColldouble data;
     std::vector<double> local;
