@@ -369,6 +369,11 @@ TEST(KicadCommandTest, EditOpensASymbolOfALibraryAndSavesOnlyToADocument) {
             "pelmorph: error: edit saves a document: amp.kicad_sym is imported, not written "
             "back; give -o OUT\n");
   EXPECT_EQ(tool.Read("amp.kicad_sym"), kLibrary);
+  // Nor saved over the library through -o: a save would write JSON there.
+  over = tool.Run("edit amp.kicad_sym --symbol Buf -o amp.kicad_sym");
+  EXPECT_EQ(over.exitCode, 2);
+  EXPECT_NE(over.err.find("amp.kicad_sym: is what is being read"), std::string::npos) << over.err;
+  EXPECT_EQ(tool.Read("amp.kicad_sym"), kLibrary);
 
   EditorProcess editor(
       tool, {tool.Path("amp.kicad_sym"), "--symbol", "Buf", "-o", tool.Path("buf.json")});

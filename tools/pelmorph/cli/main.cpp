@@ -167,6 +167,7 @@ int Edit(const std::string& path, const std::string& output, const std::string& 
   if (imported && output.empty())
     return Error("edit saves a document: " + Shown(path) +
                  " is imported, not written back; give -o OUT");
+  if (imported) ImportCommand::RefuseOutputOntoInput(path, output, "a symbol document");
   if (!imported && !symbols.symbols.empty())
     return Error("--symbol chooses the symbols of a library to import; " + Shown(path) +
                  " is a symbol document");
