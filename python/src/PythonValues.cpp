@@ -93,7 +93,15 @@ void PythonValues::Raise(PyObject* type, const std::string& message) {
   throw py::error_already_set();
 }
 
-void PythonValues::RaiseDocumentError(const DocumentError& error) {
+void PythonValues::RaiseDocumentError(const DocumentError& raised) {
+  // The tool's option is a keyword argument here.
+  static const std::string kOption = "pass --force", kArgument = "pass force=True";
+  const std::string::size_type option = raised.Problem().rfind(kOption);
+  const DocumentError error =
+      option == std::string::npos
+          ? raised
+          : DocumentError(raised.File(), raised.Place(),
+                          std::string(raised.Problem()).replace(option, kOption.size(), kArgument));
   py::object type = py::reinterpret_borrow<py::object>(g_types.documentError);
   py::object instance =
       type(error.what(), py::arg("file") = error.File(), py::arg("place") = error.Place(),

@@ -243,7 +243,10 @@ def test_a_save_is_the_tools_with_its_refusals(valve, tmp_path):
     script.write_text("")
     with pytest.raises(pelmorph.DocumentError) as refused:
         valve.save(target)
-    assert str(refused.value) == tool_error("run", VALVE, script, "-o", target)
+    # The tool's words, with its option as Python gives it.
+    said = tool_error("run", VALVE, script, "-o", target)
+    assert "pass --force" in said
+    assert str(refused.value) == said.replace("pass --force", "pass force=True")
     assert refused.value.file == str(target) and refused.value.problem
     assert target.read_text() == "old"
     valve["body"].width = 44
