@@ -148,7 +148,8 @@ TEST(SvgCommands, PicturesAreDrawnAsTheirNameSaysOrRefused) {
   EXPECT_NE(tool.Run("render valve.json -o x.png --size 0").exitCode, 0);
   // A size for an output that has none is a mistake, said.
   for (const char* command :
-       {"export valve.json -o v.svg --size 50", "export valve.json -o v.kicad_sym --size 50"}) {
+       {"export valve.json -o v.svg --size 50", "export valve.json -o v.kicad_sym --size 50",
+        "render valve.json -o v.svg --size 50"}) {
     SCOPED_TRACE(command);
     ToolResult refused = tool.Run(command);
     EXPECT_EQ(refused.exitCode, 2);
