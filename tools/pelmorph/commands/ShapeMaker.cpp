@@ -24,6 +24,20 @@ VORIDibUndoHistory* HistoryOf(SymbolDocument& document) {
 
 bool FinitePoint(const VORMathPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The box of `points`, which are not empty.
+struct Extent {
+  double xMin, xMax, yMin, yMax;
+  explicit Extent(const std::vector<VORMathPoint2D>& points)
+      : xMin(points[0].x), xMax(xMin), yMin(points[0].y), yMax(yMin) {
+    for (const VORMathPoint2D& p : points) {
+      xMin = std::min(xMin, p.x);
+      xMax = std::max(xMax, p.x);
+      yMin = std::min(yMin, p.y);
+      yMax = std::max(yMax, p.y);
+    }
+  }
+};
+
 // Attributes the module has no operation for, through the feature's
 // attribute access.
 VORISpecAttrKey_var KeyOf(VORISpecAttrAccess* access, const char* name) {
@@ -240,14 +254,8 @@ struct ShapeMaker::Values {
   void Spanned(std::initializer_list<VORMathPoint2D> points) { Spanned(std::vector(points)); }
   void Spanned(const std::vector<VORMathPoint2D>& points) {
     if (making.Refused() || points.empty()) return;
-    double xMin = points[0].x, xMax = xMin, yMin = points[0].y, yMax = yMin;
-    for (const VORMathPoint2D& p : points) {
-      xMin = std::min(xMin, p.x);
-      xMax = std::max(xMax, p.x);
-      yMin = std::min(yMin, p.y);
-      yMax = std::max(yMax, p.y);
-    }
-    if (!std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin))
+    const Extent box(points);
+    if (!std::isfinite(box.xMax - box.xMin) || !std::isfinite(box.yMax - box.yMin))
       making.Refuse(E_INVALIDARG,
                     "its points lie too far apart for its size to be a finite number");
   }
@@ -326,15 +334,9 @@ struct ShapeMaker::Steps {
   // representation's frame): placed at the centre of their box, and
   // sized by the module from the vertices about it, which it is drawn by.
   void Drawn(const std::vector<VORMathPoint2D>& vertices, bool filled) {
-    double xMin = vertices[0].x, xMax = xMin, yMin = vertices[0].y, yMax = yMin;
-    for (const VORMathPoint2D& v : vertices) {
-      xMin = std::min(xMin, v.x);
-      xMax = std::max(xMax, v.x);
-      yMin = std::min(yMin, v.y);
-      yMax = std::max(yMax, v.y);
-    }
+    const Extent box(vertices);
     // Halves first: the sum of two large coordinates is no number.
-    const VORMathPoint2D centre(0.5 * xMin + 0.5 * xMax, 0.5 * yMin + 0.5 * yMax);
+    const VORMathPoint2D centre(0.5 * box.xMin + 0.5 * box.xMax, 0.5 * box.yMin + 0.5 * box.yMax);
     if (!Placed(centre, Angle::Degrees(0), filled)) return;
     VORRawColldouble data;
     std::vector<double> local;
