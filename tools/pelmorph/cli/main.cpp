@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
       "VORPelmorph module.\n'pelmorph inspect' inspects the sample symbol built into the tool, "
       "'pelmorph sample' writes it.",
       "pelmorph"};
-  app.set_version_flag("--version", "pelmorph 0.1.0");
+  app.set_version_flag("--version", "pelmorph " PELMORPH_VERSION);
   app.failure_message([](const CLI::App*, const CLI::Error& error) {
     return "pelmorph: error: " + std::string(error.what()) + "\n" + kSeeHelp + "\n";
   });
