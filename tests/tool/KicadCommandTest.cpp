@@ -323,6 +323,9 @@ TEST(KicadCommandTest, ASymbolsPictureIsDrawnAsKicadDrawsIt) {
   EXPECT_NE(svg.find("stroke-width=\"0.254\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("stroke-linecap=\"round\" stroke-linejoin=\"round\""), std::string::npos)
       << "KiCad draws round ends and corners: " << svg;
+  // A body filled with the background is pale, not the stroke's black.
+  EXPECT_NE(svg.find("fill=\"#ffffc2\""), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("fill=\"#000000\""), std::string::npos) << svg;
 
   // Texts at their size, centred on their place unless justified, turned.
   tool.Write("texts.kicad_sym",

@@ -23,6 +23,9 @@ constexpr double kTwoPi = 2 * VORPI;
 // KiCad's default line width (in mm, as its import keeps lengths), for a
 // style of width 0 that is stroked.
 constexpr double kDefaultWidth = 0.1524;
+// The colour KiCad's default theme fills a body "background" with (a pale
+// yellow), which its symbols are drawn over.
+constexpr const char* kBackgroundFill = "#ffffc2";
 
 // Numbers as a drawing wants them: twelve significant digits, which reads
 // back within a part in 10^12, without the noise of the last bits.
@@ -121,7 +124,11 @@ void Writer::Styles() {
     }
     if (a.Has("lineCap")) look.lineCap = a.Text("lineCap");
     if (a.Has("lineJoin")) look.lineJoin = a.Text("lineJoin");
-    if (a.Text("fillKind") == "color") look.fill = ColourOf(a.Reals("fillColor"));
+    const std::string fillKind = a.Text("fillKind");
+    if (fillKind == "color")
+      look.fill = ColourOf(a.Reals("fillColor"));
+    else if (fillKind == "background")
+      look.fill = kBackgroundFill;
     for (const VORISpecObject_var& shape : a.Features("shapes"))
       _looks.emplace(shape.GetPointer(), look);
   }
