@@ -51,7 +51,8 @@ struct PeerPoint {
 GType PeerPointGetType();
 
 /// PeerShape's typed setters: each stores its value and announces it with
-/// g_object_notify_by_pspec (the spec installed with the property).
+/// g_object_notify_by_pspec (given the GParamSpec installed for the
+/// property).
 void PeerShapeSetPosition(GObject* shape, double x, double y);
 void PeerShapeSetWidth(GObject* shape, double width);
 

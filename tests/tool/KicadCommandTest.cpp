@@ -204,7 +204,7 @@ TEST(KicadCommandTest, ALongChainOfDerivedSymbolsIsWalkedOnce) {
   tool.Write("flat.kicad_sym", flat);
   auto Timed = [&](const std::string& file, std::string* err) {
     const auto start = std::chrono::steady_clock::now();
-    ToolResult result = tool.Run("import " + file + " -o /dev/null");
+    ToolResult result = tool.Run("import " + file + " -o " + file + ".json");
     *err = result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

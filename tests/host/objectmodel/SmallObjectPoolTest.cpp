@@ -10,10 +10,24 @@
 #include "VORAllocationFailure.h"
 #include "VORSmallObjectPool.h"
 
-TEST(SmallObjectPool, BlocksUpToTheLargestSmallSizeAreCutFromChunks) {
+// Under the sanitizers the pool is off on purpose: every block is the
+// general allocator's, so that use-after-free, leaks and races stay
+// visible.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "under the sanitizers every block goes to the general allocator on purpose";
+#define POOL_OFF 1
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define POOL_OFF 1
+#endif
+#endif
+#if defined(POOL_OFF)
+constexpr bool kPoolOff = true;
+#else
+constexpr bool kPoolOff = false;
+#endif
+
+TEST(SmallObjectPool, BlocksUpToTheLargestSmallSizeAreCutFromChunks) {
   constexpr int kBlocks = 256;
   const struct {
     std::size_t size;
@@ -33,7 +47,7 @@ TEST(SmallObjectPool, BlocksUpToTheLargestSmallSizeAreCutFromChunks) {
       for (void* block : blocks) VORSmallObjectPool::Free(block, row.size);
     }).join();
     // A 64 KiB chunk holds 127 blocks of 512 bytes.
-    if (row.pooled)
+    if (row.pooled && !kPoolOff)
       EXPECT_LE(calls, 4) << "one call of the general allocator per chunk";
     else
       EXPECT_EQ(calls, kBlocks);
