@@ -3,6 +3,7 @@
 
 #include <pybind11/stl.h>
 
+#include "OutputFile.h"
 #include "ResultCode.h"
 
 namespace py = pybind11;
@@ -95,7 +96,7 @@ void PythonValues::Raise(PyObject* type, const std::string& message) {
 
 void PythonValues::RaiseDocumentError(const DocumentError& raised) {
   // The tool's option is a keyword argument here.
-  static const std::string kOption = "pass --force", kArgument = "pass force=True";
+  static const std::string kOption = OutputFile::kForceAdvice, kArgument = "pass force=True";
   const std::string::size_type option = raised.Problem().rfind(kOption);
   const DocumentError error =
       option == std::string::npos

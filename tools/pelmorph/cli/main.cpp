@@ -200,9 +200,7 @@ int Render(const std::string& path, const std::string& output, const SvgRenderer
   if (format.empty())
     return Fail(DocumentError(output, "", "its name says no picture format: name it .svg or .png"));
   if (size > 0 && format != "png")
-    return Fail(DocumentError(output, "",
-                              "--size draws a PNG picture, and this output is an SVG drawing "
-                              "(name it .png, or leave out --size)"));
+    return Fail(DocumentError(output, "", PngPicture::SizeWithoutPng("an SVG drawing")));
   std::unique_ptr<OutputFile> out = OutputFile::Open(output, common.force);
   std::unique_ptr<SymbolDocument> document = Load(path);
   std::vector<SvgRenderer::PanelScale> panels;

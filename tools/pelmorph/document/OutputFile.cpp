@@ -417,9 +417,9 @@ Target Examine(const std::string& path, bool force) {
                             Joined(place.folderName, place.name) + ", which cannot be replaced");
   if (target.exists && !force &&
       ((mode & 0222) == 0 || faccessat(folder, name, W_OK, AT_EACCESS) != 0))
-    throw DocumentError(
-        path, "",
-        "is read-only" + via + " (mode " + ModeText(mode) + "); pass --force to replace it");
+    throw DocumentError(path, "",
+                        "is read-only" + via + " (mode " + ModeText(mode) + "); " +
+                            OutputFile::kForceAdvice + " to replace it");
   return target;
 }
 

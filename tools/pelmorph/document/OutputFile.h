@@ -53,6 +53,10 @@ class OutputFile {
     int _fd;
   };
 
+  /// How the refusal of a read-only file says to force it, in the tool's
+  /// words (a client that takes `force` otherwise says it its own way).
+  static constexpr const char* kForceAdvice = "pass --force";
+
   /// Opens `path` as above. Throws DocumentError naming the path when it
   /// cannot be written (a directory, a read-only file without `force`, a
   /// folder that does not exist or cannot take the temporary), or when

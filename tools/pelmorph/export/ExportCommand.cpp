@@ -55,8 +55,7 @@ int ExportCommand::Run(const Arguments& arguments, bool force, ExportReport* not
   // An option that would do nothing is a mistake the user wants to hear of.
   if (arguments.options.size != 0 && std::string(format->name) != "png")
     throw DocumentError(arguments.output, "",
-                        std::string("--size draws a PNG picture, and this output is a ") +
-                            format->description + " (name it .png, or leave out --size)");
+                        PngPicture::SizeWithoutPng(std::string("a ") + format->description));
   ImportCommand::RefuseOutputOntoInput(arguments.path, arguments.output,
                                        std::string("a ") + format->description);
   std::unique_ptr<OutputFile> out = OutputFile::Open(arguments.output, force);

@@ -44,6 +44,11 @@ std::string PngPicture::FormatOfPath(const std::string& path) {
   return "";
 }
 
+std::string PngPicture::SizeWithoutPng(const std::string& what) {
+  return "--size draws a PNG picture, and this output is " + what +
+         " (name it .png, or leave out --size)";
+}
+
 void PngPicture::Write(std::string_view svg, int size, std::ostream& out,
                        const std::string& outputName) {
   GError* failure = nullptr;

@@ -24,4 +24,7 @@ class PngPicture {
   /// ending in .svg, "-" (standard output), or one without an extension
   /// (a device, a pipe); "png" for .png; "" for any other extension.
   static std::string FormatOfPath(const std::string& path);
+  /// Why a size in pixels was given for an output that is no PNG, `what`
+  /// saying what it is ("an SVG drawing").
+  static std::string SizeWithoutPng(const std::string& what);
 };
